@@ -1,0 +1,59 @@
+#!/usr/bin/env bash
+# One entry point for a fresh Debian machine:
+#   scripts/setup.sh run   installs what is missing, builds (release with debug info) and starts Linetta
+#   scripts/setup.sh test  installs what is missing, builds, runs the tests, then runs them again in an
+#                          AddressSanitizer + UndefinedBehaviorSanitizer build
+set -euo pipefail
+here="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+mode="${1:-run}"
+shift || true
+jobs="$(nproc 2>/dev/null || echo 2)"
+
+install_missing() {
+  local missing=()
+  while read -r pkg; do
+    [[ -z "$pkg" || "$pkg" == \#* ]] && continue
+    if ! dpkg-query -W -f='${Status}' "$pkg" 2>/dev/null | grep -q "install ok installed"; then
+      missing+=("$pkg")
+    fi
+  done < "$here/scripts/packages.txt"
+  if ((${#missing[@]})); then
+    local sudo=""
+    [[ "$(id -u)" -ne 0 ]] && sudo="sudo"
+    echo "Installing: ${missing[*]}"
+    $sudo apt-get update -qq
+    DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}"
+  fi
+}
+
+build() { # build DIR TYPE [extra cmake args...]
+  local dir="$1" type="$2"
+  shift 2
+  cmake -S "$here" -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE="$type" "$@" >/dev/null
+  cmake --build "$dir" -j "$jobs"
+}
+
+run_tests() { # run_tests DIR
+  ctest --test-dir "$1" --output-on-failure -j "$jobs" --timeout 600
+}
+
+install_missing
+case "$mode" in
+  run)
+    build "$here/build/release" RelWithDebInfo
+    exec "$here/build/release/app/linetta" "$@"
+    ;;
+  test)
+    build "$here/build/release" RelWithDebInfo
+    run_tests "$here/build/release"
+    build "$here/build/asan" Debug -DLINETTA_SANITIZE=ON
+    export ASAN_OPTIONS="detect_leaks=1:abort_on_error=1:strict_string_checks=1"
+    export LSAN_OPTIONS="suppressions=$here/scripts/lsan.supp:print_suppressions=0"
+    export UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1"
+    run_tests "$here/build/asan"
+    ;;
+  *)
+    echo "usage: scripts/setup.sh run|test" >&2
+    exit 2
+    ;;
+esac
