@@ -46,7 +46,7 @@ case "$mode" in
   test)
     build "$here/build/release" RelWithDebInfo
     run_tests "$here/build/release"
-    build "$here/build/asan" Debug -DLINETTA_SANITIZE=ON -DLINETTA_BENCH=OFF
+    build "$here/build/asan" Debug -DLINETTA_SANITIZE=ON -DLINETTA_BENCH=OFF -DCMAKE_CXX_FLAGS_DEBUG="-g -O1" -DCMAKE_C_FLAGS_DEBUG="-g -O1"
     export ASAN_OPTIONS="detect_leaks=1:abort_on_error=1:strict_string_checks=1"
     export LSAN_OPTIONS="suppressions=$here/scripts/lsan.supp:print_suppressions=0"
     export UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1"
