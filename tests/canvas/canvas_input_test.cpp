@@ -1,0 +1,411 @@
+#include <gtest/gtest.h>
+
+#include <set>
+#include <string>
+#include <vector>
+
+#include "canvas/canvas_input.h"
+
+namespace {
+
+struct NullViewHost : CanvasViewHost {
+    int w = 200, h = 100;
+    int fullRenders = 0;
+    SamplerKind lastSampler = SamplerKind::nearestScaled;
+    void clientSize(int32_t& cw, int32_t& ch) override { cw = w; ch = h; }
+    void renderAll(SamplerKind s) override { ++fullRenders; lastSampler = s; }
+    void renderImageRect(const ViewRect&, const ViewRect*, SamplerKind) override {}
+    void setScrollBars(bool, const ScrollBarLayout&, int32_t, int32_t) override {}
+    void viewChanged() override {}
+};
+
+struct FakeHost : CanvasInputHost {
+    InputOptions opts;
+    std::set<int> held;
+    int keys[keyDragCount] = {0x60, 'L', 'B', 'E', 'T', 'Z', 'C', 0, 'P', 0, 0};
+    ViewPoint cursor{1100, 1050}; // client (100, 50)
+    ViewPoint origin{1000, 1000};
+    bool overCanvas = true;
+    uint32_t now = 100000;
+    double tabletX = 1100, tabletY = 1050;
+    float tabletPressure = 0.5f;
+    bool captured = false;
+    std::vector<std::string> log;
+    std::vector<InputSample> strokeSamples;
+    int workingSize = 80, eraserSize = 200;
+    int autoSaves = 0;
+    int undos = 0;
+    std::set<ToolOperation> available;
+    std::vector<ToolOperation> requested;
+
+    InputOptions options() override { return opts; }
+    bool keyHeld(int vk) override { return held.count(vk) != 0; }
+    int keyPlusDragKey(int a) override { return keys[a]; }
+    ViewPoint cursorScreen() override { return cursor; }
+    ViewPoint clientOriginScreen() override { return origin; }
+    bool cursorOverCanvas() override { return overCanvas; }
+    uint32_t tickCount() override { return now; }
+    void tabletPacket(double& x, double& y, float& p) override { x = tabletX; y = tabletY; p = tabletPressure; }
+    void captureMouse() override { captured = true; }
+    void releaseMouse() override { captured = false; }
+    void setCanvasCursor(int32_t) override {}
+    void repaintNow() override {}
+    void xorBrushCircle(int32_t x, int32_t y, int32_t d) override
+    {
+        log.push_back("circle " + std::to_string(x) + "," + std::to_string(y) + " " + std::to_string(d));
+    }
+    void beginStroke(const InputSample& s, bool erase) override
+    {
+        log.push_back(erase ? "begin erase" : "begin ink");
+        strokeSamples.push_back(s);
+    }
+    void continueStroke(const InputSample& s, uint32_t) override { strokeSamples.push_back(s); }
+    void endStroke(const InputSample& s, uint32_t) override
+    {
+        log.push_back("end");
+        strokeSamples.push_back(s);
+    }
+    void dotLineBegin(int32_t x, int32_t y) override { log.push_back("dot " + std::to_string(x) + "," + std::to_string(y)); }
+    void dotLineTo(int32_t, int32_t, int32_t x1, int32_t y1) override
+    {
+        log.push_back("dotto " + std::to_string(x1) + "," + std::to_string(y1));
+    }
+    void dotLineEnd() override { log.push_back("dotend"); }
+    void fillAt(int32_t x, int32_t y, bool erase) override
+    {
+        log.push_back(std::string(erase ? "erasefill " : "fill ") + std::to_string(x) + "," + std::to_string(y));
+    }
+    void undoOneStep() override { ++undos; }
+    int32_t brushSize(bool eraserEntry) override { return eraserEntry ? eraserSize : workingSize; }
+    int32_t strokeBrushSize(bool erase) override { return erase ? eraserSize : workingSize; }
+    void setBrushSize(bool eraserEntry, int32_t size) override { (eraserEntry ? eraserSize : workingSize) = size; }
+    void switchMode(int32_t t) override { log.push_back("mode " + std::to_string(t)); }
+    void toolChanged(int32_t) override {}
+    void selectLayerNeighbour(bool down) override { log.push_back(down ? "layer down" : "layer up"); }
+    bool startOperation(ToolOperation op, InteractionState& st) override
+    {
+        requested.push_back(op);
+        if (!available.count(op))
+            return false;
+        st = InteractionState::lineLikeDrag;
+        return true;
+    }
+    bool toolAvailable(int32_t t) override { return t == toolPen || t == toolEraser || t == toolCanvasRotation || t == toolDotLine; }
+    int32_t rulerType() override { return 0; }
+    InputSample constrainByRuler(const InputSample& s) override { return s; }
+    void prepareRulerStroke(const InputSample&) override {}
+    void autoSave() override { ++autoSaves; }
+};
+
+struct InputFixture : ::testing::Test {
+    NullViewHost viewHost;
+    CanvasView view;
+    FakeHost host;
+    CanvasInput input{view, host};
+
+    void SetUp() override
+    {
+        view.host = &viewHost;
+        view.initialise(100, 4000, 4000, false);
+        view.setImageSize(400, 300);
+        view.g.resetToImageCentre();
+        view.onResize();
+    }
+    void moveTo(int cx, int cy) { host.cursor = {1000 + cx, 1000 + cy}; }
+};
+
+TEST_F(InputFixture, MouseStrokeRunsThroughTheStrokeEngineWithFullPressure)
+{
+    moveTo(100, 50);
+    input.pointerDown(pointerPrimary, false, true);
+    EXPECT_EQ(input.state, InteractionState::freeStroke);
+    EXPECT_TRUE(host.captured);
+    moveTo(110, 60);
+    input.pointerMove(true);
+    input.pointerMove(false); // tablet events do not continue a mouse stroke
+    input.pointerUp(pointerPrimary, true);
+    EXPECT_EQ(input.state, InteractionState::idle);
+    EXPECT_FALSE(host.captured);
+    ASSERT_EQ(host.strokeSamples.size(), 3u);
+    EXPECT_DOUBLE_EQ(host.strokeSamples[0].x, 200.0);
+    EXPECT_DOUBLE_EQ(host.strokeSamples[0].y, 150.0);
+    EXPECT_DOUBLE_EQ(host.strokeSamples[1].x, 210.0);
+    EXPECT_FLOAT_EQ(host.strokeSamples[1].pressure, 1.0f);
+    EXPECT_EQ(host.log.front(), "begin ink");
+}
+
+TEST_F(InputFixture, TabletStrokeUsesPacketPositionAndPressure)
+{
+    host.tabletX = 1120.5;
+    host.tabletY = 1040.25;
+    input.pointerDown(pointerPrimary, false, false);
+    ASSERT_EQ(input.state, InteractionState::freeStroke);
+    EXPECT_EQ(input.source, 0);
+    EXPECT_DOUBLE_EQ(host.strokeSamples[0].x, 220.5);
+    EXPECT_DOUBLE_EQ(host.strokeSamples[0].y, 140.25);
+    EXPECT_FLOAT_EQ(host.strokeSamples[0].pressure, 0.5f);
+    // With the mouse-coordinate option the cursor gives the place, the packet the pressure.
+    host.opts.optFlag |= kOptMouseCoordinates;
+    input.pointerMove(false);
+    EXPECT_DOUBLE_EQ(host.strokeSamples[1].x, 200.0);
+    EXPECT_FLOAT_EQ(host.strokeSamples[1].pressure, 0.5f);
+    input.pointerUp(pointerPrimary, true); // mouse release does not end a tablet stroke
+    EXPECT_EQ(input.state, InteractionState::freeStroke);
+    input.pointerUp(pointerPrimary, false);
+    EXPECT_EQ(input.state, InteractionState::idle);
+}
+
+TEST_F(InputFixture, MouseClickRightAfterPenLiftIsIgnored)
+{
+    input.notePenUp(host.now);
+    host.now += 499;
+    input.pointerDown(pointerPrimary, false, true);
+    EXPECT_EQ(input.state, InteractionState::idle);
+    EXPECT_TRUE(host.strokeSamples.empty());
+    host.now += 1;
+    input.pointerDown(pointerPrimary, false, true);
+    EXPECT_EQ(input.state, InteractionState::freeStroke);
+    input.pointerUp(pointerPrimary, true);
+    // The rule is for mouse clicks only: the tablet itself may press again at once.
+    input.notePenUp(host.now);
+    input.pointerDown(pointerPrimary, false, false);
+    EXPECT_EQ(input.state, InteractionState::freeStroke);
+}
+
+TEST_F(InputFixture, PressOutsideTheCanvasIsIgnored)
+{
+    moveTo(200, 50); // x == viewWidth
+    input.pointerDown(pointerPrimary, false, true);
+    EXPECT_EQ(input.state, InteractionState::idle);
+    moveTo(10, 10);
+    host.overCanvas = false;
+    input.pointerDown(pointerPrimary, false, true);
+    EXPECT_EQ(input.state, InteractionState::idle);
+    EXPECT_FALSE(host.captured);
+}
+
+TEST_F(InputFixture, SpaceWinsOverEveryToolAndCtrlRotates)
+{
+    input.tool = toolDotLine;
+    host.held = {kVkSpace};
+    input.pointerDown(pointerPrimary, false, true);
+    EXPECT_EQ(input.state, InteractionState::canvasMove);
+    moveTo(90, 45);
+    input.pointerMove(true);
+    EXPECT_EQ(view.g.scrollX, 10); // the image follows the cursor
+    EXPECT_EQ(view.g.scrollY, 5);
+    input.pointerUp(pointerPrimary, true);
+    host.held = {kVkSpace, kVkControl};
+    moveTo(150, 50);
+    input.pointerDown(pointerPrimary, false, true);
+    EXPECT_EQ(input.state, InteractionState::canvasRotation);
+    moveTo(100, 100); // from 0 degrees to 90 degrees around the centre (100, 50)
+    input.pointerMove(true);
+    EXPECT_EQ(view.g.angleDegrees, 90);
+    input.pointerUp(pointerPrimary, true);
+    EXPECT_TRUE(host.strokeSamples.empty());
+}
+
+TEST_F(InputFixture, ShiftAlwaysStartsTheBrushSizeDrag)
+{
+    input.drawType = drawLine;
+    host.held = {kVkShift};
+    view.setZoom(200);
+    input.pointerDown(pointerPrimary, false, true);
+    ASSERT_EQ(input.state, InteractionState::brushSizeDrag);
+    EXPECT_EQ(input.circleDiameter, 200 * 80 / 1000);
+    host.cursor.x += 7;
+    input.pointerMove(true);
+    EXPECT_EQ(host.workingSize, 80 + 10 * 7);
+    host.cursor.x -= 1000;
+    input.pointerMove(true);
+    EXPECT_EQ(host.workingSize, 5);
+    input.pointerUp(pointerPrimary, true);
+    // Every circle drawn is erased again: an even number of draws per position.
+    EXPECT_EQ(host.log.size() % 2, 0u);
+    EXPECT_TRUE(host.requested.empty());
+    // Enter with the pen changes the eraser's entry.
+    host.held = {kVkShift, kVkReturn};
+    moveTo(100, 50);
+    input.pointerDown(pointerPrimary, false, true);
+    host.cursor.x += 2000;
+    input.pointerMove(true);
+    EXPECT_EQ(host.eraserSize, 1000);
+    input.pointerUp(pointerPrimary, true);
+}
+
+TEST_F(InputFixture, EraserEndWithPenGivesFreeHandEraseWhateverTheDrawType)
+{
+    host.available = {ToolOperation::straightLine};
+    input.drawType = drawLine;
+    input.pointerDown(pointerPrimary, true, false);
+    EXPECT_EQ(input.state, InteractionState::freeStroke);
+    EXPECT_EQ(host.log.front(), "begin erase");
+    EXPECT_TRUE(host.requested.empty());
+    input.pointerUp(pointerPrimary, false);
+    // The eraser tool keeps its draw type.
+    input.tool = toolEraser;
+    input.pointerDown(pointerPrimary, false, true);
+    ASSERT_EQ(host.requested.size(), 1u);
+    EXPECT_EQ(host.requested[0], ToolOperation::straightLine);
+    EXPECT_EQ(input.state, InteractionState::lineLikeDrag);
+}
+
+TEST_F(InputFixture, UnavailableOperationsRefuseThePress)
+{
+    host.held = {'L'};
+    input.pointerDown(pointerPrimary, false, true);
+    EXPECT_EQ(input.state, InteractionState::idle);
+    EXPECT_FALSE(host.captured);
+    EXPECT_TRUE(host.strokeSamples.empty());
+}
+
+TEST_F(InputFixture, FillClicksAndKeyFills)
+{
+    input.drawType = drawFill;
+    moveTo(50, 25);
+    input.pointerDown(pointerPrimary, false, true);
+    EXPECT_EQ(input.state, InteractionState::done);
+    input.pointerUp(pointerPrimary, true);
+    host.held = {0x60, 'P'}; // erase key plus fill-with-pen key: the fill key forces ink
+    input.drawType = drawFree;
+    input.pointerDown(pointerPrimary, false, true);
+    input.pointerUp(pointerPrimary, true);
+    ASSERT_EQ(host.log.size(), 2u);
+    EXPECT_EQ(host.log[0], "fill 150,125");
+    EXPECT_EQ(host.log[1], "fill 150,125");
+}
+
+TEST_F(InputFixture, RightButtonFunctions)
+{
+    // 0: an erase stroke from the mouse with constant pressure, even from a tablet user.
+    input.pointerDown(pointerRight, false, true);
+    EXPECT_EQ(input.state, InteractionState::freeStroke);
+    EXPECT_EQ(host.log.front(), "begin erase");
+    EXPECT_FLOAT_EQ(host.strokeSamples[0].pressure, 1.0f);
+    input.pointerUp(pointerPrimary, true); // another button's release is ignored
+    EXPECT_EQ(input.state, InteractionState::freeStroke);
+    input.pointerUp(pointerRight, true);
+    EXPECT_EQ(input.state, InteractionState::idle);
+    // Refused with the area move tool.
+    input.tool = toolAreaMove;
+    input.pointerDown(pointerRight, false, true);
+    EXPECT_EQ(input.state, InteractionState::idle);
+    EXPECT_FALSE(host.captured);
+    // 2: undo.
+    input.tool = toolPen;
+    host.opts.rbttFunc = 2;
+    input.pointerDown(pointerRight, false, true);
+    EXPECT_EQ(host.undos, 1);
+    EXPECT_EQ(input.state, InteractionState::done);
+    input.pointerUp(pointerRight, true);
+    // The rotation tool resets the rotation.
+    view.setAngle(40, true);
+    input.tool = toolCanvasRotation;
+    input.pointerDown(pointerRight, false, true);
+    EXPECT_EQ(view.g.angleDegrees, 0);
+    input.pointerUp(pointerRight, true);
+}
+
+TEST_F(InputFixture, SideSwitchesAndToolSelection)
+{
+    host.opts.sideType2 = 5;
+    input.pointerDown(pointerSideTail, false, true);
+    EXPECT_EQ(input.tool, toolEraser);
+    input.pointerUp(pointerSideTail, true);
+    host.opts.sideType1 = 2;
+    input.pointerDown(pointerSidePen, false, true);
+    EXPECT_EQ(input.state, InteractionState::canvasMove);
+    input.pointerUp(pointerSidePen, true);
+    // Tools that are not built yet cannot be selected.
+    input.selectTool(toolText, true);
+    EXPECT_EQ(input.tool, toolEraser);
+    input.selectTool(toolDotLine, true);
+    EXPECT_EQ(input.tool, toolDotLine);
+}
+
+TEST_F(InputFixture, DotLineDrawsOnlyWhenThePixelChanges)
+{
+    input.tool = toolDotLine;
+    moveTo(100, 50);
+    input.pointerDown(pointerPrimary, false, true);
+    EXPECT_EQ(input.state, InteractionState::dotLine);
+    input.pointerMove(true);
+    moveTo(103, 52);
+    input.pointerMove(true);
+    input.pointerUp(pointerPrimary, true);
+    const std::vector<std::string> expected = {"dot 200,150", "dotto 203,152", "dotend"};
+    EXPECT_EQ(host.log, expected);
+}
+
+TEST_F(InputFixture, AutoSaveRunsOnlyAtTheEndOfAnOperationAfterTheInterval)
+{
+    host.opts.optFlag |= kOptAutoSave;
+    host.opts.autoSaveMin = 5;
+    input.resetAutoSaveClock();
+    host.now += 300000;
+    input.pointerDown(pointerPrimary, false, true);
+    input.pointerUp(pointerPrimary, true);
+    EXPECT_EQ(host.autoSaves, 0); // exactly the interval is not more than it
+    host.now += 1;
+    input.pointerDown(pointerPrimary, false, true);
+    host.now += 1000000;
+    input.pointerMove(true);
+    EXPECT_EQ(host.autoSaves, 0); // never during a stroke
+    input.pointerUp(pointerPrimary, true);
+    EXPECT_EQ(host.autoSaves, 1);
+    input.pointerDown(pointerPrimary, false, true);
+    input.pointerUp(pointerPrimary, true);
+    EXPECT_EQ(host.autoSaves, 1);
+}
+
+TEST_F(InputFixture, WheelZoomsOrChangesLayerButNotDuringADrag)
+{
+    input.wheel(120);
+    EXPECT_EQ(view.g.zoomPercent, 150);
+    input.wheel(-120);
+    EXPECT_EQ(view.g.zoomPercent, 100);
+    input.pointerDown(pointerPrimary, false, true);
+    input.wheel(120);
+    EXPECT_EQ(view.g.zoomPercent, 100);
+    input.pointerUp(pointerPrimary, true);
+    host.opts.wheelFunc = 1;
+    input.wheel(120);
+    input.wheel(-120);
+    EXPECT_EQ(host.log.back(), "layer down");
+    EXPECT_EQ(host.log[host.log.size() - 2], "layer up");
+}
+
+TEST_F(InputFixture, BrushCircleFollowsTheStroke)
+{
+    host.opts.optFlag = kOptBrushCircle;
+    view.setZoom(200);
+    input.pointerDown(pointerPrimary, false, true);
+    EXPECT_EQ(input.circleDiameter, 16); // 80 tenths at 200 %
+    moveTo(120, 50);
+    input.pointerMove(true);
+    input.pointerUp(pointerPrimary, true);
+    const std::vector<std::string> expected = {"begin ink", "circle 100,50 16", "circle 100,50 16",
+                                               "circle 120,50 16", "circle 120,50 16", "end"};
+    EXPECT_EQ(host.log, expected);
+    // Eraser-only circle does not show for ink.
+    host.log.clear();
+    host.opts.optFlag = kOptBrushCircle | kOptBrushCircleEraserOnly;
+    input.pointerDown(pointerPrimary, false, true);
+    EXPECT_EQ(input.circleDiameter, -1);
+    input.pointerUp(pointerPrimary, true);
+}
+
+TEST(SamplerChoice, FollowsZoomRotationAndQuality)
+{
+    EXPECT_EQ(chooseSampler(50, 0, true), SamplerKind::averageScaled);
+    EXPECT_EQ(chooseSampler(50, 0, false), SamplerKind::nearestScaled);
+    EXPECT_EQ(chooseSampler(100, 0, true), SamplerKind::nearestScaled);
+    EXPECT_EQ(chooseSampler(200, 10, true), SamplerKind::bilinearRotated);
+    EXPECT_EQ(chooseSampler(201, 10, true), SamplerKind::nearestRotated);
+    EXPECT_EQ(chooseSampler(100, 10, false), SamplerKind::nearestRotated);
+    EXPECT_EQ(choosePartialSampler(99, 0), SamplerKind::averageScaled);
+    EXPECT_EQ(choosePartialSampler(200, -5), SamplerKind::bilinearRotated);
+}
+
+} // namespace
