@@ -1,0 +1,169 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "settings/key_table.h"
+#include "settings/window_placement_record.h"
+
+// ViewFlag bits
+constexpr std::uint16_t kViewControlWindow = 0x0001;
+constexpr std::uint16_t kViewLayerWindow = 0x0002;
+constexpr std::uint16_t kViewPreviewWindow = 0x0004;
+constexpr std::uint16_t kViewImageViewWindow = 0x0008;
+constexpr std::uint16_t kViewInfoWindow = 0x0010;
+constexpr std::uint16_t kViewSizeListWindow = 0x0020;
+constexpr std::uint16_t kViewControlExpanded = 0x0080;
+constexpr std::uint16_t kViewGrid = 0x0100;
+constexpr std::uint16_t kViewOpenPreview = 0x0200;
+constexpr std::uint16_t kViewWindowsHidden = 0x0400;
+constexpr std::uint16_t kViewScrollBars = 0x0800;
+constexpr std::uint16_t kViewAnimEdit = 0x1000;
+constexpr std::uint16_t kViewMirror = 0x2000;
+constexpr std::uint16_t kViewFullScreen = 0x4000;
+// Mirror display and full screen never survive a restart.
+constexpr std::uint16_t kViewFlagLoadMask = 0x9FFF;
+
+// OptFlag bits
+constexpr std::int32_t kOptAutoSave = 0x001;
+constexpr std::int32_t kOptConfirmOverwrite = 0x002;
+constexpr std::int32_t kOptConfirmExit = 0x004;
+constexpr std::int32_t kOptAutoActivate = 0x008;
+constexpr std::int32_t kOptTitleFileNameOnly = 0x010;
+constexpr std::int32_t kOptBrushCircle = 0x020;
+constexpr std::int32_t kOptBrushCircleEraserOnly = 0x040;
+constexpr std::int32_t kOptManualBrushSave = 0x080;
+constexpr std::int32_t kOptStylusSwitchesTool = 0x100;
+constexpr std::int32_t kOptMouseCoordinates = 0x200;
+
+// [Text] Flag bits
+constexpr std::int32_t kTextBold = 0x001;
+constexpr std::int32_t kTextItalic = 0x002;
+constexpr std::int32_t kTextVertical = 0x004;
+constexpr std::int32_t kTextAntialias = 0x008;
+constexpr std::int32_t kTextPreview = 0x100;
+
+constexpr int kFontNameSize = 32;
+constexpr int kNewSizeRecentCount = 5;
+constexpr int kPaletteCount = 16;
+constexpr int kAnimEditColourCount = 6;
+
+// Every persistent setting of config.ini, named by its key. Colours are
+// 0x00RRGGBB; where the top byte is used it holds a density. 16-bit values
+// hold the low 16 bits of what the file says.
+struct AppSettings {
+    // [Env]
+    std::uint16_t ViewFlag = 0x0A83;
+    std::int32_t OptFlag = 0x6E;
+    std::uint16_t PrevFlag = 0;
+    std::uint16_t ImgVFlag = 0;
+    std::int16_t DefImgW = 400;
+    std::int16_t DefImgH = 400;
+    std::int16_t DefScale = 100;
+    std::uint32_t CanvasBkCol = 0xB4B4B4;
+    std::uint32_t ImageBkCol = 0xFFFFFF;
+    std::int16_t ScaleDownAdd = 20;
+    std::int16_t ScaleUpAdd = 50;
+    std::int16_t DefHosei = 2;
+    std::int32_t GridW = 100;
+    std::int32_t GridH = 100;
+    std::uint32_t GridCol = 0x400040FF;
+    std::int32_t UndoCnt = 30;
+    std::int16_t PNGComp = 6;
+    std::int16_t JPEGQua = 85;
+    std::int32_t AutoSaveMin = 5;
+    std::int16_t RBttFunc = 0;
+    std::int16_t WheelFunc = 0;
+    std::int16_t SideType1 = 0;
+    std::int16_t SideType2 = 0;
+    std::int16_t ShiftAdd = 10;
+    std::uint16_t SaveFlag = 0;
+    // AnimEditCol1..AnimEditCol6: colour | density (0..128) << 24 of the
+    // layer above, the current layer, the layer below, the background
+    // layers, two above, two below.
+    std::uint32_t AnimEditCol[kAnimEditColourCount] = {0x40FF0000, 0x80000000, 0x400000FF,
+                                                       0x26000000, 0x00FF0000, 0x000000FF};
+    std::uint16_t AnimEditFlag = 0;
+    std::int32_t LineInLen = 0;
+    std::int32_t LineOutLen = 0;
+    std::int32_t LineInLen2 = 0;
+    std::int32_t LineOutLen2 = 0;
+    std::int32_t BezInLen = 0;
+    std::int32_t BezOutLen = 0;
+    std::int32_t BezInLen2 = 0;
+    std::int32_t BezOutLen2 = 0;
+    std::int32_t PrevScale = 100;
+    std::int32_t ImgVScale = 100;
+    std::int16_t LastImgW = 400;
+    std::int16_t LastImgH = 400;
+    std::uint16_t ViewBkFlag = 3;
+    std::string OpenDir;
+    std::string SaveDir;
+    std::string ImgViewDir;
+
+    // [Anim]
+    std::int32_t fps = 10;
+    std::int32_t scale = 1;
+    std::int32_t AreaType = 0;
+    std::int32_t AreaCnt = 10;
+
+    // [ExOut]
+    std::int16_t GIF_fps = 10;
+    std::int16_t GIF_scale = 100;
+    std::int16_t GIF_shift = 0;
+    std::uint32_t GIF_color = 0;
+    std::uint32_t GIF_bkcol = 0xFFFFFF;
+    std::string Succ_Dir;
+    std::string Succ_FileName;
+    std::int32_t Succ_TopNo = 0;
+    std::int16_t Succ_Dig = 0;
+    std::int16_t Succ_Format = 0;
+    std::int16_t Succ_Type = 0;
+    std::int16_t Succ_Scale = 100;
+
+    // [Draw]
+    std::int32_t PenBrushNo = 0;
+    std::int32_t EraseBrushNo = 1;
+    std::int32_t DrawType = 0;
+
+    // [Text] (UTF-8 font name, at most 31 bytes)
+    char FontName[kFontNameSize] = "ＭＳ Ｐゴシック";
+    std::int32_t CharSet = 1;
+    std::int32_t FontSize = 12;
+    std::int32_t CharSpace = 0;
+    std::int32_t LineSpace = 0;
+    std::int32_t Flag = kTextPreview;
+
+    // [NewSizeRecent] "0".."4": width << 16 | height
+    std::int32_t NewSizeRecent[kNewSizeRecentCount] = {0x01900190, 0x01900190, 0x01900190, 0x01900190,
+                                                       0x01900190};
+    // [Palette] "0".."15"
+    std::uint32_t Palette[kPaletteCount] = {};
+
+    // [Key]
+    KeyTable keyTable;
+
+    AppSettings() { loadDefaultKeyTable(keyTable); }
+};
+
+// The process-wide settings.
+AppSettings& appSettings();
+
+// Brings the values that other code relies on into the ranges the settings
+// dialogs allow (a hand-edited file can hold anything). DefImgW and DefImgH
+// stay as read: a start-up size above 9000 makes the start-up document fail.
+void clampSettingsToRanges(AppSettings& settings);
+
+// Reads a settings file. Every value not found keeps its default; a missing,
+// empty or unreadable file gives all defaults. Returns whether the file was
+// read. `settings` and `placement` are filled in any case.
+bool loadSettings(const std::string& path, AppSettings& settings, WindowPlacementRecord& placement);
+// Reads config.ini from the program's folder.
+bool loadSettings(AppSettings& settings, WindowPlacementRecord& placement);
+
+// The complete settings file text, in the order it is written.
+std::string settingsFileText(const AppSettings& settings, const WindowPlacementRecord& placement);
+// Writes the settings file anew; on failure the old file stays as it was.
+bool saveSettings(const std::string& path, const AppSettings& settings, const WindowPlacementRecord& placement);
+// Writes config.ini in the program's folder.
+bool saveSettings(const AppSettings& settings, const WindowPlacementRecord& placement);

@@ -1,0 +1,254 @@
+#include "settings/atomic_file.h"
+
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
+#include <cstring>
+#include <new>
+#include <vector>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+long long gFaultBytesLeft = -1;
+
+// Writes everything or fails; honours the test fault.
+bool writeAllAt(int fd, const unsigned char* data, std::size_t size, std::uint64_t offset)
+{
+    while (size > 0) {
+        std::size_t chunk = size;
+        if (gFaultBytesLeft >= 0) {
+            if (gFaultBytesLeft == 0) {
+                errno = ENOSPC;
+                return false;
+            }
+            if (static_cast<unsigned long long>(gFaultBytesLeft) < chunk)
+                chunk = static_cast<std::size_t>(gFaultBytesLeft);
+        }
+        ssize_t n = ::pwrite(fd, data, chunk, static_cast<off_t>(offset));
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            return false;
+        }
+        if (n == 0) {
+            errno = ENOSPC;
+            return false;
+        }
+        if (gFaultBytesLeft >= 0)
+            gFaultBytesLeft -= n;
+        data += n;
+        size -= static_cast<std::size_t>(n);
+        offset += static_cast<std::uint64_t>(n);
+    }
+    return true;
+}
+
+std::string folderForTemp(const std::string& path)
+{
+    std::size_t slash = path.find_last_of('/');
+    if (slash == std::string::npos)
+        return ".";
+    if (slash == 0)
+        return "/";
+    return path.substr(0, slash);
+}
+
+// When the target is a symbolic link, the file it points to is the one to
+// replace; renaming over the link itself would turn it into a plain file.
+std::string resolveTarget(const std::string& path)
+{
+    struct stat st;
+    if (::lstat(path.c_str(), &st) == 0 && S_ISLNK(st.st_mode)) {
+        char* real = ::realpath(path.c_str(), nullptr);
+        if (real) {
+            std::string result(real);
+            std::free(real);
+            return result;
+        }
+    }
+    return path;
+}
+
+} // namespace
+
+void setAtomicWriteFaultForTesting(long long bytesBeforeFailure)
+{
+    gFaultBytesLeft = bytesBeforeFailure < 0 ? -1 : bytesBeforeFailure;
+}
+
+AtomicFileWriter::~AtomicFileWriter()
+{
+    abort();
+}
+
+bool AtomicFileWriter::open(const std::string& path)
+{
+    abort();
+    if (path.empty())
+        return false;
+    target_ = resolveTarget(path);
+
+    std::string folder = folderForTemp(target_);
+    std::size_t slash = target_.find_last_of('/');
+    std::string base = slash == std::string::npos ? target_ : target_.substr(slash + 1);
+    if (base.empty())
+        return false;
+    std::string pattern = folder + (folder == "/" ? "" : "/") + "." + base + ".tmpXXXXXX";
+    std::vector<char> name(pattern.begin(), pattern.end());
+    name.push_back('\0');
+
+    int fd = ::mkostemp(name.data(), O_CLOEXEC);
+    if (fd < 0)
+        return false;
+
+    // mkostemp creates the file 0600; give it the old file's bits, or the
+    // usual bits of a new file.
+    mode_t mode;
+    struct stat st;
+    if (::stat(target_.c_str(), &st) == 0) {
+        if (S_ISDIR(st.st_mode)) {
+            ::close(fd);
+            ::unlink(name.data());
+            return false;
+        }
+        mode = st.st_mode & 07777;
+    } else {
+        mode_t mask = ::umask(0);
+        ::umask(mask);
+        mode = 0666 & ~mask;
+    }
+    ::fchmod(fd, mode);
+
+    buffer_ = new (std::nothrow) unsigned char[kBufferSize];
+    if (!buffer_) {
+        ::close(fd);
+        ::unlink(name.data());
+        return false;
+    }
+    fd_ = fd;
+    temp_.assign(name.data());
+    failed_ = false;
+    size_ = 0;
+    flushed_ = 0;
+    buffered_ = 0;
+    return true;
+}
+
+bool AtomicFileWriter::flushBuffer()
+{
+    if (buffered_ == 0)
+        return true;
+    if (!writeAllAt(fd_, buffer_, buffered_, flushed_)) {
+        failed_ = true;
+        return false;
+    }
+    flushed_ += buffered_;
+    buffered_ = 0;
+    return true;
+}
+
+bool AtomicFileWriter::write(const void* data, std::size_t size)
+{
+    if (!ok())
+        return false;
+    if (size == 0)
+        return true;
+    if (!data) {
+        failed_ = true;
+        return false;
+    }
+    const unsigned char* p = static_cast<const unsigned char*>(data);
+    if (size >= kBufferSize) {
+        if (!flushBuffer())
+            return false;
+        if (!writeAllAt(fd_, p, size, flushed_)) {
+            failed_ = true;
+            return false;
+        }
+        flushed_ += size;
+        size_ += size;
+        return true;
+    }
+    if (buffered_ + size > kBufferSize && !flushBuffer())
+        return false;
+    std::memcpy(buffer_ + buffered_, p, size);
+    buffered_ += size;
+    size_ += size;
+    return true;
+}
+
+bool AtomicFileWriter::writeAt(std::uint64_t offset, const void* data, std::size_t size)
+{
+    if (!ok())
+        return false;
+    if (offset > size_ || size > size_ - offset || (size > 0 && !data)) {
+        failed_ = true;
+        return false;
+    }
+    if (!flushBuffer())
+        return false;
+    if (!writeAllAt(fd_, static_cast<const unsigned char*>(data), size, offset)) {
+        failed_ = true;
+        return false;
+    }
+    return true;
+}
+
+bool AtomicFileWriter::commit()
+{
+    if (fd_ < 0)
+        return false;
+    bool good = !failed_ && flushBuffer();
+    if (good && ::fsync(fd_) != 0)
+        good = false;
+    int fd = fd_;
+    fd_ = -1;
+    if (::close(fd) != 0)
+        good = false;
+    delete[] buffer_;
+    buffer_ = nullptr;
+    if (good && ::rename(temp_.c_str(), target_.c_str()) != 0)
+        good = false;
+    if (!good) {
+        ::unlink(temp_.c_str());
+        temp_.clear();
+        return false;
+    }
+    temp_.clear();
+    // Make the rename itself durable; a failure here does not undo it.
+    int dir = ::open(folderForTemp(target_).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dir >= 0) {
+        ::fsync(dir);
+        ::close(dir);
+    }
+    return true;
+}
+
+void AtomicFileWriter::abort()
+{
+    if (fd_ >= 0) {
+        ::close(fd_);
+        fd_ = -1;
+    }
+    if (!temp_.empty()) {
+        ::unlink(temp_.c_str());
+        temp_.clear();
+    }
+    delete[] buffer_;
+    buffer_ = nullptr;
+    buffered_ = 0;
+    failed_ = false;
+}
+
+bool writeFileAtomically(const std::string& path, const void* data, std::size_t size)
+{
+    AtomicFileWriter out;
+    if (!out.open(path))
+        return false;
+    out.write(data, size);
+    return out.commit();
+}
