@@ -1,0 +1,103 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+#include "core/rect.h"
+
+// One byte per pixel: ink density 0 (none) .. 255 (full). Rows top-down; pixel (x, y) is
+// data[y * stride + x]; stride is the width rounded up to a multiple of 4. The padding bytes at the
+// end of each row are real memory that several operations read and write.
+//
+// The "Aligned" operations widen the rectangle horizontally to whole 4-byte groups (left = x & ~3,
+// width = ((x & 3) + w + 3) & ~3); they may touch up to 3 pixels or padding bytes on either side.
+// Rectangle operations other than the two clipped pastes trust the caller to pass a rectangle that
+// lies inside the plane.
+class DensityPlane {
+public:
+    uint8_t* data = nullptr;  // stride * height bytes, owned; null when empty
+    int32_t width = 0;
+    int32_t height = 0;
+    int32_t stride = 0;
+
+    DensityPlane() = default;
+    ~DensityPlane();
+    DensityPlane(const DensityPlane&) = delete;
+    DensityPlane& operator=(const DensityPlane&) = delete;
+    DensityPlane(DensityPlane&& other) noexcept;
+    DensityPlane& operator=(DensityPlane&& other) noexcept;
+
+    static constexpr int32_t strideFor(int32_t w) { return (w + 3) & ~3; }
+    // stride * height for a plane of that size; 0 when the size is not positive or too large.
+    static size_t bytesFor(int32_t w, int32_t h);
+
+    bool isEmpty() const { return data == nullptr; }
+    size_t byteSize() const { return static_cast<size_t>(stride) * static_cast<size_t>(height); }
+    uint8_t* row(int32_t y) { return data + static_cast<ptrdiff_t>(y) * stride; }
+    const uint8_t* row(int32_t y) const { return data + static_cast<ptrdiff_t>(y) * stride; }
+    uint8_t at(int32_t x, int32_t y) const { return row(y)[x]; }
+    bool contains(int32_t x, int32_t y) const { return x >= 0 && y >= 0 && x < width && y < height; }
+
+    // Replaces the memory by stride * h fresh bytes (not cleared). On failure (memory short, or a
+    // size that is not positive or too large) returns false and the plane stays as it was.
+    bool create(int32_t w, int32_t h);
+    // Frees the memory; data null, width, height and stride 0.
+    void destroy();
+    // Sets width, height and stride without touching the memory (after adopt() installed a buffer).
+    void setSize(int32_t w, int32_t h);
+    // Takes ownership of a buffer from pixelAlloc() holding strideFor(w) * h bytes and installs it
+    // with that size; the previous memory is freed.
+    void adopt(uint8_t* buffer, int32_t w, int32_t h);
+    // Gives up ownership of the memory; the plane becomes empty. Free it with pixelFree().
+    uint8_t* release();
+    // Exchanges memory and size with another plane.
+    void swap(DensityPlane& other) noexcept;
+
+    void clear();
+    void clearRect(int32_t x, int32_t y, int32_t w, int32_t h);
+    void clearRectAligned(int32_t x, int32_t y, int32_t w, int32_t h);
+    // All stride * height bytes from a plane of the same size.
+    void copyFrom(const DensityPlane& src);
+    void copyRectAligned(const DensityPlane& src, int32_t x, int32_t y, int32_t w, int32_t h);
+    // dst = UnionTable[src][dst] in the aligned rectangle (pen strokes).
+    void unionRectAligned(const DensityPlane& src, int32_t x, int32_t y, int32_t w, int32_t h);
+    // dst = max(dst - src, 0) in the aligned rectangle (eraser strokes).
+    void subtractRectAligned(const DensityPlane& src, int32_t x, int32_t y, int32_t w, int32_t h);
+    // Over the whole plane, dst = UnionTable[(opacity * src) >> 7][dst]; opacity 0..128 (clamped).
+    void mergeScaled(const DensityPlane& src, int opacity);
+
+    // Copies (or unites) the w x h rectangle of src at (sx, sy) to (dx, dy), clipped against both
+    // planes. dx and dy may be negative.
+    void pasteClipped(int32_t dx, int32_t dy, int32_t w, int32_t h, const DensityPlane& src, int32_t sx,
+                      int32_t sy);
+    void unionPasteClipped(int32_t dx, int32_t dy, int32_t w, int32_t h, const DensityPlane& src,
+                           int32_t sx, int32_t sy);
+
+    // Every pixel = truncated mean of the 2 x 2 block of src at (2x, 2y); src must be at least twice
+    // this plane's size in each direction.
+    void downsampleFrom(const DensityPlane& src);
+
+    void setPixel(int32_t x, int32_t y, uint8_t v);    // nothing outside
+    void unionPixel(int32_t x, int32_t y, uint8_t v);  // data = UnionTable[v][data], nothing outside
+    void invert();                                     // every byte, padding included
+
+    void lineDDA(int32_t x1, int32_t y1, int32_t x2, int32_t y2, uint8_t v);
+    void lineBresenham(int32_t x1, int32_t y1, int32_t x2, int32_t y2);  // value 255
+    void frameSquare(int32_t x, int32_t y, int32_t w, int32_t h, uint8_t v);
+
+    // Zero-run encoding of a rectangle (rows top to bottom, runs continue across row ends): a non-zero
+    // value is itself, a run of 1..255 zeros is the two bytes 0, n.
+    size_t zeroRunSize(const Rect& r) const;
+    // Writes zeroRunSize(r) bytes to out; returns the position after the last byte written.
+    uint8_t* zeroRunEncode(const Rect& r, uint8_t* out) const;
+    // Reads the encoding of r from in; returns the position after the last byte read. Trusts the
+    // input (records made by zeroRunEncode).
+    const uint8_t* zeroRunDecode(const Rect& r, const uint8_t* in);
+    // The same for data from outside: never reads at or past end; returns null when the data ends
+    // before the rectangle is filled (the rectangle may then be partly written).
+    const uint8_t* zeroRunDecodeBounded(const Rect& r, const uint8_t* in, const uint8_t* end);
+
+private:
+    void pasteImpl(int32_t dx, int32_t dy, int32_t w, int32_t h, const DensityPlane& src, int32_t sx,
+                   int32_t sy, bool unite);
+};

@@ -1,0 +1,102 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "core/density_plane.h"
+#include "core/history.h"
+#include "core/image32.h"
+#include "core/layer.h"
+
+class ClipboardSource;
+
+// What a document operation asks its viewers to refresh.
+enum DocumentRefresh : unsigned {
+    RefreshCanvas = 1u,       // full recomposite and redraw of the canvas
+    RefreshLayerWindow = 2u,  // redraw of the whole layer window
+    RefreshLayerRow = 4u,     // redraw of the layer window entry of one index
+    RefreshSelection = 8u,    // the current layer changed through selectAndShow (the canvas refreshes
+                              // only in animation edit mode, where the onion colours follow it)
+};
+
+// Receives the refresh requests of document operations (the windows). Optional.
+class DocumentObserver {
+public:
+    virtual ~DocumentObserver() = default;
+    // flags: DocumentRefresh bits; index: the layer index for RefreshLayerRow, else -1.
+    virtual void documentRefresh(unsigned flags, int index) = 0;
+};
+
+// The one open picture: its size, the layer stack, the current layer and the working rasters.
+// Layer indices count from the top (0 = top layer); `layers` itself runs bottom to top, which is the
+// compositing order and the order in files.
+class Document {
+public:
+    static constexpr int32_t MaxSize = 9000;
+    static constexpr int MaxLayers = 200;
+
+    int32_t width = 0;
+    int32_t height = 0;
+    std::vector<std::unique_ptr<Layer>> layers;  // first = bottom, last = top
+    int32_t nextLayerNumber = 0;
+    int32_t currentIndex = 0;  // from the top
+    Layer* current = nullptr;  // the layer at currentIndex
+    Image32 composite;         // width x height, the display composite
+    DensityPlane strokePlane;  // width x height, the stroke being drawn
+    DensityPlane backupPlane;  // width x height, the current layer before the stroke or tool
+    History history;
+    DocumentObserver* observer = nullptr;
+
+    Document() = default;
+    Document(const Document&) = delete;
+    Document& operator=(const Document&) = delete;
+
+    int layerCount() const { return static_cast<int>(layers.size()); }
+    // The layer at an index counted from the top; null when out of range.
+    Layer* layerAt(int index) const;
+    // The layer at a position counted from the bottom (0 = bottom); null when out of range.
+    Layer* layerFromBottom(int position) const;
+    // Index from the top of a layer of this document, or -1.
+    int indexOf(const Layer* layer) const;
+
+    // Refuses w or h outside 1..9000. Otherwise sets the size, re-creates the working rasters, removes
+    // every layer, nextLayerNumber = 0, and with withLayer appends one new layer (numbered 0); selects
+    // index 0 and empties the history. False when memory is short; the document then stays as it was.
+    bool create(int32_t w, int32_t h, bool withLayer);
+    // Sets the size and re-creates composite, strokePlane and backupPlane; the layers' planes are
+    // resized by the caller. False (document unchanged) when the size is refused or memory is short.
+    bool resize(int32_t w, int32_t h);
+    // A new cleared layer "ﾚｲﾔ<nextLayerNumber>" on top; null at 200 layers or when memory is short.
+    // Does not change the current layer.
+    Layer* appendLayer(bool advanceNumber);
+    // New layer (or duplicate of the current one) directly above the current layer, made current.
+    bool newLayer(bool duplicate, bool recordUndo);
+    // Deletes the current layer unless it is the only one. True when a layer was deleted.
+    bool deleteLayer(bool recordUndo);
+    // Unites the current layer, weakened by its opacity, into the layer below and deletes it.
+    bool mergeDownDelete(bool recordUndo = true);
+    // The same, but the current layer is cleared and stays.
+    bool mergeDownClear(bool recordUndo = true);
+    bool moveUp(bool recordUndo);
+    bool moveDown(bool recordUndo);
+    bool moveTo(int index, bool recordUndo);
+    void select(int index);
+    void selectAndShow(int index);
+    void selectNeighbour(bool down);
+    void toggleVisible(int index);
+    void setOpacity(int index, int value, bool refresh);
+    void stepOpacity(bool down);
+    // 0: hide every layer; 1: show every layer; 2: show only the current layer.
+    void showLayers(int mode);
+    // Records the whole current layer and clears it.
+    void clearLayer();
+    // Pastes the clipboard's picture as a new layer above the current one: the 32-bit bitmap's spare
+    // byte as density (from32), or any bitmap's luminance. False when nothing was pasted.
+    bool pasteAsLayer(bool from32, ClipboardSource& clipboard);
+
+private:
+    void notify(unsigned flags, int index = -1);
+    // Moves the layer at bottom position `from` to bottom position `to`, keeping the others in order.
+    void relocate(int from, int to);
+};

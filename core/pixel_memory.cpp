@@ -1,0 +1,47 @@
+#include "core/pixel_memory.h"
+
+#include <atomic>
+#include <cstdlib>
+#include <limits>
+
+namespace {
+
+// Each buffer carries its size in a 16-byte header in front of the pixels so that pixelFree can
+// return it to the budget; the pixels stay 16-byte aligned.
+constexpr size_t HeaderSize = 16;
+
+std::atomic<size_t> bytesInUse{0};
+std::atomic<size_t> budget{0};
+
+}  // namespace
+
+uint8_t* pixelAlloc(size_t bytes) {
+    if (bytes > std::numeric_limits<size_t>::max() - 2 * HeaderSize) return nullptr;
+    size_t total = (bytes + HeaderSize + 15) & ~static_cast<size_t>(15);
+    size_t limit = budget.load(std::memory_order_relaxed);
+    size_t before = bytesInUse.fetch_add(bytes, std::memory_order_relaxed);
+    if (limit != 0 && (before + bytes > limit || before + bytes < before)) {
+        bytesInUse.fetch_sub(bytes, std::memory_order_relaxed);
+        return nullptr;
+    }
+    void* raw = std::aligned_alloc(16, total);
+    if (!raw) {
+        bytesInUse.fetch_sub(bytes, std::memory_order_relaxed);
+        return nullptr;
+    }
+    *static_cast<size_t*>(raw) = bytes;
+    return static_cast<uint8_t*>(raw) + HeaderSize;
+}
+
+void pixelFree(void* buffer) {
+    if (!buffer) return;
+    uint8_t* raw = static_cast<uint8_t*>(buffer) - HeaderSize;
+    bytesInUse.fetch_sub(*reinterpret_cast<size_t*>(raw), std::memory_order_relaxed);
+    std::free(raw);
+}
+
+size_t pixelBytesInUse() { return bytesInUse.load(std::memory_order_relaxed); }
+
+void setPixelBudget(size_t bytes) { budget.store(bytes, std::memory_order_relaxed); }
+
+size_t pixelBudget() { return budget.load(std::memory_order_relaxed); }
