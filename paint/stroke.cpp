@@ -1,0 +1,232 @@
+#include "paint/stroke.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "paint/bspline.h"
+#include "paint/segment.h"
+
+namespace {
+bool finitePoint(const StrokePoint& p)
+{
+    return std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.pressure);
+}
+
+StrokePoint sanitised(StrokePoint p)
+{
+    p.pressure = std::clamp(p.pressure, 0.0f, 1.0f);
+    return p;
+}
+
+Rect toRect(const std::optional<Rect>& r)
+{
+    return r ? *r : Rect{};
+}
+}  // namespace
+
+StrokeEngine& strokeEngine()
+{
+    static StrokeEngine engine;
+    return engine;
+}
+
+bool StrokeEngine::beginStroke(const StrokeContext& ctx, const StrokePoint& sample, bool eraser, uint32_t nowMs)
+{
+    active_ = false;
+    Document* doc = ctx.doc;
+    if (!doc || !doc->current || doc->current->plane.isEmpty() || !ctx.slots || !ctx.list || !ctx.tips)
+        return false;
+    DensityPlane& layer = doc->current->plane;
+    if (doc->strokePlane.width != layer.width || doc->strokePlane.height != layer.height ||
+        doc->backupPlane.width != layer.width || doc->backupPlane.height != layer.height ||
+        doc->strokePlane.isEmpty() || doc->backupPlane.isEmpty())
+        return false;
+    if (!finitePoint(sample))
+        return false;
+    const StrokePoint first = sanitised(sample);
+    ctx_ = ctx;
+    eraser_ = eraser;
+    pixelLine_ = false;
+    params_ = paramsForStroke(entryForStroke(*ctx.slots, *ctx.list, eraser), *ctx.tips, ctx.defHosei);
+    ring_.clear();
+    ring_.add(first, 0);
+    for (int i = 0; i < params_.smoothingCount; ++i)
+        ring_.addCopy(first);
+    doc->strokePlane.clear();
+    doc->backupPlane.copyFrom(layer);
+    carry_ = 0.0;
+    last_ = first;
+    history_[0] = history_[1] = history_[2] = history_[3] = first;
+    union_ = Rect{};
+    lastTime_ = nowMs;
+    active_ = true;
+    return true;
+}
+
+bool StrokeEngine::beginPixelLine(const StrokeContext& ctx, const StrokePoint& sample, uint32_t nowMs)
+{
+    active_ = false;
+    Document* doc = ctx.doc;
+    if (!doc || !doc->current || doc->current->plane.isEmpty())
+        return false;
+    DensityPlane& layer = doc->current->plane;
+    if (doc->backupPlane.isEmpty() || doc->backupPlane.width != layer.width ||
+        doc->backupPlane.height != layer.height || !finitePoint(sample))
+        return false;
+    ctx_ = ctx;
+    pixelLine_ = true;
+    eraser_ = false;
+    doc->backupPlane.copyFrom(layer);
+    union_ = Rect{};
+    lastTime_ = nowMs;
+    lastPixelX_ = truncCoord(sample.x);
+    lastPixelY_ = truncCoord(sample.y);
+    layer.setPixel(lastPixelX_, lastPixelY_, 255);
+    if (layer.contains(lastPixelX_, lastPixelY_)) {
+        const Rect area{lastPixelX_, lastPixelY_, 1, 1};
+        union_ = area;
+        if (ctx_.observer)
+            ctx_.observer->layerAreaChanged(area);
+    }
+    active_ = true;
+    return true;
+}
+
+void StrokeEngine::addSample(const StrokePoint& raw, uint32_t nowMs, bool mergeSamePosition)
+{
+    const StrokePoint s = sanitised(raw);
+    const RingSample& prev = ring_.newest();
+    if (mergeSamePosition && s.x == prev.x && s.y == prev.y) {
+        ring_.replaceNewestPressure(s.pressure);
+    } else {
+        ring_.add(s, nowMs - lastTime_);  // wraps like the millisecond clock itself
+    }
+    lastTime_ = nowMs;
+}
+
+StrokePoint StrokeEngine::smoothedTarget() const
+{
+    return smoothTarget(ring_, params_.smoothingCount, params_.smoothingType);
+}
+
+Rect StrokeEngine::drawToward(const StrokePoint& target)
+{
+    DensityPlane& plane = ctx_.doc->strokePlane;
+    if (!params_.curve) {
+        params_.pressureFrom = last_.pressure;
+        params_.pressureTo = target.pressure;
+        carry_ = drawPlainSegment(plane, last_.x, last_.y, target.x, target.y, carry_, params_);
+        const Rect area = toRect(segmentBounds(plane, last_.x, last_.y, target.x, target.y, params_.maxDiameter));
+        last_ = target;
+        return area;
+    }
+    history_[3] = target;
+    const BSplineWeights& b = bsplineWeights();
+    double xs[21], ys[21];
+    StrokePoint prev = last_;
+    xs[0] = prev.x;
+    ys[0] = prev.y;
+    for (int i = 0; i < 20; ++i) {
+        const double* w = b.w[i];
+        StrokePoint p;
+        p.x = w[0] * history_[0].x + w[1] * history_[1].x + w[2] * history_[2].x + w[3] * history_[3].x;
+        p.y = w[0] * history_[0].y + w[1] * history_[1].y + w[2] * history_[2].y + w[3] * history_[3].y;
+        p.pressure = float(w[0] * history_[0].pressure + w[1] * history_[1].pressure +
+                           w[2] * history_[2].pressure + w[3] * history_[3].pressure);
+        params_.pressureFrom = prev.pressure;
+        params_.pressureTo = p.pressure;
+        carry_ = drawPlainSegment(plane, prev.x, prev.y, p.x, p.y, carry_, params_);
+        prev = p;
+        xs[i + 1] = p.x;
+        ys[i + 1] = p.y;
+    }
+    last_ = prev;
+    history_[0] = history_[1];
+    history_[1] = history_[2];
+    history_[2] = history_[3];
+    return toRect(pointsBounds(plane, xs, ys, 21, params_.maxDiameter));
+}
+
+void StrokeEngine::combine(const Rect& area)
+{
+    if (area.isEmpty())
+        return;
+    Document& doc = *ctx_.doc;
+    DensityPlane& layer = doc.current->plane;
+    layer.copyRectAligned(doc.backupPlane, area.x, area.y, area.w, area.h);
+    if (eraser_)
+        layer.subtractRectAligned(doc.strokePlane, area.x, area.y, area.w, area.h);
+    else
+        layer.unionRectAligned(doc.strokePlane, area.x, area.y, area.w, area.h);
+    if (ctx_.observer)
+        ctx_.observer->layerAreaChanged(area);
+    union_ = rectUnion(union_, area);
+}
+
+void StrokeEngine::pixelLineTo(const StrokePoint& sample)
+{
+    if (!finitePoint(sample))
+        return;
+    const int x = truncCoord(sample.x), y = truncCoord(sample.y);
+    if (x == lastPixelX_ && y == lastPixelY_)
+        return;
+    DensityPlane& layer = ctx_.doc->current->plane;
+    layer.lineBresenham(lastPixelX_, lastPixelY_, x, y);
+    Rect box{std::min(x, lastPixelX_), std::min(y, lastPixelY_), std::abs(x - lastPixelX_) + 1,
+             std::abs(y - lastPixelY_) + 1};
+    lastPixelX_ = x;
+    lastPixelY_ = y;
+    const Rect area = rectClip(box, layer.width, layer.height);
+    if (area.isEmpty())
+        return;
+    if (ctx_.observer)
+        ctx_.observer->layerAreaChanged(area);
+    union_ = rectUnion(union_, area);
+}
+
+void StrokeEngine::continueStroke(const StrokePoint& sample, uint32_t nowMs, bool mergeSamePosition)
+{
+    if (!active_)
+        return;
+    if (pixelLine_) {
+        pixelLineTo(sample);
+        lastTime_ = nowMs;
+        return;
+    }
+    if (!finitePoint(sample))
+        return;
+    addSample(sample, nowMs, mergeSamePosition);
+    combine(drawToward(smoothedTarget()));
+}
+
+void StrokeEngine::endStroke(const StrokePoint& sample, uint32_t nowMs)
+{
+    if (!active_)
+        return;
+    if (pixelLine_) {
+        pixelLineTo(sample);
+        finish();
+        return;
+    }
+    if (finitePoint(sample))
+        addSample(sample, nowMs, true);
+    Rect area{};
+    for (int i = 0; i <= params_.smoothingCount; ++i) {
+        area = rectUnion(area, drawToward(smoothedTarget()));
+        const RingSample& n = ring_.newest();
+        ring_.addCopy(StrokePoint{n.x, n.y, n.pressure});
+    }
+    combine(area);
+    finish();
+}
+
+void StrokeEngine::finish()
+{
+    active_ = false;
+    if (union_.isEmpty())
+        return;
+    Document& doc = *ctx_.doc;
+    doc.history.recordPixelsFrom(doc, doc.backupPlane, union_);
+    if (ctx_.observer)
+        ctx_.observer->layerChangeFinished(union_);
+}

@@ -1,0 +1,65 @@
+#pragma once
+// Free-hand strokes of the pen and the eraser, and the one-pixel line mode.
+#include <cstdint>
+
+#include "core/document.h"
+#include "core/rect.h"
+#include "paint/brush_slots.h"
+#include "paint/paint_observer.h"
+#include "paint/smoothing.h"
+#include "paint/stroke_params.h"
+
+// What a stroke draws with; settings values come in here because the engine cannot read them.
+struct StrokeContext {
+    Document* doc = nullptr;
+    const BrushSlots* slots = nullptr;
+    const BrushList* list = nullptr;
+    const TipSet* tips = nullptr;
+    int defHosei = 0;                  // setting DefHosei: smoothing level for entries that say 0
+    PaintObserver* observer = nullptr; // optional
+};
+
+class StrokeEngine {
+public:
+    // Starts a pen or eraser stroke at sample (image position, pressure 0..1) at time nowMs. Draws
+    // nothing yet. False (nothing started) when the document has no current layer or no working
+    // planes, or the sample is not a finite position.
+    bool beginStroke(const StrokeContext& ctx, const StrokePoint& sample, bool eraser, uint32_t nowMs);
+    // Starts the one-pixel line mode: the brush is ignored, lines of 255 go straight into the layer.
+    bool beginPixelLine(const StrokeContext& ctx, const StrokePoint& sample, uint32_t nowMs);
+    // A further sample. A sample at exactly the previous position only replaces that sample's
+    // pressure when mergeSamePosition is set (the move and end handlers set it).
+    void continueStroke(const StrokePoint& sample, uint32_t nowMs, bool mergeSamePosition = true);
+    // The final sample: flushes the smoothing window, combines, and records one undo step.
+    void endStroke(const StrokePoint& sample, uint32_t nowMs);
+
+    bool active() const { return active_; }
+    const StrokeParams& params() const { return params_; }
+    // The union of every area changed by the stroke so far (empty when nothing).
+    const Rect& unionRect() const { return union_; }
+
+private:
+    StrokePoint smoothedTarget() const;
+    // Draws from last_ toward target; returns the changed area (maybe empty).
+    Rect drawToward(const StrokePoint& target);
+    void addSample(const StrokePoint& sample, uint32_t nowMs, bool mergeSamePosition);
+    void combine(const Rect& area);
+    void pixelLineTo(const StrokePoint& sample);
+    void finish();
+
+    StrokeContext ctx_;
+    StrokeParams params_;
+    SampleRing ring_;
+    StrokePoint last_;
+    StrokePoint history_[4];
+    double carry_ = 0.0;
+    Rect union_{};
+    uint32_t lastTime_ = 0;
+    bool active_ = false;
+    bool eraser_ = false;
+    bool pixelLine_ = false;
+    int lastPixelX_ = 0, lastPixelY_ = 0;
+};
+
+// The process-wide stroke engine used by the canvas.
+StrokeEngine& strokeEngine();
