@@ -1,0 +1,102 @@
+#include "settings/atomic_file.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include "temp_dir.h"
+
+namespace {
+
+struct FaultGuard {
+    explicit FaultGuard(long long bytes) { setAtomicWriteFaultForTesting(bytes); }
+    ~FaultGuard() { setAtomicWriteFaultForTesting(-1); }
+};
+
+TEST(AtomicFile, ReplacesContentAndLeavesNoTemporaryFile)
+{
+    TempDir dir;
+    std::string path = dir.file("data.bin");
+    writeBytes(path, "old content that is longer");
+    ASSERT_TRUE(writeFileAtomically(path, "new", 3));
+    EXPECT_EQ(readBytes(path), "new");
+    EXPECT_EQ(entryCount(dir.path()), 1);
+}
+
+TEST(AtomicFile, FailedWriteKeepsOldFile)
+{
+    TempDir dir;
+    std::string path = dir.file("config.ini");
+    writeBytes(path, "previous");
+    std::string big(200000, 'x');   // more than the writer's buffer
+    for (long long limit : {0LL, 10LL, 70000LL, 199999LL}) {
+        FaultGuard fault(limit);
+        EXPECT_FALSE(writeFileAtomically(path, big.data(), big.size())) << limit;
+        EXPECT_EQ(readBytes(path), "previous") << limit;
+        EXPECT_EQ(entryCount(dir.path()), 1) << limit;
+    }
+}
+
+TEST(AtomicFile, FailedWriteOfNewFileCreatesNothing)
+{
+    TempDir dir;
+    FaultGuard fault(2);
+    EXPECT_FALSE(writeFileAtomically(dir.file("fresh.dat"), "abcdef", 6));
+    EXPECT_EQ(entryCount(dir.path()), 0);
+}
+
+TEST(AtomicFile, MissingFolderOrDirectoryTargetFails)
+{
+    TempDir dir;
+    EXPECT_FALSE(writeFileAtomically(dir.file("no/such/folder/x.ini"), "a", 1));
+    std::filesystem::create_directory(dir.file("sub"));
+    EXPECT_FALSE(writeFileAtomically(dir.file("sub"), "a", 1));
+    EXPECT_TRUE(std::filesystem::is_directory(dir.file("sub")));
+    EXPECT_EQ(entryCount(dir.path()), 1);
+}
+
+TEST(AtomicFile, PatchingAndAbandoning)
+{
+    TempDir dir;
+    std::string path = dir.file("patched.bin");
+    {
+        AtomicFileWriter out;
+        ASSERT_TRUE(out.open(path));
+        out.write("AB????CD", 8);
+        EXPECT_TRUE(out.writeAt(2, "1234", 4));
+        EXPECT_FALSE(out.writeAt(6, "xyz", 3));   // past the end: refused, and the file fails
+        EXPECT_FALSE(out.commit());
+    }
+    EXPECT_FALSE(std::filesystem::exists(path));
+    {
+        AtomicFileWriter out;
+        ASSERT_TRUE(out.open(path));
+        out.write("AB????CD", 8);
+        EXPECT_TRUE(out.writeAt(2, "1234", 4));
+        EXPECT_TRUE(out.commit());
+    }
+    EXPECT_EQ(readBytes(path), "AB1234CD");
+    {
+        AtomicFileWriter out;   // destroyed without commit: nothing changes
+        ASSERT_TRUE(out.open(path));
+        out.write("zz", 2);
+    }
+    EXPECT_EQ(readBytes(path), "AB1234CD");
+    EXPECT_EQ(entryCount(dir.path()), 1);
+}
+
+TEST(AtomicFile, KeepsPermissionsAndFollowsSymlink)
+{
+    TempDir dir;
+    std::string path = dir.file("real.ini");
+    writeBytes(path, "a");
+    ::chmod(path.c_str(), 0640);
+    std::filesystem::create_symlink(path, dir.file("link.ini"));
+    ASSERT_TRUE(writeFileAtomically(dir.file("link.ini"), "b", 1));
+    EXPECT_TRUE(std::filesystem::is_symlink(dir.file("link.ini")));
+    EXPECT_EQ(readBytes(path), "b");
+    struct stat st;
+    ASSERT_EQ(::stat(path.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0640u);
+}
+
+} // namespace
