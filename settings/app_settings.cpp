@@ -139,6 +139,9 @@ void clampSettingsToRanges(AppSettings& s)
     clampValue(s.Succ_Format, 0, 2);
     clampValue(s.Succ_Type, 0, 3);
     clampValue(s.Succ_Scale, 1, 100);
+    // The sequence's file name prefix must not lead out of its folder.
+    if (!checkFileName(s.Succ_FileName))
+        s.Succ_FileName.clear();
 
     clampValue(s.PenBrushNo, 0, 31);
     clampValue(s.EraseBrushNo, 0, 31);

@@ -152,6 +152,7 @@ AppSettings& appSettings();
 // Brings the values that other code relies on into the ranges the settings
 // dialogs allow (a hand-edited file can hold anything). DefImgW and DefImgH
 // stay as read: a start-up size above 9000 makes the start-up document fail.
+// A Succ_FileName holding characters that checkFileName refuses is emptied.
 void clampSettingsToRanges(AppSettings& settings);
 
 // Reads a settings file. Every value not found keeps its default; a missing,

@@ -159,7 +159,7 @@ TEST(AppSettings, OutOfRangeValuesAreClamped)
     Loaded r = loadText("[Env]\r\nUndoCnt=0\r\nAnimEditCol1=-16711936\r\nAnimEditCol2=2130706432\r\n"
                         "DefImgW=9001\r\nDefScale=5000\r\nPNGComp=-3\r\nGridW=0\r\nLineInLen=1000\r\n"
                         "[Draw]\r\nPenBrushNo=99\r\nEraseBrushNo=-1\r\nDrawType=40\r\n"
-                        "[Anim]\r\nfps=0\r\n[ExOut]\r\nSucc_Dig=20\r\n[Text]\r\nFontSize=1000000\r\n");
+                        "[Anim]\r\nfps=0\r\n[ExOut]\r\nSucc_Dig=20\r\nSucc_FileName=../../etc/x\r\n[Text]\r\nFontSize=1000000\r\n");
     EXPECT_EQ(r.s.UndoCnt, 2);
     EXPECT_EQ(r.s.AnimEditCol[0], 0x8000FF00u);   // density 0xFF cut to 128
     EXPECT_EQ(r.s.AnimEditCol[1], 0x7F000000u);   // 127 is allowed
@@ -173,6 +173,8 @@ TEST(AppSettings, OutOfRangeValuesAreClamped)
     EXPECT_EQ(r.s.DrawType, 8);
     EXPECT_EQ(r.s.fps, 1);
     EXPECT_EQ(r.s.Succ_Dig, 8);
+    EXPECT_EQ(r.s.Succ_FileName, "");
+    EXPECT_EQ(loadText("[ExOut]\r\nSucc_FileName=コマ_\r\n").s.Succ_FileName, "コマ_");
     EXPECT_EQ(r.s.FontSize, 1000);
     EXPECT_EQ(loadText("[Env]\r\nUndoCnt=1000000\r\n").s.UndoCnt, 400);
 }

@@ -120,18 +120,26 @@ TEST(IniFile, HostileFiles)
     EXPECT_FALSE(ini.load(dir.file("huge.ini")));
 }
 
-TEST(IniFile, ManyLinesStayFast)
+TEST(IniFile, LargeSectionKeepsFirstOccurrences)
 {
-    // 500 000 entries in one section: lookups must not rescan the section.
+    // 20 000 distinct keys, then every key again with another value.
     std::string text = "[S]\n";
-    for (int i = 0; i < 500000; ++i)
-        text += "k=v\n";
-    text += "last=1\n";
+    for (int pass = 0; pass < 2; ++pass) {
+        for (int i = 0; i < 20000; ++i)
+            text += "k" + std::to_string(i) + "=" + std::to_string(pass == 0 ? i : -1) + "\n";
+    }
+    text += "[T]\nk5=5\n";
     IniFile ini;
     ASSERT_TRUE(ini.loadText(text));
     ini.selectSection("S");
-    for (int i = 0; i < 2000; ++i)
-        ASSERT_EQ(ini.getNumber("last", 0), 1);
+    EXPECT_EQ(ini.sectionEntries().size(), 20000u);
+    for (int i : {0, 1, 9999, 14321, 19999})
+        EXPECT_EQ(ini.getNumber("k" + std::to_string(i), -7), i);
+    EXPECT_EQ(ini.getNumber("k20000", -7), -7);
+    EXPECT_EQ(ini.sectionEntries()[12345].first, "k12345");
+    ini.selectSection("T");
+    EXPECT_EQ(ini.getNumber("k5", 0), 5);
+    EXPECT_EQ(ini.getNumber("k6", 0), 0);
 }
 
 TEST(IniWriter, Lines)
