@@ -1,6 +1,8 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
+#include <vector>
 
 #include "core/rect.h"
 
@@ -8,10 +10,11 @@ class Document;
 class DensityPlane;
 
 // What undo() and redo() report to the caller.
-//  - applied false: nothing happened.
+//  - applied false: nothing happened (nothing to undo or redo, or memory was short; the document is
+//    then exactly as it was).
 //  - hasRect: redraw rect of layer `layer` (index from the top).
-//  - layer == -1: the document size changed to rect.w x rect.h; resize the document's working
-//    rasters and refresh everything.
+//  - layer == -1: the document size changed to rect.w x rect.h. The document's size and working
+//    rasters have already been replaced; the caller re-centres the view and refreshes everything.
 //  - otherwise: recomposite fully and refresh the layer window.
 struct UndoResult {
     bool applied = false;
@@ -20,11 +23,56 @@ struct UndoResult {
     int layer = 0;
 };
 
+// Record kinds.
+enum UndoKind : uint16_t {
+    UndoPixels = 0,
+    UndoWholeDocument = 1,
+    UndoFlipAllHorizontal = 2,
+    UndoFlipAllVertical = 3,
+    UndoTurnAllLeft = 4,   // made by a quarter turn to the right
+    UndoTurnAllRight = 5,  // made by a quarter turn to the left
+    UndoLayerDeleted = 6,
+    UndoLayerCreated = 7,
+    UndoMovedDown = 8,
+    UndoMovedUp = 9,
+    UndoMergedDeleted = 10,
+    UndoMergeAgainDelete = 11,
+    UndoMovedTo = 12,
+    UndoLayerFlipHorizontal = 13,
+    UndoLayerFlipVertical = 14,
+    UndoLayerInvert = 15,
+    UndoMergedCleared = 16,
+};
+
+// One record: kind, a layer index or count, the rectangle it covers and its data (zero-run encoded
+// pixels and 44-byte layer entries, by kind). Data may be missing when it could not be allocated;
+// such a record applies as nothing.
+struct UndoRecord {
+    uint16_t kind = 0;
+    int16_t layer = 0;
+    Rect rect;
+    uint8_t* data = nullptr;  // from pixelAlloc
+    size_t size = 0;
+
+    UndoRecord() = default;
+    ~UndoRecord();
+    UndoRecord(const UndoRecord&) = delete;
+    UndoRecord& operator=(const UndoRecord&) = delete;
+    void freeData();
+};
+
 // The undo history of one document. The Document owns it as its member `history`; every operation
 // receives the document it acts on. The record* calls describe the current layer of the document at
 // the moment of the call (before the change for pixel, deletion and merge records, after it for
-// creation and move records). They return false when the record could not be made; the change then
-// proceeds unrecorded. Every added record sets the modified mark.
+// creation and move records; flips, turns and inversions may be recorded either side, and the whole
+// document record must be made while the layers still hold the old pixels). They return false when
+// the record could not be made; the change then proceeds unrecorded. Every added record sets the
+// modified mark.
+//
+// Undoing turns the slot after the current record into the inverse of that record (adding one extra
+// slot at the end when there is none) and then applies it; redo does the opposite, so one list
+// serves both directions. When memory for the inverse or for applying a record is short, neither
+// undo nor redo changes anything. Replaying a record never records anything itself.
 class History {
 public:
     History() = default;
@@ -50,7 +98,8 @@ public:
 
     // Frees all records, clears the counts and the modified mark.
     void clear();
-    // The setting UndoCnt: the bound on the record count.
+    // The setting UndoCnt, kept inside 2..400: the bound on the record count (one extra slot may
+    // exist after an undo).
     void setLimit(int undoCnt);
     int limit() const { return limit_; }
 
@@ -60,7 +109,18 @@ public:
     int redoCount() const { return redoCount_; }
     int recordCount() const { return recordCount_; }
 
+    // The records, oldest first, and the position of the newest applied one (-1 when everything is
+    // undone); for inspection by tests and diagnostics.
+    const UndoRecord* recordAt(int i) const;
+    int currentPosition() const { return current_; }
+
 private:
+    UndoRecord* addRecord(bool extraSlot);
+    // Removes the newest record (a record whose filling failed halfway is not kept half-made).
+    void dropNewest();
+
+    std::vector<std::unique_ptr<UndoRecord>> records_;
+    int current_ = -1;
     int limit_ = 30;
     bool modified_ = false;
     int undoCount_ = 0;

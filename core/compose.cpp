@@ -1,0 +1,158 @@
+#include "core/compose.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "core/blend.h"
+#include "core/document.h"
+#include "core/image32.h"
+
+namespace {
+
+bool planeFits(const DensityPlane& plane, int32_t w, int32_t h)
+{
+    return !plane.isEmpty() && plane.width == w && plane.height == h;
+}
+
+}  // namespace
+
+int visibleLayerPasses(const Document& doc, BlendPass* out, int capacity)
+{
+    int n = 0;
+    for (const auto& layer : doc.layers) {
+        if (n >= capacity)
+            break;
+        if (!layer->visible() || layer->opacity == 0)
+            continue;
+        // The spare byte of a layer colour is 0 by definition.
+        out[n++] = BlendPass{&layer->plane, layer->colour & 0x00ffffffu,
+                             std::min<int>(layer->opacity, LayerOpacityMax)};
+    }
+    return n;
+}
+
+void composePasses(Image32& target, const Rect& rect, uint32_t background, const BlendPass* passes,
+                   int count)
+{
+    if (target.isEmpty())
+        return;
+    const Rect r = rectClip(rect, target.width, target.height);
+    if (r.isEmpty())
+        return;
+    // Only passes whose plane covers the image take part; opacity is kept inside 0..128 so that the
+    // weight never exceeds 255.
+    BlendPass valid[MaxBlendPasses];
+    int n = 0;
+    for (int i = 0; i < count && n < MaxBlendPasses; ++i) {
+        if (passes[i].plane && planeFits(*passes[i].plane, target.width, target.height) &&
+            passes[i].opacity > 0) {
+            valid[n] = passes[i];
+            valid[n].opacity = std::min(valid[n].opacity, LayerOpacityMax);
+            ++n;
+        }
+    }
+    const BlendRowFn blend = blendRowBest();
+    // Row by row through all layers, so that the composite row stays in cache while every plane is
+    // read once.
+    for (int32_t y = r.y; y < r.bottom(); ++y) {
+        uint32_t* row = target.row(y) + r.x;
+        std::fill(row, row + r.w, background);
+        for (int i = 0; i < n; ++i)
+            blend(row, valid[i].plane->row(y) + r.x, r.w, valid[i].colour, valid[i].opacity);
+    }
+}
+
+void composeDisplay(Document& doc, const Rect& rect, const DisplayParams& params)
+{
+    Image32& target = doc.composite;
+    if (target.isEmpty() || target.width != doc.width || target.height != doc.height)
+        return;
+    BlendPass passes[MaxBlendPasses];
+    int n;
+    if (params.passes.collect)
+        n = std::clamp(params.passes.collect(doc, params.passes.context, passes, MaxBlendPasses), 0,
+                       MaxBlendPasses);
+    else
+        n = visibleLayerPasses(doc, passes, MaxBlendPasses);
+    composePasses(target, rect, params.imageBkCol, passes, n);
+    drawGrid(target, rect, params.grid);
+}
+
+void composeDisplayAll(Document& doc, const DisplayParams& params)
+{
+    composeDisplay(doc, Rect{0, 0, doc.width, doc.height}, params);
+}
+
+bool flatten(const Document& doc, Image32& image, uint32_t imageBkCol)
+{
+    Image32 out;
+    if (!out.create(doc.width, doc.height))
+        return false;
+    out.fill(imageBkCol | 0xff000000u);
+    for (const auto& layer : doc.layers) {
+        if (!layer->visible() || layer->opacity == 0 ||
+            !planeFits(layer->plane, doc.width, doc.height))
+            continue;
+        const int o = std::min<int>(layer->opacity, LayerOpacityMax);
+        const int cb = int(layer->colour & 255u), cg = int((layer->colour >> 8) & 255u),
+                  cr = int((layer->colour >> 16) & 255u);
+        for (int32_t y = 0; y < doc.height; ++y) {
+            const uint8_t* d = layer->plane.row(y);
+            uint32_t* p = out.row(y);
+            for (int32_t x = 0; x < doc.width; ++x) {
+                const int a = (int(d[x]) * o) >> 7;
+                if (a == 0)
+                    continue;
+                const uint32_t v = p[x];
+                int b = int(v & 255u), g = int((v >> 8) & 255u), r = int((v >> 16) & 255u);
+                b += (cb - b) * a / 255;
+                g += (cg - g) * a / 255;
+                r += (cr - r) * a / 255;
+                p[x] = 0xff000000u | (uint32_t(r) << 16) | (uint32_t(g) << 8) | uint32_t(b);
+            }
+        }
+    }
+    image.swap(out);
+    return true;
+}
+
+bool flattenWithAlpha(const Document& doc, Image32& image, const std::function<void()>& progressStep)
+{
+    Image32 out;
+    if (!out.create(doc.width, doc.height))
+        return false;
+    out.fill(0x00ffffffu);
+    for (const auto& layer : doc.layers) {
+        if (layer->visible() && planeFits(layer->plane, doc.width, doc.height)) {
+            const int o = std::min<int>(layer->opacity, LayerOpacityMax);
+            const double cb = double(layer->colour & 255u), cg = double((layer->colour >> 8) & 255u),
+                         cr = double((layer->colour >> 16) & 255u);
+            for (int32_t y = 0; y < doc.height; ++y) {
+                const uint8_t* d = layer->plane.row(y);
+                uint32_t* p = out.row(y);
+                for (int32_t x = 0; x < doc.width; ++x) {
+                    const int a = (int(d[x]) * o) >> 7;
+                    if (a == 0)
+                        continue;
+                    const uint32_t v = p[x];
+                    const double f = a / 255.0;
+                    const double g = double(v >> 24) / 255.0;
+                    const double h = f + g - f * g;
+                    const double g2 = g * (1.0 - f);
+                    auto mix = [&](double pc, double c) {
+                        return uint32_t(std::trunc((pc * g2 + c * f) / h + 0.5));
+                    };
+                    const uint32_t b = mix(double(v & 255u), cb);
+                    const uint32_t gg = mix(double((v >> 8) & 255u), cg);
+                    const uint32_t r = mix(double((v >> 16) & 255u), cr);
+                    const uint32_t s = uint32_t(std::trunc(h * 255.0 + 0.5));
+                    p[x] = (s << 24) | (r << 16) | (gg << 8) | b;
+                }
+            }
+        }
+        if (progressStep)
+            progressStep();
+    }
+    image.swap(out);
+    return true;
+}

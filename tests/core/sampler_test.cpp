@@ -1,0 +1,147 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "core/image32.h"
+#include "core/sampler.h"
+
+namespace {
+
+constexpr uint32_t kOutside = 0x00b4b4b4;
+
+// Source whose pixel (x, y) encodes its position: blue = x, green = y, red = 0x80, spare 0x11.
+Image32 positionImage(int32_t w, int32_t h)
+{
+    Image32 img;
+    img.create(w, h);
+    for (int32_t y = 0; y < h; ++y)
+        for (int32_t x = 0; x < w; ++x)
+            img.row(y)[x] = 0x11800000u | (uint32_t(y) << 8) | uint32_t(x);
+    return img;
+}
+
+Image32 blank(int32_t w, int32_t h, uint32_t v = 0xaa000000u)
+{
+    Image32 img;
+    img.create(w, h);
+    img.fill(v);
+    return img;
+}
+
+TEST(NearestScaled, ThreeHundredPercentStepsEveryThreeOrFourPixels)
+{
+    Image32 src = positionImage(10, 10), dst = blank(30, 3);
+    sampleNearestScaled(dst, src, Rect{0, 0, 30, 3}, SampleOrigin{0, 0, 0, 0}, 300, false, kOutside);
+    // step 5461: window pixels 0..3 show column 0 (3 * 5461 = 16383), pixel 4 shows column 1.
+    for (int x = 0; x < 4; ++x)
+        EXPECT_EQ(dst.pixelAt(x, 0) & 0xff, 0u) << x;
+    EXPECT_EQ(dst.pixelAt(4, 0) & 0xff, 1u);
+    EXPECT_EQ(dst.pixelAt(0, 0), 0x11800000u);  // copied whole, spare byte included
+    EXPECT_EQ((dst.pixelAt(0, 2) >> 8) & 0xff, 0u);
+}
+
+TEST(NearestScaled, OutsidePixelsAndMirror)
+{
+    Image32 src = positionImage(4, 4), dst = blank(10, 6);
+    // Image point (0, 0) at window (3, 1), 100 %.
+    sampleNearestScaled(dst, src, Rect{0, 0, 10, 6}, SampleOrigin{0, 0, 3, 1}, 100, false, kOutside);
+    EXPECT_EQ(dst.pixelAt(2, 1), kOutside);
+    EXPECT_EQ(dst.pixelAt(3, 1), src.pixelAt(0, 0));
+    EXPECT_EQ(dst.pixelAt(6, 4), src.pixelAt(3, 3));
+    EXPECT_EQ(dst.pixelAt(7, 4), kOutside);
+    EXPECT_EQ(dst.pixelAt(4, 0), kOutside);
+    EXPECT_EQ(dst.pixelAt(4, 5), kOutside);
+
+    // Mirror: X runs backwards from the origin, image point (3, 0) at window (0, 0).
+    sampleNearestScaled(dst, src, Rect{0, 0, 10, 6}, SampleOrigin{3, 0, 0, 0}, 100, true, kOutside);
+    for (int x = 0; x < 4; ++x)
+        EXPECT_EQ(dst.pixelAt(x, 0) & 0xff, uint32_t(3 - x));
+    EXPECT_EQ(dst.pixelAt(4, 0), kOutside);
+}
+
+TEST(NearestScaled, OnlyTheRectangleIsWrittenAndItIsClipped)
+{
+    Image32 src = positionImage(8, 8), dst = blank(8, 8);
+    sampleNearestScaled(dst, src, Rect{5, 5, 100, 100}, SampleOrigin{0, 0, 0, 0}, 100, false, kOutside);
+    EXPECT_EQ(dst.pixelAt(4, 4), 0xaa000000u);
+    EXPECT_EQ(dst.pixelAt(7, 7), src.pixelAt(7, 7));
+}
+
+TEST(AreaScaled, HalfZoomAveragesTwoByTwoAndKeepsTheSpareByte)
+{
+    Image32 src;
+    src.create(5, 2);
+    // Columns hold blue 10, 20, 30, 40, 50; the lower row adds 1 to every value.
+    for (int32_t y = 0; y < 2; ++y)
+        for (int32_t x = 0; x < 5; ++x) {
+            const uint32_t v = uint32_t(10 * (x + 1) + y);
+            src.row(y)[x] = (v << 16) | (v << 8) | v;
+        }
+    Image32 dst = blank(4, 1, 0x77000000u);
+    sampleAreaScaled(dst, src, Rect{0, 0, 4, 1}, SampleOrigin{0, 0, 0, 0}, 50, false, kOutside);
+    EXPECT_EQ(dst.pixelAt(0, 0), 0x77000000u | 0x0f0f0fu);  // (10+20+11+21)/4 = 15
+    EXPECT_EQ(dst.pixelAt(1, 0), 0x77000000u | 0x232323u);  // (30+40+31+41)/4 = 35
+    EXPECT_EQ(dst.pixelAt(2, 0), 0x77000000u | 0x323232u);  // last block 1 wide: (50+51)/2 = 50
+    EXPECT_EQ(dst.pixelAt(3, 0), kOutside);
+
+    // Mirror: the block of a window pixel is the one left of and including X >> 14.
+    dst.fill(0x77000000u);
+    sampleAreaScaled(dst, src, Rect{0, 0, 4, 1}, SampleOrigin{4, 0, 0, 0}, 50, true, kOutside);
+    EXPECT_EQ(dst.pixelAt(0, 0) & 0xff, uint32_t((40 + 50 + 41 + 51) / 4));  // columns 3..4
+    EXPECT_EQ(dst.pixelAt(1, 0) & 0xff, uint32_t((20 + 30 + 21 + 31) / 4));  // columns 1..2
+    EXPECT_EQ(dst.pixelAt(2, 0) & 0xff, uint32_t((10 + 11) / 2));           // column 0 only
+    EXPECT_EQ(dst.pixelAt(3, 0), kOutside);
+}
+
+TEST(AreaScaled, TenPercentOfWhiteStaysWhite)
+{
+    Image32 src = blank(100, 100, 0x00ffffffu), dst = blank(10, 10, 0);
+    sampleAreaScaled(dst, src, Rect{0, 0, 10, 10}, SampleOrigin{0, 0, 0, 0}, 10, false, kOutside);
+    for (int y = 0; y < 10; ++y)
+        for (int x = 0; x < 10; ++x)
+            ASSERT_EQ(dst.pixelAt(x, y), 0x00ffffffu);
+}
+
+TEST(Rotated, ZeroAngleAtFullSizeMatchesTheNearestScaler)
+{
+    Image32 src = positionImage(16, 12), a = blank(20, 15), b = blank(20, 15);
+    const SampleOrigin o{8, 6, 10, 7};
+    sampleNearestScaled(a, src, Rect{0, 0, 20, 15}, o, 100, true, kOutside);
+    sampleNearestRotated(b, src, Rect{0, 0, 20, 15}, o, SampleRotation{1.0, 0.0, 1.0}, true, kOutside);
+    for (int y = 0; y < 15; ++y)
+        for (int x = 0; x < 20; ++x)
+            ASSERT_EQ(a.pixelAt(x, y), b.pixelAt(x, y)) << x << "," << y;
+}
+
+TEST(Rotated, QuarterTurnMapsRowsToColumns)
+{
+    Image32 src = positionImage(8, 8), dst = blank(8, 8);
+    // -90 degrees: cos = 0, sin = -1 (rounded to exact values so the walk is exact).
+    const SampleRotation rot{0.0, -1.0, 1.0};
+    sampleNearestRotated(dst, src, Rect{0, 0, 8, 8}, SampleOrigin{0, 0, 0, 0}, rot, false, kOutside);
+    // Per pixel X += 0, Y -= 1; per row X += 1. So window (x, y) shows source (y, -x): only x = 0
+    // lies inside.
+    for (int y = 0; y < 8; ++y) {
+        EXPECT_EQ(dst.pixelAt(0, y), src.pixelAt(y, 0)) << y;
+        EXPECT_EQ(dst.pixelAt(1, y), kOutside);
+    }
+}
+
+TEST(Rotated, BilinearWeightsSumTo255)
+{
+    Image32 src = blank(6, 6, 0xffffffffu), dst = blank(6, 6);
+    const double a = 30.0 * 3.14159265358979323846 / 180.0;
+    const SampleRotation rot{std::cos(-a), std::sin(-a), 1.0};
+    sampleBilinearRotated(dst, src, Rect{0, 0, 6, 6}, SampleOrigin{3, 3, 3, 3}, rot, false, kOutside);
+    EXPECT_EQ(dst.pixelAt(3, 3), 0x00fdfdfdu);  // flat 255 comes out as 253, spare byte 0
+    EXPECT_EQ(dst.pixelAt(0, 5), kOutside);
+
+    // At an exact pixel position (fractions 0) the value is P00 * 255 * 255 / 65536.
+    Image32 grad = positionImage(4, 4), out = blank(4, 4);
+    sampleBilinearRotated(out, grad, Rect{0, 0, 4, 4}, SampleOrigin{0, 0, 0, 0},
+                          SampleRotation{1.0, 0.0, 1.0}, false, kOutside);
+    const uint32_t v = (3u * 255u * 255u / 256u) / 256u;  // blue 3 at (3, 2)
+    EXPECT_EQ(out.pixelAt(3, 2) & 0xff, v);
+}
+
+}  // namespace
