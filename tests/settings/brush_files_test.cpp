@@ -194,6 +194,13 @@ TEST(TipSetFile, PartialCountKeepsOtherTips)
     EXPECT_STREQ(set.tips[1].name, "tip1");
     EXPECT_EQ(set.tips[1].texels[9999], 0x11);
     EXPECT_STREQ(set.tips[2].name, "\x83\x75\x83\x89\x83\x56");   // ブラシ, untouched
+
+    // No tips at all: an empty stream, and every tip stays as it was.
+    writeBytes(path, tipFile(0, deflateBytes("")));
+    set.modified = true;
+    ASSERT_TRUE(loadTipSet(path, set));
+    EXPECT_FALSE(set.modified);
+    EXPECT_STREQ(set.tips[1].name, "tip1");
 }
 
 TEST(TipSetFile, RejectedFilesInstallTheBuiltInSet)
