@@ -78,9 +78,11 @@ bool convert(Converter& conv, std::string_view in, std::string& out,
                 out.resize(out.size() * 2);
                 continue;
             }
-            // EILSEQ (unconvertible or malformed) or EINVAL (cut at the end): one "?" per character.
+            // EILSEQ (unconvertible or malformed): one "?" per character; EINVAL (a character cut at
+            // the end): one "?" for the rest.
             if (used + 1 > out.size()) out.resize(out.size() * 2);
             out[used++] = '?';
+            if (errno == EINVAL) break;
             size_t k = skip(reinterpret_cast<const unsigned char*>(src), srcLeft);
             src += k;
             srcLeft -= k;

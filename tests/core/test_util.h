@@ -1,0 +1,29 @@
+#pragma once
+
+#include <cstdint>
+#include <random>
+
+#include "core/density_plane.h"
+#include "core/pixel_memory.h"
+
+// Sets a pixel budget for the lifetime of the object: allocations beyond current use + extra fail.
+class PixelBudgetScope {
+public:
+    explicit PixelBudgetScope(size_t extra) : saved_(pixelBudget()) { setPixelBudget(pixelBytesInUse() + extra); }
+    ~PixelBudgetScope() { setPixelBudget(saved_); }
+    PixelBudgetScope(const PixelBudgetScope&) = delete;
+    PixelBudgetScope& operator=(const PixelBudgetScope&) = delete;
+
+private:
+    size_t saved_;
+};
+
+// Fills every byte of a plane (padding included) with pseudo-random values, a share of them zero.
+inline void fillRandom(DensityPlane& p, unsigned seed, int zeroPercent = 0) {
+    std::mt19937 rng(seed);
+    for (size_t i = 0; i < p.byteSize(); ++i) {
+        uint8_t v = static_cast<uint8_t>(rng());
+        if (static_cast<int>(rng() % 100) < zeroPercent) v = 0;
+        p.data[i] = v;
+    }
+}
