@@ -332,7 +332,8 @@ void CanvasInput::startDotLine()
     const InputSample s = currentSample(false);
     host_.prepareRulerStroke(s);
     dotPoint_ = {static_cast<int32_t>(s.x), static_cast<int32_t>(s.y)};
-    host_.dotLineBegin(dotPoint_.x, dotPoint_.y);
+    dotLast_ = s;
+    host_.dotLineBegin(s, host_.tickCount());
 }
 
 void CanvasInput::fillClick()
@@ -376,8 +377,9 @@ void CanvasInput::pointerMove(bool fromMouse)
         const InputSample s = currentSample(true);
         const ViewPoint p{static_cast<int32_t>(s.x), static_cast<int32_t>(s.y)};
         if (!(p == dotPoint_)) {
-            host_.dotLineTo(dotPoint_.x, dotPoint_.y, p.x, p.y);
+            host_.dotLineTo(s, host_.tickCount());
             dotPoint_ = p;
+            dotLast_ = s;
         }
         break;
     }
@@ -425,7 +427,7 @@ void CanvasInput::pointerUp(int32_t kind, bool fromMouse)
         circleDiameter = -1;
         break;
     case InteractionState::dotLine:
-        host_.dotLineEnd();
+        host_.dotLineEnd(dotLast_, host_.tickCount());
         break;
     default:
         break;

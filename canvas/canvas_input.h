@@ -6,6 +6,7 @@
 
 #include "canvas/canvas_view.h"
 #include "canvas/rotation_drag.h"
+#include "settings/app_settings.h"
 
 enum CanvasTool : int32_t {
     toolPen = 0,
@@ -110,17 +111,8 @@ constexpr int kVkMenu = 0x12; // Alt
 constexpr int kVkEscape = 0x1B;
 constexpr int kVkSpace = 0x20;
 
-// OptFlag bits read here.
-constexpr uint32_t kOptAutoSave = 0x001;
-constexpr uint32_t kOptActivateMain = 0x008;
-constexpr uint32_t kOptBrushCircle = 0x020;
-constexpr uint32_t kOptBrushCircleEraserOnly = 0x040;
-constexpr uint32_t kOptManualBrushSave = 0x080;
-constexpr uint32_t kOptToolOnPenSwitch = 0x100;
-constexpr uint32_t kOptMouseCoordinates = 0x200;
-
 struct InputOptions {
-    uint32_t optFlag = 0x6E;
+    int32_t optFlag = 0x6E;
     int32_t rbttFunc = 0;
     int32_t wheelFunc = 0;
     int32_t sideType1 = 0;
@@ -159,10 +151,10 @@ public:
     virtual void beginStroke(const InputSample& sample, bool erase) = 0;
     virtual void continueStroke(const InputSample& sample, uint32_t now) = 0;
     virtual void endStroke(const InputSample& sample, uint32_t now) = 0;
-    // One-pixel dot line on the current layer (image pixel coordinates).
-    virtual void dotLineBegin(int32_t x, int32_t y) = 0;
-    virtual void dotLineTo(int32_t x0, int32_t y0, int32_t x1, int32_t y1) = 0;
-    virtual void dotLineEnd() = 0;
+    // One-pixel dot line on the current layer; the sample's position is truncated to a pixel.
+    virtual void dotLineBegin(const InputSample& sample, uint32_t now) = 0;
+    virtual void dotLineTo(const InputSample& sample, uint32_t now) = 0;
+    virtual void dotLineEnd(const InputSample& sample, uint32_t now) = 0;
     // Flood fill at an image pixel: ink with the working density, or erase.
     virtual void fillAt(int32_t x, int32_t y, bool erase) = 0;
     virtual void undoOneStep() = 0;
@@ -256,5 +248,6 @@ private:
     ViewPoint sizeCentre_;
     ViewPoint circleCentre_;
     ViewPoint dotPoint_;
+    InputSample dotLast_;
     bool dotLineStarted_ = false;
 };

@@ -65,12 +65,10 @@ struct FakeHost : CanvasInputHost {
         log.push_back("end");
         strokeSamples.push_back(s);
     }
-    void dotLineBegin(int32_t x, int32_t y) override { log.push_back("dot " + std::to_string(x) + "," + std::to_string(y)); }
-    void dotLineTo(int32_t, int32_t, int32_t x1, int32_t y1) override
-    {
-        log.push_back("dotto " + std::to_string(x1) + "," + std::to_string(y1));
-    }
-    void dotLineEnd() override { log.push_back("dotend"); }
+    static std::string px(const InputSample& s) { return std::to_string(int(s.x)) + "," + std::to_string(int(s.y)); }
+    void dotLineBegin(const InputSample& s, uint32_t) override { log.push_back("dot " + px(s)); }
+    void dotLineTo(const InputSample& s, uint32_t) override { log.push_back("dotto " + px(s)); }
+    void dotLineEnd(const InputSample& s, uint32_t) override { log.push_back("dotend " + px(s)); }
     void fillAt(int32_t x, int32_t y, bool erase) override
     {
         log.push_back(std::string(erase ? "erasefill " : "fill ") + std::to_string(x) + "," + std::to_string(y));
@@ -334,7 +332,7 @@ TEST_F(InputFixture, DotLineDrawsOnlyWhenThePixelChanges)
     moveTo(103, 52);
     input.pointerMove(true);
     input.pointerUp(pointerPrimary, true);
-    const std::vector<std::string> expected = {"dot 200,150", "dotto 203,152", "dotend"};
+    const std::vector<std::string> expected = {"dot 200,150", "dotto 203,152", "dotend 203,152"};
     EXPECT_EQ(host.log, expected);
 }
 

@@ -1,0 +1,253 @@
+#include "canvas/canvas_renderer.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <vector>
+
+#include "core/document.h"
+#include "core/sampler.h"
+
+bool CanvasRenderer::createBackBuffer(int32_t width, int32_t height)
+{
+    if (!backBuffer.create(width, height))
+        return false;
+    backBuffer.fill(canvasBackground);
+    return true;
+}
+
+void CanvasRenderer::sampleInto(const ViewRect& w, SamplerKind sampler)
+{
+    if (!view || !document || backBuffer.isEmpty() || document->composite.isEmpty())
+        return;
+    const ViewGeometry& g = view->g;
+    const Rect dest{w.x, w.y, w.w, w.h};
+    const SampleOrigin origin{g.originX, g.originY, g.halfW() - g.scrollX, g.halfH() - g.scrollY};
+    const SampleRotation rotation{g.cosNegA, g.sinNegA, g.invScale};
+    const Image32& src = document->composite;
+    switch (sampler) {
+    case SamplerKind::nearestScaled:
+        sampleNearestScaled(backBuffer, src, dest, origin, g.zoomPercent, g.mirror, canvasBackground);
+        break;
+    case SamplerKind::averageScaled:
+        sampleAreaScaled(backBuffer, src, dest, origin, g.zoomPercent, g.mirror, canvasBackground);
+        break;
+    case SamplerKind::nearestRotated:
+        sampleNearestRotated(backBuffer, src, dest, origin, rotation, g.mirror, canvasBackground);
+        break;
+    case SamplerKind::bilinearRotated:
+        sampleBilinearRotated(backBuffer, src, dest, origin, rotation, g.mirror, canvasBackground);
+        break;
+    }
+}
+
+void CanvasRenderer::renderAll(SamplerKind sampler)
+{
+    if (!view)
+        return;
+    const ViewRect all{0, 0, view->g.viewWidth, view->g.viewHeight};
+    if (all.w <= 0 || all.h <= 0)
+        return;
+    sampleInto(all, sampler);
+    if (invalidate)
+        invalidate(all);
+}
+
+void CanvasRenderer::renderImageRect(const ViewRect& imageRect, const ViewRect* windowRect, SamplerKind sampler)
+{
+    if (!document)
+        return;
+    const DisplayParams params = displayParams ? displayParams() : DisplayParams{};
+    composeDisplay(*document, Rect{imageRect.x, imageRect.y, imageRect.w, imageRect.h}, params);
+    if (!windowRect)
+        return;
+    sampleInto(*windowRect, sampler);
+    if (invalidate)
+        invalidate(*windowRect);
+}
+
+void CanvasRenderer::composeAll()
+{
+    if (!document)
+        return;
+    const DisplayParams params = displayParams ? displayParams() : DisplayParams{};
+    composeDisplayAll(*document, params);
+}
+
+void CanvasRenderer::invert(int32_t x, int32_t y)
+{
+    if (view && (x >= view->g.viewWidth || y >= view->g.viewHeight))
+        return;
+    backBuffer.putPixel(x, y, 0xffffffffu);
+}
+
+void CanvasRenderer::invalidateBox(int32_t x1, int32_t y1, int32_t x2, int32_t y2)
+{
+    if (!invalidate)
+        return;
+    const int32_t l = std::min(x1, x2);
+    const int32_t t = std::min(y1, y2);
+    const int32_t r = std::max(x1, x2);
+    const int32_t b = std::max(y1, y2);
+    invalidate(ViewRect{l, t, r - l + 1, b - t + 1});
+}
+
+void CanvasRenderer::xorLine(int32_t x1, int32_t y1, int32_t x2, int32_t y2)
+{
+    // Clip the drawing to the view (the back buffer is larger than the window).
+    if (view) {
+        const int32_t vw = view->g.viewWidth;
+        const int32_t vh = view->g.viewHeight;
+        if (std::max(x1, x2) < 0 || std::max(y1, y2) < 0 || std::min(x1, x2) >= vw || std::min(y1, y2) >= vh)
+            return;
+    }
+    // Bresenham with the end point included, each pixel inverted once.
+    int32_t dx = std::abs(x2 - x1);
+    int32_t dy = -std::abs(y2 - y1);
+    const int32_t sx = x1 < x2 ? 1 : -1;
+    const int32_t sy = y1 < y2 ? 1 : -1;
+    int32_t err = dx + dy;
+    int32_t x = x1;
+    int32_t y = y1;
+    // A line from far outside is walked only while it can still reach the view.
+    for (int64_t guard = 0; guard < 1000000; ++guard) {
+        invert(x, y);
+        if (x == x2 && y == y2)
+            break;
+        const int32_t e2 = 2 * err;
+        if (e2 >= dy) {
+            err += dy;
+            x += sx;
+        }
+        if (e2 <= dx) {
+            err += dx;
+            y += sy;
+        }
+    }
+    invalidateBox(x1, y1, x2, y2);
+}
+
+void CanvasRenderer::polyline(const int32_t (*pts)[2], int count)
+{
+    // Each segment leaves out its end point, so every corner is inverted exactly once.
+    for (int i = 0; i + 1 < count; ++i) {
+        const int32_t x1 = pts[i][0], y1 = pts[i][1], x2 = pts[i + 1][0], y2 = pts[i + 1][1];
+        if (x1 == x2 && y1 == y2)
+            continue;
+        int32_t dx = std::abs(x2 - x1);
+        int32_t dy = -std::abs(y2 - y1);
+        const int32_t sx = x1 < x2 ? 1 : -1;
+        const int32_t sy = y1 < y2 ? 1 : -1;
+        int32_t err = dx + dy;
+        int32_t x = x1;
+        int32_t y = y1;
+        for (int64_t guard = 0; guard < 1000000 && !(x == x2 && y == y2); ++guard) {
+            invert(x, y);
+            const int32_t e2 = 2 * err;
+            if (e2 >= dy) {
+                err += dy;
+                x += sx;
+            }
+            if (e2 <= dx) {
+                err += dx;
+                y += sy;
+            }
+        }
+    }
+    int32_t l = pts[0][0], r = l, t = pts[0][1], b = t;
+    for (int i = 1; i < count; ++i) {
+        l = std::min(l, pts[i][0]);
+        r = std::max(r, pts[i][0]);
+        t = std::min(t, pts[i][1]);
+        b = std::max(b, pts[i][1]);
+    }
+    invalidateBox(l, t, r, b);
+}
+
+void CanvasRenderer::xorRect(int32_t x1, int32_t y1, int32_t x2, int32_t y2)
+{
+    const int32_t pts[5][2] = {{x1, y1}, {x2, y1}, {x2, y2}, {x1, y2}, {x1, y1}};
+    if (x1 == x2 || y1 == y2) {
+        xorLine(x1, y1, x2, y2);
+        return;
+    }
+    polyline(pts, 5);
+}
+
+void CanvasRenderer::xorImageRect(int32_t x1, int32_t y1, int32_t x2, int32_t y2)
+{
+    if (!view)
+        return;
+    if (view->g.zoomPercent != 100) {
+        ++x2;
+        ++y2;
+    }
+    const ViewPoint a = view->g.imageToWindow(x1, y1);
+    const ViewPoint b = view->g.imageToWindow(x2, y1);
+    const ViewPoint c = view->g.imageToWindow(x2, y2);
+    const ViewPoint d = view->g.imageToWindow(x1, y2);
+    const int32_t pts[5][2] = {{a.x, a.y}, {b.x, b.y}, {c.x, c.y}, {d.x, d.y}, {a.x, a.y}};
+    polyline(pts, 5);
+}
+
+void CanvasRenderer::xorEllipse(int32_t left, int32_t top, int32_t right, int32_t bottom)
+{
+    // Outline of the ellipse inscribed in [left, right) x [top, bottom), every pixel inverted once.
+    if (right < left)
+        std::swap(left, right);
+    if (bottom < top)
+        std::swap(top, bottom);
+    const int32_t w = right - left - 1;
+    const int32_t h = bottom - top - 1;
+    if (w < 0 || h < 0)
+        return;
+    if (w > 20000 || h > 20000)
+        return; // far larger than any view
+    const double a = w / 2.0;
+    const double b = h / 2.0;
+    const double cx = left + a;
+    const double cy = top + b;
+    // Walk rows and columns so the outline has no gaps; collect pixels in a set per row span.
+    std::vector<std::pair<int32_t, int32_t>> pts;
+    auto add = [&](int32_t x, int32_t y) { pts.emplace_back(x, y); };
+    if (a < 0.5 || b < 0.5) {
+        xorLine(left, top, left + w, top + h);
+        return;
+    }
+    for (int32_t y = top; y <= top + h; ++y) {
+        const double dy = (y - cy) / b;
+        const double t = 1.0 - dy * dy;
+        const double dx = t > 0 ? a * std::sqrt(t) : 0.0;
+        add(static_cast<int32_t>(cx - dx + 0.5), y);
+        add(static_cast<int32_t>(cx + dx + 0.5), y);
+    }
+    for (int32_t x = left; x <= left + w; ++x) {
+        const double dx = (x - cx) / a;
+        const double t = 1.0 - dx * dx;
+        const double dy = t > 0 ? b * std::sqrt(t) : 0.0;
+        add(x, static_cast<int32_t>(cy - dy + 0.5));
+        add(x, static_cast<int32_t>(cy + dy + 0.5));
+    }
+    std::sort(pts.begin(), pts.end());
+    pts.erase(std::unique(pts.begin(), pts.end()), pts.end());
+    for (const auto& p : pts)
+        invert(p.first, p.second);
+    invalidateBox(left, top, left + w, top + h);
+}
+
+void CanvasRenderer::xorCrosshair(int32_t x, int32_t y)
+{
+    xorLine(x - 15, y, x + 15, y);
+    // The vertical arm skips the centre so it is not inverted twice.
+    xorLine(x, y - 15, x, y - 1);
+    xorLine(x, y + 1, x, y + 15);
+}
+
+void CanvasRenderer::xorBrushCircle(int32_t x, int32_t y, int32_t diameter)
+{
+    if (diameter < 0)
+        return;
+    const int32_t left = x - diameter / 2;
+    const int32_t top = y - diameter / 2;
+    xorEllipse(left, top, left + diameter, y + diameter - diameter / 2);
+}

@@ -1,0 +1,45 @@
+#pragma once
+// Pixels of the canvas view: the back buffer filled from the document's composite through the
+// view samplers, the partial recomposite after drawing, and the inverted preview outlines.
+#include <cstdint>
+#include <functional>
+
+#include "canvas/canvas_view.h"
+#include "core/compose.h"
+#include "core/image32.h"
+
+class Document;
+
+class CanvasRenderer {
+public:
+    Image32 backBuffer;
+    Document* document = nullptr;
+    const CanvasView* view = nullptr;
+    uint32_t canvasBackground = 0xb4b4b4;
+    // Compositing parameters, read at every recomposite (settings, grid and animation mode).
+    std::function<DisplayParams()> displayParams;
+    // Marks a window rectangle for repainting.
+    std::function<void(const ViewRect&)> invalidate;
+
+    // The back buffer at the largest monitor size; false when it cannot be allocated.
+    bool createBackBuffer(int32_t width, int32_t height);
+
+    void renderAll(SamplerKind sampler);
+    void renderImageRect(const ViewRect& imageRect, const ViewRect* windowRect, SamplerKind sampler);
+    // Recomposites the whole image.
+    void composeAll();
+
+    // Inverted outlines in window pixels; drawing the same outline twice restores the buffer.
+    void xorLine(int32_t x1, int32_t y1, int32_t x2, int32_t y2);
+    void xorRect(int32_t x1, int32_t y1, int32_t x2, int32_t y2);
+    void xorImageRect(int32_t x1, int32_t y1, int32_t x2, int32_t y2);
+    void xorEllipse(int32_t left, int32_t top, int32_t right, int32_t bottom);
+    void xorCrosshair(int32_t x, int32_t y);
+    void xorBrushCircle(int32_t x, int32_t y, int32_t diameter);
+
+private:
+    void sampleInto(const ViewRect& windowRect, SamplerKind sampler);
+    void invert(int32_t x, int32_t y);
+    void invalidateBox(int32_t x1, int32_t y1, int32_t x2, int32_t y2);
+    void polyline(const int32_t (*pts)[2], int count);
+};
