@@ -1,0 +1,98 @@
+#include "formats/layer_deflate.h"
+
+#include "core/document.h"
+#include "formats/byte_sink.h"
+#include "formats/zlib_stream.h"
+
+LayerDeflater::LayerDeflater(const Document& doc, int level, size_t bufferSize, int threads)
+    : doc_(doc), level_(level), bufferSize_(bufferSize)
+{
+    try {
+        slots_.resize(size_t(doc.layerCount()));
+        window_ = threads * 2;
+        for (int t = 0; t < threads; ++t)
+            workers_.emplace_back([this] { work(); });
+    } catch (...) {
+        // Fewer (or no) workers: take() compresses whatever is left itself.
+    }
+}
+
+LayerDeflater::~LayerDeflater()
+{
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        stop_ = true;
+    }
+    changed_.notify_all();
+    for (std::thread& t : workers_)
+        t.join();
+}
+
+bool LayerDeflater::compress(int i, std::vector<uint8_t>& out) const
+{
+    const DensityPlane& plane = doc_.layers[size_t(i)]->plane;
+    if (plane.isEmpty())
+        return false;
+    MemorySink sink;
+    try {
+        sink.bytes.reserve(plane.byteSize() / 4 + 1024);
+    } catch (...) {
+    }
+    if (deflateBlock(sink, plane.data, plane.byteSize(), level_, bufferSize_) < 0)
+        return false;
+    out.swap(sink.bytes);
+    return true;
+}
+
+void LayerDeflater::work()
+{
+    std::unique_lock<std::mutex> lock(mutex_);
+    for (;;) {
+        changed_.wait(lock, [this] {
+            return stop_ || (next_ < int(slots_.size()) && next_ < released_ + window_);
+        });
+        if (stop_)
+            return;
+        int i = next_++;
+        slots_[size_t(i)].state = Slot::Running;
+        lock.unlock();
+        std::vector<uint8_t> bytes;
+        bool ok = compress(i, bytes);
+        lock.lock();
+        slots_[size_t(i)].bytes.swap(bytes);
+        slots_[size_t(i)].state = ok ? Slot::Done : Slot::Failed;
+        changed_.notify_all();
+    }
+}
+
+const std::vector<uint8_t>* LayerDeflater::take(int i)
+{
+    std::unique_lock<std::mutex> lock(mutex_);
+    if (i < 0 || i >= int(slots_.size()))
+        return nullptr;
+    Slot& slot = slots_[size_t(i)];
+    if (workers_.empty() && slot.state == Slot::Waiting) {
+        // No worker could be started: compress here.
+        slot.state = Slot::Running;
+        lock.unlock();
+        std::vector<uint8_t> bytes;
+        bool ok = compress(i, bytes);
+        lock.lock();
+        slot.bytes.swap(bytes);
+        slot.state = ok ? Slot::Done : Slot::Failed;
+    }
+    changed_.wait(lock, [&] { return slot.state == Slot::Done || slot.state == Slot::Failed; });
+    return slot.state == Slot::Done ? &slot.bytes : nullptr;
+}
+
+void LayerDeflater::release(int i)
+{
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        if (i >= 0 && i < int(slots_.size()))
+            std::vector<uint8_t>().swap(slots_[size_t(i)].bytes);
+        if (i + 1 > released_)
+            released_ = i + 1;
+    }
+    changed_.notify_all();
+}

@@ -1,0 +1,46 @@
+#pragma once
+// Compresses the layers of a document on worker threads ahead of a writer that stores them in
+// order. Each layer becomes the same zlib stream the writer would make itself (same level, same
+// output buffer size), so the file's bytes do not depend on the number of threads. At most a few
+// layers per thread are held compressed at a time.
+#include <condition_variable>
+#include <cstddef>
+#include <cstdint>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+class Document;
+
+class LayerDeflater {
+public:
+    LayerDeflater(const Document& doc, int level, size_t bufferSize, int threads);
+    ~LayerDeflater();
+    LayerDeflater(const LayerDeflater&) = delete;
+    LayerDeflater& operator=(const LayerDeflater&) = delete;
+
+    // Waits for layer i (from the bottom) and returns its compressed bytes; null when it failed.
+    const std::vector<uint8_t>* take(int i);
+    // Frees layer i's bytes after the writer stored them, letting the workers go further.
+    void release(int i);
+
+private:
+    struct Slot {
+        enum State { Waiting, Running, Done, Failed } state = Waiting;
+        std::vector<uint8_t> bytes;
+    };
+    void work();
+    bool compress(int i, std::vector<uint8_t>& out) const;
+
+    const Document& doc_;
+    int level_;
+    size_t bufferSize_;
+    std::vector<Slot> slots_;
+    std::mutex mutex_;
+    std::condition_variable changed_;
+    int next_ = 0;         // next layer a worker picks up
+    int released_ = 0;     // layers below this index are stored and freed
+    int window_ = 2;       // layers allowed ahead of the writer
+    bool stop_ = false;
+    std::vector<std::thread> workers_;
+};

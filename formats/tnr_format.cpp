@@ -1,0 +1,213 @@
+#include "formats/tnr_format.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "core/compose.h"
+#include "core/document.h"
+#include "core/image32.h"
+#include "formats/zlib_stream.h"
+
+namespace {
+
+const char kMagic[7] = {'T', 'N', 'R', 'D', 'A', 'T', 'A'};
+constexpr int kThumbMax = 90;
+
+// The layer as the sibling program's 32-bit layer image: line colour with the density as
+// transparency where there is ink, transparent white elsewhere. Reuses image's memory.
+void fillLayerImage(Image32& image, const DensityPlane& plane, uint32_t colour)
+{
+    colour &= 0x00ffffffu;
+    for (int32_t y = 0; y < plane.height; ++y) {
+        const uint8_t* s = plane.row(y);
+        uint32_t* d = image.row(y);
+        for (int32_t x = 0; x < plane.width; ++x)
+            d[x] = s[x] == 0 ? 0x00ffffffu : colour | (uint32_t(s[x]) << 24);
+    }
+}
+
+} // namespace
+
+void tnrThumbnailSize(int width, int height, int& tw, int& th)
+{
+    if (width <= kThumbMax && height <= kThumbMax) {
+        tw = width;
+        th = height;
+        return;
+    }
+    int e = int(int64_t(width) * kThumbMax / height);
+    if (e >= kThumbMax) {
+        tw = kThumbMax;
+        th = int(int64_t(height) * kThumbMax / width);
+    } else {
+        tw = e;
+        th = kThumbMax;
+    }
+}
+
+bool writeTnr(ByteSink& sink, const Document& doc, uint32_t imageBkCol,
+              const std::function<void()>& progressStep)
+{
+    if (doc.width <= 0 || doc.height <= 0 || doc.width > 0xffff || doc.height > 0xffff)
+        return false;
+    Image32 work;
+    if (!work.create(doc.width, doc.height))
+        return false;
+
+    uint8_t head[22];
+    std::memcpy(head, kMagic, 7);
+    head[7] = 0;
+    storeU32le(head + 8, 10);
+    storeU16le(head + 12, uint16_t(doc.width));
+    storeU16le(head + 14, uint16_t(doc.height));
+    storeU16le(head + 16, uint16_t(doc.layerCount()));
+    storeU16le(head + 18, uint16_t(doc.nextLayerNumber));
+    storeU16le(head + 20, uint16_t(doc.currentIndex));
+    if (!sink.write(head, sizeof head))
+        return false;
+
+    int tw, th;
+    tnrThumbnailSize(doc.width, doc.height, tw, th);
+    {
+        Image32 thumb;
+        // The composite goes into the work image, which the layers overwrite afterwards.
+        if (tw <= 0 || th <= 0 || !flatten(doc, work, imageBkCol) || !thumb.create(tw, th))
+            return false;
+        thumb.stretchFrom(work);
+        uint8_t t[8];
+        storeU16le(t, uint16_t(tw));
+        storeU16le(t + 2, uint16_t(th));
+        storeU32le(t + 4, uint32_t(tw) * uint32_t(th) * 4);
+        if (!sink.write(t, 8) || !sink.write(thumb.pixels, thumb.pixelCount() * 4))
+            return false;
+    }
+    if (!sink.writeU32le(35))
+        return false;
+
+    for (const auto& layerPtr : doc.layers) {
+        const Layer& layer = *layerPtr;
+        if (layer.plane.isEmpty() || layer.plane.width != doc.width || layer.plane.height != doc.height)
+            return false;
+        uint8_t rec[35];
+        std::memcpy(rec, layer.name, 32);
+        rec[32] = 0;
+        rec[33] = layer.opacity;
+        rec[34] = layer.flags;
+        if (!sink.write(rec, sizeof rec))
+            return false;
+        fillLayerImage(work, layer.plane, layer.colour);
+        uint64_t sizePos = sink.position();
+        if (!sink.writeU32le(0))
+            return false;
+        int64_t n = deflateBlock(sink, work.pixels, work.pixelCount() * 4, 6, 8192);
+        if (n < 0 || n > 0xffffffffLL || !sink.patchU32le(sizePos, uint32_t(n)))
+            return false;
+        if (progressStep)
+            progressStep();
+    }
+    return sink.ok();
+}
+
+bool writeTnrFile(const std::string& path, const Document& doc, uint32_t imageBkCol,
+                  const std::function<void()>& progressStep)
+{
+    FileSink sink;
+    if (!sink.open(path))
+        return false;
+    if (!writeTnr(sink, doc, imageBkCol, progressStep)) {
+        sink.abort();
+        return false;
+    }
+    return sink.commit();
+}
+
+namespace {
+
+bool readMagic(ByteSource& src)
+{
+    uint8_t b[8];
+    return src.read(b, 8) && std::memcmp(b, kMagic, 7) == 0 && b[7] == 0;
+}
+
+} // namespace
+
+bool readTnr(ByteSource& src, Document& doc, bool* documentReset)
+{
+    if (documentReset)
+        *documentReset = false;
+    if (!readMagic(src))
+        return false;
+    uint32_t s;
+    uint8_t f[10];
+    if (!src.readU32le(s) || s < 10 || !src.read(f, 10) || !src.skip(s - 10))
+        return false;
+    const uint16_t w = loadU16le(f), h = loadU16le(f + 2), count = loadU16le(f + 4);
+    const uint16_t next = loadU16le(f + 6), current = loadU16le(f + 8);
+    uint32_t t, info;
+    if (!src.skip(4) || !src.readU32le(t) || !src.skip(t) || !src.readU32le(info) || info < 35)
+        return false;
+    if (w < 1 || h < 1 || w > Document::MaxSize || h > Document::MaxSize)
+        return false;
+    Image32 work;
+    if (!work.create(w, h) || !doc.create(w, h, false))
+        return false;
+    if (documentReset)
+        *documentReset = true;
+
+    auto fail = [&] {
+        doc.create(400, 400, true);
+        return false;
+    };
+    for (unsigned i = 0; i < count; ++i) {
+        Layer* layer = doc.appendLayer(false);
+        if (!layer)
+            return fail();
+        uint8_t rec[35];
+        uint32_t d;
+        if (!src.read(rec, sizeof rec) || !src.skip(info - 35) || !src.readU32le(d))
+            return fail();
+        layer->setNameField(reinterpret_cast<const char*>(rec));
+        layer->opacity = std::min<uint8_t>(rec[33], LayerOpacityMax);
+        layer->flags = rec[34] & LayerFlagVisible;
+        if (d > src.remaining() ||
+            !inflateRecord(src, d, reinterpret_cast<uint8_t*>(work.pixels), work.pixelCount() * 4))
+            return fail();
+        work.imageToPlane(layer->plane, true);
+    }
+    if (count == 0 && !doc.appendLayer(false))
+        return fail();
+    doc.nextLayerNumber = next;
+    doc.select(current < doc.layerCount() ? current : 0);
+    return true;
+}
+
+bool readTnrFile(const std::string& path, Document& doc, bool* documentReset)
+{
+    if (documentReset)
+        *documentReset = false;
+    FileSource src;
+    return src.open(path) && readTnr(src, doc, documentReset);
+}
+
+bool readTnrThumbnail(ByteSource& src, Image32& image)
+{
+    if (!readMagic(src))
+        return false;
+    uint32_t s, t;
+    uint16_t tw, th;
+    if (!src.readU32le(s) || !src.skip(s) || !src.readU16le(tw) || !src.readU16le(th) || !src.readU32le(t))
+        return false;
+    if (tw == 0 || th == 0 || t == 0 || uint64_t(t) != uint64_t(tw) * th * 4 || t > src.remaining())
+        return false;
+    Image32 img;
+    if (!img.create(tw, th) || !src.read(img.pixels, t))
+        return false;
+    image.swap(img);
+    return true;
+}
+
+bool readTnrThumbnailFile(const std::string& path, Image32& image)
+{
+    FileSource src;
+    return src.open(path) && readTnrThumbnail(src, image);
+}

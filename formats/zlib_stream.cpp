@@ -1,0 +1,148 @@
+#include "formats/zlib_stream.h"
+
+#include <new>
+#include <zlib.h>
+
+struct DeflateToSink::State {
+    z_stream s{};
+};
+
+DeflateToSink::DeflateToSink(ByteSink& sink, size_t bufferSize) : sink_(sink), bufferSize_(bufferSize) {}
+
+DeflateToSink::~DeflateToSink()
+{
+    if (started_)
+        deflateEnd(&z_->s);
+}
+
+bool DeflateToSink::begin(int level)
+{
+    if (started_ || bufferSize_ == 0 || bufferSize_ > (1u << 30))
+        return false;
+    buffer_.reset(new (std::nothrow) uint8_t[bufferSize_]);
+    z_.reset(new (std::nothrow) State);
+    if (!buffer_ || !z_)
+        return false;
+    if (level < 0 || level > 9)
+        level = Z_DEFAULT_COMPRESSION;
+    if (deflateInit(&z_->s, level) != Z_OK)
+        return false;
+    started_ = true;
+    z_->s.next_out = buffer_.get();
+    z_->s.avail_out = uInt(bufferSize_);
+    return true;
+}
+
+bool DeflateToSink::emit(size_t n)
+{
+    if (n == 0)
+        return true;
+    if (!sink_.write(buffer_.get(), n))
+        return false;
+    if (trackCrc_)
+        crc_ = uint32_t(crc32_z(crc_, buffer_.get(), n));
+    written_ += n;
+    return true;
+}
+
+bool DeflateToSink::run(int flush)
+{
+    z_stream& s = z_->s;
+    for (;;) {
+        int ret = deflate(&s, flush);
+        if (ret != Z_OK && ret != Z_STREAM_END && !(ret == Z_BUF_ERROR && s.avail_out != 0))
+            return false;
+        if (s.avail_out == 0) {
+            if (!emit(bufferSize_))
+                return false;
+            s.next_out = buffer_.get();
+            s.avail_out = uInt(bufferSize_);
+            continue;
+        }
+        if (ret == Z_STREAM_END)
+            return emit(bufferSize_ - s.avail_out);
+        if (flush == Z_NO_FLUSH && s.avail_in == 0)
+            return true;
+        if (ret == Z_BUF_ERROR)
+            return false;
+    }
+}
+
+bool DeflateToSink::feed(const void* data, size_t n)
+{
+    if (!started_)
+        return false;
+    const auto* p = static_cast<const Bytef*>(data);
+    while (n > 0) {
+        size_t piece = n > (1u << 30) ? (1u << 30) : n;
+        z_->s.next_in = const_cast<Bytef*>(p);
+        z_->s.avail_in = uInt(piece);
+        if (!run(Z_NO_FLUSH))
+            return false;
+        p += piece;
+        n -= piece;
+    }
+    return true;
+}
+
+bool DeflateToSink::finish()
+{
+    if (!started_)
+        return false;
+    z_->s.next_in = nullptr;
+    z_->s.avail_in = 0;
+    bool ok = run(Z_FINISH);
+    deflateEnd(&z_->s);
+    started_ = false;
+    return ok;
+}
+
+int64_t deflateBlock(ByteSink& sink, const void* data, size_t n, int level, size_t bufferSize)
+{
+    DeflateToSink d(sink, bufferSize);
+    if (!d.begin(level) || !d.feed(data, n) || !d.finish())
+        return -1;
+    return int64_t(d.written());
+}
+
+bool inflateRecord(ByteSource& src, uint64_t limit, uint8_t* out, size_t outSize)
+{
+    constexpr size_t kPiece = 8192;
+    uint8_t in[kPiece];
+    z_stream s{};
+    if (inflateInit(&s) != Z_OK)
+        return false;
+    uint64_t readSoFar = 0;
+    size_t produced = 0;
+    bool ok = false;
+    for (;;) {
+        if (s.avail_in == 0 && readSoFar < limit) {
+            size_t want = limit - readSoFar < kPiece ? size_t(limit - readSoFar) : kPiece;
+            if (!src.read(in, want))
+                break;                  // the file ends inside the record
+            readSoFar += want;
+            s.next_in = in;
+            s.avail_in = uInt(want);
+        }
+        size_t room = outSize - produced;
+        if (room > (1u << 30))
+            room = 1u << 30;
+        s.next_out = out + produced;
+        s.avail_out = uInt(room);
+        int ret = inflate(&s, Z_NO_FLUSH);
+        produced += room - s.avail_out;
+        if (ret == Z_STREAM_END) {
+            ok = produced == outSize;
+            break;
+        }
+        if (ret == Z_OK)
+            continue;
+        // Z_BUF_ERROR: no progress possible, either the output is full (too much data) or the
+        // record ran out of input (truncated stream). Everything else is damage.
+        break;
+    }
+    inflateEnd(&s);
+    if (!ok)
+        return false;
+    return src.skip(limit - readSoFar);
+}
