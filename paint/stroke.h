@@ -37,6 +37,8 @@ public:
     const StrokeParams& params() const { return params_; }
     // The union of every area changed by the stroke so far (empty when nothing).
     const Rect& unionRect() const { return union_; }
+    // The last point drawn to (after smoothing and the curve).
+    const StrokePoint& lastPoint() const { return last_; }
 
 private:
     StrokePoint smoothedTarget() const;

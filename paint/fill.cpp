@@ -1,0 +1,269 @@
+#include "paint/fill.h"
+
+#include <algorithm>
+#include <new>
+
+#include "paint/segment.h"
+#include "paint/span_queue.h"
+#include "paint/transpose.h"
+
+namespace {
+
+FillVerticalMode gVerticalMode = FillVerticalMode::Automatic;
+
+// A plane seen as lines of pixels: pixel i of line n is base[n * across + i * along].
+template <bool Contiguous>
+struct Grid {
+    uint8_t* base;
+    ptrdiff_t across;
+    ptrdiff_t along;
+    int length;  // pixels per line
+    int lines;
+    uint8_t& at(int i, int n) const
+    {
+        return base[n * across + (Contiguous ? i : i * along)];
+    }
+};
+
+struct Box {
+    int lo0, hi0, lo1, hi1;  // along and across extents, inclusive
+    void add(int a0, int a1, int n)
+    {
+        lo0 = std::min(lo0, a0);
+        hi0 = std::max(hi0, a1);
+        lo1 = std::min(lo1, n);
+        hi1 = std::max(hi1, n);
+    }
+};
+
+// Pushes every run of zero pixels of line n of V within [a, b].
+template <bool C>
+void pushZeroRuns(const Grid<C>& V, SpanQueue& q, int a, int b, int n, int parent)
+{
+    while (a <= b) {
+        while (a < b && V.at(a, n) != 0)
+            ++a;
+        if (V.at(a, n) != 0)
+            return;
+        const int s = a;
+        while (a <= b && V.at(a, n) == 0)
+            ++a;
+        q.push(FillSpan{int16_t(s), int16_t(a - 1), int16_t(n), int16_t(parent)});
+    }
+}
+
+template <bool C>
+void pushInkRuns(const Grid<C>& L, SpanQueue& q, int a, int b, int n, int parent)
+{
+    while (a <= b) {
+        while (a < b && L.at(a, n) == 0)
+            ++a;
+        if (L.at(a, n) == 0)
+            return;
+        const int s = a;
+        while (a <= b && L.at(a, n) != 0)
+            ++a;
+        q.push(FillSpan{int16_t(s), int16_t(a - 1), int16_t(n), int16_t(parent)});
+    }
+}
+
+template <bool C, typename PushRuns>
+void scanNeighbours(const FillSpan& s, int fl, int fr, int lines, PushRuns&& push)
+{
+    for (int n : {s.line - 1, s.line + 1}) {
+        if (n < 0 || n >= lines)
+            continue;
+        if (n == s.parent) {
+            push(fl, std::min(fr, s.left - 1), n);
+            push(std::max(fl, s.right + 1), fr, n);
+        } else {
+            push(fl, fr, n);
+        }
+    }
+}
+
+// One pass of the ink fill along the lines of the grids.
+template <bool C>
+void inkPass(const Grid<C>& L, const Grid<C>& V, int seed, int seedLine, uint8_t v, Box& box, SpanQueue& q)
+{
+    q.push(FillSpan{int16_t(seed), int16_t(seed), int16_t(seedLine), int16_t(seedLine)});
+    FillSpan s;
+    const int last = V.length - 1;
+    while (q.pop(s)) {
+        const int n = s.line;
+        if (V.at(s.left, n) != 0)
+            continue;
+        int end = s.right, rampR = -1, prev = 0;
+        for (int x = s.right + 1; x <= last; ++x) {
+            const int w = V.at(x, n);
+            if (w >= v)
+                break;
+            if (w < prev) {
+                end = x - 2;
+                break;
+            }
+            end = x;
+            if (w != 0 && rampR < 0)
+                rampR = x;
+            prev = w;
+        }
+        int start = s.left, rampL = -1;
+        prev = 0;
+        for (int x = s.left - 1; x >= 0; --x) {
+            const int w = V.at(x, n);
+            if (w >= v)
+                break;
+            if (w < prev) {
+                start = x + 2;
+                break;
+            }
+            start = x;
+            if (w != 0 && rampL < 0)
+                rampL = x;
+            prev = w;
+        }
+        for (int x = start; x <= end; ++x) {
+            L.at(x, n) = v;
+            V.at(x, n) = v;
+        }
+        box.add(start, end, n);
+        const int fl = rampL >= 0 ? rampL + 1 : start;
+        const int fr = rampR >= 0 ? rampR - 1 : end;
+        scanNeighbours<C>(s, fl, fr, V.lines,
+                          [&](int a, int b, int line) { pushZeroRuns(V, q, a, b, line, n); });
+    }
+}
+
+template <bool C>
+void erasePass(const Grid<C>& L, int seed, int seedLine, Box& box, SpanQueue& q)
+{
+    q.push(FillSpan{int16_t(seed), int16_t(seed), int16_t(seedLine), int16_t(seedLine)});
+    FillSpan s;
+    const int last = L.length - 1;
+    while (q.pop(s)) {
+        const int n = s.line;
+        if (L.at(s.left, n) == 0)
+            continue;
+        int end = s.right;
+        while (end < last && L.at(end + 1, n) != 0)
+            ++end;
+        int start = s.left;
+        while (start > 0 && L.at(start - 1, n) != 0)
+            --start;
+        for (int x = start; x <= end; ++x)
+            L.at(x, n) = 0;
+        box.add(start, end, n);
+        scanNeighbours<C>(s, start, end, L.lines,
+                          [&](int a, int b, int line) { pushInkRuns(L, q, a, b, line, n); });
+    }
+}
+
+Grid<true> rows(DensityPlane& p)
+{
+    return Grid<true>{p.data, p.stride, 1, p.width, p.height};
+}
+Grid<false> columns(DensityPlane& p)
+{
+    return Grid<false>{p.data, 1, p.stride, p.height, p.width};
+}
+
+// The vertical pass on transposed copies: rows of the copies are the columns of the planes.
+bool verticalPassTransposed(DensityPlane& L, const DensityPlane& K, int x, int y, uint8_t v, Box& box,
+                            SpanQueue& q)
+{
+    DensityPlane Lt, Vt;
+    if (!Lt.create(L.height, L.width) || !Vt.create(L.height, L.width))
+        return false;
+    transposePlane(L, Lt);
+    transposePlane(K, Vt);
+    Box b{y, y, x, x};  // in the copies: along = y, across = x
+    inkPass(rows(Lt), rows(Vt), y, x, v, b, q);
+    // Only the box of the pass can have changed: copy it back.
+    transposeRect(Lt, L, b.lo0, b.lo1, b.hi0 - b.lo0 + 1, b.hi1 - b.lo1 + 1);
+    box.add(b.lo1, b.hi1, b.lo0);
+    box.add(b.lo1, b.hi1, b.hi0);
+    return true;
+}
+
+bool sameSize(const DensityPlane& a, const DensityPlane& b)
+{
+    return a.width == b.width && a.height == b.height && !a.isEmpty() && !b.isEmpty();
+}
+
+Rect toRect(const Box& b)
+{
+    return Rect{b.lo0, b.lo1, b.hi0 - b.lo0 + 1, b.hi1 - b.lo1 + 1};
+}
+
+}  // namespace
+
+void setFillVerticalMode(FillVerticalMode mode)
+{
+    gVerticalMode = mode;
+}
+
+std::optional<Rect> fillInk(DensityPlane& L, int x, int y, int v, DensityPlane& V, const DensityPlane& K)
+{
+    if (L.isEmpty() || !L.contains(x, y) || L.at(x, y) != 0)
+        return std::nullopt;
+    if (!sameSize(L, V) || !sameSize(L, K) || L.width > 32767 || L.height > 32767)
+        return std::nullopt;
+    const uint8_t value = uint8_t(std::clamp(v, 1, 255));
+    SpanQueue q;
+    if (!q.init())
+        return std::nullopt;
+    Box box{x, x, y, y};
+    V.copyFrom(K);
+    inkPass(rows(L), rows(V), x, y, value, box, q);
+
+    // Columns (x along the across axis): box keeps image orientation (lo0/hi0 = x).
+    Box vbox{y, y, x, x};
+    bool done = false;
+    const bool large = size_t(L.width) * size_t(L.height) >= (size_t(1) << 20);
+    if (gVerticalMode == FillVerticalMode::Transposed ||
+        (gVerticalMode == FillVerticalMode::Automatic && large))
+        done = verticalPassTransposed(L, K, x, y, value, box, q);
+    if (!done) {
+        V.copyFrom(K);
+        inkPass(columns(L), columns(V), y, x, value, vbox, q);
+        box.add(vbox.lo1, vbox.hi1, vbox.lo0);
+        box.add(vbox.lo1, vbox.hi1, vbox.hi0);
+    }
+    return toRect(box);
+}
+
+std::optional<Rect> fillErase(DensityPlane& L, int x, int y)
+{
+    if (L.isEmpty() || !L.contains(x, y) || L.at(x, y) == 0 || L.width > 32767 || L.height > 32767)
+        return std::nullopt;
+    SpanQueue q;
+    if (!q.init())
+        return std::nullopt;
+    Box box{x, x, y, y};
+    erasePass(rows(L), x, y, box, q);
+    return toRect(box);
+}
+
+std::optional<Rect> fillTool(Document& doc, double x, double y, bool eraser, int density,
+                             PaintObserver* observer)
+{
+    if (!doc.current)
+        return std::nullopt;
+    DensityPlane& layer = doc.current->plane;
+    if (!sameSize(layer, doc.strokePlane) || !sameSize(layer, doc.backupPlane))
+        return std::nullopt;
+    const int ix = truncCoord(x), iy = truncCoord(y);
+    if (!layer.contains(ix, iy) || (layer.at(ix, iy) == 0) != !eraser)
+        return std::nullopt;
+    doc.strokePlane.copyFrom(layer);
+    const std::optional<Rect> r = eraser ? fillErase(layer, ix, iy)
+                                         : fillInk(layer, ix, iy, density, doc.backupPlane, doc.strokePlane);
+    if (!r)
+        return r;
+    doc.history.recordPixelsFrom(doc, doc.strokePlane, *r);
+    if (observer) {
+        observer->layerAreaChanged(*r);
+        observer->layerChangeFinished(*r);
+    }
+    return r;
+}
