@@ -89,10 +89,28 @@ size_t findNonZero(const uint8_t* p, size_t n) {
     return i;
 }
 
-void unionBytes(uint8_t* dst, const uint8_t* src, size_t n) { unionBytesSse2(dst, src, n); }
-void subtractBytes(uint8_t* dst, const uint8_t* src, size_t n) { subtractBytesSse2(dst, src, n); }
+// Short spans (a narrow stroke rectangle) gain nothing from the wider form.
+constexpr size_t WideMin = 64;
+
+void unionBytes(uint8_t* dst, const uint8_t* src, size_t n) {
+    if (n >= WideMin && planeKernelsAvx2Available())
+        unionBytesAvx2(dst, src, n);
+    else
+        unionBytesSse2(dst, src, n);
+}
+
+void subtractBytes(uint8_t* dst, const uint8_t* src, size_t n) {
+    if (n >= WideMin && planeKernelsAvx2Available())
+        subtractBytesAvx2(dst, src, n);
+    else
+        subtractBytesSse2(dst, src, n);
+}
+
 void mergeScaledBytes(uint8_t* dst, const uint8_t* src, size_t n, unsigned opacity) {
-    mergeScaledBytesSse2(dst, src, n, opacity);
+    if (n >= WideMin && planeKernelsAvx2Available())
+        mergeScaledBytesAvx2(dst, src, n, opacity);
+    else
+        mergeScaledBytesSse2(dst, src, n, opacity);
 }
 
 #else

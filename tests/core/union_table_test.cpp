@@ -49,6 +49,11 @@ TEST_F(KernelTest, UnionVectorMatchesScalarForAllPairs) {
     std::vector<uint8_t> c = dst;
     unionBytes(c.data(), src.data(), c.size());
     EXPECT_EQ(a, c);
+    if (planeKernelsAvx2Available()) {
+        std::vector<uint8_t> e = dst;
+        unionBytesAvx2(e.data(), src.data(), e.size());
+        EXPECT_EQ(a, e);
+    }
     for (size_t i = 0; i < a.size(); ++i) ASSERT_EQ(a[i], UnionTable::at(src[i], dst[i]));
 }
 
@@ -57,6 +62,11 @@ TEST_F(KernelTest, SubtractVectorMatchesScalarAndSaturates) {
     subtractBytesScalar(a.data(), src.data(), a.size());
     subtractBytesSse2(b.data(), src.data(), b.size());
     EXPECT_EQ(a, b);
+    if (planeKernelsAvx2Available()) {
+        std::vector<uint8_t> e = dst;
+        subtractBytesAvx2(e.data(), src.data(), e.size());
+        EXPECT_EQ(a, e);
+    }
     uint8_t d = 10, s = 200;
     subtractBytes(&d, &s, 1);
     EXPECT_EQ(d, 0);
@@ -68,12 +78,17 @@ TEST_F(KernelTest, MergeScaledVectorMatchesScalar) {
         mergeScaledBytesScalar(a.data(), src.data(), a.size(), opacity);
         mergeScaledBytesSse2(b.data(), src.data(), b.size(), opacity);
         ASSERT_EQ(a, b) << "opacity " << opacity;
+        if (planeKernelsAvx2Available()) {
+            std::vector<uint8_t> e = dst;
+            mergeScaledBytesAvx2(e.data(), src.data(), e.size(), opacity);
+            ASSERT_EQ(a, e) << "opacity " << opacity;
+        }
     }
 }
 
 TEST(Kernels, OddLengthsAndOffsets) {
     std::mt19937 rng(7);
-    for (size_t n : {0u, 1u, 3u, 15u, 16u, 17u, 31u, 33u, 100u}) {
+    for (size_t n : {0u, 1u, 3u, 15u, 16u, 17u, 31u, 33u, 63u, 64u, 65u, 100u, 129u}) {
         for (size_t off = 0; off < 4; ++off) {
             std::vector<uint8_t> s(n + 8), d(n + 8);
             for (auto& v : s) v = static_cast<uint8_t>(rng());
@@ -85,6 +100,10 @@ TEST(Kernels, OddLengthsAndOffsets) {
             a = d, b = d;
             mergeScaledBytesScalar(a.data() + off, s.data() + off, n, 77);
             mergeScaledBytes(b.data() + off, s.data() + off, n, 77);
+            ASSERT_EQ(a, b);
+            a = d, b = d;
+            subtractBytesScalar(a.data() + off, s.data() + off, n);
+            subtractBytes(b.data() + off, s.data() + off, n);
             ASSERT_EQ(a, b);
         }
     }
