@@ -7,6 +7,7 @@
 #include <new>
 
 #include "core/image32.h"
+#include "core/layer.h"
 
 namespace {
 
@@ -84,6 +85,11 @@ bool buildDibBlock(const Image32& image, bool withSpare, std::vector<uint8_t>& o
     }
     out.swap(block);
     return true;
+}
+
+bool buildLayerDibBlock(const Layer& layer, std::vector<uint8_t>& out) {
+    Image32 image;
+    return image.planeToImageWithAlpha(layer.plane, layer.colour) && buildDibBlock(image, true, out);
 }
 
 bool parseDib(const uint8_t* block, size_t size, DibInfo& info) {

@@ -5,6 +5,7 @@
 #include <vector>
 
 class Image32;
+struct Layer;
 
 // Device-independent bitmap blocks as the clipboard carries them: a 40-byte BITMAPINFOHEADER followed
 // by the pixel rows (after 12 bytes of colour masks when the compression field is 3, bit fields).
@@ -26,6 +27,10 @@ struct DibInfo {
 // 32-bit (the image's memory unchanged); bottom row first. False (out untouched) when memory is short
 // or the image is empty.
 bool buildDibBlock(const Image32& image, bool withSpare, std::vector<uint8_t>& out);
+
+// The block that copying one layer puts on the clipboard: 32-bit, white with spare 0 where the layer
+// has no ink, else the layer's colour with the density in the spare byte. False when memory is short.
+bool buildLayerDibBlock(const Layer& layer, std::vector<uint8_t>& out);
 
 // Parses and validates a block: header size, positive width, non-zero height, planes 1, a supported
 // bit count and compression, and every row (and the palette or masks) inside the block.

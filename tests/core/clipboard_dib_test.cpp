@@ -5,6 +5,7 @@
 
 #include "core/clipboard_dib.h"
 #include "core/image32.h"
+#include "core/layer.h"
 
 namespace {
 
@@ -250,4 +251,28 @@ TEST(ClipboardDib, BlockClipboard) {
     Image32 doc = makeImage(3, 2, 0);
     EXPECT_TRUE(clip.pasteBitmap(doc));
     EXPECT_FALSE(clip.paste32(doc));
+}
+
+TEST(ClipboardDib, LayerBlockCarriesDensityInSpareByte) {
+    Layer layer;
+    ASSERT_TRUE(layer.plane.create(2, 2));
+    layer.plane.clear();
+    layer.plane.setPixel(1, 0, 90);
+    layer.colour = 0x00336699;
+    std::vector<uint8_t> b;
+    ASSERT_TRUE(buildLayerDibBlock(layer, b));
+    ASSERT_EQ(b.size(), 40u + 16);
+    EXPECT_EQ(b[14], 32);
+    // Rows bottom first: the top row (y = 0) is the second stored row.
+    EXPECT_EQ(u32(b, 40 + 8 + 4), 0x5A336699u);
+    EXPECT_EQ(u32(b, 40 + 8), 0x00ffffffu);
+    EXPECT_EQ(u32(b, 40), 0x00ffffffu);
+    // Pasting it back as a 32-bit layer gives the same densities.
+    Image32 doc = makeImage(2, 2, 0);
+    ASSERT_TRUE(pasteDib32(b.data(), b.size(), doc));
+    DensityPlane back;
+    ASSERT_TRUE(back.create(2, 2));
+    doc.imageToPlane(back, true);
+    EXPECT_EQ(back.at(1, 0), 90);
+    EXPECT_EQ(back.at(0, 0), 0);
 }
