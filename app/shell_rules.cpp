@@ -22,13 +22,6 @@ std::string windowTitle(const std::string& documentPath, bool fileNameOnly)
     return title;
 }
 
-std::string stripEnclosingQuotes(const std::string& path)
-{
-    if (path.size() >= 3 && path.front() == '"')
-        return path.substr(1, path.size() - 2);
-    return path;
-}
-
 HideAllResult hideAllToggles(uint16_t viewFlag, uint16_t viewBkFlag)
 {
     static const uint16_t commands[6] = {cmdControlWindow,   cmdLayerWindow, cmdPreviewWindow,

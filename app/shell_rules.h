@@ -11,9 +11,6 @@ std::string windowTitle(const std::string& documentPath, bool fileNameOnly);
 // The part after the last '\' or '/'.
 std::string fileNamePart(const std::string& path);
 
-// Removes one pair of enclosing double quotes (paths of at least 3 characters that start with one).
-std::string stripEnclosingQuotes(const std::string& path);
-
 // The toggle commands the hide-all command runs, in order, and the new flag values.
 struct HideAllResult {
     std::vector<uint16_t> toggles;

@@ -15,14 +15,6 @@ TEST(Title, FollowsPathAndOption)
     EXPECT_EQ(windowTitle("/home/u/絵.png", true), "Linetta - 絵.png");
 }
 
-TEST(CommandLine, StripsOneEnclosingPairOfQuotes)
-{
-    EXPECT_EQ(stripEnclosingQuotes("\"/tmp/a b/c.lnt\""), "/tmp/a b/c.lnt");
-    EXPECT_EQ(stripEnclosingQuotes("/tmp/c.lnt"), "/tmp/c.lnt");
-    EXPECT_EQ(stripEnclosingQuotes("\"\""), "\"\"");
-    EXPECT_EQ(stripEnclosingQuotes("\"ab"), "a"); // first and last removed, as the rule says
-}
-
 TEST(HideAll, SecondPressRestoresExactlyTheWindowsShownBefore)
 {
     // Control and layer shown; hide all.

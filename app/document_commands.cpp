@@ -1,0 +1,205 @@
+#include "app/document_commands.h"
+
+#include "app/shell_rules.h"
+#include "core/compose.h"
+#include "core/document.h"
+#include "core/image32.h"
+#include "formats/document_io.h"
+#include "formats/png_export.h"
+#include "settings/app_settings.h"
+#include "settings/recent_files.h"
+
+namespace {
+const char* const kAskSave = "イメージが変更されています。保存しますか？";
+const char* const kAskOverwrite = "上書き保存します。よろしいですか？";
+const char* const kNewFailed = "新規ｲﾒｰｼﾞの作成に失敗";
+
+SaveSettings saveSettingsFromApp()
+{
+    const AppSettings& a = appSettings();
+    SaveSettings s;
+    s.pngComp = a.PNGComp;
+    s.jpegQuality = a.JPEGQua;
+    s.saveFlag = a.SaveFlag;
+    s.imageBkCol = a.ImageBkCol;
+    s.threads = 2;
+    s.settleMs = 100;
+    return s;
+}
+} // namespace
+
+std::string recentIniPath(const DocumentSession& s)
+{
+    return s.programDir.empty() ? recentFilesPath() : s.programDir + "/recent.ini";
+}
+
+DocumentSession& documentSession()
+{
+    static DocumentSession session;
+    return session;
+}
+
+std::string folderOf(const std::string& path)
+{
+    const size_t pos = path.find_last_of("\\/");
+    if (pos == std::string::npos)
+        return std::string();
+    return pos == 0 ? path.substr(0, 1) : path.substr(0, pos);
+}
+
+std::string proposedSaveName(const std::string& documentPath)
+{
+    std::string name = fileNamePart(documentPath);
+    const size_t dot = name.find_last_of('.');
+    if (dot != std::string::npos && dot > 0)
+        name.resize(dot);
+    return name;
+}
+
+bool confirmDiscard(DocumentSession& s)
+{
+    if (!s.doc || !s.doc->history.modified())
+        return true;
+    switch (s.ui->askYesNoCancel(kAskSave)) {
+    case Answer::cancel:
+        return false;
+    case Answer::no:
+        return true;
+    case Answer::yes:
+        return saveCommand(s, false);
+    }
+    return false;
+}
+
+bool openFileCommand(DocumentSession& s, const std::string& path, bool messages, bool remember)
+{
+    if (!s.doc)
+        return false;
+    OpenResult r = openDocumentFile(path, *s.doc);
+    if (r.status != OpenStatus::Ok) {
+        if (r.documentReplaced) {
+            // The document was replaced by a blank one: no undo step may act on it, and the views
+            // must show it. The path and title stay.
+            s.doc->history.clear();
+            s.ui->refreshAllViews(nullptr);
+        }
+        if (messages)
+            s.ui->warn(openStatusMessage(r.status));
+        return false;
+    }
+    if (remember) {
+        appSettings().OpenDir = folderOf(r.path);
+        addRecentFile(recentIniPath(s), r.path);
+    }
+    s.ui->refreshAllViews(&r.path);
+    return true;
+}
+
+bool saveCommand(DocumentSession& s, bool saveAs)
+{
+    if (!s.doc)
+        return true;
+    if (saveAs || s.path.empty()) {
+        std::string chosen;
+        if (!s.ui->chooseSavePath(appSettings().SaveDir, proposedSaveName(s.path), chosen))
+            return false;
+        s.path = chosen;
+        appSettings().SaveDir = folderOf(chosen);
+    } else if (appSettings().OptFlag & kOptConfirmOverwrite) {
+        if (!s.ui->askYesNo(fileNamePart(s.path) + "\n\n" + kAskOverwrite))
+            return false;
+    }
+    const std::string path = s.path;
+    const Document& doc = *s.doc;
+    const SaveSettings settings = saveSettingsFromApp();
+    const bool ok = s.ui->runWithProgress(
+        [&](SaveProgress& progress) { return runSaveJob(path, doc, settings, &progress); });
+    if (ok) {
+        s.ui->updateTitle();
+        addRecentFile(recentIniPath(s), path);
+        s.doc->history.setModified(false);
+    } else {
+        s.ui->warn(kSaveFailedMessage);
+    }
+    return true;
+}
+
+void newImageCommand(DocumentSession& s)
+{
+    int w = 0;
+    int h = 0;
+    if (!s.ui->askNewImageSize(w, h))
+        return;
+    if (!confirmDiscard(s))
+        return;
+    if (!s.doc->create(w, h, true)) {
+        s.ui->warn(kNewFailed);
+        return;
+    }
+    appSettings().LastImgW = static_cast<int16_t>(w);
+    appSettings().LastImgH = static_cast<int16_t>(h);
+    const std::string empty;
+    s.ui->refreshAllViews(&empty);
+}
+
+void openCommand(DocumentSession& s)
+{
+    std::string path;
+    if (!s.ui->chooseOpenPath(appSettings().OpenDir, path))
+        return;
+    if (!confirmDiscard(s))
+        return;
+    openFileCommand(s, path, true, true);
+}
+
+void openAutoSaveCommand(DocumentSession& s)
+{
+    const std::string path = autoSavePath(s.programDir);
+    if (!s.ui->fileExists(path))
+        return;
+    if (!confirmDiscard(s))
+        return;
+    openFileCommand(s, path, true, false);
+}
+
+void openRecentCommand(DocumentSession& s, int index)
+{
+    const std::string path = recentFileEntry(recentIniPath(s), index);
+    if (path.empty() || !s.ui->fileExists(path))
+        return;
+    if (!confirmDiscard(s))
+        return;
+    openFileCommand(s, path, true, true);
+}
+
+void dropFileCommand(DocumentSession& s, const std::string& path)
+{
+    if (!confirmDiscard(s))
+        return;
+    openFileCommand(s, path, true, true);
+    s.ui->bringMainToFront();
+}
+
+void commandLineOpen(DocumentSession& s, const std::string& commandLine)
+{
+    if (commandLine.empty())
+        return;
+    openFileCommand(s, stripEnclosingQuotes(commandLine), false, true);
+}
+
+void saveAlphaPngCommand(DocumentSession& s)
+{
+    std::string path;
+    if (!s.ui->chooseAlphaPngPath(appSettings().SaveDir, path))
+        return;
+    const Document& doc = *s.doc;
+    s.ui->runWithProgress([&](SaveProgress& progress) {
+        progress.setRange(doc.layerCount() + 1);
+        Image32 image;
+        if (!flattenWithAlpha(doc, image, [&] { progress.step(); }))
+            return false;
+        const bool ok = writeTransparentCompositePng(path, image);
+        progress.step();
+        return ok;
+    });
+}

@@ -1,0 +1,67 @@
+#pragma once
+// The user-facing half of opening and saving: which question is asked when, which message is
+// shown for which outcome, the recent-file list, the open and save folders and the title. The
+// dialogs, message boxes and the progress dialog are behind DocumentUi so the flow runs headless.
+#include <functional>
+#include <string>
+
+class Document;
+class SaveProgress;
+
+enum class Answer { yes, no, cancel };
+
+class DocumentUi {
+public:
+    virtual ~DocumentUi() = default;
+    // Question with the caption "確認", Yes/No/Cancel, Cancel the default.
+    virtual Answer askYesNoCancel(const std::string& text) = 0;
+    // Question with the caption "確認", Yes/No.
+    virtual bool askYesNo(const std::string& text) = 0;
+    // Warning box without caption.
+    virtual void warn(const std::string& text) = 0;
+    // Open dialog with the picture preview, starting in a folder. False when cancelled.
+    virtual bool chooseOpenPath(const std::string& folder, std::string& path) = 0;
+    // Save dialog with the options pane (it stores PNGComp, JPEGQua, SaveFlag); asks before
+    // replacing a file. False when cancelled.
+    virtual bool chooseSavePath(const std::string& folder, const std::string& proposedName, std::string& path) = 0;
+    // Save dialog of the transparent PNG export. False when cancelled.
+    virtual bool chooseAlphaPngPath(const std::string& folder, std::string& path) = 0;
+    // Runs job on a worker thread under the modal progress dialog; returns the job's result.
+    virtual bool runWithProgress(const std::function<bool(SaveProgress&)>& job) = 0;
+    // New-image dialog: false when cancelled.
+    virtual bool askNewImageSize(int& width, int& height) = 0;
+    // The full refresh after the document changed its identity (path given) or its size (null).
+    virtual void refreshAllViews(const std::string* path) = 0;
+    virtual void updateTitle() = 0;
+    virtual void bringMainToFront() = 0;
+    virtual bool fileExists(const std::string& path) = 0;
+};
+
+struct DocumentSession {
+    Document* doc = nullptr;
+    std::string path;       // empty for an untitled document
+    std::string programDir; // the folder of the executable
+    DocumentUi* ui = nullptr;
+};
+
+DocumentSession& documentSession();
+// recent.ini in the program's folder.
+std::string recentIniPath(const DocumentSession& s);
+
+// True when the document may be replaced (no unsaved changes, or the user said No, or saved).
+bool confirmDiscard(DocumentSession& s);
+// Opens a file; with messages off nothing is shown on failure.
+bool openFileCommand(DocumentSession& s, const std::string& path, bool messages, bool remember);
+// Save or save-as; false only when the user cancelled.
+bool saveCommand(DocumentSession& s, bool saveAs);
+void newImageCommand(DocumentSession& s);
+void openCommand(DocumentSession& s);
+void openAutoSaveCommand(DocumentSession& s);
+void openRecentCommand(DocumentSession& s, int index);
+void dropFileCommand(DocumentSession& s, const std::string& path);
+void commandLineOpen(DocumentSession& s, const std::string& commandLine);
+void saveAlphaPngCommand(DocumentSession& s);
+
+// The file name without its folder and extension (the save dialog's proposal).
+std::string proposedSaveName(const std::string& documentPath);
+std::string folderOf(const std::string& path);

@@ -1,0 +1,224 @@
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <vector>
+
+#include "app/document_commands.h"
+#include "app/shell_rules.h"
+#include "core/document.h"
+#include "formats/document_io.h"
+#include "settings/app_settings.h"
+#include "settings/recent_files.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+struct FakeUi : DocumentUi {
+    std::vector<Answer> answers;
+    std::vector<bool> yesNo;
+    std::vector<std::string> warnings;
+    std::vector<std::string> questions;
+    std::string savePath;
+    std::string openPath;
+    bool cancelDialogs = false;
+    int refreshes = 0;
+    int titles = 0;
+    int progressSteps = 0;
+    int progressRange = -1;
+    DocumentSession* session = nullptr;
+
+    Answer askYesNoCancel(const std::string& t) override
+    {
+        questions.push_back(t);
+        Answer a = answers.empty() ? Answer::cancel : answers.front();
+        if (!answers.empty())
+            answers.erase(answers.begin());
+        return a;
+    }
+    bool askYesNo(const std::string& t) override
+    {
+        questions.push_back(t);
+        bool a = yesNo.empty() ? false : yesNo.front();
+        if (!yesNo.empty())
+            yesNo.erase(yesNo.begin());
+        return a;
+    }
+    void warn(const std::string& t) override { warnings.push_back(t); }
+    bool chooseOpenPath(const std::string&, std::string& p) override
+    {
+        p = openPath;
+        return !cancelDialogs;
+    }
+    bool chooseSavePath(const std::string&, const std::string&, std::string& p) override
+    {
+        p = savePath;
+        return !cancelDialogs;
+    }
+    bool chooseAlphaPngPath(const std::string&, std::string& p) override
+    {
+        p = savePath;
+        return !cancelDialogs;
+    }
+    bool runWithProgress(const std::function<bool(SaveProgress&)>& job) override
+    {
+        struct P : SaveProgress {
+            FakeUi* ui;
+            void setRange(int m) override { ui->progressRange = m; }
+            void step() override { ++ui->progressSteps; }
+        } p;
+        p.ui = this;
+        return job(p);
+    }
+    bool askNewImageSize(int& w, int& h) override
+    {
+        w = 320;
+        h = 200;
+        return !cancelDialogs;
+    }
+    void refreshAllViews(const std::string* path) override
+    {
+        ++refreshes;
+        if (path) {
+            session->path = *path;
+            session->doc->history.clear();
+        }
+    }
+    void updateTitle() override { ++titles; }
+    void bringMainToFront() override {}
+    bool fileExists(const std::string& p) override { return fs::exists(p); }
+};
+
+struct CommandsFixture : ::testing::Test {
+    Document doc;
+    FakeUi ui;
+    DocumentSession s;
+    fs::path dir;
+
+    void SetUp() override
+    {
+        appSettings() = AppSettings();
+        dir = fs::temp_directory_path() / ("linetta_app_cmd_" + std::to_string(::getpid()) + "_" +
+                                           ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::remove_all(dir);
+        fs::create_directories(dir);
+        ASSERT_TRUE(doc.create(40, 30, true));
+        s.doc = &doc;
+        s.ui = &ui;
+        s.programDir = dir.string();
+        ui.session = &s;
+    }
+    void TearDown() override { fs::remove_all(dir); }
+    void scribble()
+    {
+        doc.history.recordPixels(doc, Rect{0, 0, 4, 4});
+        doc.current->plane.setPixel(1, 1, 200);
+    }
+};
+
+TEST_F(CommandsFixture, SaveAsThenOpenRoundTripsAndRemembers)
+{
+    scribble();
+    ui.savePath = (dir / "a b.lnt").string();
+    EXPECT_TRUE(saveCommand(s, true));
+    EXPECT_TRUE(ui.warnings.empty());
+    EXPECT_FALSE(doc.history.modified());
+    EXPECT_EQ(s.path, ui.savePath);
+    EXPECT_EQ(appSettings().SaveDir, dir.string());
+    EXPECT_EQ(ui.titles, 1);
+    EXPECT_EQ(ui.progressRange, 1); // one layer
+    EXPECT_EQ(recentFileEntry(recentIniPath(s), 0), ui.savePath);
+
+    ASSERT_TRUE(doc.create(10, 10, true));
+    commandLineOpen(s, "\"" + ui.savePath + "\"");
+    EXPECT_EQ(doc.width, 40);
+    EXPECT_EQ(doc.current->plane.data[1 * doc.current->plane.stride + 1], 200);
+    EXPECT_EQ(appSettings().OpenDir, dir.string());
+}
+
+TEST_F(CommandsFixture, FailedSaveKeepsTheOldFileAndSaysSo)
+{
+    const std::string path = (dir / "picture.jpeg").string();
+    {
+        std::ofstream(path) << "old";
+    }
+    ui.savePath = path;
+    scribble();
+    EXPECT_TRUE(saveCommand(s, true));
+    ASSERT_EQ(ui.warnings.size(), 1u);
+    EXPECT_EQ(ui.warnings[0], "保存に失敗しました");
+    EXPECT_TRUE(doc.history.modified());
+    std::ifstream in(path);
+    std::string content;
+    in >> content;
+    EXPECT_EQ(content, "old");
+    EXPECT_EQ(s.path, path); // the path stays the new one after a failed save-as
+}
+
+TEST_F(CommandsFixture, OverwriteQuestionAndCancelledDialogs)
+{
+    s.path = (dir / "x.png").string();
+    appSettings().OptFlag |= kOptConfirmOverwrite;
+    ui.yesNo = {false};
+    EXPECT_FALSE(saveCommand(s, false));
+    ASSERT_EQ(ui.questions.size(), 1u);
+    EXPECT_EQ(ui.questions[0], "x.png\n\n上書き保存します。よろしいですか？");
+    EXPECT_FALSE(fs::exists(s.path));
+    ui.yesNo = {true};
+    EXPECT_TRUE(saveCommand(s, false));
+    EXPECT_TRUE(fs::exists(s.path));
+    ui.cancelDialogs = true;
+    EXPECT_FALSE(saveCommand(s, true));
+}
+
+TEST_F(CommandsFixture, DiscardQuestionFollowsTheModifiedMark)
+{
+    EXPECT_TRUE(confirmDiscard(s));
+    EXPECT_TRUE(ui.questions.empty());
+    scribble();
+    ui.answers = {Answer::cancel};
+    EXPECT_FALSE(confirmDiscard(s));
+    EXPECT_EQ(ui.questions.back(), "イメージが変更されています。保存しますか？");
+    ui.answers = {Answer::no};
+    EXPECT_TRUE(confirmDiscard(s));
+    // Yes saves; a cancelled file dialog abandons.
+    ui.answers = {Answer::yes};
+    ui.cancelDialogs = true;
+    EXPECT_FALSE(confirmDiscard(s));
+    ui.cancelDialogs = false;
+    ui.answers = {Answer::yes};
+    ui.savePath = (dir / "y.lnt").string();
+    EXPECT_TRUE(confirmDiscard(s));
+    EXPECT_TRUE(fs::exists(ui.savePath));
+}
+
+TEST_F(CommandsFixture, OpenFailuresShowTheirMessageUnlessQuiet)
+{
+    const std::string missing = (dir / "missing.lnt").string();
+    EXPECT_FALSE(openFileCommand(s, missing, true, true));
+    ASSERT_EQ(ui.warnings.size(), 1u);
+    EXPECT_EQ(ui.warnings[0], "画像の読み込みに失敗");
+    commandLineOpen(s, missing);
+    EXPECT_EQ(ui.warnings.size(), 1u);
+    EXPECT_EQ(doc.width, 40); // the empty default document stays
+    EXPECT_EQ(recentFileEntry(recentIniPath(s), 0), "");
+}
+
+TEST_F(CommandsFixture, NewImageAndTransparentPng)
+{
+    newImageCommand(s);
+    EXPECT_EQ(doc.width, 320);
+    EXPECT_EQ(appSettings().LastImgW, 320);
+    EXPECT_EQ(s.path, "");
+    EXPECT_EQ(windowTitle(s.path, false), "Linetta - 新規作成");
+    ui.savePath = (dir / "alpha.png").string();
+    saveAlphaPngCommand(s);
+    EXPECT_TRUE(fs::exists(ui.savePath));
+    EXPECT_EQ(ui.progressRange, 2);
+    EXPECT_EQ(ui.progressSteps, 2);
+    EXPECT_TRUE(ui.warnings.empty());
+}
+
+} // namespace
