@@ -1,0 +1,612 @@
+#include "formats/jpeg_encoder.h"
+
+#include "core/image32.h"
+#include "formats/byte_sink.h"
+#include "formats/format_registry.h"
+
+#include <emmintrin.h>
+
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <memory>
+#include <new>
+
+const uint8_t kJpegLuminanceBase[64] = {
+    16, 11, 10, 16, 24,  40,  51,  61,  12, 12, 14, 19, 26,  58,  60,  55,
+    14, 13, 16, 24, 40,  57,  69,  56,  14, 17, 22, 29, 51,  87,  80,  62,
+    18, 22, 37, 56, 68,  109, 103, 77,  24, 35, 55, 64, 81,  104, 113, 92,
+    49, 64, 78, 87, 103, 121, 120, 101, 72, 92, 95, 98, 112, 100, 103, 99};
+
+const uint8_t kJpegChrominanceBase[64] = {
+    17, 18, 24, 47, 99, 99, 99, 99, 18, 21, 26, 66, 99, 99, 99, 99, 24, 26, 56, 99, 99, 99,
+    99, 99, 47, 66, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99,
+    99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99};
+
+const uint8_t kJpegZigzag[64] = {0,  1,  8,  16, 9,  2,  3,  10, 17, 24, 32, 25, 18, 11, 4,  5,
+                                 12, 19, 26, 33, 40, 48, 41, 34, 27, 20, 13, 6,  7,  14, 21, 28,
+                                 35, 42, 49, 56, 57, 50, 43, 36, 29, 22, 15, 23, 30, 37, 44, 51,
+                                 58, 59, 52, 45, 38, 31, 39, 46, 53, 60, 61, 54, 47, 55, 62, 63};
+
+namespace {
+
+const uint8_t kDcValues[12] = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11};
+
+const uint8_t kAcLuminanceValues[162] = {
+    0x01, 0x02, 0x03, 0x00, 0x04, 0x11, 0x05, 0x12, 0x21, 0x31, 0x41, 0x06, 0x13, 0x51, 0x61,
+    0x07, 0x22, 0x71, 0x14, 0x32, 0x81, 0x91, 0xa1, 0x08, 0x23, 0x42, 0xb1, 0xc1, 0x15, 0x52,
+    0xd1, 0xf0, 0x24, 0x33, 0x62, 0x72, 0x82, 0x09, 0x0a, 0x16, 0x17, 0x18, 0x19, 0x1a, 0x25,
+    0x26, 0x27, 0x28, 0x29, 0x2a, 0x34, 0x35, 0x36, 0x37, 0x38, 0x39, 0x3a, 0x43, 0x44, 0x45,
+    0x46, 0x47, 0x48, 0x49, 0x4a, 0x53, 0x54, 0x55, 0x56, 0x57, 0x58, 0x59, 0x5a, 0x63, 0x64,
+    0x65, 0x66, 0x67, 0x68, 0x69, 0x6a, 0x73, 0x74, 0x75, 0x76, 0x77, 0x78, 0x79, 0x7a, 0x83,
+    0x84, 0x85, 0x86, 0x87, 0x88, 0x89, 0x8a, 0x92, 0x93, 0x94, 0x95, 0x96, 0x97, 0x98, 0x99,
+    0x9a, 0xa2, 0xa3, 0xa4, 0xa5, 0xa6, 0xa7, 0xa8, 0xa9, 0xaa, 0xb2, 0xb3, 0xb4, 0xb5, 0xb6,
+    0xb7, 0xb8, 0xb9, 0xba, 0xc2, 0xc3, 0xc4, 0xc5, 0xc6, 0xc7, 0xc8, 0xc9, 0xca, 0xd2, 0xd3,
+    0xd4, 0xd5, 0xd6, 0xd7, 0xd8, 0xd9, 0xda, 0xe1, 0xe2, 0xe3, 0xe4, 0xe5, 0xe6, 0xe7, 0xe8,
+    0xe9, 0xea, 0xf1, 0xf2, 0xf3, 0xf4, 0xf5, 0xf6, 0xf7, 0xf8, 0xf9, 0xfa};
+
+const uint8_t kAcChrominanceValues[162] = {
+    0x00, 0x01, 0x02, 0x03, 0x11, 0x04, 0x05, 0x21, 0x31, 0x06, 0x12, 0x41, 0x51, 0x07, 0x61,
+    0x71, 0x13, 0x22, 0x32, 0x81, 0x08, 0x14, 0x42, 0x91, 0xa1, 0xb1, 0xc1, 0x09, 0x23, 0x33,
+    0x52, 0xf0, 0x15, 0x62, 0x72, 0xd1, 0x0a, 0x16, 0x24, 0x34, 0xe1, 0x25, 0xf1, 0x17, 0x18,
+    0x19, 0x1a, 0x26, 0x27, 0x28, 0x29, 0x2a, 0x35, 0x36, 0x37, 0x38, 0x39, 0x3a, 0x43, 0x44,
+    0x45, 0x46, 0x47, 0x48, 0x49, 0x4a, 0x53, 0x54, 0x55, 0x56, 0x57, 0x58, 0x59, 0x5a, 0x63,
+    0x64, 0x65, 0x66, 0x67, 0x68, 0x69, 0x6a, 0x73, 0x74, 0x75, 0x76, 0x77, 0x78, 0x79, 0x7a,
+    0x82, 0x83, 0x84, 0x85, 0x86, 0x87, 0x88, 0x89, 0x8a, 0x92, 0x93, 0x94, 0x95, 0x96, 0x97,
+    0x98, 0x99, 0x9a, 0xa2, 0xa3, 0xa4, 0xa5, 0xa6, 0xa7, 0xa8, 0xa9, 0xaa, 0xb2, 0xb3, 0xb4,
+    0xb5, 0xb6, 0xb7, 0xb8, 0xb9, 0xba, 0xc2, 0xc3, 0xc4, 0xc5, 0xc6, 0xc7, 0xc8, 0xc9, 0xca,
+    0xd2, 0xd3, 0xd4, 0xd5, 0xd6, 0xd7, 0xd8, 0xd9, 0xda, 0xe2, 0xe3, 0xe4, 0xe5, 0xe6, 0xe7,
+    0xe8, 0xe9, 0xea, 0xf2, 0xf3, 0xf4, 0xf5, 0xf6, 0xf7, 0xf8, 0xf9, 0xfa};
+
+}  // namespace
+
+const JpegHuffmanSpec kJpegDcLuminance = {{0, 1, 5, 1, 1, 1, 1, 1, 1, 0, 0, 0, 0, 0, 0, 0},
+                                          kDcValues, 12};
+const JpegHuffmanSpec kJpegDcChrominance = {{0, 3, 1, 1, 1, 1, 1, 1, 1, 1, 1, 0, 0, 0, 0, 0},
+                                            kDcValues, 12};
+const JpegHuffmanSpec kJpegAcLuminance = {{0, 2, 1, 3, 3, 2, 4, 3, 5, 5, 4, 4, 0, 0, 1, 0x7d},
+                                          kAcLuminanceValues, 162};
+const JpegHuffmanSpec kJpegAcChrominance = {{0, 2, 1, 2, 4, 4, 3, 4, 7, 5, 4, 4, 0, 1, 2, 0x77},
+                                            kAcChrominanceValues, 162};
+
+namespace {
+
+int clampQuality(int quality) { return quality < 1 ? 1 : (quality > 100 ? 100 : quality); }
+
+// Quantization values in natural order.
+void scaleTable(const uint8_t base[64], int quality, uint8_t out[64])
+{
+    double s = quality >= 50 ? (100 - quality) * 0.02 : 50.0 / quality;
+    for (int i = 0; i < 64; ++i) {
+        double q = std::floor(base[i] * s + 0.5);
+        out[i] = uint8_t(q <= 0 ? 1 : (q > 255 ? 255 : q));
+    }
+}
+
+// Byte output through a fixed buffer into a sink.
+class ByteOut {
+public:
+    explicit ByteOut(ByteSink& sink) : sink_(sink) {}
+    static constexpr size_t kSize = 1 << 16;
+    uint8_t* reserve(size_t n)
+    {
+        if (used_ + n > kSize) flush();
+        return buf_ + used_;
+    }
+    void commit(size_t n) { used_ += n; }
+    void put(const uint8_t* p, size_t n)
+    {
+        while (n > 0) {
+            size_t room = kSize - used_;
+            if (room == 0) {
+                flush();
+                room = kSize;
+            }
+            size_t k = n < room ? n : room;
+            std::memcpy(buf_ + used_, p, k);
+            used_ += k;
+            p += k;
+            n -= k;
+        }
+    }
+    void byte(uint8_t b) { put(&b, 1); }
+    void word(unsigned v)
+    {
+        uint8_t b[2] = {uint8_t(v >> 8), uint8_t(v)};
+        put(b, 2);
+    }
+    void flush()
+    {
+        if (used_ > 0) sink_.write(buf_, used_);
+        used_ = 0;
+    }
+    bool ok() const { return sink_.ok(); }
+
+private:
+    ByteSink& sink_;
+    uint8_t buf_[kSize];
+    size_t used_ = 0;
+};
+
+struct HuffCode {
+    uint16_t code;
+    uint8_t length;
+};
+
+// Canonical codes of a table, indexed by symbol.
+void buildCodes(const JpegHuffmanSpec& spec, HuffCode codes[256])
+{
+    std::memset(codes, 0, sizeof(HuffCode) * 256);
+    unsigned code = 0;
+    int k = 0;
+    for (int len = 1; len <= 16; ++len) {
+        for (int i = 0; i < spec.counts[len - 1]; ++i) {
+            codes[spec.values[k]].code = uint16_t(code);
+            codes[spec.values[k]].length = uint8_t(len);
+            ++code;
+            ++k;
+        }
+        code <<= 1;
+    }
+}
+
+// Category and appended bits of every value -32767..32767: bits << 8 | category.
+struct CategoryTable {
+    uint32_t entry[65535];
+    CategoryTable()
+    {
+        for (int v = -32767; v <= 32767; ++v) {
+            int a = v < 0 ? -v : v;
+            int cat = 0;
+            while (a) {
+                ++cat;
+                a >>= 1;
+            }
+            unsigned bits = v < 0 ? unsigned(v - 1) & ((1u << cat) - 1) : unsigned(v);
+            entry[v + 32767] = (bits << 8) | unsigned(cat);
+        }
+    }
+    uint32_t operator[](int v) const { return entry[v + 32767]; }
+};
+
+class BitWriter {
+public:
+    explicit BitWriter(ByteOut& out) : out_(out) {}
+    // len <= 32 bits, with fewer than 32 pending.
+    inline void put(uint32_t value, int len)
+    {
+        acc_ = (acc_ << len) | value;
+        n_ += len;
+        if (n_ >= 32) {
+            n_ -= 32;
+            emitWord(uint32_t(acc_ >> n_));
+        }
+    }
+    // One-bits up to the next byte boundary, a whole byte when already aligned, then the rest.
+    void finish()
+    {
+        int pad = 8 - (n_ & 7);
+        put((1u << pad) - 1, pad);
+        while (n_ >= 8) {
+            n_ -= 8;
+            emitByte(uint8_t(acc_ >> n_));
+        }
+    }
+
+private:
+    inline void emitByte(uint8_t b)
+    {
+        uint8_t* p = out_.reserve(2);
+        p[0] = b;
+        if (b == 0xFF) {
+            p[1] = 0;
+            out_.commit(2);
+        } else {
+            out_.commit(1);
+        }
+    }
+    inline void emitWord(uint32_t w)
+    {
+        uint32_t inv = ~w;
+        bool hasFF = ((inv - 0x01010101u) & ~inv & 0x80808080u) != 0;
+        if (!hasFF) {
+            uint8_t* p = out_.reserve(4);
+            p[0] = uint8_t(w >> 24);
+            p[1] = uint8_t(w >> 16);
+            p[2] = uint8_t(w >> 8);
+            p[3] = uint8_t(w);
+            out_.commit(4);
+        } else {
+            emitByte(uint8_t(w >> 24));
+            emitByte(uint8_t(w >> 16));
+            emitByte(uint8_t(w >> 8));
+            emitByte(uint8_t(w));
+        }
+    }
+    ByteOut& out_;
+    uint64_t acc_ = 0;
+    int n_ = 0;
+};
+
+// One pass of the AAN DCT over eight vectors of four lanes; lanes are independent lines.
+inline void aanPass(__m128 d[8])
+{
+    const __m128 c707 = _mm_set1_ps(0.707106781f);
+    const __m128 c382 = _mm_set1_ps(0.382683433f);
+    const __m128 c541 = _mm_set1_ps(0.541196100f);
+    const __m128 c1306 = _mm_set1_ps(1.306562965f);
+    __m128 tmp0 = _mm_add_ps(d[0], d[7]);
+    __m128 tmp7 = _mm_sub_ps(d[0], d[7]);
+    __m128 tmp1 = _mm_add_ps(d[1], d[6]);
+    __m128 tmp6 = _mm_sub_ps(d[1], d[6]);
+    __m128 tmp2 = _mm_add_ps(d[2], d[5]);
+    __m128 tmp5 = _mm_sub_ps(d[2], d[5]);
+    __m128 tmp3 = _mm_add_ps(d[3], d[4]);
+    __m128 tmp4 = _mm_sub_ps(d[3], d[4]);
+
+    __m128 tmp10 = _mm_add_ps(tmp0, tmp3);
+    __m128 tmp13 = _mm_sub_ps(tmp0, tmp3);
+    __m128 tmp11 = _mm_add_ps(tmp1, tmp2);
+    __m128 tmp12 = _mm_sub_ps(tmp1, tmp2);
+    d[0] = _mm_add_ps(tmp10, tmp11);
+    d[4] = _mm_sub_ps(tmp10, tmp11);
+    __m128 z1 = _mm_mul_ps(_mm_add_ps(tmp12, tmp13), c707);
+    d[2] = _mm_add_ps(tmp13, z1);
+    d[6] = _mm_sub_ps(tmp13, z1);
+
+    tmp10 = _mm_add_ps(tmp4, tmp5);
+    tmp11 = _mm_add_ps(tmp5, tmp6);
+    tmp12 = _mm_add_ps(tmp6, tmp7);
+    __m128 z5 = _mm_mul_ps(_mm_sub_ps(tmp10, tmp12), c382);
+    __m128 z2 = _mm_add_ps(_mm_mul_ps(c541, tmp10), z5);
+    __m128 z4 = _mm_add_ps(_mm_mul_ps(c1306, tmp12), z5);
+    __m128 z3 = _mm_mul_ps(tmp11, c707);
+    __m128 z11 = _mm_add_ps(tmp7, z3);
+    __m128 z13 = _mm_sub_ps(tmp7, z3);
+    d[5] = _mm_add_ps(z13, z2);
+    d[3] = _mm_sub_ps(z13, z2);
+    d[1] = _mm_add_ps(z11, z4);
+    d[7] = _mm_sub_ps(z11, z4);
+}
+
+inline void transpose4(__m128& a, __m128& b, __m128& c, __m128& d) { _MM_TRANSPOSE4_PS(a, b, c, d); }
+
+// Forward DCT of an 8 x 8 block (rows first, then columns) followed by quantization with the
+// divisors; out receives the coefficients in natural order.
+void dctQuantize(const float* in, const float* divisors, int out[64])
+{
+    // v[half][k]: k-th sample of lines 4*half..4*half+3.
+    __m128 lo[8], hi[8];
+    // Row pass: lanes are rows, so load columns of the transposed block.
+    for (int k = 0; k < 8; k += 4) {
+        for (int half = 0; half < 2; ++half) {
+            __m128 r0 = _mm_loadu_ps(in + (half * 4 + 0) * 8 + k);
+            __m128 r1 = _mm_loadu_ps(in + (half * 4 + 1) * 8 + k);
+            __m128 r2 = _mm_loadu_ps(in + (half * 4 + 2) * 8 + k);
+            __m128 r3 = _mm_loadu_ps(in + (half * 4 + 3) * 8 + k);
+            transpose4(r0, r1, r2, r3);
+            __m128* v = half ? hi : lo;
+            v[k] = r0;
+            v[k + 1] = r1;
+            v[k + 2] = r2;
+            v[k + 3] = r3;
+        }
+    }
+    aanPass(lo);
+    aanPass(hi);
+    // Now lo[k] lane j = row j coefficient k; transpose so that lanes are columns.
+    __m128 clo[8], chi[8];  // clo[r] lane c: row r, column c (c 0..3); chi: columns 4..7
+    for (int rb = 0; rb < 8; rb += 4) {
+        const __m128* src = rb ? hi : lo;
+        for (int kb = 0; kb < 8; kb += 4) {
+            __m128 a = src[kb], b = src[kb + 1], c = src[kb + 2], d = src[kb + 3];
+            transpose4(a, b, c, d);
+            __m128* dst = kb ? chi : clo;
+            dst[rb] = a;
+            dst[rb + 1] = b;
+            dst[rb + 2] = c;
+            dst[rb + 3] = d;
+        }
+    }
+    aanPass(clo);
+    aanPass(chi);
+    const __m128 bias = _mm_set1_ps(16384.5f);
+    const __m128i unbias = _mm_set1_epi32(16384);
+    for (int r = 0; r < 8; ++r) {
+        __m128 a = _mm_mul_ps(clo[r], _mm_loadu_ps(divisors + r * 8));
+        __m128 b = _mm_mul_ps(chi[r], _mm_loadu_ps(divisors + r * 8 + 4));
+        __m128i ia = _mm_sub_epi32(_mm_cvttps_epi32(_mm_add_ps(a, bias)), unbias);
+        __m128i ib = _mm_sub_epi32(_mm_cvttps_epi32(_mm_add_ps(b, bias)), unbias);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + r * 8), ia);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + r * 8 + 4), ib);
+    }
+}
+
+struct ComponentCoder {
+    HuffCode dc[256];
+    HuffCode ac[256];
+    int predictor = 0;
+};
+
+class Encoder {
+public:
+    Encoder(ByteOut& out, const CategoryTable& cats) : out_(out), bits_(out), cats_(cats) {}
+
+    void encodeBlock(const int natural[64], ComponentCoder& coder)
+    {
+        int zz[64];
+        uint64_t nonzero = 0;
+        for (int k = 0; k < 64; ++k) {
+            zz[k] = natural[kJpegZigzag[k]];
+            nonzero |= uint64_t(zz[k] != 0) << k;
+        }
+        int diff = zz[0] - coder.predictor;
+        coder.predictor = zz[0];
+        uint32_t e = cats_[clampCoef(diff)];
+        int cat = int(e & 255);
+        const HuffCode& dcCode = coder.dc[cat];
+        bits_.put((uint32_t(dcCode.code) << cat) | (e >> 8), dcCode.length + cat);
+
+        nonzero &= ~uint64_t(1);
+        int last = 0;
+        while (nonzero) {
+            int k = __builtin_ctzll(nonzero);
+            nonzero &= nonzero - 1;
+            int run = k - last - 1;
+            last = k;
+            while (run >= 16) {
+                const HuffCode& zrl = coder.ac[0xF0];
+                bits_.put(zrl.code, zrl.length);
+                run -= 16;
+            }
+            uint32_t ac = cats_[clampCoef(zz[k])];
+            int c = int(ac & 255);
+            const HuffCode& code = coder.ac[(run << 4) | c];
+            bits_.put((uint32_t(code.code) << c) | (ac >> 8), code.length + c);
+        }
+        if (last != 63) {
+            const HuffCode& eob = coder.ac[0x00];
+            bits_.put(eob.code, eob.length);
+        }
+    }
+    void finish() { bits_.finish(); }
+
+private:
+    static int clampCoef(int v) { return v < -32767 ? -32767 : (v > 32767 ? 32767 : v); }
+    ByteOut& out_;
+    BitWriter bits_;
+    const CategoryTable& cats_;
+};
+
+void writeHeaders(ByteOut& out, int width, int height, const uint8_t lumQ[64], const uint8_t chrQ[64])
+{
+    static const uint8_t app0[] = {0xFF, 0xD8, 0xFF, 0xE0, 0, 16, 'J', 'F', 'I', 'F', 0, 1, 1, 0, 0, 1, 0, 1, 0, 0};
+    out.put(app0, sizeof(app0));
+    out.word(0xFFDB);
+    out.word(132);
+    out.byte(0);
+    for (int k = 0; k < 64; ++k) out.byte(lumQ[kJpegZigzag[k]]);
+    out.byte(1);
+    for (int k = 0; k < 64; ++k) out.byte(chrQ[kJpegZigzag[k]]);
+    out.word(0xFFC0);
+    out.word(17);
+    out.byte(8);
+    out.word(unsigned(height));
+    out.word(unsigned(width));
+    out.byte(3);
+    const uint8_t comps[9] = {1, 0x22, 0, 2, 0x11, 1, 3, 0x11, 1};
+    out.put(comps, 9);
+    out.word(0xFFC4);
+    out.word(418);
+    const JpegHuffmanSpec* tables[4] = {&kJpegDcLuminance, &kJpegAcLuminance, &kJpegDcChrominance,
+                                        &kJpegAcChrominance};
+    const uint8_t ids[4] = {0x00, 0x10, 0x01, 0x11};
+    for (int t = 0; t < 4; ++t) {
+        out.byte(ids[t]);
+        out.put(tables[t]->counts, 16);
+        out.put(tables[t]->values, size_t(tables[t]->valueCount));
+    }
+    static const uint8_t sos[] = {0xFF, 0xDA, 0, 12, 3, 1, 0x00, 2, 0x11, 3, 0x11, 0, 63, 0};
+    out.put(sos, sizeof(sos));
+}
+
+void makeDivisors(const uint8_t q[64], float divisors[64])
+{
+    static const double aan[8] = {1.0, 1.387039845, 1.306562965, 1.175875602,
+                                  1.0, 0.785694958, 0.541196100, 0.275899379};
+    for (int r = 0; r < 8; ++r)
+        for (int c = 0; c < 8; ++c)
+            divisors[r * 8 + c] = float(1.0 / (double(q[r * 8 + c]) * aan[r] * aan[c] * 8.0));
+}
+
+// Converts 16 picture rows into the luminance strip (16 x paddedWidth) and the two chroma strips
+// (8 x paddedWidth / 2), replicating the last column and row.
+void convertStrip(const JpegSource& src, int top, int paddedWidth, float* lum, float* cb, float* cr,
+                  int* cbSum, int* crSum)
+{
+    const int w = src.width, h = src.height;
+    const int half = paddedWidth / 2;
+    for (int y = 0; y < 16; ++y) {
+        int sy = top + y < h ? top + y : h - 1;
+        const uint32_t* row = src.pixels + size_t(h - 1 - sy) * size_t(w);
+        float* lrow = lum + y * paddedWidth;
+        int* cbs = cbSum + (y >> 1) * half;
+        int* crs = crSum + (y >> 1) * half;
+        if ((y & 1) == 0) {
+            std::memset(cbs, 0, sizeof(int) * size_t(half));
+            std::memset(crs, 0, sizeof(int) * size_t(half));
+        }
+        int x = 0;
+        // Four pixels at a time in 32-bit lanes; products fit easily.
+        const __m128i mask = _mm_set1_epi32(255);
+        for (; x + 4 <= w; x += 4) {
+            __m128i p = _mm_loadu_si128(reinterpret_cast<const __m128i*>(row + x));
+            __m128i b = _mm_and_si128(p, mask);
+            __m128i g = _mm_and_si128(_mm_srli_epi32(p, 8), mask);
+            __m128i r = _mm_and_si128(_mm_srli_epi32(p, 16), mask);
+            // 16-bit multiplies are enough: every product is below 2^16 in magnitude... use madd.
+            __m128i rg = _mm_or_si128(r, _mm_slli_epi32(g, 16));   // lanes: r (lo16), g (hi16)
+            __m128i b0 = b;                                        // b (lo16), 0 (hi16)
+            __m128i yv = _mm_add_epi32(_mm_madd_epi16(rg, _mm_set1_epi32((150 << 16) | 77)),
+                                       _mm_madd_epi16(b0, _mm_set1_epi32(29)));
+            __m128i cbv = _mm_add_epi32(
+                _mm_madd_epi16(rg, _mm_set1_epi32(int((uint32_t(uint16_t(-85)) << 16) | uint16_t(-43)))),
+                _mm_madd_epi16(b0, _mm_set1_epi32(128)));
+            __m128i crv = _mm_add_epi32(
+                _mm_madd_epi16(rg, _mm_set1_epi32(int((uint32_t(uint16_t(-107)) << 16) | 128))),
+                _mm_madd_epi16(b0, _mm_set1_epi32(uint16_t(-21))));
+            yv = _mm_sub_epi32(_mm_srai_epi32(yv, 8), _mm_set1_epi32(128));
+            cbv = _mm_srai_epi32(cbv, 8);
+            crv = _mm_srai_epi32(crv, 8);
+            _mm_storeu_ps(lrow + x, _mm_cvtepi32_ps(yv));
+            alignas(16) int cbt[4], crt[4];
+            _mm_store_si128(reinterpret_cast<__m128i*>(cbt), cbv);
+            _mm_store_si128(reinterpret_cast<__m128i*>(crt), crv);
+            cbs[x >> 1] += cbt[0] + cbt[1];
+            cbs[(x >> 1) + 1] += cbt[2] + cbt[3];
+            crs[x >> 1] += crt[0] + crt[1];
+            crs[(x >> 1) + 1] += crt[2] + crt[3];
+        }
+        int lastY = 0, lastCb = 0, lastCr = 0;
+        for (; x < paddedWidth; ++x) {
+            if (x < w) {
+                uint32_t p = row[x];
+                int R = int((p >> 16) & 255), G = int((p >> 8) & 255), B = int(p & 255);
+                lastY = ((77 * R + 150 * G + 29 * B) >> 8) - 128;
+                lastCb = (-43 * R - 85 * G + 128 * B) >> 8;
+                lastCr = (128 * R - 107 * G - 21 * B) >> 8;
+            } else if (x == w && w % 4 == 0) {
+                // The vector loop covered the last column; recompute it for replication.
+                uint32_t p = row[w - 1];
+                int R = int((p >> 16) & 255), G = int((p >> 8) & 255), B = int(p & 255);
+                lastY = ((77 * R + 150 * G + 29 * B) >> 8) - 128;
+                lastCb = (-43 * R - 85 * G + 128 * B) >> 8;
+                lastCr = (128 * R - 107 * G - 21 * B) >> 8;
+            }
+            lrow[x] = float(lastY);
+            cbs[x >> 1] += lastCb;
+            crs[x >> 1] += lastCr;
+        }
+        if (y & 1) {
+            float* cbr = cb + (y >> 1) * half;
+            float* crr = cr + (y >> 1) * half;
+            for (int i = 0; i < half; ++i) {
+                cbr[i] = float(cbs[i] / 4);
+                crr[i] = float(crs[i] / 4);
+            }
+        }
+    }
+}
+
+inline void loadBlock(const float* strip, int stride, int x, float block[64])
+{
+    for (int r = 0; r < 8; ++r) std::memcpy(block + r * 8, strip + r * stride + x, 8 * sizeof(float));
+}
+
+bool encodeTo(ByteOut& out, const JpegSource& src, int quality)
+{
+    if (!src.pixels || src.width <= 0 || src.height <= 0 || src.width > 65535 || src.height > 65535)
+        return false;
+    quality = clampQuality(quality);
+    uint8_t lumQ[64], chrQ[64];
+    scaleTable(kJpegLuminanceBase, quality, lumQ);
+    scaleTable(kJpegChrominanceBase, quality, chrQ);
+    alignas(16) float lumDiv[64], chrDiv[64];
+    makeDivisors(lumQ, lumDiv);
+    makeDivisors(chrQ, chrDiv);
+
+    const int mcuCols = (src.width + 15) / 16;
+    const int mcuRows = (src.height + 15) / 16;
+    const int padded = mcuCols * 16;
+    const int half = padded / 2;
+    std::unique_ptr<CategoryTable> cats(new (std::nothrow) CategoryTable);
+    std::unique_ptr<ComponentCoder> lumCoder(new (std::nothrow) ComponentCoder);
+    std::unique_ptr<ComponentCoder[]> chrCoder(new (std::nothrow) ComponentCoder[2]);
+    std::unique_ptr<float[]> lum(new (std::nothrow) float[size_t(padded) * 16]);
+    std::unique_ptr<float[]> chroma(new (std::nothrow) float[size_t(half) * 16]);
+    std::unique_ptr<int[]> sums(new (std::nothrow) int[size_t(half) * 16]);
+    if (!cats || !lumCoder || !chrCoder || !lum || !chroma || !sums) return false;
+    buildCodes(kJpegDcLuminance, lumCoder->dc);
+    buildCodes(kJpegAcLuminance, lumCoder->ac);
+    for (int i = 0; i < 2; ++i) {
+        buildCodes(kJpegDcChrominance, chrCoder[i].dc);
+        buildCodes(kJpegAcChrominance, chrCoder[i].ac);
+    }
+    float* cb = chroma.get();
+    float* cr = chroma.get() + size_t(half) * 8;
+
+    writeHeaders(out, src.width, src.height, lumQ, chrQ);
+    Encoder enc(out, *cats);
+    alignas(16) float block[64];
+    int coefs[64];
+    for (int my = 0; my < mcuRows; ++my) {
+        convertStrip(src, my * 16, padded, lum.get(), cb, cr, sums.get(), sums.get() + size_t(half) * 8);
+        for (int mx = 0; mx < mcuCols; ++mx) {
+            for (int b = 0; b < 4; ++b) {
+                loadBlock(lum.get() + (b >> 1) * 8 * padded, padded, mx * 16 + (b & 1) * 8, block);
+                dctQuantize(block, lumDiv, coefs);
+                enc.encodeBlock(coefs, *lumCoder);
+            }
+            loadBlock(cb, half, mx * 8, block);
+            dctQuantize(block, chrDiv, coefs);
+            enc.encodeBlock(coefs, chrCoder[0]);
+            loadBlock(cr, half, mx * 8, block);
+            dctQuantize(block, chrDiv, coefs);
+            enc.encodeBlock(coefs, chrCoder[1]);
+        }
+    }
+    enc.finish();
+    out.word(0xFFD9);
+    out.flush();
+    return out.ok();
+}
+
+}  // namespace
+
+void jpegQuantTables(int quality, uint8_t luminanceZigzag[64], uint8_t chrominanceZigzag[64])
+{
+    uint8_t l[64], c[64];
+    scaleTable(kJpegLuminanceBase, clampQuality(quality), l);
+    scaleTable(kJpegChrominanceBase, clampQuality(quality), c);
+    for (int k = 0; k < 64; ++k) {
+        luminanceZigzag[k] = l[kJpegZigzag[k]];
+        chrominanceZigzag[k] = c[kJpegZigzag[k]];
+    }
+}
+
+bool encodeJpeg(const JpegSource& source, int quality, ByteSink& sink)
+{
+    std::unique_ptr<ByteOut> buf(new (std::nothrow) ByteOut(sink));
+    return buf && encodeTo(*buf, source, quality);
+}
+
+bool writeJpegFile(const std::string& path, const JpegSource& source, int quality)
+{
+    if (!source.pixels || source.width <= 0 || source.height <= 0 || source.width > 65535 ||
+        source.height > 65535)
+        return false;
+    FileSink file;
+    if (!file.open(path)) return false;
+    if (!encodeJpeg(source, quality, file)) {
+        file.abort();
+        return false;
+    }
+    return file.commit();
+}
+
+bool writeJpeg(const std::string& path, const Image32& image, int quality)
+{
+    if (image.isEmpty()) return false;
+    return writeJpegFile(path, JpegSource{image.pixels, image.width, image.height}, quality);
+}
+
+namespace {
+
+bool writeJpegForSave(const std::string& path, const Image32& composite, const SaveSettings& settings)
+{
+    return writeJpeg(path, composite, settings.jpegQuality);
+}
+
+}  // namespace
+
+void registerJpegEncoder() { registerCompositeWriter("jpg", &writeJpegForSave); }
