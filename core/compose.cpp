@@ -31,8 +31,12 @@ int visibleLayerPasses(const Document& doc, BlendPass* out, int capacity)
     return n;
 }
 
-void composePasses(Image32& target, const Rect& rect, uint32_t background, const BlendPass* passes,
-                   int count)
+namespace {
+
+// Row by row through all passes, so that the composite row stays in cache while every plane is read
+// once. fill: the row span is first set to background.
+void runPasses(Image32& target, const Rect& rect, bool fill, uint32_t background,
+               const BlendPass* passes, int count)
 {
     if (target.isEmpty())
         return;
@@ -52,14 +56,26 @@ void composePasses(Image32& target, const Rect& rect, uint32_t background, const
         }
     }
     const BlendRowFn blend = blendRowBest();
-    // Row by row through all layers, so that the composite row stays in cache while every plane is
-    // read once.
     for (int32_t y = r.y; y < r.bottom(); ++y) {
         uint32_t* row = target.row(y) + r.x;
-        std::fill(row, row + r.w, background);
+        if (fill)
+            std::fill(row, row + r.w, background);
         for (int i = 0; i < n; ++i)
             blend(row, valid[i].plane->row(y) + r.x, r.w, valid[i].colour, valid[i].opacity);
     }
+}
+
+}  // namespace
+
+void composePasses(Image32& target, const Rect& rect, uint32_t background, const BlendPass* passes,
+                   int count)
+{
+    runPasses(target, rect, true, background, passes, count);
+}
+
+void blendPasses(Image32& target, const Rect& rect, const BlendPass* passes, int count)
+{
+    runPasses(target, rect, false, 0, passes, count);
 }
 
 void composeDisplay(Document& doc, const Rect& rect, const DisplayParams& params)

@@ -48,6 +48,9 @@ void composeDisplayAll(Document& doc, const DisplayParams& params);
 void composePasses(Image32& target, const Rect& rect, uint32_t background, const BlendPass* passes,
                    int count);
 
+// The blend of the passes over rect of target without filling it first (rect clipped to the image).
+void blendPasses(Image32& target, const Rect& rect, const BlendPass* passes, int count);
+
 // The visible layers of doc with their colour and opacity, bottom first; returns the count.
 int visibleLayerPasses(const Document& doc, BlendPass* out, int capacity);
 
