@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <random>
 #include <vector>
 
 #include "core/clipboard_dib.h"
@@ -275,4 +276,39 @@ TEST(ClipboardDib, LayerBlockCarriesDensityInSpareByte) {
     doc.imageToPlane(back, true);
     EXPECT_EQ(back.at(1, 0), 90);
     EXPECT_EQ(back.at(0, 0), 0);
+}
+
+// Random damage to valid blocks: every outcome is either a clean refusal or a paste that stays inside
+// the block (the sanitizer build checks the reads).
+TEST(ClipboardDib, DamagedBlocksNeverReadOutside) {
+    std::mt19937 rng(2024);
+    std::vector<std::vector<uint8_t>> seeds;
+    for (bool spare : {false, true}) {
+        Image32 img = makeImage(5, 3, 0x00abcdef);
+        std::vector<uint8_t> b;
+        ASSERT_TRUE(buildDibBlock(img, spare, b));
+        seeds.push_back(b);
+    }
+    std::vector<uint8_t> palette(16 * 4, 0x40);
+    auto b4 = block(7, -3, 4, 0, palette, std::vector<uint8_t>(12, 0x5a));
+    put32(b4, 32, 16);
+    seeds.push_back(b4);
+    Image32 doc = makeImage(6, 4, 0);
+    for (int round = 0; round < 3000; ++round) {
+        std::vector<uint8_t> data = seeds[rng() % seeds.size()];
+        int edits = 1 + static_cast<int>(rng() % 3);
+        for (int e = 0; e < edits; ++e) {
+            size_t at = rng() % std::min<size_t>(data.size(), 44);  // mostly header fields
+            data[at] = static_cast<uint8_t>(rng());
+        }
+        if (rng() % 4 == 0) data.resize(rng() % (data.size() + 1));
+        std::vector<uint8_t> exact(data);  // no spare capacity behind the block
+        exact.shrink_to_fit();
+        DibInfo info;
+        if (parseDib(exact.data(), exact.size(), info)) {
+            ASSERT_LE(info.pixelOffset + info.rowBytes * static_cast<size_t>(info.height), exact.size());
+        }
+        pasteDibBitmap(exact.data(), exact.size(), doc);
+        pasteDib32(exact.data(), exact.size(), doc);
+    }
 }

@@ -296,3 +296,16 @@ TEST(ZeroRun, BoundedDecodeRefusesShortInput) {
     const uint8_t longRun[] = {0, 255, 0, 255};
     EXPECT_EQ(q.zeroRunDecodeBounded({0, 0, 10, 10}, longRun, longRun + 4), longRun + 2);
 }
+
+TEST(ZeroRun, BoundedDecodeOfGarbageStaysInside) {
+    std::mt19937 rng(99);
+    DensityPlane q = makePlane(17, 9);
+    for (int round = 0; round < 500; ++round) {
+        std::vector<uint8_t> junk(rng() % 64);
+        for (auto& b : junk) b = static_cast<uint8_t>(rng() % 3 == 0 ? 0 : rng());
+        junk.shrink_to_fit();
+        const Rect r{static_cast<int32_t>(rng() % 5), static_cast<int32_t>(rng() % 3), 12, 6};
+        const uint8_t* end = q.zeroRunDecodeBounded(r, junk.data(), junk.data() + junk.size());
+        if (end) ASSERT_LE(end, junk.data() + junk.size());
+    }
+}
