@@ -1,0 +1,121 @@
+#include "paint/text_render.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <vector>
+
+namespace {
+bool isLead(uint8_t b)
+{
+    return (b >= 0x81 && b <= 0x9F) || (b >= 0xE0 && b <= 0xFC);
+}
+
+// The glyph buffer: grows to the size asked for plus 500 bytes when too small.
+std::vector<uint8_t>& glyphBuffer()
+{
+    static std::vector<uint8_t> buffer;
+    return buffer;
+}
+}  // namespace
+
+FontRequest fontRequestFor(const TextSettings& s)
+{
+    FontRequest r;
+    const size_t len = strnlen(s.faceName, sizeof s.faceName);
+    r.faceName.assign(s.faceName, len);
+    r.charSet = s.charSet;
+    const int size = s.size == 0 ? 1 : std::clamp(s.size, -1000, 1000);
+    r.height = -int(std::lround(size * 96 / 72.0));
+    r.weight = (s.flags & kTextBold) ? 700 : 400;
+    r.italic = (s.flags & kTextItalic) != 0;
+    return r;
+}
+
+std::unique_ptr<GlyphFont> createFont(const TextSettings& settings, GlyphSource& source)
+{
+    return source.createFont(fontRequestFor(settings));
+}
+
+std::optional<TextBox> renderText(DensityPlane& plane, int x, int y, std::string_view text, GlyphFont& font,
+                                  const TextSettings& settings)
+{
+    if (text.empty())
+        return std::nullopt;
+    const bool vertical = (settings.flags & kTextVertical) != 0;
+    const GlyphFormat format = (settings.flags & kTextAntialias) ? GlyphFormat::Grey65 : GlyphFormat::Mono;
+    const int height = font.height();
+    const int ascent = font.ascent();
+    int px = x, py = y;
+    TextBox box{x, y, x, y};
+    std::vector<uint8_t>& buffer = glyphBuffer();
+
+    for (size_t i = 0; i < text.size(); ++i) {
+        const uint8_t b = uint8_t(text[i]);
+        uint16_t code = b;
+        if (isLead(b)) {
+            if (i + 1 >= text.size())
+                break;  // a lead byte without its second byte ends the text
+            code = uint16_t((b << 8) | uint8_t(text[++i]));
+        }
+        if (code == 13) {
+            if (i + 1 < text.size() && text[i + 1] == 10)
+                ++i;
+            if (vertical) {
+                py = y;
+                px -= height + settings.lineSpace;
+            } else {
+                px = x;
+                py += height + settings.lineSpace;
+            }
+            continue;
+        }
+        GlyphMetrics m;
+        const long size = font.glyphMetrics(code, format, vertical, m);
+        if (size < 0)
+            continue;
+        const bool space = code == 32 || code == 0x8140;
+        if (!space) {
+            if (size == 0 || m.blackBoxX <= 0 || m.blackBoxY <= 0)
+                continue;
+            const size_t need = glyphBitmapSize(format, m.blackBoxX, m.blackBoxY);
+            if (need == 0 || size_t(size) < need)
+                continue;
+            if (buffer.size() < size_t(size)) {
+                try {
+                    buffer.resize(size_t(size) + 500);
+                } catch (...) {
+                    continue;
+                }
+            }
+            if (!font.glyphBitmap(code, format, vertical, buffer.data(), buffer.size(), m))
+                continue;
+            if (glyphBitmapSize(format, m.blackBoxX, m.blackBoxY) > buffer.size())
+                continue;
+            const int left = px + m.originX;
+            const int top = py + (vertical ? 0 : ascent) - m.originY;
+            box.left = std::min(box.left, left);
+            box.top = std::min(box.top, top);
+            box.right = std::max(box.right, left + m.blackBoxX - 1);
+            box.bottom = std::max(box.bottom, top + m.blackBoxY - 1);
+            const size_t pitch = glyphBitmapPitch(format, m.blackBoxX);
+            for (int row = 0; row < m.blackBoxY; ++row) {
+                const uint8_t* src = buffer.data() + size_t(row) * pitch;
+                for (int col = 0; col < m.blackBoxX; ++col) {
+                    int coverage;
+                    if (format == GlyphFormat::Grey65)
+                        coverage = (std::min<int>(src[col], 64) * 255) >> 6;
+                    else
+                        coverage = (src[col >> 3] & (0x80 >> (col & 7))) ? 255 : 0;
+                    if (coverage)
+                        plane.unionPixel(left + col, top + row, uint8_t(coverage));
+                }
+            }
+        }
+        if (vertical)
+            py += std::abs(m.cellIncY) + settings.charSpace;
+        else
+            px += m.cellIncX + settings.charSpace;
+    }
+    return box;
+}
