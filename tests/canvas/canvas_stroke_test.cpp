@@ -1,7 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "canvas/canvas_document_ops.h"
 #include "canvas/canvas_renderer.h"
+#include "canvas/tablet_input.h"
 #include "core/document.h"
 #include "paint/brush_entry.h"
 #include "paint/brush_shape.h"
@@ -31,7 +34,20 @@ struct Env : CanvasDocumentOps {
     ViewPoint clientOriginScreen() override { return {0, 0}; }
     bool cursorOverCanvas() override { return true; }
     uint32_t tickCount() override { return now; }
-    void tabletPacket(double& x, double& y, float& p) override { x = cursor.x; y = cursor.y; p = 1.0f; }
+    TabletInput* tablet = nullptr;
+    std::vector<float> pressures;
+    void tabletPacket(double& x, double& y, float& p) override
+    {
+        if (!tablet) {
+            x = cursor.x;
+            y = cursor.y;
+            p = 1.0f;
+            return;
+        }
+        tablet->currentScreen(x, y);
+        p = tablet->pressure();
+        pressures.push_back(p);
+    }
     void captureMouse() override {}
     void releaseMouse() override {}
     void setCanvasCursor(int32_t) override {}
@@ -142,6 +158,83 @@ TEST_F(StrokeFixture, ClickFarOutsideTheImageRecordsNothing)
     input.pointerUp(pointerPrimary, true);
     EXPECT_EQ(inkCount(), 0);
     EXPECT_EQ(doc.history.undoCount(), 0);
+}
+
+TEST_F(StrokeFixture, TabletStrokeWithPressureAndEchoClickRule)
+{
+    TabletInput tablet;
+    tablet.maxPressure = 1000;
+    TabletContextGeometry g;
+    g.inExtX = 1000;
+    g.inExtY = 1000;
+    g.outExtX = 1000;
+    g.outExtY = 1000; // same sign as the input: the tablet's y is flipped
+    g.sysExtX = 200;
+    g.sysExtY = 200;
+    tablet.setGeometry(g);
+    double sx, sy;
+    tablet.packetToScreen(300, 750, sx, sy);
+    EXPECT_DOUBLE_EQ(sx, 60.0);
+    EXPECT_DOUBLE_EQ(sy, 50.0);
+    env.tablet = &tablet;
+
+    auto packet = [&](uint32_t buttons, int x, int y, int pressure) {
+        TabletPacket p;
+        p.buttons = buttons;
+        p.x = x;
+        p.y = y;
+        p.pressure = pressure;
+        tablet.onPacket(p, input, appSettings().OptFlag, 0, 0, env.now);
+    };
+    packet(0, 300, 750, 0);
+    packet(1, 300, 750, 500);
+    ASSERT_EQ(input.state, InteractionState::freeStroke);
+    EXPECT_EQ(input.source, 0);
+    for (int i = 1; i <= 10; ++i) {
+        env.now += 5;
+        packet(1, 300 + i * 15, 750, 500 + i * 40);
+    }
+    env.now += 5;
+    packet(0, 450, 750, 0);
+    EXPECT_EQ(input.state, InteractionState::idle);
+    EXPECT_EQ(doc.history.undoCount(), 1);
+    EXPECT_GT(inkCount(), 20);
+    ASSERT_GE(env.pressures.size(), 3u);
+    EXPECT_FLOAT_EQ(env.pressures[0], 0.5f);
+    EXPECT_FLOAT_EQ(env.pressures[5], 0.7f);
+    // The mouse click that the tap produces right after the lift starts nothing.
+    env.now += 100;
+    input.pointerDown(pointerPrimary, false, true);
+    EXPECT_EQ(input.state, InteractionState::idle);
+    env.now += 400;
+    input.pointerDown(pointerPrimary, false, true);
+    EXPECT_EQ(input.state, InteractionState::freeStroke);
+    input.pointerUp(pointerPrimary, true);
+}
+
+TEST_F(StrokeFixture, StylusTurnOverSwitchesToolOnlyWithTheOption)
+{
+    TabletInput tablet;
+    tablet.setGeometry(TabletContextGeometry{});
+    TabletPacket p;
+    p.cursor = 2;
+    tablet.onPacket(p, input, 0, 0, 0, env.now);
+    EXPECT_EQ(input.tool, toolPen);
+    tablet.onPacket(p, input, 0x100, 0, 0, env.now);
+    EXPECT_EQ(input.tool, toolEraser);
+    p.cursor = 1;
+    tablet.onPacket(p, input, 0x100, 0, 0, env.now);
+    EXPECT_EQ(input.tool, toolPen);
+    // The lower side switch set to undo: a press runs one undo and ends with the release.
+    int undos = 0;
+    env.onUndo = [&] { ++undos; };
+    appSettings().SideType1 = 4;
+    p.buttons = 2;
+    tablet.onPacket(p, input, 0, 4, 0, env.now);
+    EXPECT_EQ(undos, 1);
+    p.buttons = 0;
+    tablet.onPacket(p, input, 0, 4, 0, env.now);
+    EXPECT_EQ(input.state, InteractionState::idle);
 }
 
 } // namespace
