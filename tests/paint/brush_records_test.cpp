@@ -146,3 +146,32 @@ TEST(TipGenerators, BuiltinSetNamesAndMark)
             ASSERT_EQ(0, set.tips[i].texels[k]);
     }
 }
+
+#include "core/image32.h"
+#include "paint/tip_from_image.h"
+
+TEST(TipFromImage, ConvertsOnlyPicturesOf100By100)
+{
+    static TipSet set;
+    installBuiltinTipSet(set);
+    Image32 img;
+    ASSERT_TRUE(img.create(100, 100));
+    img.fill(0x00ffffff);
+    img.putPixel(3, 7, 0x00000000);
+    img.putPixel(4, 7, 0x00ff0000);
+    EXPECT_EQ(TipImageResult::Done, tipFromImage(set, 0, img, false));
+    EXPECT_EQ(0, set.tips[0].texels[50 * 100 + 50]);  // white: empty
+    EXPECT_EQ(255, set.tips[0].texels[7 * 100 + 3]);  // black: full
+    EXPECT_EQ(179, set.tips[0].texels[7 * 100 + 4]);  // pure red: 255 - (77 * 255 >> 8)
+    img.fill(0x80000000);
+    EXPECT_EQ(TipImageResult::Done, tipFromImage(set, 5, img, true));
+    EXPECT_EQ(0x80, set.tips[5].texels[1234]);
+
+    Image32 narrow;
+    ASSERT_TRUE(narrow.create(99, 100));
+    narrow.fill(0);
+    const uint8_t before = set.tips[1].texels[5050];
+    EXPECT_EQ(TipImageResult::WrongSize, tipFromImage(set, 1, narrow, false));
+    EXPECT_EQ(before, set.tips[1].texels[5050]);
+    EXPECT_EQ(TipImageResult::WrongSize, tipFromImage(set, 16, img, false));
+}
