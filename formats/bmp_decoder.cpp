@@ -40,8 +40,12 @@ struct Channel {
     {
         if (bits == 0)
             return 0;
+        // Bit replication: the channel's bits repeated down to 8 bits (5 bits abcde -> abcdeabc).
         uint32_t v = (px >> shift) & maxValue;
-        return uint8_t((v * 255 + maxValue / 2) / maxValue);
+        uint32_t out = 0;
+        for (int have = 0; have < 8; have += bits)
+            out |= (8 - have - bits >= 0) ? v << (8 - have - bits) : v >> (have + bits - 8);
+        return uint8_t(out);
     }
 };
 

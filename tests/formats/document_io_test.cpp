@@ -1,0 +1,193 @@
+// Opening a path into the document and the save job by extension.
+#include <cstring>
+
+#include "core/image32.h"
+#include "format_test_util.h"
+#include "formats/document_io.h"
+#include "formats/lnt_format.h"
+#include "formats/picture_loader.h"
+#include "formats/png_export.h"
+
+namespace {
+
+class DocumentIo : public ScratchDir {};
+
+struct CountingProgress : SaveProgress {
+    int range = -1;
+    int steps = 0;
+    void setRange(int m) override { range = m; }
+    void step() override { ++steps; }
+};
+
+TEST(DocumentIoNames, QuotesAndMessages)
+{
+    EXPECT_EQ(stripEnclosingQuotes("\"/a/b.lnt\""), "/a/b.lnt");
+    EXPECT_EQ(stripEnclosingQuotes("\"ab"), "a");
+    EXPECT_EQ(stripEnclosingQuotes("\"\""), "\"\"");
+    EXPECT_EQ(stripEnclosingQuotes("/x.png"), "/x.png");
+    EXPECT_EQ(openStatusMessage(OpenStatus::TooLarge), "画像ｻｲｽﾞは9000x9000までです");
+    EXPECT_EQ(openStatusMessage(OpenStatus::ReadFailed), "画像の読み込みに失敗");
+    EXPECT_EQ(openStatusMessage(OpenStatus::Ok), "");
+    EXPECT_STREQ(kSaveFailedMessage, "保存に失敗しました");
+}
+
+TEST_F(DocumentIo, SaveJobWritesEachFormatAndOpensItBack)
+{
+    Document doc;
+    fillTestDocument(doc, 30, 20, 3);
+    SaveSettings s;
+    for (const char* ext : {"lnt", "tnr", "bmp", "png", "LNT"}) {
+        SCOPED_TRACE(ext);
+        CountingProgress progress;
+        std::string p = path(std::string("doc.") + ext);
+        ASSERT_TRUE(runSaveJob(p, doc, s, &progress));
+        bool layered = std::string(ext) == "lnt" || std::string(ext) == "tnr" || std::string(ext) == "LNT";
+        EXPECT_EQ(progress.range, layered ? 3 : 2);
+        EXPECT_EQ(progress.steps, layered ? 3 : 2);
+        Document back;
+        OpenResult r = openDocumentFile("\"" + p + "\"", back);
+        EXPECT_EQ(r.status, OpenStatus::Ok);
+        EXPECT_TRUE(r.documentReplaced);
+        EXPECT_EQ(r.path, p);
+        EXPECT_EQ(back.width, 30);
+        EXPECT_EQ(back.layerCount(), layered ? 3 : 1);
+    }
+}
+
+TEST_F(DocumentIo, UnknownExtensionsAndJpegSpellingFailWithoutWriting)
+{
+    Document doc;
+    ASSERT_TRUE(doc.create(10, 10, true));
+    for (const char* name : {"x.jpeg", "x.tiff", "x", "x.psd"}) {
+        CountingProgress progress;
+        EXPECT_FALSE(runSaveJob(path(name), doc, SaveSettings{}, &progress)) << name;
+        EXPECT_FALSE(fileExists(path(name))) << name;
+    }
+    EXPECT_EQ(entriesIn(dir), 0u);
+}
+
+TEST_F(DocumentIo, FailedSaveLeavesTheExistingFile)
+{
+    Document doc;
+    ASSERT_TRUE(doc.create(200, 1, true));
+    writeBytes(path("old.tnr"), Bytes{9, 8, 7});
+    EXPECT_FALSE(runSaveJob(path("old.tnr"), doc, SaveSettings{}, nullptr));
+    EXPECT_EQ(readBytes(path("old.tnr")), (Bytes{9, 8, 7}));
+    EXPECT_EQ(entriesIn(dir), 1u);
+}
+
+TEST_F(DocumentIo, PictureBecomesOneLayerByLuminanceOrAlpha)
+{
+    ASSERT_TRUE(convert("-size 4x2 xc:white -fill black -draw 'point 1,0' " + path("p.png")));
+    Document doc;
+    OpenResult r = openDocumentFile(path("p.png"), doc);
+    ASSERT_EQ(r.status, OpenStatus::Ok);
+    ASSERT_EQ(doc.layerCount(), 1);
+    EXPECT_EQ(doc.width, 4);
+    EXPECT_EQ(doc.layers[0]->plane.at(1, 0), 255);
+    EXPECT_EQ(doc.layers[0]->plane.at(0, 0), 0);
+
+    Image32 t;
+    ASSERT_TRUE(t.create(2, 1));
+    t.row(0)[0] = 0x40000000u;
+    t.row(0)[1] = 0xc0ffffffu;
+    ASSERT_TRUE(writeTransparentCompositePng(path("a.png"), t));
+    r = openDocumentFile(path("a.png"), doc);
+    ASSERT_EQ(r.status, OpenStatus::Ok);
+    EXPECT_EQ(doc.layers[0]->plane.at(0, 0), 0x40);
+    EXPECT_EQ(doc.layers[0]->plane.at(1, 0), 0xc0);
+}
+
+TEST_F(DocumentIo, OpenFailuresReportTheirStatusAndDocumentState)
+{
+    // A 9001 × 10 PNG: size message, document untouched.
+    ASSERT_TRUE(convert("-size 9001x10 xc:white " + path("wide.png")));
+    Document doc;
+    fillTestDocument(doc, 23, 9, 2);
+    OpenResult r = openDocumentFile(path("wide.png"), doc);
+    EXPECT_EQ(r.status, OpenStatus::TooLarge);
+    EXPECT_FALSE(r.documentReplaced);
+    EXPECT_EQ(doc.width, 23);
+
+    // A PNG named .bmp: reset to the PNG's size, then the BMP decoder refuses it.
+    ASSERT_TRUE(convert("-size 17x5 xc:black " + path("real.png")));
+    std::filesystem::copy_file(path("real.png"), path("fake.bmp"));
+    r = openDocumentFile(path("fake.bmp"), doc);
+    EXPECT_EQ(r.status, OpenStatus::ReadFailed);
+    EXPECT_TRUE(r.documentReplaced);
+    EXPECT_EQ(doc.width, 17);
+    EXPECT_EQ(doc.height, 5);
+    ASSERT_EQ(doc.layerCount(), 1);
+    EXPECT_EQ(doc.layers[0]->plane.at(3, 3), 0);
+    EXPECT_EQ(doc.history.recordCount(), 0);
+    EXPECT_FALSE(doc.history.modified());
+
+    // Missing files and unknown content: failure, document untouched.
+    fillTestDocument(doc, 23, 9, 2);
+    writeBytes(path("junk.png"), Bytes(64, 7));
+    for (const char* name : {"missing.lnt", "missing.png", "junk.png", "x.psd"}) {
+        r = openDocumentFile(path(name), doc);
+        EXPECT_EQ(r.status, OpenStatus::ReadFailed) << name;
+        EXPECT_FALSE(r.documentReplaced) << name;
+        EXPECT_EQ(doc.width, 23) << name;
+    }
+
+    // A damaged native file past its size check leaves the blank 400 × 400 document.
+    Document src;
+    fillTestDocument(src, 8, 8, 2);
+    ASSERT_TRUE(writeLntFile(path("d.lnt"), src, LntWriteOptions{}));
+    Bytes b = readBytes(path("d.lnt"));
+    b.resize(b.size() - 10);
+    writeBytes(path("d.lnt"), b);
+    r = openDocumentFile(path("d.lnt"), doc);
+    EXPECT_EQ(r.status, OpenStatus::ReadFailed);
+    EXPECT_TRUE(r.documentReplaced);
+    expectBlank400(doc);
+}
+
+int g_psdCode = 0;
+bool g_psdAddLayer = false;
+int fakePsdReader(const std::string&, Document& doc, bool& reset)
+{
+    if (g_psdCode == -3)
+        return -3;
+    doc.create(20, 10, false);
+    reset = true;
+    if (g_psdAddLayer) {
+        doc.appendLayer(false);
+        doc.appendLayer(false);
+    }
+    return g_psdCode;
+}
+
+TEST_F(DocumentIo, RegisteredLayeredReaderIsCompletedAsThePsdRulesSay)
+{
+    registerLayeredReader("psd", &fakePsdReader);
+    Document doc;
+    fillTestDocument(doc, 23, 9, 2);
+    g_psdCode = -3;
+    OpenResult r = openDocumentFile(path("a.psd"), doc);
+    EXPECT_EQ(r.status, OpenStatus::PsdNotRgb8);
+    EXPECT_FALSE(r.documentReplaced);
+    EXPECT_EQ(doc.width, 23);
+
+    g_psdCode = 0;
+    g_psdAddLayer = true;
+    r = openDocumentFile(path("a.psd"), doc);
+    EXPECT_EQ(r.status, OpenStatus::Ok);
+    EXPECT_EQ(doc.nextLayerNumber, 2);
+    EXPECT_EQ(doc.currentIndex, 0);
+
+    g_psdCode = -2;
+    g_psdAddLayer = false;
+    r = openDocumentFile(path("a.psd"), doc);
+    EXPECT_EQ(r.status, OpenStatus::PsdFormatError);
+    EXPECT_TRUE(r.documentReplaced);
+    expectBlank400(doc);
+
+    g_psdCode = 1;
+    EXPECT_EQ(openDocumentFile(path("a.psd"), doc).status, OpenStatus::PsdSizeOutOfRange);
+    registerLayeredReader("psd", nullptr);
+}
+
+} // namespace

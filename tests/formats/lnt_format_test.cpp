@@ -1,0 +1,304 @@
+// Native document format: round trips, byte layout, auto-save, and a table of damaged files with
+// the document state each leaves.
+#include <cstring>
+#include <zlib.h>
+
+#include "core/compose.h"
+#include "core/image32.h"
+#include "format_test_util.h"
+#include "formats/byte_sink.h"
+#include "formats/byte_source.h"
+#include "formats/document_io.h"
+#include "formats/lnt_format.h"
+
+namespace {
+
+Bytes writeToMemory(const Document& doc, const LntWriteOptions& o)
+{
+    MemorySink sink;
+    EXPECT_TRUE(writeLnt(sink, doc, o));
+    return sink.bytes;
+}
+
+bool readFromMemory(const Bytes& b, Document& doc, bool* reset = nullptr)
+{
+    MemorySource src(b.data(), b.size());
+    return readLnt(src, doc, reset);
+}
+
+// A recognisable document that the failure cases must keep ("untouched").
+void makeOriginal(Document& doc) { fillTestDocument(doc, 23, 9, 2); }
+
+void expectOriginal(const Document& doc)
+{
+    Document ref;
+    makeOriginal(ref);
+    expectSameDocument(ref, doc);
+}
+
+class LntFiles : public ScratchDir {};
+
+TEST_F(LntFiles, ZlibAndZeroRunRoundTripsKeepEverything)
+{
+    Document doc;
+    fillTestDocument(doc, 401, 13, 3);
+    for (bool zeroRun : {false, true}) {
+        SCOPED_TRACE(zeroRun);
+        LntWriteOptions o;
+        o.zeroRun = zeroRun;
+        std::string p = path(zeroRun ? "z.lnt" : "a.lnt");
+        ASSERT_TRUE(writeLntFile(p, doc, o));
+        Document back;
+        ASSERT_TRUE(readLntFile(p, back));
+        expectSameDocument(doc, back);
+        Bytes b = readBytes(p);
+        EXPECT_EQ(0, std::memcmp(b.data(), "LNTFDAT", 7));
+        EXPECT_EQ(b[7], 0);
+        EXPECT_EQ(loadU16le(&b[8]), 401);
+        EXPECT_EQ(loadU16le(&b[14]), 37);     // next layer number
+        EXPECT_EQ(loadU16le(&b[16]), 1);      // current layer
+        EXPECT_EQ(b[18], zeroRun ? 1 : 0);
+        if (zeroRun)
+            EXPECT_EQ(loadU32le(&b[19]), 0u);
+    }
+}
+
+TEST_F(LntFiles, ZlibLayersHoldTheWholeStrideAndThePreviewTheComposite)
+{
+    Document doc;
+    fillTestDocument(doc, 401, 5, 1);
+    Bytes b = writeToMemory(doc, LntWriteOptions{});
+    uint32_t p = loadU32le(&b[19]);
+    ASSERT_GT(p, 0u);
+    // Preview: width × height × 4 bytes, the flattened composite in memory order.
+    Bytes preview(401 * 5 * 4);
+    uLongf n = uLongf(preview.size());
+    ASSERT_EQ(uncompress(preview.data(), &n, &b[23], p), Z_OK);
+    ASSERT_EQ(n, preview.size());
+    Image32 flat;
+    ASSERT_TRUE(flatten(doc, flat, 0x00ffffff));
+    EXPECT_EQ(0, std::memcmp(preview.data(), flat.pixels, preview.size()));
+    // First layer record: data inflates to stride (404) × height.
+    size_t rec = 23 + p;
+    uint32_t d = loadU32le(&b[rec + 38]);
+    Bytes plane(404 * 5 + 1);
+    n = uLongf(plane.size());
+    ASSERT_EQ(uncompress(plane.data(), &n, &b[rec + 42], d), Z_OK);
+    EXPECT_EQ(n, 404u * 5);
+    EXPECT_EQ(rec + 42 + d, b.size());
+}
+
+TEST_F(LntFiles, EmptyLayerInZeroRunIsTwelveHundredFiftySixBytes)
+{
+    Document doc;
+    ASSERT_TRUE(doc.create(400, 400, true));
+    LntWriteOptions o;
+    o.zeroRun = true;
+    Bytes b = writeToMemory(doc, o);
+    ASSERT_EQ(b.size(), 23u + 42 + 1256);
+    EXPECT_EQ(loadU32le(&b[23 + 38]), 1256u);
+    EXPECT_EQ(b[23 + 42 + 1254], 0);
+    EXPECT_EQ(b[23 + 42 + 1255], 115);
+}
+
+TEST_F(LntFiles, PreviewReaderAndOmittedPreview)
+{
+    Document doc;
+    fillTestDocument(doc, 31, 17, 2);
+    ASSERT_TRUE(writeLntFile(path("p.lnt"), doc, LntWriteOptions{}));
+    Image32 img;
+    ASSERT_TRUE(readLntPreviewFile(path("p.lnt"), img));
+    Image32 flat;
+    ASSERT_TRUE(flatten(doc, flat, 0x00ffffff));
+    ASSERT_EQ(img.width, 31);
+    EXPECT_EQ(0, std::memcmp(img.pixels, flat.pixels, flat.pixelCount() * 4));
+
+    LntWriteOptions o;
+    o.omitPreview = true;
+    ASSERT_TRUE(writeLntFile(path("n.lnt"), doc, o));
+    EXPECT_EQ(loadU32le(&readBytes(path("n.lnt"))[19]), 0u);
+    EXPECT_FALSE(readLntPreviewFile(path("n.lnt"), img));
+    Document back;
+    EXPECT_TRUE(readLntFile(path("n.lnt"), back));
+}
+
+TEST_F(LntFiles, CurrentIndexBeyondTheLayersSelectsTheTop)
+{
+    Document doc;
+    fillTestDocument(doc, 8, 8, 3);
+    Bytes b = writeToMemory(doc, LntWriteOptions{});
+    storeU16le(&b[16], 3);
+    Document back;
+    ASSERT_TRUE(readFromMemory(b, back));
+    EXPECT_EQ(back.currentIndex, 0);
+    EXPECT_EQ(back.current, back.layers.back().get());
+}
+
+TEST_F(LntFiles, LayerCountZeroOpensAsOneBlankLayer)
+{
+    Document doc;
+    ASSERT_TRUE(doc.create(12, 7, true));
+    Bytes b = writeToMemory(doc, LntWriteOptions{});
+    storeU16le(&b[12], 0);
+    Document back;
+    ASSERT_TRUE(readFromMemory(b, back));
+    EXPECT_EQ(back.width, 12);
+    ASSERT_EQ(back.layerCount(), 1);
+    for (int y = 0; y < 7; ++y)
+        for (int x = 0; x < 12; ++x)
+            ASSERT_EQ(back.layers[0]->plane.at(x, y), 0);
+}
+
+TEST_F(LntFiles, NamesWithoutTerminatorAndOpacityAboveTheScaleAreTamed)
+{
+    Document doc;
+    ASSERT_TRUE(doc.create(4, 4, true));
+    Bytes b = writeToMemory(doc, LntWriteOptions{});
+    size_t rec = 23 + loadU32le(&b[19]);
+    std::memset(&b[rec], 'A', 32);
+    b[rec + 32] = 250;
+    b[rec + 37] = 0x7f;   // top byte of the colour
+    Document back;
+    ASSERT_TRUE(readFromMemory(b, back));
+    EXPECT_EQ(std::strlen(back.layers[0]->name), 31u);
+    EXPECT_EQ(back.layers[0]->opacity, 128);
+    EXPECT_EQ(back.layers[0]->colour >> 24, 0u);
+}
+
+TEST_F(LntFiles, MalformedFilesFailWithTheDocumentStateTheyLeave)
+{
+    Document src;
+    fillTestDocument(src, 6, 5, 2);
+    const Bytes zl = writeToMemory(src, LntWriteOptions{});
+    LntWriteOptions zo;
+    zo.zeroRun = true;
+    const Bytes zr = writeToMemory(src, zo);
+    const size_t zrRec0 = 23;
+    const uint32_t zrD0 = loadU32le(&zr[zrRec0 + 38]);
+    const size_t zlRec0 = 23 + loadU32le(&zl[19]);
+
+    enum Expect { Untouched, Blank400 };
+    struct Case {
+        std::string what;
+        Bytes file;
+        Expect expect;
+    };
+    std::vector<Case> cases;
+    auto edit = [](Bytes b, auto&& f) {
+        f(b);
+        return b;
+    };
+    for (size_t n = 0; n < 23; ++n)
+        cases.push_back({"header cut at " + std::to_string(n), Bytes(zl.begin(), zl.begin() + long(n)), Untouched});
+    cases.push_back({"wrong magic", edit(zl, [](Bytes& b) { b[0] = 'l'; }), Untouched});
+    cases.push_back({"version 1", edit(zl, [](Bytes& b) { b[7] = 1; }), Untouched});
+    cases.push_back({"width 9001", edit(zl, [](Bytes& b) { storeU16le(&b[8], 9001); }), Untouched});
+    cases.push_back({"height 0", edit(zl, [](Bytes& b) { storeU16le(&b[10], 0); }), Untouched});
+    cases.push_back({"preview past the end", edit(zl, [](Bytes& b) { storeU32le(&b[19], 0x7fffffff); }), Untouched});
+    cases.push_back({"201 layers", edit(zr, [&](Bytes& b) {
+                         storeU16le(&b[12], 201);
+                         Bytes rec(zr.begin() + long(zrRec0), zr.begin() + long(zrRec0 + 42 + zrD0));
+                         b.resize(23);
+                         for (int i = 0; i < 201; ++i)
+                             b.insert(b.end(), rec.begin(), rec.end());
+                     }), Blank400});
+    cases.push_back({"more layers than stored", edit(zl, [](Bytes& b) { storeU16le(&b[12], 3); }), Blank400});
+    for (size_t n = zlRec0; n < zlRec0 + 42; n += 5)
+        cases.push_back({"record head cut at " + std::to_string(n), Bytes(zl.begin(), zl.begin() + long(n)), Blank400});
+    cases.push_back({"corrupt zlib layer", edit(zl, [&](Bytes& b) { b[zlRec0 + 42 + 3] ^= 0x55; b[zlRec0 + 42 + 4] ^= 0x55; }), Blank400});
+    cases.push_back({"zlib layer cut short", Bytes(zl.begin(), zl.begin() + long(zlRec0 + 42 + 6)), Blank400});
+    cases.push_back({"zlib size past the end", edit(zl, [&](Bytes& b) { storeU32le(&b[zlRec0 + 38], 0xffffff00u); }), Blank400});
+    cases.push_back({"zlib stream smaller than the plane", edit(zl, [&](Bytes& b) {
+                         Bytes small(10, 1);
+                         uLongf n = 64;
+                         Bytes z(64);
+                         compress(z.data(), &n, small.data(), 10);
+                         b.resize(zlRec0 + 38);
+                         uint8_t d[4];
+                         storeU32le(d, uint32_t(n));
+                         b.insert(b.end(), d, d + 4);
+                         b.insert(b.end(), z.begin(), z.begin() + long(n));
+                         storeU16le(&b[12], 1);
+                     }), Blank400});
+    cases.push_back({"zero-run data ends before the plane", edit(zr, [&](Bytes& b) {
+                         storeU32le(&b[zrRec0 + 38], 3);
+                     }), Blank400});
+    cases.push_back({"zero-run size past the end", edit(zr, [&](Bytes& b) { storeU32le(&b[zrRec0 + 38], 0x10000000); }), Blank400});
+    cases.push_back({"zero-run record cut", Bytes(zr.begin(), zr.begin() + long(zrRec0 + 42 + zrD0 / 2)), Blank400});
+
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Document doc;
+        makeOriginal(doc);
+        bool reset = true;
+        EXPECT_FALSE(readFromMemory(c.file, doc, &reset));
+        if (c.expect == Untouched) {
+            EXPECT_FALSE(reset);
+            expectOriginal(doc);
+        } else {
+            EXPECT_TRUE(reset);
+            expectBlank400(doc);
+        }
+    }
+}
+
+TEST_F(LntFiles, FailedSaveKeepsTheOldFileAndLeavesNoTemporary)
+{
+    Document doc;
+    fillTestDocument(doc, 16, 16, 2);
+    ASSERT_TRUE(writeLntFile(path("keep.lnt"), doc, LntWriteOptions{}));
+    const Bytes before = readBytes(path("keep.lnt"));
+    // A layer whose plane does not match the document makes the writer fail half-way.
+    ASSERT_TRUE(doc.layers[1]->plane.create(3, 3));
+    EXPECT_FALSE(writeLntFile(path("keep.lnt"), doc, LntWriteOptions{}));
+    EXPECT_EQ(readBytes(path("keep.lnt")), before);
+    EXPECT_EQ(entriesIn(dir), 1u);
+    EXPECT_FALSE(writeLntFile(path("missing/dir.lnt"), doc, LntWriteOptions{}));
+}
+
+TEST_F(LntFiles, WriteErrorsFailTheSave)
+{
+    Document doc;
+    fillTestDocument(doc, 40, 30, 3);
+    for (bool zeroRun : {false, true}) {
+        LntWriteOptions o;
+        o.zeroRun = zeroRun;
+        MemorySink whole;
+        ASSERT_TRUE(writeLnt(whole, doc, o));
+        for (uint64_t limit : {uint64_t(0), uint64_t(10), uint64_t(23), uint64_t(60), whole.bytes.size() - 1}) {
+            MemorySink s;
+            s.limit = limit;
+            EXPECT_FALSE(writeLnt(s, doc, o)) << limit;
+        }
+    }
+}
+
+TEST_F(LntFiles, ThreadedCompressionWritesTheSameBytes)
+{
+    Document doc;
+    fillTestDocument(doc, 123, 77, 9);
+    LntWriteOptions one;
+    LntWriteOptions four;
+    four.threads = 4;
+    int steps = 0;
+    four.progressStep = [&] { ++steps; };
+    EXPECT_EQ(writeToMemory(doc, one), writeToMemory(doc, four));
+    EXPECT_EQ(steps, 9);
+}
+
+TEST_F(LntFiles, AutoSaveWritesZeroRunWithoutPreview)
+{
+    Document doc;
+    fillTestDocument(doc, 20, 10, 2);
+    ASSERT_TRUE(writeAutoSave(dir, doc));
+    Bytes b = readBytes(path("AutoSave.lnt"));
+    ASSERT_GE(b.size(), 23u);
+    EXPECT_EQ(b[18], 1);
+    EXPECT_EQ(loadU32le(&b[19]), 0u);
+    Document back;
+    ASSERT_TRUE(readLntFile(path("AutoSave.lnt"), back));
+    expectSameDocument(doc, back);
+    EXPECT_FALSE(writeAutoSave(path("no/such/folder"), doc));
+}
+
+} // namespace
