@@ -1,0 +1,46 @@
+#include "app/app_data.h"
+
+#include "core/document.h"
+#include "core/union_table.h"
+#include "paint/brush_entry.h"
+#include "paint/brush_shape.h"
+#include "paint/brush_slots.h"
+#include "settings/app_settings.h"
+#include "settings/brush_files.h"
+#include "settings/size_list.h"
+
+std::string programFile(const std::string& programDir, const char* name)
+{
+    if (programDir.empty())
+        return name;
+    return programDir + "/" + name;
+}
+
+bool loadApplicationData(const std::string& programDir, WindowPlacementRecord& placement, Document& doc)
+{
+    AppSettings& settings = appSettings();
+    loadSettings(programFile(programDir, "config.ini"), settings, placement);
+    UnionTable::build();
+    loadTipSet(programFile(programDir, "bstyle.dat"), tipSet());
+    loadBrushList(programFile(programDir, "blist.dat"), brushList());
+    sizeList().load(programFile(programDir, "slist.dat"));
+    initBrushSlots(brushSlots(), brushList(), settings.PenBrushNo, settings.EraseBrushNo);
+    doc.history.setLimit(settings.UndoCnt);
+    return doc.create(settings.DefImgW, settings.DefImgH, true);
+}
+
+void saveApplicationData(const std::string& programDir, const WindowPlacementRecord& placement, Document& doc,
+                         int currentTool)
+{
+    AppSettings& settings = appSettings();
+    const BrushSlots& slots = brushSlots();
+    settings.PenBrushNo = slots.penIndex;
+    settings.EraseBrushNo = slots.eraserIndex;
+    saveSettings(programFile(programDir, "config.ini"), settings, placement);
+    doc.history.clear();
+    if (currentTool == BrushModePen || currentTool == BrushModeEraser)
+        storeWorking(brushSlots(), brushList(), -1, false, (settings.OptFlag & kOptManualBrushSave) != 0);
+    saveTipSet(programFile(programDir, "bstyle.dat"), tipSet());
+    saveBrushList(programFile(programDir, "blist.dat"), brushList());
+    sizeList().save(programFile(programDir, "slist.dat"));
+}

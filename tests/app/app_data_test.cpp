@@ -1,0 +1,70 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "app/app_data.h"
+#include "core/document.h"
+#include "paint/brush_entry.h"
+#include "paint/brush_slots.h"
+#include "settings/app_settings.h"
+#include "settings/size_list.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+struct DataFixture : ::testing::Test {
+    fs::path dir;
+    void SetUp() override
+    {
+        appSettings() = AppSettings();
+        dir = fs::temp_directory_path() / ("linetta_app_data_" + std::to_string(::getpid()) + "_" +
+                                           ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::remove_all(dir);
+        fs::create_directories(dir);
+    }
+    void TearDown() override { fs::remove_all(dir); }
+};
+
+TEST_F(DataFixture, FreshFolderStartsWithDefaultsAndWritesEveryFileAtExit)
+{
+    Document doc;
+    WindowPlacementRecord placement;
+    ASSERT_TRUE(loadApplicationData(dir.string(), placement, doc));
+    EXPECT_EQ(doc.width, 400);
+    EXPECT_EQ(doc.height, 400);
+    EXPECT_EQ(doc.layerCount(), 1);
+    EXPECT_EQ(brushSlots().working.size, brushList().entries[0].size);
+    sizeList().append(30, 0); // something to write
+    brushSlots().working.size = 123;
+    saveApplicationData(dir.string(), placement, doc, BrushModePen);
+    for (const char* f : {"config.ini", "bstyle.dat", "blist.dat", "slist.dat"})
+        EXPECT_TRUE(fs::exists(dir / f)) << f;
+    EXPECT_EQ(brushList().entries[0].size, 123); // working brush stored back
+}
+
+TEST_F(DataFixture, OversizedDefaultImageFailsStartUp)
+{
+    {
+        std::ofstream(dir / "config.ini") << "[Env]\r\nDefImgW=9001\r\n";
+    }
+    Document doc;
+    WindowPlacementRecord placement;
+    EXPECT_FALSE(loadApplicationData(dir.string(), placement, doc));
+    EXPECT_EQ(appSettings().DefImgW, 9001);
+}
+
+TEST_F(DataFixture, ManualBrushSaveKeepsTheListEntry)
+{
+    Document doc;
+    WindowPlacementRecord placement;
+    ASSERT_TRUE(loadApplicationData(dir.string(), placement, doc));
+    appSettings().OptFlag |= kOptManualBrushSave;
+    const int before = brushList().entries[0].size;
+    brushSlots().working.size = static_cast<uint16_t>(before + 7);
+    saveApplicationData(dir.string(), placement, doc, BrushModePen);
+    EXPECT_EQ(brushList().entries[0].size, before);
+}
+
+} // namespace
