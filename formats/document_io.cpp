@@ -9,6 +9,7 @@
 #include "core/document.h"
 #include "core/image32.h"
 #include "formats/bmp_writer.h"
+#include "formats/jpeg_encoder.h"
 #include "formats/lnt_format.h"
 #include "formats/picture_header.h"
 #include "formats/picture_loader.h"
@@ -133,6 +134,8 @@ bool saveComposite(const std::string& path, const std::string& ext, const Docume
             ok = writeCompositePng(path, composite, std::clamp(settings.pngComp, 0, 9));
         } else if (CompositeWriterFn writer = findCompositeWriter(ext)) {
             ok = writer(path, composite, settings);
+        } else if (ext == "jpg") {
+            ok = writeJpeg(path, composite, std::clamp(settings.jpegQuality, 1, 100));
         } else {
             ok = false;
         }

@@ -50,7 +50,8 @@ public:
 };
 
 // Writes the document to path by its extension: lnt (zlib layers, preview unless SaveFlag bit 0),
-// tnr, psd (registered writer), bmp, png (PNGComp) and jpg (JPEGQua, registered writer) of the
+// tnr, psd (registered writer), bmp, png (PNGComp) and jpg (JPEGQua; a registered writer replaces
+// the built-in encoder) of the
 // flattened composite. Any other extension, jpeg included, writes nothing and fails. A failure never
 // replaces an existing file. progress may be null.
 bool runSaveJob(const std::string& path, const Document& doc, const SaveSettings& settings,

@@ -36,7 +36,7 @@ TEST_F(DocumentIo, SaveJobWritesEachFormatAndOpensItBack)
     Document doc;
     fillTestDocument(doc, 30, 20, 3);
     SaveSettings s;
-    for (const char* ext : {"lnt", "tnr", "bmp", "png", "LNT"}) {
+    for (const char* ext : {"lnt", "tnr", "bmp", "png", "jpg", "LNT"}) {
         SCOPED_TRACE(ext);
         CountingProgress progress;
         std::string p = path(std::string("doc.") + ext);

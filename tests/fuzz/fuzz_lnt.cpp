@@ -1,0 +1,32 @@
+// Native document reader and preview reader.
+#include <cstddef>
+#include <cstdint>
+
+#include "core/document.h"
+#include "core/image32.h"
+#include "formats/byte_source.h"
+#include "formats/lnt_format.h"
+#include "fuzz_common.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    fuzzLimits();
+    {
+        Document doc;
+        doc.create(4, 4, true);
+        MemorySource src(data, size);
+        bool reset = false;
+        bool ok = readLnt(src, doc, &reset);
+        // Whatever happened, the document is consistent: a current layer inside the stack.
+        if (ok || reset) {
+            if (doc.layerCount() < 1 || !doc.current || doc.layerAt(doc.currentIndex) != doc.current)
+                __builtin_trap();
+        }
+    }
+    {
+        Image32 img;
+        MemorySource src(data, size);
+        readLntPreview(src, img);
+    }
+    return 0;
+}
