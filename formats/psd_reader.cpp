@@ -1,0 +1,583 @@
+#include "formats/psd_reader.h"
+
+#include <cstring>
+#include <memory>
+#include <new>
+#include <vector>
+
+#include "core/image32.h"
+#include "core/text_codec.h"
+#include "formats/byte_source.h"
+#include "formats/decode_limits.h"
+
+namespace {
+
+constexpr int kMaxLayerChannels = 5;
+
+struct Channel {
+    int16_t id = 0;
+    uint32_t length = 0;
+};
+
+struct Record {
+    int32_t top = 0, left = 0, bottom = 0, right = 0;
+    int channelCount = 0;
+    Channel channels[kMaxLayerChannels];
+    uint8_t opacity = 255;
+    uint8_t flags = 0;
+    std::string name;  // Shift-JIS
+    int section = 0;   // 0 ordinary layer, 1 or 2 group folder, 3 end of a group
+    bool hidden = false;
+};
+
+bool readI32(ByteSource& s, int32_t& v)
+{
+    uint32_t u;
+    if (!s.readU32be(u)) return false;
+    v = int32_t(u);
+    return true;
+}
+
+bool skipLengthBlock(ByteSource& s)
+{
+    uint32_t len;
+    return s.readU32be(len) && s.skip(len);
+}
+
+struct Header {
+    int32_t width = 0, height = 0;
+    int channels = 0;
+};
+
+int readHeader(ByteSource& s, Header& h)
+{
+    uint8_t sig[4];
+    uint16_t version, channels, depth, mode;
+    uint32_t height, width;
+    if (!s.read(sig, 4) || std::memcmp(sig, "8BPS", 4) != 0) return PsdFormatError;
+    if (!s.readU16be(version) || version != 1) return PsdFormatError;
+    if (!s.skip(6) || !s.readU16be(channels) || !s.readU32be(height) || !s.readU32be(width) ||
+        !s.readU16be(depth) || !s.readU16be(mode))
+        return PsdFormatError;
+    if (depth != 8 || mode != 3) return PsdNotRgb8;
+    // Sizes beyond any real document are passed on clamped, so the handler refuses them.
+    h.width = width > 0x7fffffffu ? 0x7fffffff : int32_t(width);
+    h.height = height > 0x7fffffffu ? 0x7fffffff : int32_t(height);
+    h.channels = channels;
+    return PsdOk;
+}
+
+// Channel data decoder over a bounded stretch of the source: PackBits or raw bytes. Output may
+// be produced in pieces; only the bytes inside a kept window are stored.
+class ChannelDecoder {
+public:
+    bool init()
+    {
+        buf_.reset(new (std::nothrow) uint8_t[kBuf]);
+        return buf_ != nullptr;
+    }
+    void start(ByteSource& src, uint64_t avail, bool packBits)
+    {
+        src_ = &src;
+        avail_ = avail;
+        pos_ = end_ = 0;
+        runLeft_ = 0;
+        litLeft_ = packBits ? 0 : UINT64_MAX;
+    }
+    // Produces the next n output bytes; those with index in [keepFrom, keepTo) go to
+    // dst[index - keepFrom]. False when the input ended first.
+    bool produce(uint64_t n, uint64_t keepFrom, uint64_t keepTo, uint8_t* dst)
+    {
+        uint64_t o = 0;
+        while (o < n) {
+            if (runLeft_) {
+                uint64_t k = runLeft_ < n - o ? runLeft_ : n - o;
+                keep(o, k, keepFrom, keepTo, dst, nullptr);
+                o += k;
+                runLeft_ -= k;
+                continue;
+            }
+            if (litLeft_) {
+                if (pos_ == end_ && !fill()) return false;
+                uint64_t k = litLeft_ < n - o ? litLeft_ : n - o;
+                if (k > end_ - pos_) k = end_ - pos_;
+                keep(o, k, keepFrom, keepTo, dst, buf_.get() + pos_);
+                pos_ += size_t(k);
+                o += k;
+                litLeft_ -= k;
+                continue;
+            }
+            int h;
+            if (!nextByte(h)) return false;
+            h = int(int8_t(h));
+            if (h >= 0) {
+                litLeft_ = uint64_t(h) + 1;
+            } else if (h != -128) {
+                int v;
+                if (!nextByte(v)) return false;
+                runValue_ = uint8_t(v);
+                runLeft_ = uint64_t(1 - h);
+            }
+        }
+        return true;
+    }
+    // Input bytes not yet taken from the source.
+    uint64_t unread() const { return avail_; }
+
+private:
+    static constexpr size_t kBuf = 1 << 16;
+    void keep(uint64_t o, uint64_t k, uint64_t from, uint64_t to, uint8_t* dst, const uint8_t* src)
+    {
+        uint64_t a = o > from ? o : from, b = o + k < to ? o + k : to;
+        if (a >= b) return;
+        if (src)
+            std::memcpy(dst + (a - from), src + (a - o), size_t(b - a));
+        else
+            std::memset(dst + (a - from), runValue_, size_t(b - a));
+    }
+    bool fill()
+    {
+        if (avail_ == 0) return false;
+        size_t want = avail_ < kBuf ? size_t(avail_) : kBuf;
+        size_t got = src_->readSome(buf_.get(), want);
+        if (got == 0) {
+            avail_ = 0;
+            return false;
+        }
+        avail_ -= got;
+        pos_ = 0;
+        end_ = got;
+        return true;
+    }
+    bool nextByte(int& v)
+    {
+        if (pos_ == end_ && !fill()) return false;
+        v = buf_[pos_++];
+        return true;
+    }
+    std::unique_ptr<uint8_t[]> buf_;
+    ByteSource* src_ = nullptr;
+    uint64_t avail_ = 0;
+    size_t pos_ = 0, end_ = 0;
+    uint64_t runLeft_ = 0, litLeft_ = 0;
+    uint8_t runValue_ = 0;
+};
+
+// Byte offset of a channel id within a 32-bit pixel (blue, green, red, spare), or -1.
+int laneOf(int id)
+{
+    switch (id) {
+    case 0: return 2;
+    case 1: return 1;
+    case 2: return 0;
+    case -1: return 3;
+    default: return -1;
+    }
+}
+
+bool isSignature(const uint8_t* p) { return std::memcmp(p, "8BIM", 4) == 0 || std::memcmp(p, "8B64", 4) == 0; }
+
+uint32_t load32(const uint8_t* p)
+{
+    return uint32_t(p[0]) << 24 | uint32_t(p[1]) << 16 | uint32_t(p[2]) << 8 | p[3];
+}
+
+// The extra data of a layer record: mask and blending ranges (skipped), the Pascal name, then the
+// tagged blocks, of which the Unicode name and the group marker are used.
+void parseExtra(const uint8_t* p, size_t n, Record& r)
+{
+    size_t off = 0;
+    for (int i = 0; i < 2; ++i) {
+        if (n - off < 4) return;
+        uint32_t len = load32(p + off);
+        off += 4;
+        if (len > n - off) return;
+        off += len;
+    }
+    if (off >= n) return;
+    size_t nameLen = p[off];
+    size_t taken = nameLen > 127 ? 127 : nameLen;
+    if (taken > n - off - 1) taken = n - off - 1;
+    r.name.assign(reinterpret_cast<const char*>(p + off + 1), taken);
+    size_t padded = (1 + nameLen + 3) & ~size_t(3);
+    if (padded > n - off) return;
+    off += padded;
+    std::string unicodeName;
+    bool haveUnicode = false;
+    while (n - off >= 12) {
+        if (!isSignature(p + off)) {
+            // Some writers pad blocks to an even length without counting it.
+            if (n - off >= 13 && isSignature(p + off + 1)) {
+                ++off;
+                continue;
+            }
+            break;
+        }
+        const uint8_t* key = p + off + 4;
+        uint32_t len = load32(p + off + 8);
+        off += 12;
+        if (len > n - off) break;
+        const uint8_t* data = p + off;
+        if (std::memcmp(key, "luni", 4) == 0 && len >= 4) {
+            uint32_t count = load32(data);
+            if (count > (len - 4) / 2) count = (len - 4) / 2;
+            std::vector<uint16_t> units(count);
+            for (uint32_t i = 0; i < count; ++i) units[i] = uint16_t(data[4 + 2 * i] << 8 | data[5 + 2 * i]);
+            while (!units.empty() && units.back() == 0) units.pop_back();
+            std::string sjis;
+            if (utf8ToCp932(psdUtf16ToUtf8(units.data(), units.size()), sjis)) {
+                unicodeName = sjis;
+                haveUnicode = true;
+            }
+        } else if ((std::memcmp(key, "lsct", 4) == 0 || std::memcmp(key, "lsdk", 4) == 0) && len >= 4) {
+            uint32_t type = load32(data);
+            if (type >= 1 && type <= 3) r.section = int(type);
+        }
+        off += len;
+    }
+    if (haveUnicode) r.name = unicodeName;
+}
+
+int readRecord(ByteSource& s, uint64_t infoEnd, Record& r, std::vector<uint8_t>& extra)
+{
+    uint16_t channels;
+    if (!readI32(s, r.top) || !readI32(s, r.left) || !readI32(s, r.bottom) || !readI32(s, r.right) ||
+        !s.readU16be(channels))
+        return PsdFormatError;
+    if (channels > kMaxLayerChannels) return PsdFormatError;
+    if (int64_t(r.bottom) < int64_t(r.top) || int64_t(r.right) < int64_t(r.left)) return PsdFormatError;
+    r.channelCount = channels;
+    for (int i = 0; i < channels; ++i) {
+        uint16_t id;
+        if (!s.readU16be(id) || !s.readU32be(r.channels[i].length)) return PsdFormatError;
+        r.channels[i].id = int16_t(id);
+    }
+    uint8_t sig[4], key[4], bytes[4];
+    uint32_t extraLen;
+    if (!s.read(sig, 4) || std::memcmp(sig, "8BIM", 4) != 0) return PsdFormatError;
+    if (!s.read(key, 4) || !s.read(bytes, 4) || !s.readU32be(extraLen)) return PsdFormatError;
+    r.opacity = bytes[0];
+    r.flags = bytes[2];
+    if (s.position() > infoEnd || extraLen > infoEnd - s.position()) return PsdFormatError;
+    try {
+        extra.resize(extraLen);
+    } catch (...) {
+        return PsdFailed;
+    }
+    if (!s.read(extra.data(), extraLen)) return PsdFormatError;
+    parseExtra(extra.data(), extra.size(), r);
+    return PsdOk;
+}
+
+// Effective visibility through the groups: records run bottom to top, a group's folder record lies
+// above its members and its end marker below them.
+void resolveGroups(std::vector<Record>& records)
+{
+    std::vector<bool> stack;
+    for (size_t i = records.size(); i-- > 0;) {
+        Record& r = records[i];
+        bool parentHidden = !stack.empty() && stack.back();
+        bool own = (r.flags & 2) != 0;
+        if (r.section == 1 || r.section == 2) {
+            stack.push_back(parentHidden || own);
+        } else if (r.section == 3) {
+            if (!stack.empty()) stack.pop_back();
+        } else {
+            r.hidden = own || parentHidden;
+        }
+    }
+}
+
+// Decodes one channel of a layer into a byte lane of the work image, clipped to the canvas.
+int readChannel(ByteSource& s, ChannelDecoder& dec, const Record& r, const Channel& ch, Image32& work,
+                std::vector<uint8_t>& row, uint64_t infoEnd)
+{
+    uint64_t start = s.position();
+    if (start > infoEnd || ch.length > infoEnd - start) return PsdFormatError;
+    uint64_t end = start + ch.length;
+    int lane = laneOf(ch.id);
+    const int64_t w = int64_t(r.right) - r.left, h = int64_t(r.bottom) - r.top;
+    if (lane >= 0 && ch.length >= 2) {
+        uint16_t comp;
+        if (!s.readU16be(comp)) return PsdFormatError;
+        if (comp > 1) return PsdFormatError;
+        uint64_t avail = ch.length - 2;
+        if (comp == 1) {
+            if (uint64_t(h) * 2 > avail) return PsdFormatError;
+            if (!s.skip(uint64_t(h) * 2)) return PsdFormatError;
+            avail -= uint64_t(h) * 2;
+        }
+        int64_t x0 = r.left > 0 ? r.left : 0, x1 = r.right < work.width ? r.right : work.width;
+        int64_t y0 = r.top > 0 ? r.top : 0, y1 = r.bottom < work.height ? r.bottom : work.height;
+        if (x0 < x1 && y0 < y1 && w > 0) {
+            dec.start(s, avail, comp == 1);
+            bool more = dec.produce(uint64_t(y0 - r.top) * uint64_t(w), 0, 0, nullptr);
+            for (int64_t y = y0; y < y1 && more; ++y) {
+                more = dec.produce(uint64_t(w), uint64_t(x0 - r.left), uint64_t(x1 - r.left), row.data());
+                if (!more) break;
+                uint8_t* px = reinterpret_cast<uint8_t*>(work.row(int32_t(y)) + x0) + lane;
+                for (int64_t x = 0; x < x1 - x0; ++x) px[x * 4] = row[size_t(x)];
+            }
+        }
+    }
+    if (s.position() > end || !s.skip(end - s.position())) return PsdFormatError;
+    return PsdOk;
+}
+
+void clearRect(Image32& img, const Record& r)
+{
+    int64_t x0 = r.left > 0 ? r.left : 0, x1 = r.right < img.width ? r.right : img.width;
+    int64_t y0 = r.top > 0 ? r.top : 0, y1 = r.bottom < img.height ? r.bottom : img.height;
+    for (int64_t y = y0; y < y1 && x0 < x1; ++y)
+        std::memset(img.row(int32_t(y)) + x0, 0, size_t(x1 - x0) * 4);
+}
+
+// The merged image data at the current position.
+bool decodeMerged(ByteSource& s, const Header& hd, Image32& out)
+{
+    uint16_t comp;
+    if (hd.channels < 3 || !s.readU16be(comp) || comp > 1) return false;
+    if (!pictureSizeAllowed(uint64_t(hd.width), uint64_t(hd.height))) return false;
+    const uint32_t w = uint32_t(hd.width), h = uint32_t(hd.height);
+    const int used = hd.channels > 3 ? 4 : 3;
+    uint64_t sums[4] = {0, 0, 0, 0};
+    if (comp == 1) {
+        if (uint64_t(hd.channels) * h * 2 > s.remaining()) return false;
+        uint8_t two[2];
+        for (int c = 0; c < hd.channels; ++c) {
+            if (c >= 4) {
+                if (!s.skip(uint64_t(h) * 2)) return false;
+                continue;
+            }
+            for (uint32_t y = 0; y < h; ++y) {
+                if (!s.read(two, 2)) return false;
+                sums[c] += uint64_t(two[0] << 8 | two[1]);
+            }
+        }
+    }
+    Image32 img;
+    ChannelDecoder dec;
+    std::vector<uint8_t> row;
+    try {
+        row.resize(w);
+    } catch (...) {
+        return false;
+    }
+    if (!img.create(int32_t(w), int32_t(h)) || !dec.init()) return false;
+    std::memset(img.pixels, 0, img.pixelCount() * 4);
+    for (int c = 0; c < used; ++c) {
+        uint64_t avail = comp == 1 ? sums[c] : uint64_t(w) * h;
+        if (avail > s.remaining()) avail = s.remaining();
+        dec.start(s, avail, comp == 1);
+        int lane = c == 3 ? 3 : 2 - c;
+        for (uint32_t y = 0; y < h; ++y) {
+            if (!dec.produce(w, 0, w, row.data())) break;
+            uint8_t* px = reinterpret_cast<uint8_t*>(img.row(int32_t(y))) + lane;
+            for (uint32_t x = 0; x < w; ++x) px[x * 4] = row[x];
+        }
+        if (!s.skip(dec.unread())) return false;
+    }
+    if (used == 4) {
+        for (size_t i = 0; i < img.pixelCount(); ++i) {
+            uint32_t p = img.pixels[i];
+            uint32_t a = p >> 24, q = 0xff000000u;
+            for (int k = 0; k < 24; k += 8) {
+                uint32_t c = (p >> k) & 255;
+                q |= (255 - (255 - c) * a / 255) << k;
+            }
+            img.pixels[i] = q;
+        }
+    }
+    out.swap(img);
+    return true;
+}
+
+}  // namespace
+
+int readLayeredPsd(ByteSource& s, PsdLayerHandler& handler)
+{
+    Header hd;
+    int code = readHeader(s, hd);
+    if (code != PsdOk) return code;
+    if (!skipLengthBlock(s) || !skipLengthBlock(s)) return PsdFormatError;
+
+    uint32_t sectionLen = 0;
+    if (!s.readU32be(sectionLen) || sectionLen > s.remaining()) return PsdFormatError;
+    const uint64_t sectionEnd = s.position() + sectionLen;
+    std::vector<Record> records;
+    uint64_t infoEnd = s.position();
+    if (sectionLen >= 4) {
+        uint32_t infoLen;
+        if (!s.readU32be(infoLen) || infoLen > sectionEnd - s.position()) return PsdFormatError;
+        infoEnd = s.position() + infoLen;
+        if (infoLen >= 2) {
+            uint16_t raw;
+            if (!s.readU16be(raw)) return PsdFormatError;
+            int count = int16_t(raw) < 0 ? -int(int16_t(raw)) : int(raw);
+            std::vector<uint8_t> extra;
+            try {
+                records.resize(size_t(count));
+            } catch (...) {
+                return PsdFailed;
+            }
+            for (Record& r : records) {
+                code = readRecord(s, infoEnd, r, extra);
+                if (code != PsdOk) return code;
+            }
+        }
+    }
+    // Every channel must lie inside the layer info before the document is touched.
+    uint64_t channelBytes = 0;
+    for (const Record& r : records)
+        for (int c = 0; c < r.channelCount; ++c) channelBytes += r.channels[c].length;
+    if (s.position() > infoEnd || channelBytes > infoEnd - s.position()) return PsdFormatError;
+    resolveGroups(records);
+    int pixelLayers = 0;
+    for (const Record& r : records)
+        if (r.section == 0) ++pixelLayers;
+    const int32_t widest = hd.width;
+
+    if (pixelLayers == 0) {
+        // No layers: the merged picture becomes the one layer, as when a picture is opened.
+        if (!s.skip(sectionEnd - s.position())) return PsdFormatError;
+        Image32 merged;
+        if (!decodeMerged(s, hd, merged)) return PsdFormatError;
+        code = handler.begin(hd.width, hd.height, 1);
+        if (code != 0) return code;
+        for (size_t i = 0; i < merged.pixelCount(); ++i) {
+            uint32_t p = merged.pixels[i];
+            uint32_t lum = (77 * ((p >> 16) & 255) + 150 * ((p >> 8) & 255) + 29 * (p & 255)) >> 8;
+            merged.pixels[i] = (p & 0xffffffu) | ((255 - lum) << 24);
+        }
+        return handler.layer(0, merged, "\xDA\xB2\xD4" "0", 255, false);
+    }
+
+    code = handler.begin(hd.width, hd.height, pixelLayers);
+    if (code != 0) return code;
+    Image32 work;
+    ChannelDecoder dec;
+    std::vector<uint8_t> row;
+    try {
+        row.resize(size_t(widest));
+    } catch (...) {
+        return PsdFailed;
+    }
+    if (!work.create(hd.width, hd.height) || !dec.init()) return PsdFailed;
+    std::memset(work.pixels, 0, work.pixelCount() * 4);
+    int index = 0;
+    const Record* previous = nullptr;
+    for (const Record& r : records) {
+        if (r.section == 0 && previous) clearRect(work, *previous);
+        for (int c = 0; c < r.channelCount; ++c) {
+            code = r.section == 0 ? readChannel(s, dec, r, r.channels[c], work, row, infoEnd)
+                                  : readChannel(s, dec, Record{}, Channel{-2, r.channels[c].length}, work, row, infoEnd);
+            if (code != PsdOk) return code;
+        }
+        if (r.section != 0) continue;
+        code = handler.layer(index++, work, r.name, r.opacity, r.hidden);
+        if (code != 0) return code;
+        previous = &r;
+    }
+    return PsdOk;
+}
+
+int readLayeredPsd(const std::string& path, PsdLayerHandler& handler)
+{
+    FileSource file;
+    if (!file.open(path)) return PsdFailed;
+    return readLayeredPsd(file, handler);
+}
+
+bool readPsdMergedImage(ByteSource& s, Image32& out)
+{
+    Header hd;
+    if (readHeader(s, hd) != PsdOk) return false;
+    if (!skipLengthBlock(s) || !skipLengthBlock(s) || !skipLengthBlock(s)) return false;
+    return decodeMerged(s, hd, out);
+}
+
+bool readPsdMergedImage(const std::string& path, Image32& out)
+{
+    FileSource file;
+    if (!file.open(path)) return false;
+    return readPsdMergedImage(file, out);
+}
+
+std::string psdUtf16ToUtf8(const uint16_t* u, size_t n)
+{
+    std::string out;
+    for (size_t i = 0; i < n; ++i) {
+        uint32_t c = u[i];
+        if (c >= 0xD800 && c <= 0xDBFF && i + 1 < n && u[i + 1] >= 0xDC00 && u[i + 1] <= 0xDFFF) {
+            c = 0x10000 + ((c - 0xD800) << 10) + (u[i + 1] - 0xDC00);
+            ++i;
+        } else if (c >= 0xD800 && c <= 0xDFFF) {
+            c = '?';
+        }
+        if (c < 0x80) {
+            out += char(c);
+        } else if (c < 0x800) {
+            out += char(0xC0 | (c >> 6));
+            out += char(0x80 | (c & 63));
+        } else if (c < 0x10000) {
+            out += char(0xE0 | (c >> 12));
+            out += char(0x80 | ((c >> 6) & 63));
+            out += char(0x80 | (c & 63));
+        } else {
+            out += char(0xF0 | (c >> 18));
+            out += char(0x80 | ((c >> 12) & 63));
+            out += char(0x80 | ((c >> 6) & 63));
+            out += char(0x80 | (c & 63));
+        }
+    }
+    return out;
+}
+
+std::u16string psdUtf8ToUtf16(const std::string& s)
+{
+    std::u16string out;
+    size_t i = 0, n = s.size();
+    while (i < n) {
+        uint8_t b = uint8_t(s[i]);
+        uint32_t c;
+        size_t len;
+        if (b < 0x80) {
+            c = b;
+            len = 1;
+        } else if ((b & 0xE0) == 0xC0) {
+            c = b & 0x1F;
+            len = 2;
+        } else if ((b & 0xF0) == 0xE0) {
+            c = b & 0x0F;
+            len = 3;
+        } else if ((b & 0xF8) == 0xF0) {
+            c = b & 0x07;
+            len = 4;
+        } else {
+            out += u'?';
+            ++i;
+            continue;
+        }
+        bool ok = i + len <= n;
+        for (size_t k = 1; ok && k < len; ++k) {
+            uint8_t t = uint8_t(s[i + k]);
+            if ((t & 0xC0) != 0x80) ok = false;
+            else c = (c << 6) | (t & 63);
+        }
+        static const uint32_t minimum[5] = {0, 0, 0x80, 0x800, 0x10000};
+        if (!ok || c < minimum[len] || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF)) {
+            out += u'?';
+            ++i;
+            continue;
+        }
+        if (c >= 0x10000) {
+            c -= 0x10000;
+            out += char16_t(0xD800 + (c >> 10));
+            out += char16_t(0xDC00 + (c & 0x3FF));
+        } else {
+            out += char16_t(c);
+        }
+        i += len;
+    }
+    return out;
+}
