@@ -45,7 +45,9 @@ struct Channel {
         max = m >> shift;
         // Masks with holes are not meaningful; treat the run from the lowest set bit as the channel.
     }
-    uint32_t get(uint32_t v) const { return max ? ((v & mask) >> shift) * 255 / max : 0; }
+    uint32_t get(uint32_t v) const {
+        return max ? static_cast<uint32_t>(uint64_t{(v & mask) >> shift} * 255 / max) : 0;
+    }
 };
 
 }  // namespace
@@ -111,8 +113,14 @@ bool parseDib(const uint8_t* block, size_t size, DibInfo& info) {
         !(compression == CompressionBitFields && (bitCount == 16 || bitCount == 32)))
         return false;
     uint64_t offset = headerSize;
-    // The three masks follow a plain 40-byte header; larger headers hold them inside.
-    if (compression != CompressionRgb && headerSize == DibHeaderSize) offset += 12;
+    // The three masks follow a plain 40-byte header; headers of 52 bytes and more hold them inside.
+    // A header in between has room for neither, so the masks could lie past the block.
+    if (compression != CompressionRgb) {
+        if (headerSize == DibHeaderSize)
+            offset += 12;
+        else if (headerSize < DibHeaderSize + 12)
+            return false;
+    }
     uint32_t palette = 0;
     if (bitCount <= 8) {
         uint32_t full = 1u << bitCount;

@@ -178,6 +178,11 @@ TEST(ClipboardDib, MalformedBlocksAreRefused) {
     put32(pal, 32, 300);  // more colours than 8 bits allow
     cases.push_back({"palette too large", pal});
     cases.push_back({"palette missing", block(2, 1, 8, 0, {}, std::vector<uint8_t>(4, 0))});
+    // A header of 44 bytes is too short to hold the three masks and is not followed by them either:
+    // the masks would lie partly past the end of this 48-byte block.
+    auto oddHeader = block(1, 1, 32, 3, std::vector<uint8_t>(4, 0), std::vector<uint8_t>(4, 0));
+    put32(oddHeader, 0, 44);
+    cases.push_back({"bit fields with a header between 40 and 52 bytes", oddHeader});
 
     for (const Case& c : cases) {
         // A copy of exactly the block's size so that any read past it is caught.
@@ -233,6 +238,15 @@ TEST(ClipboardDib, PasteBitmapDepths) {
     EXPECT_EQ(doc1.pixelAt(0, 0), 0x00ffffffu);
     EXPECT_EQ(doc1.pixelAt(1, 0), 0u);
     EXPECT_EQ(doc1.pixelAt(2, 0), 0x00ffffffu);
+
+    // 32-bit bit fields with a 28-bit red channel: scaled without overflow.
+    std::vector<uint8_t> wide(12, 0);
+    put32(wide, 0, 0xfffffff0u);
+    put32(wide, 8, 0x0000000fu);
+    auto b32 = block(1, 1, 32, 3, wide, {0xff, 0xff, 0xff, 0xff});
+    Image32 doc32 = makeImage(1, 1, 0);
+    ASSERT_TRUE(pasteDibBitmap(b32.data(), b32.size(), doc32));
+    EXPECT_EQ(doc32.pixelAt(0, 0), 0x00ff00ffu);
 
     // 16-bit 5-5-5: pure red.
     auto b16 = block(1, 1, 16, 0, {}, {0x00, 0x7c, 0, 0});
