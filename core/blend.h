@@ -20,6 +20,18 @@ bool blendRowAvx2Available();
 // The fastest kernel of this processor, chosen once.
 BlendRowFn blendRowBest();
 
+// Several layers blended in order into the same row: density[j], colours[j] and opacities[j] for
+// j = 0..layers-1, bottom first. The result equals blending the layers one after another.
+using BlendRowsFn = void (*)(uint32_t* dst, const uint8_t* const* density, const uint32_t* colours,
+                             const int* opacities, int layers, int count);
+// One layer after another through blendRowSse2.
+void blendRowsScalarLoop(uint32_t* dst, const uint8_t* const* density, const uint32_t* colours,
+                         const int* opacities, int layers, int count);
+// Groups of four layers per pass over the row; only with AVX2.
+void blendRowsAvx2(uint32_t* dst, const uint8_t* const* density, const uint32_t* colours,
+                   const int* opacities, int layers, int count);
+BlendRowsFn blendRowsBest();
+
 // One pixel blended with a constant weight a (0..255), every byte: p + floor((c - p) * a / 256).
 inline uint32_t blendPixelConst(uint32_t pixel, uint32_t colour, int a)
 {

@@ -67,3 +67,10 @@ void blendRowSse2(uint32_t* dst, const uint8_t* density, int count, uint32_t col
     if (i < count)
         blendRowScalar(dst + i, density + i, count - i, colour, opacity);
 }
+
+void blendRowsScalarLoop(uint32_t* dst, const uint8_t* const* density, const uint32_t* colours,
+                         const int* opacities, int layers, int count)
+{
+    for (int j = 0; j < layers; ++j)
+        blendRowSse2(dst, density[j], count, colours[j], opacities[j]);
+}

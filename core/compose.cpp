@@ -55,13 +55,28 @@ void runPasses(Image32& target, const Rect& rect, bool fill, uint32_t background
             ++n;
         }
     }
-    const BlendRowFn blend = blendRowBest();
+    const BlendRowsFn blend = blendRowsBest();
+    const uint8_t* rows[MaxBlendPasses];
+    uint32_t colours[MaxBlendPasses];
+    int opacities[MaxBlendPasses];
+    for (int i = 0; i < n; ++i) {
+        colours[i] = valid[i].colour;
+        opacities[i] = valid[i].opacity;
+    }
+    // Narrow rectangles: every plane row starts on a page of its own, where the hardware prefetcher
+    // has to start over; asking for the next rows now hides that latency behind this row's work.
+    const bool prefetch = r.w <= 1024;
     for (int32_t y = r.y; y < r.bottom(); ++y) {
         uint32_t* row = target.row(y) + r.x;
         if (fill)
             std::fill(row, row + r.w, background);
-        for (int i = 0; i < n; ++i)
-            blend(row, valid[i].plane->row(y) + r.x, r.w, valid[i].colour, valid[i].opacity);
+        for (int i = 0; i < n; ++i) {
+            rows[i] = valid[i].plane->row(y) + r.x;
+            if (prefetch && y + 1 < r.bottom())
+                for (int32_t k = 0; k < r.w; k += 64)
+                    __builtin_prefetch(rows[i] + valid[i].plane->stride + k);
+        }
+        blend(row, rows, colours, opacities, n, r.w);
     }
 }
 
