@@ -309,3 +309,62 @@ TEST(ZeroRun, BoundedDecodeOfGarbageStaysInside) {
         if (end) ASSERT_LE(end, junk.data() + junk.size());
     }
 }
+
+// The aligned rectangle operations on planes wide enough for every kernel form, at every alignment:
+// each byte inside the widened rectangle follows the per-byte rule, every other byte (padding and
+// neighbouring rows included) is left alone.
+TEST(DensityPlane, AlignedOperationsOnOddRectanglesMatchPerByteRule) {
+    const int w = 203, h = 7;  // stride 204
+    struct Case { int x, y, w, h; } cases[] = {
+        {0, 0, 203, 7}, {1, 1, 130, 3}, {3, 2, 64, 1}, {61, 0, 77, 7}, {199, 3, 4, 2},
+        {5, 5, 1, 1},   {2, 0, 97, 4},  {6, 1, 190, 5}, {0, 6, 33, 1}, {129, 2, 66, 3},
+    };
+    DensityPlane a = makePlane(w, h), b = makePlane(w, h);
+    fillRandom(a, 21, 20);
+    fillRandom(b, 22, 20);
+    enum Op { Union, Subtract, Copy, Clear };
+    for (const Case& c : cases) {
+        const int left = c.x & ~3, right = left + (((c.x & 3) + c.w + 3) & ~3);
+        for (Op op : {Union, Subtract, Copy, Clear}) {
+            DensityPlane d = makePlane(w, h);
+            d.copyFrom(a);
+            switch (op) {
+                case Union: d.unionRectAligned(b, c.x, c.y, c.w, c.h); break;
+                case Subtract: d.subtractRectAligned(b, c.x, c.y, c.w, c.h); break;
+                case Copy: d.copyRectAligned(b, c.x, c.y, c.w, c.h); break;
+                case Clear: d.clearRectAligned(c.x, c.y, c.w, c.h); break;
+            }
+            for (int y = 0; y < h; ++y)
+                for (int x = 0; x < d.stride; ++x) {
+                    const uint8_t av = a.row(y)[x], bv = b.row(y)[x];
+                    uint8_t want = av;
+                    if (y >= c.y && y < c.y + c.h && x >= left && x < right) {
+                        switch (op) {
+                            case Union: want = UnionTable::at(bv, av); break;
+                            case Subtract: want = av > bv ? static_cast<uint8_t>(av - bv) : 0; break;
+                            case Copy: want = bv; break;
+                            case Clear: want = 0; break;
+                        }
+                    }
+                    ASSERT_EQ(d.row(y)[x], want) << "op " << op << " rect " << c.x << "," << c.y << ","
+                                                 << c.w << "," << c.h << " at " << x << "," << y;
+                }
+        }
+    }
+}
+
+TEST(DensityPlane, MergeScaledOnOddPlaneMatchesPerByteRule) {
+    for (int w : {1, 13, 63, 64, 97, 203}) {
+        DensityPlane a = makePlane(w, 5), b = makePlane(w, 5);
+        fillRandom(a, 30 + w, 25);
+        fillRandom(b, 60 + w, 25);
+        for (int opacity : {0, 1, 63, 64, 100, 127, 128}) {
+            DensityPlane d = makePlane(w, 5);
+            d.copyFrom(a);
+            d.mergeScaled(b, opacity);
+            for (size_t i = 0; i < d.byteSize(); ++i)
+                ASSERT_EQ(d.data[i], UnionTable::at(static_cast<uint8_t>((opacity * b.data[i]) >> 7), a.data[i]))
+                    << "width " << w << " opacity " << opacity << " byte " << i;
+        }
+    }
+}
