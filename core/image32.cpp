@@ -140,8 +140,12 @@ void Image32::copyRect(int32_t dx, int32_t dy, const Image32& src, int32_t sx, i
     if (d.isEmpty()) return;
     int32_t ox = s.x + (d.x - (dx + (s.x - sx)));
     int32_t oy = s.y + (d.y - (dy + (s.y - sy)));
-    for (int32_t j = 0; j < d.h; ++j)
+    // Within one image the rows are walked so that no source row is overwritten before it is read.
+    const bool upward = &src == this && d.y > oy;
+    for (int32_t k = 0; k < d.h; ++k) {
+        const int32_t j = upward ? d.h - 1 - k : k;
         std::memmove(row(d.y + j) + d.x, src.row(oy + j) + ox, static_cast<size_t>(d.w) * 4);
+    }
 }
 
 void Image32::stretchFrom(const Image32& src) {

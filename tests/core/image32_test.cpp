@@ -137,6 +137,17 @@ TEST(Image32, CopyRectAndStretch) {
     EXPECT_EQ(dst.pixelAt(0, 2), 99u);
     EXPECT_EQ(countPixels(dst, 99), 25 - 6);
 
+    // Overlapping rectangles of one image, shifted down and up.
+    for (int shift : {1, -1}) {
+        Image32 same = makeImage(4, 4, 0);
+        for (int y = 0; y < 4; ++y)
+            for (int x = 0; x < 4; ++x) same.putPixel(x, y, static_cast<uint32_t>(y * 4 + x));
+        same.copyRect(0, 1 + shift, same, 0, 1, 4, 2);
+        for (int y = 0; y < 2; ++y)
+            for (int x = 0; x < 4; ++x)
+                EXPECT_EQ(same.pixelAt(x, 1 + shift + y), static_cast<uint32_t>((1 + y) * 4 + x)) << shift;
+    }
+
     Image32 big = makeImage(4, 2, 0);
     big.putPixel(0, 0, 0x00FF0000);
     big.putPixel(1, 0, 0x00FF0000);
@@ -237,4 +248,24 @@ TEST(Image32, XorPlaneTwiceRestores) {
     EXPECT_EQ(img.pixelAt(0, 0), 0x80123456u);
     img.xorPlane(p, 1, 1, 2, 2);
     EXPECT_EQ(countPixels(img, 0x80123456u), 16);
+}
+
+TEST(Image32, PlaneThumbnailInterpolatesBetweenSamples) {
+    // Plane 4 x 2 into 3 x 2: step s = 4 * 16384 / 3 = 21845, so column 1 samples at column 1 with
+    // fx = 85, column 2 at column 2 with fx = 170, and row 1 at the last row with fy = 85.
+    DensityPlane p = makePlane(4, 2);
+    const uint8_t top[4] = {0, 100, 200, 255};
+    for (int x = 0; x < 4; ++x) {
+        p.row(0)[x] = top[x];
+        p.row(1)[x] = 50;
+    }
+    Image32 img = makeImage(3, 2, 0x11111111);
+    img.planeThumbnail(0, 0, 3, 2, p, 0x00000000, 0x00ffffff);
+    EXPECT_EQ(img.pixelAt(0, 0), 0x00ffffffu);           // density 0: background
+    EXPECT_EQ(img.pixelAt(1, 0), 0x007c7c7cu);           // q = 132: 255 - 255 * 132 / 256
+    EXPECT_EQ(img.pixelAt(2, 1), 0x00cfcfcfu);           // q = 49 on the last row
+    // Rising and falling channels: blue from 0x10 up towards 0xff, red from 0xff down to 0x00.
+    Image32 mix = makeImage(3, 2, 0);
+    mix.planeThumbnail(0, 0, 3, 2, p, 0x000000ff, 0x00ff0010);
+    EXPECT_EQ(mix.pixelAt(1, 0), 0x007c008bu);  // red 255 - 131 (toward zero), blue 16 + 123
 }
