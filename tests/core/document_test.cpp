@@ -419,3 +419,81 @@ TEST(Document, PasteAsLayer) {
     EXPECT_FALSE(d.pasteAsLayer(false, clip));
     EXPECT_EQ(d.layerCount(), 3);
 }
+
+// Which undo record each stack operation makes, and that replayed operations (recordUndo clear) and
+// operations without a neighbour record nothing.
+TEST(Document, StackOperationsMakeTheirUndoRecords) {
+    struct Case {
+        const char* what;
+        int select;
+        bool (*op)(Document&, bool recordUndo);
+        int kind;   // -1: no record
+        int layer;  // the record's layer field
+        int rectX;  // checked for kind 12 only
+    };
+    const Case cases[] = {
+        {"new", 1, [](Document& d, bool r) { return d.newLayer(false, r); }, UndoLayerCreated, 1, 0},
+        {"duplicate", 3, [](Document& d, bool r) { return d.newLayer(true, r); }, UndoLayerCreated, 3, 0},
+        {"delete", 2, [](Document& d, bool r) { return d.deleteLayer(r); }, UndoLayerDeleted, 2, 0},
+        {"move up", 2, [](Document& d, bool r) { return d.moveUp(r); }, UndoMovedUp, 1, 0},
+        {"move down", 1, [](Document& d, bool r) { return d.moveDown(r); }, UndoMovedDown, 2, 0},
+        {"move up at top", 0, [](Document& d, bool r) { return d.moveUp(r); }, -1, 0, 0},
+        {"move down at bottom", 3, [](Document& d, bool r) { return d.moveDown(r); }, -1, 0, 0},
+        {"move to, upward", 3, [](Document& d, bool r) { return d.moveTo(1, r); }, UndoMovedTo, 1, 4},
+        {"move to, downward", 0, [](Document& d, bool r) { return d.moveTo(3, r); }, UndoMovedTo, 2, 0},
+        {"move to, no change", 1, [](Document& d, bool r) { return d.moveTo(2, r); }, -1, 0, 0},
+        {"merge and delete", 1, [](Document& d, bool r) { return d.mergeDownDelete(r); }, UndoMergedDeleted, 2, 0},
+        {"merge and clear", 0, [](Document& d, bool r) { return d.mergeDownClear(r); }, UndoMergedCleared, 2, 0},
+        {"merge at bottom", 3, [](Document& d, bool r) { return d.mergeDownDelete(r); }, -1, 0, 0},
+        {"clear at bottom", 3, [](Document& d, bool r) { return d.mergeDownClear(r); }, -1, 0, 0},
+    };
+    for (const Case& c : cases) {
+        for (bool record : {true, false}) {
+            Document d;
+            makeStack(d, 4);
+            d.select(c.select);
+            d.history.clear();
+            c.op(d, record);
+            checkCurrent(d);
+            if (c.kind < 0 || !record) {
+                EXPECT_EQ(d.history.recordCount(), 0) << c.what << " record " << record;
+                EXPECT_FALSE(d.history.modified()) << c.what;
+                continue;
+            }
+            ASSERT_EQ(d.history.recordCount(), 1) << c.what;
+            const UndoRecord* rec = d.history.recordAt(0);
+            ASSERT_NE(rec, nullptr);
+            EXPECT_EQ(rec->kind, c.kind) << c.what;
+            EXPECT_EQ(rec->layer, c.layer) << c.what;
+            EXPECT_EQ(rec->rect.w, d.width) << c.what;
+            if (c.kind == UndoMovedTo) EXPECT_EQ(rec->rect.x, c.rectX) << c.what;
+        }
+    }
+
+    // Clearing a layer records its whole plane as a pixel record of its index.
+    Document d;
+    makeStack(d, 3);
+    d.select(1);
+    d.history.clear();
+    d.clearLayer();
+    ASSERT_EQ(d.history.recordCount(), 1);
+    EXPECT_EQ(d.history.recordAt(0)->kind, UndoPixels);
+    EXPECT_EQ(d.history.recordAt(0)->layer, 1);
+    EXPECT_EQ(d.history.recordAt(0)->rect, (Rect{0, 0, 8, 6}));
+
+    // Pasting records the creation of the new layer, above the current one.
+    TestClipboard clip;
+    Image32 src;
+    ASSERT_TRUE(src.create(2, 2));
+    src.fill(0);
+    ASSERT_TRUE(buildDibBlock(src, false, clip.block));
+    d.history.clear();
+    int number = d.nextLayerNumber;
+    ASSERT_TRUE(d.pasteAsLayer(false, clip));
+    EXPECT_EQ(d.currentIndex, 1);
+    EXPECT_EQ(std::string(d.current->name), layerName(number));
+    EXPECT_EQ(d.nextLayerNumber, number + 1);
+    ASSERT_EQ(d.history.recordCount(), 1);
+    EXPECT_EQ(d.history.recordAt(0)->kind, UndoLayerCreated);
+    EXPECT_EQ(d.history.recordAt(0)->layer, 1);
+}
