@@ -100,9 +100,9 @@ const std::vector<MenuNode>& mainMenuTree()
     return tree;
 }
 
-const std::vector<Accelerator>& acceleratorTable()
+const std::vector<AcceleratorDef>& acceleratorTable()
 {
-    static const std::vector<Accelerator> table = {
+    static const std::vector<AcceleratorDef> table = {
         {'A', true, false, cmdSaveAs},
         {'B', true, false, cmdLineSettings},
         {'B', true, true, cmdLayerMergeDown},
@@ -143,7 +143,7 @@ uint16_t acceleratorCommand(int virtualKey, bool ctrl, bool shift, bool alt)
 {
     if (alt)
         return 0;
-    for (const Accelerator& a : acceleratorTable())
+    for (const AcceleratorDef& a : acceleratorTable())
         if (a.virtualKey == virtualKey && a.ctrl == ctrl && a.shift == shift)
             return a.command;
     return 0;

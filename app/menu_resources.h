@@ -17,14 +17,14 @@ const std::vector<MenuNode>& mainMenuTree();
 // Position of the recent-files submenu inside the file menu.
 constexpr int kRecentSubmenuPosition = 13;
 
-struct Accelerator {
+struct AcceleratorDef {
     uint8_t virtualKey;
     bool ctrl;
     bool shift;
     uint16_t command;
 };
 
-const std::vector<Accelerator>& acceleratorTable();
+const std::vector<AcceleratorDef>& acceleratorTable();
 
 // The command of the accelerator for a key press, or 0. Alt never takes part.
 uint16_t acceleratorCommand(int virtualKey, bool ctrl, bool shift, bool alt);
