@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "core/density_plane.h"
+#include "core/digital_line.h"
 #include "core/union_table.h"
 #include "tests/core/test_util.h"
 
@@ -366,5 +367,42 @@ TEST(DensityPlane, MergeScaledOnOddPlaneMatchesPerByteRule) {
                 ASSERT_EQ(d.data[i], UnionTable::at(static_cast<uint8_t>((opacity * b.data[i]) >> 7), a.data[i]))
                     << "width " << w << " opacity " << opacity << " byte " << i;
         }
+    }
+}
+
+namespace {
+
+using Points = std::vector<std::pair<int, int>>;
+
+}  // namespace
+
+TEST(Lines, DigitalAndBresenhamPointSequences) {
+    struct Case {
+        const char* what;
+        bool bresenham;
+        int x1, y1, x2, y2;
+        Points points;  // in plotting order
+    };
+    const Case cases[] = {
+        {"dda steep, x falling", false, 5, 0, 0, 9,
+         {{5, 0}, {4, 1}, {4, 2}, {3, 3}, {3, 4}, {2, 5}, {2, 6}, {1, 7}, {1, 8}, {0, 9}}},
+        // Negative minor coordinates floor (an arithmetic shift), they do not truncate toward zero.
+        {"dda shallow, both falling", false, 0, 0, -9, -4,
+         {{0, 0}, {-1, 0}, {-2, -1}, {-3, -1}, {-4, -2}, {-5, -2}, {-6, -3}, {-7, -3}, {-8, -4}, {-9, -4}}},
+        {"dda diagonal", false, 2, 2, 4, 4, {{2, 2}, {3, 3}, {4, 4}}},
+        {"dda single point", false, 3, 3, 3, 3, {{3, 3}}},
+        {"bresenham steep", true, 0, 0, 2, 5, {{0, 0}, {0, 1}, {1, 2}, {1, 3}, {2, 4}, {2, 5}}},
+        {"bresenham steep reversed", true, 2, 5, 0, 0, {{2, 5}, {2, 4}, {1, 3}, {1, 2}, {0, 1}, {0, 0}}},
+        {"bresenham shallow", true, 0, 0, 4, 1, {{0, 0}, {1, 0}, {2, 1}, {3, 1}, {4, 1}}},
+        {"bresenham single point", true, -2, 7, -2, 7, {{-2, 7}}},
+    };
+    for (const Case& c : cases) {
+        Points got;
+        auto plot = [&](int32_t x, int32_t y) { got.emplace_back(x, y); };
+        if (c.bresenham)
+            bresenhamLine(c.x1, c.y1, c.x2, c.y2, plot);
+        else
+            digitalLine(c.x1, c.y1, c.x2, c.y2, plot);
+        EXPECT_EQ(got, c.points) << c.what;
     }
 }
