@@ -194,8 +194,18 @@ TEST(AppSettings, HostileFilesGiveDefaults)
     for (int i = 0; i < 100000; ++i)
         garbage += static_cast<char>((i * 131 + 7) & 0xFF);
     Loaded r = loadText(garbage);
+    EXPECT_TRUE(r.ok);
     EXPECT_EQ(r.s.keyTable.dragBlock, 24);
-    clampSettingsToRanges(r.s);
+    EXPECT_EQ(settingsFileText(r.s, r.w), expectedDefaultFile());   // no section is recognised
+
+    // Garbage inside a real section: unknown lines are skipped, the keys around them still read.
+    std::string mixed = "[Env]\r\nUndoCnt=77\r\n" + garbage.substr(0, 5000) + "\r\nJPEGQua=50\r\n";
+    for (char& c : mixed)
+        if (c == '[' && &c != &mixed[0])
+            c = '.';
+    r = loadText(mixed);
+    EXPECT_EQ(r.s.UndoCnt, 77);
+    EXPECT_EQ(r.s.JPEGQua, 50);
 }
 
 TEST(AppSettings, FailedSaveKeepsThePreviousFile)

@@ -9,6 +9,7 @@
 
 #include "paint/builtin_brushes.h"
 #include "paint/tip_generators.h"
+#include "settings/atomic_file.h"
 #include "temp_dir.h"
 
 namespace {
@@ -241,6 +242,40 @@ TEST(TipSetFile, RejectedFilesInstallTheBuiltInSet)
     TipSet set{};
     EXPECT_TRUE(loadTipSet(path, set));
     EXPECT_EQ(set.tips[0].texels[0], 0x22);
+}
+
+TEST(BrushDataFiles, FailedSaveKeepsOldFileAndModifiedMark)
+{
+    TempDir dir;
+    std::string tips = dir.file("bstyle.dat");
+    std::string brushes = dir.file("blist.dat");
+    writeBytes(tips, "old tips");
+    writeBytes(brushes, "old list");
+    TipSet set{};
+    installBuiltinTipSet(set);
+    BrushList list{};
+    installBuiltinBrushList(list);
+    for (long long limit : {0LL, 100LL, 300LL}) {   // in the header, the names, the texel stream
+        setAtomicWriteFaultForTesting(limit);
+        EXPECT_FALSE(saveTipSet(tips, set)) << limit;
+        EXPECT_FALSE(saveBrushList(brushes, list)) << limit;
+        setAtomicWriteFaultForTesting(-1);
+        EXPECT_TRUE(set.modified) << limit;   // still to be written
+        EXPECT_EQ(readBytes(tips), "old tips") << limit;
+        EXPECT_EQ(readBytes(brushes), "old list") << limit;
+    }
+    EXPECT_EQ(entryCount(dir.path()), 2);
+
+    // A directory where the file should be: nothing is read or written.
+    std::filesystem::remove(tips);
+    std::filesystem::create_directory(tips);
+    TipSet fromDir{};
+    EXPECT_FALSE(loadTipSet(tips, fromDir));
+    EXPECT_TRUE(fromDir.modified);
+    EXPECT_EQ(fromDir.tips[0].texels[50 * 100 + 50], 255);
+    EXPECT_FALSE(saveTipSet(tips, fromDir));
+    EXPECT_TRUE(fromDir.modified);
+    EXPECT_TRUE(std::filesystem::is_directory(tips));
 }
 
 } // namespace

@@ -70,7 +70,7 @@ TEST(IniFile, NumberedAndWrappingNumbers)
     EXPECT_EQ(ini.getNumbered(0, -1), 10);
     EXPECT_EQ(ini.getNumbered(1, -1), INT32_MIN);
     EXPECT_EQ(ini.getNumbered(2, 0), -1);
-    ini.getNumbered(3, 0);                          // wraps, but must not misbehave
+    EXPECT_EQ(ini.getNumbered(3, 0), 1661992959);   // wraps modulo 2^32
     EXPECT_EQ(ini.getNumbered(4, 77), 77);
 }
 

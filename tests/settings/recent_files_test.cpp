@@ -84,6 +84,13 @@ TEST(RecentFiles, FailedWriteChangesNothing)
     setAtomicWriteFaultForTesting(-1);
     EXPECT_EQ(readBytes(ini), before);
     EXPECT_FALSE(addRecentFile(dir.file("missing/recent.ini"), "/x"));
+
+    // A directory in place of recent.ini reads as an empty list and is left alone.
+    std::string folder = dir.file("folder.ini");
+    std::filesystem::create_directory(folder);
+    EXPECT_EQ(recentFileEntry(folder, 0), "");
+    EXPECT_FALSE(addRecentFile(folder, "/y"));
+    EXPECT_TRUE(std::filesystem::is_directory(folder));
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "settings/atomic_file.h"
 #include "temp_dir.h"
 
 namespace {
@@ -132,6 +133,26 @@ TEST(SizeList, RejectedFilesGiveAnEmptyList)
     SizeList m;
     EXPECT_FALSE(m.load(dir.file("missing.dat")));
     EXPECT_FALSE(m.load(dir.path()));
+}
+
+TEST(SizeList, FailedSaveKeepsOldFileAndModifiedMark)
+{
+    TempDir dir;
+    std::string path = dir.file("slist.dat");
+    writeBytes(path, "old");
+    SizeList l;
+    for (int i = 0; i < 50; ++i)
+        l.append(10 + i, 100);
+    setAtomicWriteFaultForTesting(20);
+    EXPECT_FALSE(l.save(path));
+    setAtomicWriteFaultForTesting(-1);
+    EXPECT_TRUE(l.modified());
+    EXPECT_EQ(readBytes(path), "old");
+    EXPECT_EQ(entryCount(dir.path()), 1);
+
+    ASSERT_TRUE(l.save(path));
+    EXPECT_FALSE(l.modified());
+    EXPECT_EQ(readBytes(path).size(), 8u + 4u * 50u);
 }
 
 } // namespace
