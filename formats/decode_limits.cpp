@@ -3,7 +3,7 @@
 #include <atomic>
 
 namespace {
-std::atomic<uint64_t> g_maxPixels{uint64_t(1) << 28};
+std::atomic<uint64_t> g_maxPixels{uint64_t(1) << 27};
 }
 
 uint64_t pictureMaxPixels() { return g_maxPixels.load(std::memory_order_relaxed); }

@@ -1,7 +1,7 @@
 #pragma once
 // Upper bound on the size of pictures the decoders accept, so that a header that claims a huge
-// picture fails cleanly instead of asking for gigabytes. The default (2^28 pixels, 1 GiB as 32-bit
-// pixels) is far above the largest document; fuzzers and tests lower it.
+// picture fails cleanly instead of asking for gigabytes. The default (2^27 pixels, 512 MiB as 32-bit
+// pixels, about 11585 × 11585) is well above the largest document (9000 × 9000); fuzzers and tests lower it.
 #include <cstdint>
 
 uint64_t pictureMaxPixels();

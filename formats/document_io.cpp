@@ -8,6 +8,7 @@
 #include "core/compose.h"
 #include "core/document.h"
 #include "core/image32.h"
+#include "formats/blank_document.h"
 #include "formats/bmp_writer.h"
 #include "formats/jpeg_encoder.h"
 #include "formats/lnt_format.h"
@@ -57,7 +58,7 @@ OpenResult openLayered(OpenResult r, LayeredReaderFn reader, Document& doc)
     int code = reader(r.path, doc, reset);
     if (code == 0) {
         if (doc.layerCount() == 0 && !doc.appendLayer(false)) {
-            doc.create(400, 400, true);
+            resetToBlankDocument(doc);
             return finish(r, OpenStatus::ReadFailed, true);
         }
         doc.nextLayerNumber = doc.layerCount();
@@ -67,7 +68,7 @@ OpenResult openLayered(OpenResult r, LayeredReaderFn reader, Document& doc)
     if (reset) {
         // Keep the layers read so far, the top one current; none at all gives the blank document.
         if (doc.layerCount() == 0)
-            doc.create(400, 400, true);
+            resetToBlankDocument(doc);
         else
             doc.select(0);
     }
@@ -86,8 +87,10 @@ OpenResult openPicture(OpenResult r, Document& doc)
     if (w > Document::MaxSize || h > Document::MaxSize)
         return finish(r, OpenStatus::TooLarge, false);
     if (!doc.create(int32_t(w), int32_t(h), true)) {
-        doc.create(400, 400, true);
-        return finish(r, OpenStatus::ReadFailed, true);
+        // Not enough memory for the picture's size; create() left the document as it was, and the
+        // blank 400 × 400 one replaces it only if it can be made.
+        bool replaced = doc.create(400, 400, true);
+        return finish(r, OpenStatus::ReadFailed, replaced);
     }
     Image32 image;
     bool hasAlpha = false;

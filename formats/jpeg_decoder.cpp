@@ -54,6 +54,8 @@ bool runDecode(const uint8_t* data, size_t size, Image32& img, std::unique_ptr<u
         return false;
     }
     jpeg_create_decompress(&cinfo);
+    // Bounds the library's own buffers (progressive coefficients) for hostile headers.
+    cinfo.mem->max_memory_to_use = 1L << 30;
     progress.progress_monitor = onProgress;
     cinfo.progress = &progress;
     jpeg_mem_src(&cinfo, data, (unsigned long)size);

@@ -8,6 +8,7 @@
 #include "core/compose.h"
 #include "core/document.h"
 #include "core/image32.h"
+#include "formats/blank_document.h"
 #include "formats/layer_deflate.h"
 #include "formats/zlib_stream.h"
 
@@ -214,7 +215,7 @@ bool readLnt(ByteSource& src, Document& doc, bool* documentReset)
     if (documentReset)
         *documentReset = true;
     if (!readLayers(src, doc, h)) {
-        doc.create(400, 400, true);
+        resetToBlankDocument(doc);
         return false;
     }
     doc.nextLayerNumber = h.nextLayer;

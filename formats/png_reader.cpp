@@ -31,13 +31,14 @@ int64_t findChunk(ByteSource& src, const char* type)
 }
 
 // Feeds every IDAT chunk into inflate until the image is full, the stream ends or the file ends.
+// Chunk data passes through one 32 KiB buffer, however long the chunk claims to be.
 bool inflateImageData(ByteSource& src, uint8_t* out, size_t outSize)
 {
     z_stream s{};
     if (inflateInit(&s) != Z_OK)
         return false;
-    size_t bufSize = 32768;
-    std::unique_ptr<uint8_t[]> buf(new (std::nothrow) uint8_t[bufSize]);
+    constexpr size_t kBuf = 32768;
+    std::unique_ptr<uint8_t[]> buf(new (std::nothrow) uint8_t[kBuf]);
     if (!buf) {
         inflateEnd(&s);
         return false;
@@ -49,51 +50,46 @@ bool inflateImageData(ByteSource& src, uint8_t* out, size_t outSize)
         int64_t len = findChunk(src, "IDAT");
         if (len < 0)
             break;                              // no more image data: what was filled stays
-        // A chunk that claims more than the file holds is read as far as the file goes.
-        uint64_t avail = len < 0 ? 0 : uint64_t(len);
+        uint64_t left = uint64_t(len);
         bool truncated = false;
-        if (avail > src.remaining()) {
-            avail = src.remaining();
+        if (left > src.remaining()) {
+            left = src.remaining();             // a cut file is read as far as it goes
             truncated = true;
         }
-        if (avail > bufSize) {
-            uint8_t* bigger = new (std::nothrow) uint8_t[size_t(avail)];
-            if (!bigger) {
-                ok = false;
-                break;
-            }
-            buf.reset(bigger);
-            bufSize = size_t(avail);
-        }
-        if (!src.read(buf.get(), size_t(avail))) {
-            ok = false;
-            break;
-        }
-        s.next_in = buf.get();
-        s.avail_in = uInt(avail);
-        // Run inflate until this chunk's data is used up, the image is full or the stream ends.
-        while (s.avail_in > 0 && produced < outSize) {
-            size_t room = outSize - produced;
-            if (room > (1u << 30))
-                room = 1u << 30;
-            s.next_out = out + produced;
-            s.avail_out = uInt(room);
-            int ret = inflate(&s, Z_NO_FLUSH);
-            produced += room - s.avail_out;
-            if (ret == Z_STREAM_END) {
-                done = true;
-                break;
-            }
-            if (ret != Z_OK) {
+        while (left > 0 && !done) {
+            size_t piece = left < kBuf ? size_t(left) : kBuf;
+            if (!src.read(buf.get(), piece)) {
                 ok = false;
                 done = true;
                 break;
             }
+            left -= piece;
+            s.next_in = buf.get();
+            s.avail_in = uInt(piece);
+            // Run inflate until this piece is used up, the image is full or the stream ends.
+            while (s.avail_in > 0 && produced < outSize) {
+                size_t room = outSize - produced;
+                if (room > (1u << 30))
+                    room = 1u << 30;
+                s.next_out = out + produced;
+                s.avail_out = uInt(room);
+                int ret = inflate(&s, Z_NO_FLUSH);
+                produced += room - s.avail_out;
+                if (ret == Z_STREAM_END) {
+                    done = true;
+                    break;
+                }
+                if (ret != Z_OK) {
+                    ok = false;
+                    done = true;
+                    break;
+                }
+            }
+            if (produced >= outSize)
+                done = true;                    // anything further would overrun the image
         }
-        if (produced >= outSize)
-            done = true;                        // anything further would overrun the image
-        if (truncated || !src.skip(4))
-            break;                              // file ends inside the chunk or its CRC
+        if (done || truncated || !src.skip(left + 4))
+            break;                              // finished, or the file ends inside the chunk or its CRC
     }
     inflateEnd(&s);
     return ok;

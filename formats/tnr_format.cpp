@@ -6,6 +6,7 @@
 #include "core/compose.h"
 #include "core/document.h"
 #include "core/image32.h"
+#include "formats/blank_document.h"
 #include "formats/zlib_stream.h"
 
 namespace {
@@ -155,7 +156,8 @@ bool readTnr(ByteSource& src, Document& doc, bool* documentReset)
         *documentReset = true;
 
     auto fail = [&] {
-        doc.create(400, 400, true);
+        work.destroy();
+        resetToBlankDocument(doc);
         return false;
     };
     for (unsigned i = 0; i < count; ++i) {

@@ -76,6 +76,25 @@ TEST_F(BmpFiles, LayerBmpHasRampPaletteAndPlaneRows)
     EXPECT_EQ(bmpRampColour(255, 0x123456, 0xabcdef), 0x123456u);
 }
 
+TEST(BmpWriters, WriteErrorsFail)
+{
+    Image32 img;
+    ASSERT_TRUE(img.create(9, 7));
+    img.fill(0xff336699u);
+    DensityPlane plane;
+    ASSERT_TRUE(plane.create(9, 7));
+    plane.clear();
+    for (uint64_t limit : {uint64_t(0), uint64_t(53), uint64_t(100), uint64_t(249)}) {
+        MemorySink a, b;
+        a.limit = b.limit = limit;
+        EXPECT_FALSE(writeCompositeBmp(a, img)) << limit;
+        EXPECT_FALSE(writeLayerBmp(b, plane, 0, 0xffffff)) << limit;
+    }
+    Image32 empty;
+    MemorySink s;
+    EXPECT_FALSE(writeCompositeBmp(s, empty));
+}
+
 TEST_F(BmpFiles, VariantsFromImageMagickDecode)
 {
     const char* variants[] = {

@@ -2,6 +2,7 @@
 #include <cstring>
 
 #include "core/image32.h"
+#include "core/pixel_memory.h"
 #include "format_test_util.h"
 #include "formats/byte_sink.h"
 #include "formats/byte_source.h"
@@ -156,6 +157,23 @@ TEST_F(TnrFiles, MalformedFilesFailWithTheDocumentStateTheyLeave)
         Image32 img;
         EXPECT_FALSE(readTnrThumbnail(s, img));
     }
+}
+
+TEST_F(TnrFiles, MemoryRunningOutAfterTheResetStillLeavesTheBlankDocument)
+{
+    Document src;
+    ASSERT_TRUE(src.create(2000, 1000, true));
+    const Bytes file = writeToMemory(src);
+    Document doc;
+    fillTestDocument(doc, 23, 9, 2);
+    // Room for the work image and the document's rasters (20 MB), not for a 2 MB layer as well.
+    setPixelBudget(pixelBytesInUse() + 20u * 1000 * 1000 + 500 * 1000);
+    bool reset = false;
+    bool ok = readFromMemory(file, doc, &reset);
+    setPixelBudget(0);
+    EXPECT_FALSE(ok);
+    EXPECT_TRUE(reset);
+    expectBlank400(doc);
 }
 
 TEST_F(TnrFiles, WriteErrorsFail)
