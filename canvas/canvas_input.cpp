@@ -9,6 +9,12 @@ constexpr int32_t kMinBrushSize = 5;
 constexpr int32_t kMaxBrushSize = 1000;
 } // namespace
 
+bool CanvasInput::eventMatches(bool fromMouse) const
+{
+    const uint16_t src = fromMouse ? 1 : 0;
+    return src == source || (tabletDriven_ && !fromMouse);
+}
+
 ViewPoint CanvasInput::clientCursor()
 {
     const ViewPoint s = host_.cursorScreen();
@@ -81,6 +87,7 @@ void CanvasInput::pointerDown(int32_t kind, bool tabletEraser, bool fromMouse)
     lastCursor = host_.cursorScreen();
     downKind = kind;
     source = 1;
+    tabletDriven_ = !fromMouse || kind == pointerSidePen || kind == pointerSideTail;
     altAtDown = host_.keyHeld(kVkMenu) ? 1 : 0;
 
     switch (kind) {
@@ -346,7 +353,7 @@ void CanvasInput::fillClick()
 
 void CanvasInput::pointerMove(bool fromMouse)
 {
-    if (state == InteractionState::idle || source != (fromMouse ? 1 : 0))
+    if (state == InteractionState::idle || !eventMatches(fromMouse))
         return;
     const bool shift = host_.keyHeld(kVkShift);
     const ViewPoint cur = host_.cursorScreen();
@@ -405,7 +412,7 @@ void CanvasInput::pointerUp(int32_t kind, bool fromMouse)
 {
     if (state == InteractionState::idle)
         return;
-    if (kind != downKind || source != (fromMouse ? 1 : 0))
+    if (kind != downKind || !eventMatches(fromMouse))
         return;
     switch (state) {
     case InteractionState::freeStroke: {

@@ -240,6 +240,7 @@ private:
     void endInteraction();
     void autoSaveCheck();
     ViewPoint clientCursor();
+    bool eventMatches(bool fromMouse) const;
 
     CanvasView& view_;
     CanvasInputHost& host_;
@@ -249,5 +250,8 @@ private:
     ViewPoint circleCentre_;
     ViewPoint dotPoint_;
     InputSample dotLast_;
-    bool dotLineStarted_ = false;
+    // The press came through the tablet's packets (the pen tip or a side switch). The window layer
+    // does not deliver mouse messages while the pen is near, so such interactions also follow the
+    // tablet's moves and releases.
+    bool tabletDriven_ = false;
 };

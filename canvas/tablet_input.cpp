@@ -47,7 +47,7 @@ float TabletInput::pressure() const
     return static_cast<float>(current_.pressure) / static_cast<float>(maxPressure);
 }
 
-void TabletInput::onPacket(const TabletPacket& p, CanvasInput& input, int32_t optFlag, int32_t sideType1,
+void TabletInput::onPacket(const CanvasTabletPacket& p, CanvasInput& input, int32_t optFlag, int32_t sideType1,
                            int32_t sideType2, uint32_t nowTick)
 {
     current_ = p;
@@ -55,7 +55,7 @@ void TabletInput::onPacket(const TabletPacket& p, CanvasInput& input, int32_t op
         previous_ = p;
         havePrevious_ = true;
     }
-    const TabletPacket prev = previous_;
+    const CanvasTabletPacket prev = previous_;
     previous_ = p;
 
     const bool eraser = p.cursor == 2;

@@ -6,7 +6,7 @@
 
 class CanvasInput;
 
-struct TabletPacket {
+struct CanvasTabletPacket {
     uint32_t cursor = 0;  // 2 = eraser end
     uint32_t buttons = 0; // bit 0 tip, bit 1 lower side switch, bit 2 upper side switch
     int32_t x = 0;
@@ -28,20 +28,20 @@ public:
     void setGeometry(const TabletContextGeometry& g);
     void packetToScreen(int32_t x, int32_t y, double& sx, double& sy) const;
     float pressure() const;
-    const TabletPacket& current() const { return current_; }
+    const CanvasTabletPacket& current() const { return current_; }
     // Screen position of the current packet.
     void currentScreen(double& sx, double& sy) const { packetToScreen(current_.x, current_.y, sx, sy); }
 
     // One packet; calls the controller. optFlag, sideType1 and sideType2 are the settings.
-    void onPacket(const TabletPacket& p, CanvasInput& input, int32_t optFlag, int32_t sideType1,
+    void onPacket(const CanvasTabletPacket& p, CanvasInput& input, int32_t optFlag, int32_t sideType1,
                   int32_t sideType2, uint32_t nowTick);
 
 private:
     TabletContextGeometry g_;
     int32_t absInExtX_ = 1, absInExtY_ = 1, absOutExtX_ = 1, absOutExtY_ = 1;
     double outPerInX_ = 1, outPerInY_ = 1, sysPerOutX_ = 1, sysPerOutY_ = 1;
-    TabletPacket current_;
-    TabletPacket previous_;
+    CanvasTabletPacket current_;
+    CanvasTabletPacket previous_;
     bool havePrevious_ = false;
     bool lastWasEraser_ = false;
 };

@@ -204,6 +204,29 @@ TEST_F(InputFixture, SpaceWinsOverEveryToolAndCtrlRotates)
     EXPECT_TRUE(host.strokeSamples.empty());
 }
 
+TEST_F(InputFixture, TabletStartedCanvasMoveFollowsTheTablet)
+{
+    // No mouse messages arrive while the pen is near, so the tablet must carry the drag.
+    host.held = {kVkSpace};
+    input.pointerDown(pointerPrimary, false, false);
+    ASSERT_EQ(input.state, InteractionState::canvasMove);
+    host.held.clear();
+    moveTo(80, 50);
+    input.pointerMove(false);
+    EXPECT_EQ(view.g.scrollX, 20);
+    input.pointerUp(pointerPrimary, false);
+    EXPECT_EQ(input.state, InteractionState::idle);
+    // A mouse drag is not continued by tablet events.
+    host.held = {kVkSpace};
+    input.pointerDown(pointerPrimary, false, true);
+    moveTo(60, 50);
+    input.pointerMove(false);
+    EXPECT_EQ(view.g.scrollX, 20);
+    input.pointerUp(pointerPrimary, false);
+    EXPECT_EQ(input.state, InteractionState::canvasMove);
+    input.pointerUp(pointerPrimary, true);
+}
+
 TEST_F(InputFixture, ShiftAlwaysStartsTheBrushSizeDrag)
 {
     input.drawType = drawLine;

@@ -179,7 +179,7 @@ TEST_F(StrokeFixture, TabletStrokeWithPressureAndEchoClickRule)
     env.tablet = &tablet;
 
     auto packet = [&](uint32_t buttons, int x, int y, int pressure) {
-        TabletPacket p;
+        CanvasTabletPacket p;
         p.buttons = buttons;
         p.x = x;
         p.y = y;
@@ -216,7 +216,7 @@ TEST_F(StrokeFixture, StylusTurnOverSwitchesToolOnlyWithTheOption)
 {
     TabletInput tablet;
     tablet.setGeometry(TabletContextGeometry{});
-    TabletPacket p;
+    CanvasTabletPacket p;
     p.cursor = 2;
     tablet.onPacket(p, input, 0, 0, 0, env.now);
     EXPECT_EQ(input.tool, toolPen);
