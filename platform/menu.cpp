@@ -1,0 +1,471 @@
+// Menus on QMenuBar/QMenu, rebuilt from our own item lists each time they open.
+
+#include "platform/menu.h"
+
+#include <QApplication>
+#include <QMenu>
+#include <QMenuBar>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QWidgetAction>
+
+#include <map>
+
+#include "platform/native_p.h"
+
+struct MenuItem {
+    QString text;
+    int id = 0;
+    uint32_t flags = 0;
+    NativeMenu* sub = nullptr;
+    uintptr_t data = 0;
+};
+
+struct NativeMenu {
+    bool bar = false;
+    std::vector<MenuItem> items;
+    QMenu* qmenu = nullptr;      // pop-ups
+    NativeWindow* owner = nullptr;  // the window receiving commands
+    NativeWindow* barWindow = nullptr;
+    NativeWindow* systemOf = nullptr;
+};
+
+namespace {
+
+std::map<int, std::pair<const MenuTemplateItem*, int>>& menuTemplates() {
+    static auto* m = new std::map<int, std::pair<const MenuTemplateItem*, int>>;
+    return *m;
+}
+
+int g_autoChoice = -1;
+
+QString itemText(const QString& t) {
+    QString s = t;
+    s.replace('\b', '\t');
+    return s;
+}
+
+void rebuild(NativeMenu* m);
+
+class OwnerItemWidget : public QWidget {
+public:
+    OwnerItemWidget(NativeMenu* menu, const MenuItem& item, QWidgetAction* action)
+        : menu_(menu), id_(item.id), data_(item.data), action_(action) {
+        setMouseTracking(true);
+        MeasureItemStruct mis;
+        mis.ctlType = ODT_MENU;
+        mis.itemId = static_cast<uint32_t>(item.id);
+        mis.itemData = item.data;
+        mis.itemWidth = 30;
+        mis.itemHeight = 17;
+        if (menu->owner && ::isWindow(menu->owner)) deliver(menu->owner, WM_MEASUREITEM, 0, reinterpret_cast<LParam>(&mis));
+        setFixedSize(static_cast<int>(mis.itemWidth), static_cast<int>(mis.itemHeight));
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        if (!menu_->owner || !::isWindow(menu_->owner)) return;
+        QPainter p(this);
+        Surface s;
+        s.painter = &p;
+        DrawItemStruct dis;
+        dis.ctlType = ODT_MENU;
+        dis.itemId = static_cast<uint32_t>(id_);
+        dis.itemAction = ODA_DRAWENTIRE;
+        if (underMouse()) dis.itemState |= ODS_SELECTED;
+        dis.surface = &s;
+        dis.rcItem = {0, 0, width(), height()};
+        dis.itemData = data_;
+        deliver(menu_->owner, WM_DRAWITEM, 0, reinterpret_cast<LParam>(&dis));
+    }
+    void enterEvent(QEnterEvent*) override { update(); }
+    void leaveEvent(QEvent*) override { update(); }
+    void mouseReleaseEvent(QMouseEvent*) override { action_->trigger(); }
+
+private:
+    NativeMenu* menu_;
+    int id_;
+    uintptr_t data_;
+    QWidgetAction* action_;
+};
+
+void setOwner(NativeMenu* m, NativeWindow* owner) {
+    m->owner = owner;
+    for (MenuItem& it : m->items)
+        if (it.sub) setOwner(it.sub, owner);
+}
+
+void fillQMenu(NativeMenu* m, QMenu* q) {
+    q->clear();
+    for (MenuItem& it : m->items) {
+        if (it.flags & MF_SEPARATOR) {
+            q->addSeparator();
+            continue;
+        }
+        if (it.sub) {
+            if (!it.sub->qmenu) rebuild(it.sub);
+            it.sub->qmenu->setTitle(itemText(it.text));
+            QAction* a = q->addMenu(it.sub->qmenu);
+            a->setEnabled(!(it.flags & (MF_GRAYED | MF_DISABLED)));
+            continue;
+        }
+        QAction* a;
+        if (it.flags & MF_OWNERDRAW) {
+            auto* wa = new QWidgetAction(q);
+            wa->setDefaultWidget(new OwnerItemWidget(m, it, wa));
+            q->addAction(wa);
+            a = wa;
+        } else {
+            a = q->addAction(itemText(it.text));
+        }
+        a->setData(it.id);
+        a->setEnabled(!(it.flags & (MF_GRAYED | MF_DISABLED)));
+        if (it.flags & MF_CHECKED) {
+            a->setCheckable(true);
+            a->setChecked(true);
+        }
+    }
+}
+
+void rebuild(NativeMenu* m) {
+    if (m->bar) {
+        NativeWindow* w = m->barWindow;
+        if (!w || !::isWindow(w) || !w->menuBar) return;
+        w->menuBar->clear();
+        for (MenuItem& it : m->items) {
+            if (it.sub) {
+                if (!it.sub->qmenu) rebuild(it.sub);
+                it.sub->qmenu->setTitle(itemText(it.text));
+                QAction* a = w->menuBar->addMenu(it.sub->qmenu);
+                a->setEnabled(!(it.flags & (MF_GRAYED | MF_DISABLED)));
+            } else if (!(it.flags & MF_SEPARATOR)) {
+                QAction* a = w->menuBar->addAction(itemText(it.text));
+                a->setData(it.id);
+                a->setEnabled(!(it.flags & (MF_GRAYED | MF_DISABLED)));
+            }
+        }
+        return;
+    }
+    if (!m->qmenu) {
+        m->qmenu = new QMenu;
+        QObject::connect(m->qmenu, &QMenu::aboutToShow, m->qmenu, [m]() {
+            if (m->owner && ::isWindow(m->owner)) {
+                deliver(m->owner, WM_INITMENUPOPUP, reinterpret_cast<WParam>(m), 0);
+            }
+            fillQMenu(m, m->qmenu);
+        });
+        QObject::connect(m->qmenu, &QMenu::triggered, m->qmenu, [m](QAction* a) {
+            // Only the menu that owns the action reports it (sub-menus bubble the signal).
+            if (a->parent() != m->qmenu && a->associatedObjects().indexOf(m->qmenu) < 0) return;
+            if (a->menu()) return;
+            bool ok = false;
+            int id = a->data().toInt(&ok);
+            if (ok && m->owner && ::isWindow(m->owner) && !m->qmenu->property("tracking").toBool())
+                postMessage(m->owner, WM_COMMAND, makeWParam(id, 0), 0);
+        });
+    }
+    fillQMenu(m, m->qmenu);
+}
+
+MenuItem* findItem(NativeMenu* m, unsigned item, uint32_t flags, NativeMenu** where = nullptr, size_t* index = nullptr) {
+    if (!m) return nullptr;
+    if (flags & MF_BYPOSITION) {
+        if (item >= m->items.size()) return nullptr;
+        if (where) *where = m;
+        if (index) *index = item;
+        return &m->items[item];
+    }
+    for (size_t i = 0; i < m->items.size(); ++i) {
+        MenuItem& it = m->items[i];
+        if (!it.sub && !(it.flags & MF_SEPARATOR) && it.id == static_cast<int>(item)) {
+            if (where) *where = m;
+            if (index) *index = i;
+            return &it;
+        }
+        if (it.sub)
+            if (MenuItem* f = findItem(it.sub, item, flags, where, index)) return f;
+    }
+    return nullptr;
+}
+
+void refresh(NativeMenu* m) {
+    if (m->bar) rebuild(m);
+    else if (m->qmenu && m->qmenu->isVisible()) fillQMenu(m, m->qmenu);
+}
+
+void applySystemMenu(NativeMenu* m) {
+    NativeWindow* w = m->systemOf;
+    if (!w || !::isWindow(w) || !w->frame || !w->frame->isWindow()) return;
+    bool hasMin = false, hasMax = false, hasClose = false;
+    for (const MenuItem& it : m->items) {
+        hasMin |= it.id == static_cast<int>(SC_MINIMIZE);
+        hasMax |= it.id == static_cast<int>(SC_MAXIMIZE);
+        hasClose |= it.id == static_cast<int>(SC_CLOSE);
+    }
+    QWidget* f = w->frame;
+    bool vis = f->isVisible();
+    Qt::WindowFlags fl = f->windowFlags();
+    fl.setFlag(Qt::WindowMinimizeButtonHint, hasMin && (fl & Qt::WindowMinimizeButtonHint));
+    fl.setFlag(Qt::WindowMaximizeButtonHint, hasMax && (fl & Qt::WindowMaximizeButtonHint));
+    fl.setFlag(Qt::WindowCloseButtonHint, hasClose && (fl & Qt::WindowCloseButtonHint));
+    if (fl != f->windowFlags()) {
+        f->setWindowFlags(fl);
+        if (vis) f->show();
+    }
+}
+
+}  // namespace
+
+void attachMenuBar(NativeWindow* nw, MenuHandle menu) {
+    if (!nw->frame) return;
+    if (!menu) {
+        delete nw->menuBar;
+        nw->menuBar = nullptr;
+        nw->menu = nullptr;
+        return;
+    }
+    if (!nw->menuBar) nw->menuBar = new QMenuBar(nw->frame);
+    nw->menu = menu;
+    menu->bar = true;
+    menu->barWindow = nw;
+    setOwner(menu, nw);
+    rebuild(menu);
+    nw->menuBar->show();
+}
+
+MenuHandle loadMenuTemplate(const MenuTemplateItem* items, int count, bool bar) {
+    auto* root = bar ? createMenu() : createPopupMenu();
+    std::vector<NativeMenu*> stack{root};
+    for (int i = 0; i < count && !stack.empty(); ++i) {
+        const MenuTemplateItem& t = items[i];
+        if (t.end) {
+            stack.pop_back();
+            continue;
+        }
+        NativeMenu* cur = stack.back();
+        if (t.flags & MF_POPUP) {
+            NativeMenu* sub = createPopupMenu();
+            appendMenu(cur, t.flags, reinterpret_cast<uintptr_t>(sub), t.text);
+            stack.push_back(sub);
+        } else if ((t.flags & MF_SEPARATOR) || (!t.text && t.id == 0)) {
+            appendMenu(cur, MF_SEPARATOR, 0, nullptr);
+        } else {
+            appendMenu(cur, t.flags, static_cast<uintptr_t>(t.id), t.text);
+        }
+    }
+    return root;
+}
+
+void registerMenuTemplate(int number, const MenuTemplateItem* items, int count) { menuTemplates()[number] = {items, count}; }
+
+MenuHandle loadMenu(int number) {
+    auto it = menuTemplates().find(number);
+    if (it == menuTemplates().end()) return nullptr;
+    return loadMenuTemplate(it->second.first, it->second.second, true);
+}
+
+MenuHandle createMenu() {
+    platformInitialise();
+    auto* m = new NativeMenu;
+    m->bar = true;
+    return m;
+}
+
+MenuHandle createPopupMenu() {
+    platformInitialise();
+    return new NativeMenu;
+}
+
+bool destroyMenu(MenuHandle menu) {
+    if (!menu) return false;
+    for (MenuItem& it : menu->items) destroyMenu(it.sub);
+    delete menu->qmenu;
+    delete menu;
+    return true;
+}
+
+bool setMenu(WindowHandle window, MenuHandle menu) {
+    if (!::isWindow(window) || window->parent) return false;
+    attachMenuBar(window, menu);
+    QResizeEvent re(window->frame->size(), window->frame->size());
+    QApplication::sendEvent(window->frame, &re);
+    return true;
+}
+
+MenuHandle getMenu(WindowHandle window) { return ::isWindow(window) ? window->menu : nullptr; }
+
+bool drawMenuBar(WindowHandle window) {
+    if (!::isWindow(window) || !window->menu) return false;
+    rebuild(window->menu);
+    return true;
+}
+
+MenuHandle getSubMenu(MenuHandle menu, int position) {
+    if (!menu || position < 0 || position >= static_cast<int>(menu->items.size())) return nullptr;
+    return menu->items[static_cast<size_t>(position)].sub;
+}
+
+int getMenuItemCount(MenuHandle menu) { return menu ? static_cast<int>(menu->items.size()) : -1; }
+
+int getMenuItemId(MenuHandle menu, int position) {
+    if (!menu || position < 0 || position >= static_cast<int>(menu->items.size())) return -1;
+    const MenuItem& it = menu->items[static_cast<size_t>(position)];
+    if (it.sub || (it.flags & MF_SEPARATOR)) return -1;
+    return it.id;
+}
+
+uint32_t getMenuState(MenuHandle menu, unsigned item, uint32_t flags) {
+    MenuItem* it = findItem(menu, item, flags);
+    if (!it) return 0xFFFFFFFFu;
+    return it->flags & (MF_GRAYED | MF_DISABLED | MF_CHECKED | MF_POPUP | MF_SEPARATOR | MF_OWNERDRAW);
+}
+
+bool insertMenu(MenuHandle menu, unsigned item, uint32_t flags, uintptr_t idOrSubmenu, const char* text) {
+    if (!menu) return false;
+    size_t pos = menu->items.size();
+    if (item != static_cast<unsigned>(-1)) {
+        if (flags & MF_BYPOSITION) {
+            pos = std::min<size_t>(item, menu->items.size());
+        } else {
+            NativeMenu* where = nullptr;
+            size_t idx = 0;
+            if (findItem(menu, item, flags, &where, &idx) && where) {
+                menu = where;
+                pos = idx;
+            }
+        }
+    }
+    MenuItem it;
+    it.text = fromUtf8(text);
+    it.flags = flags & ~MF_BYPOSITION;
+    if (flags & MF_POPUP) {
+        it.sub = reinterpret_cast<NativeMenu*>(idOrSubmenu);
+        if (it.sub) {
+            it.sub->bar = false;
+            setOwner(it.sub, menu->owner);
+        }
+    } else {
+        it.id = static_cast<int>(idOrSubmenu);
+    }
+    menu->items.insert(menu->items.begin() + static_cast<std::ptrdiff_t>(pos), it);
+    refresh(menu);
+    return true;
+}
+
+bool appendMenu(MenuHandle menu, uint32_t flags, uintptr_t idOrSubmenu, const char* text) {
+    return insertMenu(menu, static_cast<unsigned>(-1), flags & ~MF_BYPOSITION, idOrSubmenu, text);
+}
+
+bool modifyMenuText(MenuHandle menu, unsigned item, uint32_t flags, const char* text) {
+    MenuItem* it = findItem(menu, item, flags);
+    if (!it) return false;
+    it->text = fromUtf8(text);
+    refresh(menu);
+    return true;
+}
+
+namespace {
+bool removeItem(MenuHandle menu, unsigned item, uint32_t flags, bool destroy) {
+    NativeMenu* where = nullptr;
+    size_t idx = 0;
+    if (!findItem(menu, item, flags, &where, &idx) || !where) return false;
+    NativeMenu* sub = where->items[idx].sub;
+    where->items.erase(where->items.begin() + static_cast<std::ptrdiff_t>(idx));
+    if (destroy && sub) destroyMenu(sub);
+    refresh(where);
+    if (where->systemOf) applySystemMenu(where);
+    return true;
+}
+}  // namespace
+
+bool deleteMenu(MenuHandle menu, unsigned item, uint32_t flags) { return removeItem(menu, item, flags, true); }
+bool removeMenu(MenuHandle menu, unsigned item, uint32_t flags) { return removeItem(menu, item, flags, false); }
+
+uint32_t enableMenuItem(MenuHandle menu, unsigned item, uint32_t flags) {
+    MenuItem* it = findItem(menu, item, flags);
+    if (!it) return 0xFFFFFFFFu;
+    uint32_t old = it->flags & (MF_GRAYED | MF_DISABLED);
+    it->flags = (it->flags & ~(MF_GRAYED | MF_DISABLED)) | (flags & (MF_GRAYED | MF_DISABLED));
+    refresh(menu);
+    return old;
+}
+
+uint32_t checkMenuItem(MenuHandle menu, unsigned item, uint32_t flags) {
+    MenuItem* it = findItem(menu, item, flags);
+    if (!it) return 0xFFFFFFFFu;
+    uint32_t old = it->flags & MF_CHECKED;
+    it->flags = (it->flags & ~MF_CHECKED) | (flags & MF_CHECKED);
+    refresh(menu);
+    return old;
+}
+
+bool checkMenuRadioItem(MenuHandle menu, unsigned first, unsigned last, unsigned check, uint32_t flags) {
+    bool any = false;
+    for (unsigned i = first; i <= last; ++i) {
+        MenuItem* it = findItem(menu, i, flags);
+        if (!it) continue;
+        any = true;
+        it->flags = (it->flags & ~MF_CHECKED) | (i == check ? (MF_CHECKED | MF_RADIOCHECK) : 0);
+    }
+    refresh(menu);
+    return any;
+}
+
+bool setMenuItemData(MenuHandle menu, unsigned item, uint32_t flags, uintptr_t data) {
+    MenuItem* it = findItem(menu, item, flags);
+    if (!it) return false;
+    it->data = data;
+    return true;
+}
+
+int trackPopupMenu(MenuHandle menu, uint32_t flags, int x, int y, WindowHandle owner) {
+    if (!menu || !platformInitialise()) return 0;
+    setOwner(menu, ::isWindow(owner) ? owner : nullptr);
+    if (g_autoChoice >= 0) {
+        if (menu->owner) deliver(menu->owner, WM_INITMENUPOPUP, reinterpret_cast<WParam>(menu), 0);
+        int id = g_autoChoice;
+        g_autoChoice = -1;
+        if (id == 0) return 0;
+        if (flags & TPM_RETURNCMD) return id;
+        if (menu->owner) postMessage(menu->owner, WM_COMMAND, makeWParam(id, 0), 0);
+        return 1;
+    }
+    rebuild(menu);
+    menu->qmenu->setProperty("tracking", true);
+    QSize hint = menu->qmenu->sizeHint();
+    int px = x, py = y;
+    if (flags & TPM_RIGHTALIGN) px -= hint.width();
+    else if (flags & TPM_CENTERALIGN) px -= hint.width() / 2;
+    if (flags & TPM_BOTTOMALIGN) py -= hint.height();
+    ++platformState().modalDepth;
+    QAction* a = menu->qmenu->exec(QPoint(px, py));
+    --platformState().modalDepth;
+    menu->qmenu->setProperty("tracking", false);
+    if (!a || a->menu()) return 0;
+    bool ok = false;
+    int id = a->data().toInt(&ok);
+    if (!ok) return 0;
+    if (flags & TPM_RETURNCMD) return id;
+    if (menu->owner && ::isWindow(menu->owner)) postMessage(menu->owner, WM_COMMAND, makeWParam(id, 0), 0);
+    return 1;
+}
+
+MenuHandle getSystemMenu(WindowHandle window) {
+    if (!::isWindow(window)) return nullptr;
+    static auto* menus = new std::map<NativeWindow*, NativeMenu*>;
+    NativeMenu*& m = (*menus)[window];
+    if (!m) {
+        m = createPopupMenu();
+        m->systemOf = window;
+        appendMenu(m, 0, SC_RESTORE, "元のサイズに戻す(&R)");
+        appendMenu(m, 0, SC_MOVE, "移動(&M)");
+        appendMenu(m, 0, SC_SIZE, "サイズ変更(&S)");
+        appendMenu(m, 0, SC_MINIMIZE, "最小化(&N)");
+        appendMenu(m, 0, SC_MAXIMIZE, "最大化(&X)");
+        appendMenu(m, MF_SEPARATOR, 0, nullptr);
+        appendMenu(m, 0, SC_CLOSE, "閉じる(&C)");
+    }
+    return m;
+}
+
+void setMenuAutoChoice(int command) { g_autoChoice = command; }
