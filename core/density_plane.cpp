@@ -163,7 +163,10 @@ void DensityPlane::pasteImpl(int32_t dx0, int32_t dy0, int32_t w0, int32_t h0, c
     int64_t srcY = dy < 0 ? sy - dy : sy;
     int64_t dstX = std::max<int64_t>(dx, 0);
     int64_t dstY = std::max<int64_t>(dy, 0);
-    for (int64_t r = 0; r < ch; ++r) {
+    // Pasting within one plane: walk the rows so that no source row is overwritten before it is read.
+    const bool upward = &src == this && dstY > srcY;
+    for (int64_t k = 0; k < ch; ++k) {
+        const int64_t r = upward ? ch - 1 - k : k;
         uint8_t* d = row(static_cast<int32_t>(dstY + r)) + dstX;
         const uint8_t* s = src.row(static_cast<int32_t>(srcY + r)) + srcX;
         if (unite)

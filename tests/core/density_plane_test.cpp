@@ -168,6 +168,16 @@ TEST(DensityPlane, PasteClippedCases) {
                         << "case dx=" << c.dx << " dy=" << c.dy << " sx=" << c.sx << " at " << x << "," << y;
         }
     }
+    // Within one plane, shifted down and right, and up and left: the source as it was before.
+    for (int shift : {2, -2}) {
+        DensityPlane same = makePlane(8, 8);
+        same.copyFrom(src);
+        same.pasteClipped(3 + shift, 3 + shift, 3, 3, same, 3, 3);
+        for (int y = 0; y < 3; ++y)
+            for (int x = 0; x < 3; ++x)
+                ASSERT_EQ(same.at(3 + shift + x, 3 + shift + y), src.at(3 + x, 3 + y)) << shift;
+    }
+
     DensityPlane dst = makePlane(6, 6, 0);
     dst.pasteClipped(-3, 0, 5, 1, src, 1, 0);
     EXPECT_EQ(dst.at(0, 0), src.at(4, 0));
