@@ -1,6 +1,8 @@
 #include "core/sampler.h"
 
 #include <algorithm>
+#include <climits>
+#include <emmintrin.h>
 #include <cmath>
 #include <vector>
 
@@ -88,65 +90,84 @@ void sampleAreaScaled(Image32& dest, const Image32& source, const Rect& destRect
     const int64_t sw = source.width, sh = source.height;
     const int64_t x0 = xstep * (r.x - origin.winX) + int64_t(origin.imgX) * kOne;
 
-    // Column range [first, end) of every window column; first = -1 outside.
+    // Column range [first, end) of every window column; first = -1 outside. All ranges lie inside
+    // [spanLo, spanHi).
     std::vector<int32_t> first(size_t(r.w)), end(size_t(r.w));
+    int32_t spanLo = INT32_MAX, spanHi = 0;
     {
         int64_t X = x0;
         for (int32_t i = 0; i < r.w; ++i, X += xstep) {
-            if (X < 0 || (X >> kFix) >= sw) {
-                first[size_t(i)] = -1;
-                end[size_t(i)] = -1;
-            } else if (xstep > 0) {
-                first[size_t(i)] = int32_t(X >> kFix);
-                end[size_t(i)] = int32_t(std::min((X + xstep) >> kFix, sw));
-            } else {
-                int64_t e = (X + xstep) >> kFix;
-                if (e < -1)
-                    e = -1;
-                first[size_t(i)] = int32_t(e + 1);
-                end[size_t(i)] = int32_t((X >> kFix) + 1);
+            int32_t f = -1, e = -1;
+            if (X >= 0 && (X >> kFix) < sw) {
+                if (xstep > 0) {
+                    f = int32_t(X >> kFix);
+                    e = int32_t(std::min((X + xstep) >> kFix, sw));
+                } else {
+                    int64_t lo = (X + xstep) >> kFix;
+                    if (lo < -1)
+                        lo = -1;
+                    f = int32_t(lo + 1);
+                    e = int32_t((X >> kFix) + 1);
+                }
+                spanLo = std::min(spanLo, f);
+                spanHi = std::max(spanHi, e);
             }
+            first[size_t(i)] = f;
+            end[size_t(i)] = e;
         }
     }
-    std::vector<uint32_t> sumEven(size_t(r.w)), sumOdd(size_t(r.w));
+    // One row of column sums: four 16-bit channel sums per source column. A block holds at most
+    // 10 x 10 pixels at 10 %, so no sum exceeds 25500.
+    const int32_t span = spanHi > spanLo ? spanHi - spanLo : 0;
+    std::vector<uint64_t> colSum(size_t(span) + 4);
     for (int32_t y = r.y; y < r.bottom(); ++y) {
         uint32_t* out = dest.row(y) + r.x;
         const int64_t Y = step * (y - origin.winY) + int64_t(origin.imgY) * kOne;
-        if (Y < 0 || (Y >> kFix) >= sh || source.isEmpty()) {
+        if (Y < 0 || (Y >> kFix) >= sh || source.isEmpty() || span == 0) {
             std::fill(out, out + r.w, outside);
             continue;
         }
         const int32_t r0 = int32_t(Y >> kFix);
         const int32_t r1 = int32_t(std::min((Y + step) >> kFix, sh));
-        const uint32_t rows = uint32_t(r1 - r0);
-        // Blue and red are summed in the two 16-bit halves of one word, green in another; a block
-        // holds at most 10 x 10 pixels at 10 %, so the halves never carry into each other.
-        std::fill(sumEven.begin(), sumEven.end(), 0u);
-        std::fill(sumOdd.begin(), sumOdd.end(), 0u);
+        const uint32_t rows = uint32_t(std::max(r1 - r0, 0));
+
+        // Vertical sums of the covered rows in 16-bit lanes, one source row after another so that
+        // each is read as one sequential stream.
+        __m128i* sums = reinterpret_cast<__m128i*>(colSum.data());
+        const __m128i zero = _mm_setzero_si128();
+        const int32_t whole = span & ~3;
+        std::fill(colSum.begin(), colSum.end(), uint64_t(0));
         for (int32_t sy = r0; sy < r1; ++sy) {
-            const uint32_t* src = source.row(sy);
-            for (int32_t i = 0; i < r.w; ++i) {
-                uint32_t e = 0, o = 0;
-                for (int32_t c = first[size_t(i)]; c < end[size_t(i)]; ++c) {
-                    const uint32_t v = src[c];
-                    e += v & 0x00ff00ffu;
-                    o += (v >> 8) & 0xffu;
-                }
-                sumEven[size_t(i)] += e;
-                sumOdd[size_t(i)] += o;
+            const uint32_t* src = source.row(sy) + spanLo;
+            for (int32_t c = 0; c < whole; c += 4) {
+                const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + c));
+                __m128i* s0 = sums + c / 2;
+                _mm_storeu_si128(s0, _mm_add_epi16(_mm_loadu_si128(s0), _mm_unpacklo_epi8(v, zero)));
+                _mm_storeu_si128(s0 + 1, _mm_add_epi16(_mm_loadu_si128(s0 + 1), _mm_unpackhi_epi8(v, zero)));
+            }
+            for (int32_t c = whole; c < span; ++c) {
+                const uint64_t v = src[c];
+                colSum[size_t(c)] += (v & 0xffu) | ((v & 0xff00u) << 8) | ((v & 0xff0000u) << 16) |
+                                     ((v & 0xff000000u) << 24);
             }
         }
+        // Horizontal sums over each window column's range, then the means.
         for (int32_t i = 0; i < r.w; ++i) {
-            if (first[size_t(i)] < 0) {
+            const int32_t f = first[size_t(i)];
+            if (f < 0) {
                 out[i] = outside;
                 continue;
             }
-            const uint32_t n = rows * uint32_t(end[size_t(i)] - first[size_t(i)]);
+            const int32_t e = end[size_t(i)];
+            const uint32_t n = rows * uint32_t(e - f);
             if (n == 0)
                 continue;  // cannot happen inside the source; keeps the division safe
-            const uint32_t b = divSmall(sumEven[size_t(i)] & 0xffffu, n);
-            const uint32_t rr = divSmall(sumEven[size_t(i)] >> 16, n);
-            const uint32_t g = divSmall(sumOdd[size_t(i)], n);
+            uint64_t acc = 0;
+            for (int32_t c = f; c < e; ++c)
+                acc += colSum[size_t(c - spanLo)];
+            const uint32_t b = divSmall(uint32_t(acc & 0xffffu), n);
+            const uint32_t g = divSmall(uint32_t((acc >> 16) & 0xffffu), n);
+            const uint32_t rr = divSmall(uint32_t((acc >> 32) & 0xffffu), n);
             out[i] = (out[i] & 0xff000000u) | (rr << 16) | (g << 8) | b;
         }
     }
@@ -183,6 +204,29 @@ inline bool finiteRotation(const SampleRotation& rot)
            std::fabs(rot.invScale) <= 1000.0;
 }
 
+// Walks destRect in square tiles so that the source pixels read by neighbouring window pixels stay
+// in cache and in the address translation buffers whatever the angle. The position of window pixel
+// (i, j) of the rectangle is start + j * perRow + i * perPixel, which is exactly what adding the
+// increments pixel by pixel and row by row gives.
+template <typename PixelFn>
+void walkRotated(Image32& dest, const Rect& r, const RotatedWalk& w, PixelFn pixel)
+{
+    constexpr int32_t T = 64;
+    for (int32_t ty = 0; ty < r.h; ty += T) {
+        const int32_t ey = std::min(ty + T, r.h);
+        for (int32_t tx = 0; tx < r.w; tx += T) {
+            const int32_t ex = std::min(tx + T, r.w);
+            for (int32_t j = ty; j < ey; ++j) {
+                uint32_t* out = dest.row(r.y + j) + r.x;
+                int64_t X = w.startX + j * w.dyX + tx * w.dxX;
+                int64_t Y = w.startY + j * w.dyY + tx * w.dxY;
+                for (int32_t i = tx; i < ex; ++i, X += w.dxX, Y += w.dxY)
+                    out[i] = pixel(X, Y);
+            }
+        }
+    }
+}
+
 }  // namespace
 
 void sampleNearestRotated(Image32& dest, const Image32& source, const Rect& destRect,
@@ -194,16 +238,14 @@ void sampleNearestRotated(Image32& dest, const Image32& source, const Rect& dest
         return;
     const RotatedWalk w = rotatedWalk(r, origin, rotation, mirror);
     const uint64_t sw = uint64_t(source.width), sh = uint64_t(source.height);
-    int64_t rowX = w.startX, rowY = w.startY;
-    for (int32_t y = r.y; y < r.bottom(); ++y, rowX += w.dyX, rowY += w.dyY) {
-        uint32_t* out = dest.row(y) + r.x;
-        int64_t X = rowX, Y = rowY;
-        for (int32_t i = 0; i < r.w; ++i, X += w.dxX, Y += w.dxY) {
-            // A negative position becomes a huge unsigned value, so one compare per axis suffices.
-            const uint64_t sx = uint64_t(X >> kFix), sy = uint64_t(Y >> kFix);
-            out[i] = (X >= 0 && Y >= 0 && sx < sw && sy < sh) ? source.row(int32_t(sy))[sx] : outside;
-        }
-    }
+    const uint32_t* base = source.pixels;
+    const int64_t pitch = source.width;
+    const int64_t last = int64_t(source.height) - 1;
+    walkRotated(dest, r, w, [=](int64_t X, int64_t Y) {
+        // A negative position becomes a huge unsigned value, so one compare per axis suffices.
+        const uint64_t sx = uint64_t(X >> kFix), sy = uint64_t(Y >> kFix);
+        return (sx < sw && sy < sh) ? base[(last - int64_t(sy)) * pitch + int64_t(sx)] : outside;
+    });
 }
 
 void sampleBilinearRotated(Image32& dest, const Image32& source, const Rect& destRect,
@@ -214,31 +256,41 @@ void sampleBilinearRotated(Image32& dest, const Image32& source, const Rect& des
     if (!clipDest(dest, source, destRect, r) || !finiteRotation(rotation))
         return;
     const RotatedWalk w = rotatedWalk(r, origin, rotation, mirror);
-    const int64_t sw = source.width, sh = source.height;
-    int64_t rowX = w.startX, rowY = w.startY;
-    for (int32_t y = r.y; y < r.bottom(); ++y, rowX += w.dyX, rowY += w.dyY) {
-        uint32_t* out = dest.row(y) + r.x;
-        int64_t X = rowX, Y = rowY;
-        for (int32_t i = 0; i < r.w; ++i, X += w.dxX, Y += w.dxY) {
-            if (X < 0 || Y < 0 || (X >> kFix) >= sw || (Y >> kFix) >= sh) {
-                out[i] = outside;
-                continue;
-            }
-            const int32_t x0 = int32_t(X >> kFix), y0 = int32_t(Y >> kFix);
-            const uint32_t fx = uint32_t(X >> 6) & 255u, fy = uint32_t(Y >> 6) & 255u;
-            const int32_t x1 = x0 + 1 < sw ? x0 + 1 : x0;
-            const uint32_t* up = source.row(y0);
-            const uint32_t* lo = source.row(y0 + 1 < sh ? y0 + 1 : y0);
-            const uint32_t p00 = up[x0], p10 = up[x1], p01 = lo[x0], p11 = lo[x1];
-            uint32_t v = 0;
-            for (int k = 0; k < 24; k += 8) {
-                const uint32_t a00 = (p00 >> k) & 255u, a10 = (p10 >> k) & 255u;
-                const uint32_t a01 = (p01 >> k) & 255u, a11 = (p11 >> k) & 255u;
-                const uint32_t lower = ((a01 * (255u - fx) + a11 * fx) * fy) / 256u;
-                const uint32_t upper = ((a10 * fx + a00 * (255u - fx)) * (255u - fy)) / 256u;
-                v |= ((lower + upper) / 256u) << k;
-            }
-            out[i] = v;
-        }
-    }
+    const uint64_t sw = uint64_t(source.width), sh = uint64_t(source.height);
+    const uint32_t* base = source.pixels;
+    const int64_t pitch = source.width;
+    const int64_t last = int64_t(source.height) - 1;
+    const __m128i zero = _mm_setzero_si128();
+    walkRotated(dest, r, w, [=](int64_t X, int64_t Y) -> uint32_t {
+        const uint64_t sx = uint64_t(X >> kFix), sy = uint64_t(Y >> kFix);
+        if (sx >= sw || sy >= sh)
+            return outside;
+        const int fx = int(X >> 6) & 255, fy = int(Y >> 6) & 255;
+        const uint32_t* up = base + (last - int64_t(sy)) * pitch;
+        const uint32_t* lo = sy + 1 < sh ? up - pitch : up;
+        const uint64_t x0 = sx, x1 = sx + 1 < sw ? sx + 1 : sx;
+        // Two pixels of a row side by side in 16-bit lanes: (left, right).
+        const __m128i top = _mm_unpacklo_epi8(
+            _mm_unpacklo_epi32(_mm_cvtsi32_si128(int(up[x0])), _mm_cvtsi32_si128(int(up[x1]))), zero);
+        const __m128i bot = _mm_unpacklo_epi8(
+            _mm_unpacklo_epi32(_mm_cvtsi32_si128(int(lo[x0])), _mm_cvtsi32_si128(int(lo[x1]))), zero);
+        // Lanes 0-3 weigh the left pixel by 255 - fx, lanes 4-7 the right one by fx.
+        __m128i wx = _mm_shufflelo_epi16(_mm_cvtsi32_si128((fx << 16) | (255 - fx)), 0x50);
+        wx = _mm_unpacklo_epi32(wx, wx);
+        const __m128i ta = _mm_mullo_epi16(top, wx);
+        const __m128i tb = _mm_mullo_epi16(bot, wx);
+        // Row sums (at most 255 * 255, so they fit 16 unsigned bits).
+        const __m128i upperSum = _mm_add_epi16(ta, _mm_srli_si128(ta, 8));
+        const __m128i lowerSum = _mm_add_epi16(tb, _mm_srli_si128(tb, 8));
+        // (sum * f) / 256 from the 32-bit product, whose quotient fits 16 bits.
+        const __m128i vfy = _mm_set1_epi16(int16_t(fy)), vfy1 = _mm_set1_epi16(int16_t(255 - fy));
+        auto mulDiv256 = [](__m128i a, __m128i f) {
+            return _mm_or_si128(_mm_slli_epi16(_mm_mulhi_epu16(a, f), 8),
+                                _mm_srli_epi16(_mm_mullo_epi16(a, f), 8));
+        };
+        const __m128i lower = mulDiv256(lowerSum, vfy);
+        const __m128i upper = mulDiv256(upperSum, vfy1);
+        const __m128i v = _mm_srli_epi16(_mm_add_epi16(lower, upper), 8);
+        return uint32_t(_mm_cvtsi128_si32(_mm_packus_epi16(v, v))) & 0x00ffffffu;
+    });
 }

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <random>
 
 #include "core/image32.h"
 #include "core/sampler.h"
@@ -142,6 +143,77 @@ TEST(Rotated, BilinearWeightsSumTo255)
                           SampleRotation{1.0, 0.0, 1.0}, false, kOutside);
     const uint32_t v = (3u * 255u * 255u / 256u) / 256u;  // blue 3 at (3, 2)
     EXPECT_EQ(out.pixelAt(3, 2) & 0xff, v);
+}
+
+}  // namespace
+
+namespace {
+
+// The rotated walk written out plainly: increments truncated once, added pixel by pixel and row by
+// row; nearest copies, bilinear uses the weights that sum to 255.
+void referenceRotated(Image32& dest, const Image32& src, const Rect& r, const SampleOrigin& o,
+                      const SampleRotation& rot, bool mirror, uint32_t outside, bool bilinear)
+{
+    const double m = mirror ? -rot.invScale : rot.invScale, c = rot.cosNegA, s = rot.sinNegA;
+    const double dx = r.x - o.winX, dy = r.y - o.winY;
+    int64_t rowX = int64_t(std::trunc((m * (dx * c - dy * s) + o.imgX) * 16384.0));
+    int64_t rowY = int64_t(std::trunc((rot.invScale * (c * dy + dx * s) + o.imgY) * 16384.0));
+    const int64_t pxX = int64_t(std::trunc(m * c * 16384.0)), pxY = int64_t(std::trunc(rot.invScale * s * 16384.0));
+    const int64_t ryX = int64_t(std::trunc(-m * s * 16384.0)), ryY = int64_t(std::trunc(rot.invScale * c * 16384.0));
+    for (int32_t y = r.y; y < r.bottom(); ++y, rowX += ryX, rowY += ryY) {
+        int64_t X = rowX, Y = rowY;
+        for (int32_t x = r.x; x < r.right(); ++x, X += pxX, Y += pxY) {
+            if (X < 0 || Y < 0 || (X >> 14) >= src.width || (Y >> 14) >= src.height) {
+                dest.row(y)[x] = outside;
+                continue;
+            }
+            const int32_t sx = int32_t(X >> 14), sy = int32_t(Y >> 14);
+            if (!bilinear) {
+                dest.row(y)[x] = src.pixelAt(sx, sy);
+                continue;
+            }
+            const uint32_t fx = uint32_t(X >> 6) & 255, fy = uint32_t(Y >> 6) & 255;
+            const int32_t rx = sx + 1 < src.width ? sx + 1 : sx, ly = sy + 1 < src.height ? sy + 1 : sy;
+            uint32_t v = 0;
+            for (int k = 0; k < 24; k += 8) {
+                const uint32_t p00 = (src.pixelAt(sx, sy) >> k) & 255, p10 = (src.pixelAt(rx, sy) >> k) & 255;
+                const uint32_t p01 = (src.pixelAt(sx, ly) >> k) & 255, p11 = (src.pixelAt(rx, ly) >> k) & 255;
+                const uint32_t lower = ((p01 * (255 - fx) + p11 * fx) * fy) / 256;
+                const uint32_t upper = ((p10 * fx + p00 * (255 - fx)) * (255 - fy)) / 256;
+                v |= ((lower + upper) / 256) << k;
+            }
+            dest.row(y)[x] = v;
+        }
+    }
+}
+
+TEST(Rotated, BothSamplersMatchThePlainWalkAtAnyAngle)
+{
+    Image32 src;
+    ASSERT_TRUE(src.create(37, 29));
+    std::mt19937 rng(5);
+    for (size_t i = 0; i < src.pixelCount(); ++i)
+        src.pixels[i] = rng();
+    for (int round = 0; round < 24; ++round) {
+        const double a = double(rng() % 360) * 3.14159265358979323846 / 180.0;
+        const int zoom = 10 + int(rng() % 400);
+        const SampleRotation rot{std::cos(-a), std::sin(-a), 100.0 / zoom};
+        const bool mirror = rng() % 2;
+        const SampleOrigin o{int32_t(rng() % 37), int32_t(rng() % 29), 50, 40};
+        const Rect r{int32_t(rng() % 20), int32_t(rng() % 20), 70 + int32_t(rng() % 60), 60 + int32_t(rng() % 40)};
+        for (bool bilinear : {false, true}) {
+            Image32 got = blank(150, 130), want = blank(150, 130);
+            if (bilinear)
+                sampleBilinearRotated(got, src, r, o, rot, mirror, kOutside);
+            else
+                sampleNearestRotated(got, src, r, o, rot, mirror, kOutside);
+            referenceRotated(want, src, r, o, rot, mirror, kOutside, bilinear);
+            for (int32_t y = 0; y < 130; ++y)
+                for (int32_t x = 0; x < 150; ++x)
+                    ASSERT_EQ(got.pixelAt(x, y), want.pixelAt(x, y))
+                        << (bilinear ? "bilinear" : "nearest") << " round " << round << " at " << x << "," << y;
+        }
+    }
 }
 
 }  // namespace
