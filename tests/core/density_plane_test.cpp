@@ -416,3 +416,33 @@ TEST(Lines, DigitalAndBresenhamPointSequences) {
         EXPECT_EQ(got, c.points) << c.what;
     }
 }
+
+// Clipped pastes wide enough for the vector forms of the union, at unaligned columns.
+TEST(DensityPlane, WideClippedPastesMatchPerPixelReference) {
+    DensityPlane src = makePlane(150, 6);
+    fillRandom(src, 41, 30);
+    struct Case { int dx, dy, w, h, sx, sy; } cases[] = {
+        {-7, 0, 145, 6, 3, 0}, {1, -2, 149, 8, 1, 1}, {5, 1, 200, 3, 77, 2}, {-70, 2, 140, 9, 0, 0},
+    };
+    for (const Case& c : cases) {
+        for (bool unite : {false, true}) {
+            DensityPlane dst = makePlane(141, 5);
+            fillRandom(dst, 42, 30);
+            DensityPlane ref = makePlane(141, 5);
+            ref.copyFrom(dst);
+            for (int j = 0; j < c.h; ++j)
+                for (int i = 0; i < c.w; ++i) {
+                    int sx = c.sx + i, sy = c.sy + j, dx = c.dx + i, dy = c.dy + j;
+                    if (!src.contains(sx, sy) || !ref.contains(dx, dy)) continue;
+                    uint8_t v = src.at(sx, sy);
+                    ref.row(dy)[dx] = unite ? UnionTable::at(v, ref.at(dx, dy)) : v;
+                }
+            if (unite)
+                dst.unionPasteClipped(c.dx, c.dy, c.w, c.h, src, c.sx, c.sy);
+            else
+                dst.pasteClipped(c.dx, c.dy, c.w, c.h, src, c.sx, c.sy);
+            ASSERT_EQ(std::memcmp(dst.data, ref.data, dst.byteSize()), 0)
+                << "dx=" << c.dx << " dy=" << c.dy << " sx=" << c.sx << " unite " << unite;
+        }
+    }
+}
