@@ -1,14 +1,16 @@
 #include "settings/atomic_file.h"
 
+#include <atomic>
 #include <cerrno>
+#include <cstdio>
 #include <climits>
 #include <cstdlib>
 #include <cstring>
 #include <new>
-#include <vector>
 
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <time.h>
 #include <unistd.h>
 
 namespace {
@@ -73,6 +75,29 @@ std::string resolveTarget(const std::string& path)
     return path;
 }
 
+// Creates a file that did not exist, named `prefix` and a unique suffix,
+// with `mode` (reduced by the umask). Returns the descriptor, or -1.
+int createUniqueFile(const std::string& prefix, mode_t mode, std::string& name)
+{
+    static std::atomic<unsigned long long> counter{0};
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        struct timespec ts;
+        ::clock_gettime(CLOCK_REALTIME, &ts);
+        unsigned long long v = (static_cast<unsigned long long>(::getpid()) << 24) ^
+                               static_cast<unsigned long long>(ts.tv_nsec) ^
+                               (counter.fetch_add(1) * 0x9E3779B97F4A7C15ull);
+        char suffix[24];
+        std::snprintf(suffix, sizeof suffix, "%012llx", v & 0xFFFFFFFFFFFFull);
+        name = prefix + suffix;
+        int fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
+        if (fd >= 0)
+            return fd;
+        if (errno != EEXIST)
+            return -1;
+    }
+    return -1;
+}
+
 } // namespace
 
 void setAtomicWriteFaultForTesting(long long bytesBeforeFailure)
@@ -97,40 +122,36 @@ bool AtomicFileWriter::open(const std::string& path)
     std::string base = slash == std::string::npos ? target_ : target_.substr(slash + 1);
     if (base.empty())
         return false;
-    std::string pattern = folder + (folder == "/" ? "" : "/") + "." + base + ".tmpXXXXXX";
-    std::vector<char> name(pattern.begin(), pattern.end());
-    name.push_back('\0');
+    std::string prefix = folder + (folder == "/" ? "" : "/") + "." + base + ".tmp";
 
-    int fd = ::mkostemp(name.data(), O_CLOEXEC);
-    if (fd < 0)
-        return false;
-
-    // mkostemp creates the file 0600; give it the old file's bits, or the
-    // usual bits of a new file.
-    mode_t mode;
+    // A replacement keeps the old file's permission bits; a new file gets
+    // 0666 reduced by the umask, which the kernel applies at creation. (The
+    // umask is never read by setting it: that would briefly change it for
+    // files that other threads create meanwhile.)
+    bool keepMode = false;
+    mode_t mode = 0666;
     struct stat st;
     if (::stat(target_.c_str(), &st) == 0) {
-        if (S_ISDIR(st.st_mode)) {
-            ::close(fd);
-            ::unlink(name.data());
+        if (S_ISDIR(st.st_mode))
             return false;
-        }
+        keepMode = true;
         mode = st.st_mode & 07777;
-    } else {
-        mode_t mask = ::umask(0);
-        ::umask(mask);
-        mode = 0666 & ~mask;
     }
-    ::fchmod(fd, mode);
+    std::string name;
+    int fd = createUniqueFile(prefix, keepMode ? 0600 : 0666, name);
+    if (fd < 0)
+        return false;
+    if (keepMode)
+        ::fchmod(fd, mode);
 
     buffer_ = new (std::nothrow) unsigned char[kBufferSize];
     if (!buffer_) {
         ::close(fd);
-        ::unlink(name.data());
+        ::unlink(name.c_str());
         return false;
     }
     fd_ = fd;
-    temp_.assign(name.data());
+    temp_ = std::move(name);
     failed_ = false;
     size_ = 0;
     flushed_ = 0;

@@ -99,4 +99,31 @@ TEST(AtomicFile, KeepsPermissionsAndFollowsSymlink)
     EXPECT_EQ(st.st_mode & 0777, 0640u);
 }
 
+TEST(AtomicFile, NewFileFollowsUmaskAndWritersDoNotCollide)
+{
+    TempDir dir;
+    mode_t old = ::umask(027);
+    bool written = writeFileAtomically(dir.file("new.ini"), "n", 1);
+    mode_t during = ::umask(old);
+    ASSERT_TRUE(written);
+    EXPECT_EQ(during, 027u);   // the umask is left as it was
+    struct stat st;
+    ASSERT_EQ(::stat(dir.file("new.ini").c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0640u);
+
+    // Several writers for one target at once each get a temporary file of their own.
+    std::string path = dir.file("shared.dat");
+    AtomicFileWriter writers[8];
+    for (int i = 0; i < 8; ++i) {
+        ASSERT_TRUE(writers[i].open(path)) << i;
+        std::string text = "writer " + std::to_string(i);
+        writers[i].write(text.data(), text.size());
+    }
+    EXPECT_EQ(entryCount(dir.path()), 1 + 8);
+    for (int i = 0; i < 8; ++i)
+        EXPECT_TRUE(writers[i].commit()) << i;
+    EXPECT_EQ(readBytes(path), "writer 7");
+    EXPECT_EQ(entryCount(dir.path()), 2);
+}
+
 } // namespace
