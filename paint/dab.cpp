@@ -1,162 +1,385 @@
 #include "paint/dab.h"
 
+#include <emmintrin.h>
+
 #include <algorithm>
 #include <array>
+#include <cstring>
+#include <memory>
+#include <new>
 #include <vector>
 
 #include "core/union_table.h"
 
+// A pixel's coverage is the sum of the tip texels under its grid samples. Three exact ways to
+// compute the same sums:
+//  - summed-area tables of the tip resampled at the sample grid, cached per diameter for a tip
+//    identified by its key (small and medium dabs: a few look-ups per pixel);
+//  - texel runs: the samples of a pixel grouped into runs of equal texel, with the texel rows of a
+//    pixel row pre-summed (large dabs, where a pixel spans few texels);
+//  - the same runs without a key (dabs of parameters that carry no tip key).
+
 namespace {
 
-// Sample layout of a dab along one axis. For every pixel of the clipped range, the samples that
-// fall inside the dab are grouped into runs of equal texel index, so that a pixel's sample sum
-// becomes a few multiply-adds over texel sums instead of one addition per sample. The sums are
-// exactly those of sampling every grid point.
+constexpr int kMaxRuns = 16;   // at most one run per sample
+constexpr int kMaxAxis = 256;  // pixels per axis of the plans kept ready (dabs up to 255 px)
+
+// The samples of the pixels along one axis of a dab, relative to the dab's first pixel: entry k
+// describes pixel P + kBase + k, where P = origin >> shift. Every pixel of the dab has at least one
+// sample inside it.
 struct AxisPlan {
-    static constexpr int kMaxRuns = 16;  // at most one run per sample
+    int kBase = 0;
+    int count = 0;
+    int maxRuns = 0;
+    bool anySingle = false;
+    int16_t sa[kMaxAxis], sb[kMaxAxis];  // valid sample range of each pixel, inclusive
+    uint8_t runCount[kMaxAxis];
+    uint8_t runTex[kMaxAxis][kMaxRuns];
+    uint8_t runCnt[kMaxAxis][kMaxRuns];  // zero beyond runCount
+    uint8_t single[kMaxAxis];            // coarse: first and last sample on one texel
+    uint8_t inRange[kMaxAxis];           // coarse: the pixel's first sample lies inside the dab
+    uint8_t singleTex[kMaxAxis];
 
-    int first = 0, last = -1;  // clipped pixel range, inclusive
-    int texMin = 1 << 30, texMax = -1;
-    // Per pixel of the range (the buffers only grow, so steady drawing allocates nothing).
-    std::vector<uint8_t> runCount;
-    std::vector<std::array<uint8_t, kMaxRuns>> runTex, runCnt;
-    std::vector<uint8_t> single;     // coarse: first and last sample on one texel
-    std::vector<uint8_t> inRange;    // coarse: the pixel's first sample lies inside the dab
-    std::vector<uint8_t> singleTex;
-
-    // origin: L or T in grid units; size: D or E; samples: 16 or 8; shift: 4 or 3.
-    bool build(int origin, int size, int samples, int shift, int g, int limit, bool coarse)
+    // phase = origin - P * samples (0..samples - 1); builds entries k0 .. k0 + n - 1.
+    void build(int phase, int size, int samples, int g, bool coarse, int k0, int n)
     {
-        first = std::max(origin >> shift, 0);
-        last = std::min((origin + size - 1) >> shift, limit - 1);
-        if (first > last)
-            return false;
-        const size_t count = size_t(last - first + 1);
-        if (runCount.size() < count) {
-            try {
-                runCount.resize(count);
-                runTex.resize(count);
-                runCnt.resize(count);
-                single.resize(count);
-                inRange.resize(count);
-                singleTex.resize(count);
-            } catch (...) {
-                return false;
-            }
-        }
-        for (int p = first; p <= last; ++p) {
-            const int k = p - first;
-            const int start = p * samples - origin;
-            int n = 0;
+        kBase = k0;
+        count = n;
+        maxRuns = 0;
+        anySingle = false;
+        for (int i = 0; i < n; ++i) {
+            const int start = (k0 + i) * samples - phase;
+            sa[i] = int16_t(std::max(start, 0));
+            sb[i] = int16_t(std::min(start + samples - 1, size - 1));
+            int nr = 0;
             int prevTex = -1;
-            for (int i = 0; i < samples; ++i) {
-                const int u = start + i;
-                if (u < 0 || u >= size)
-                    continue;
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(runCnt[i]), _mm_setzero_si128());
+            for (int u = sa[i]; u <= sb[i]; ++u) {
                 const int tex = (u * g) >> 14;
                 if (tex != prevTex) {
-                    runTex[k][n] = uint8_t(tex);
-                    runCnt[k][n] = 0;
-                    ++n;
+                    runTex[i][nr] = uint8_t(tex);
+                    ++nr;
                     prevTex = tex;
                 }
-                ++runCnt[k][n - 1];
+                ++runCnt[i][nr - 1];
             }
-            runCount[k] = uint8_t(n);
-            if (n > 0) {
-                texMin = std::min<int>(texMin, runTex[k][0]);
-                texMax = std::max<int>(texMax, runTex[k][n - 1]);
-            }
+            runCount[i] = uint8_t(nr);
+            maxRuns = std::max(maxRuns, nr);
             if (coarse) {
                 const int a = (start * g) >> 14;
                 const int b = ((start + samples - 1) * g) >> 14;
-                single[k] = a == b;
-                inRange[k] = start >= 0 && start < size;
-                singleTex[k] = inRange[k] ? uint8_t(a) : 0;
-                if (single[k] && inRange[k]) {
-                    texMin = std::min(texMin, a);
-                    texMax = std::max(texMax, a);
-                }
+                single[i] = a == b;
+                inRange[i] = start >= 0 && start < size;
+                singleTex[i] = inRange[i] ? uint8_t(a) : 0;
+                anySingle |= single[i] != 0;
             } else {
-                single[k] = false;
-                inRange[k] = false;
+                single[i] = 0;
+                inRange[i] = 0;
             }
         }
-        return true;
     }
 };
 
-inline void writeValue(uint8_t* px, int t, int dabDensity, bool antialias, bool overpaint)
+// A plan placed on the plane: entry of pixel p is p + off.
+struct AxisRef {
+    const AxisPlan* plan;
+    int off;
+};
+
+// Whole-dab plans for the current size, one per sub-pixel phase, for both grids.
+const AxisPlan* cachedPlan(int phase, int size, int samples, int g, bool coarse)
 {
-    int value = antialias ? (dabDensity * t + 127) / 255 : dabDensity;
-    if (value > 255)
-        value = 255;
-    if (overpaint)
-        *px = UnionTable::at(uint8_t(value), *px);
-    else if (*px < value)
-        *px = uint8_t(value);
+    struct Slot {
+        int size = -1;
+        int g = 0;
+        AxisPlan plan;
+    };
+    static Slot slots[2][16];
+    Slot& slot = slots[coarse ? 1 : 0][phase & 15];
+    if (slot.size != size || slot.g != g) {
+        const int n = ((phase + size - 1) / samples) + 1;
+        slot.plan.build(phase, size, samples, g, coarse, 0, n);
+        slot.size = size;
+        slot.g = g;
+    }
+    return &slot.plan;
+}
+
+// x / 255 for 0 <= x < 65536 (exact).
+inline int div255(int x)
+{
+    return (x + 1 + (x >> 8)) >> 8;
+}
+
+// Writes the coverages t of one pixel row: value = full density or the scaled one, then the
+// maximum or the union with what the plane holds. A coverage of 0 gives value 0, which changes
+// nothing either way.
+void writeRow(uint8_t* line, const uint16_t* t, int count, int dabDensity, bool antialias, bool overpaint)
+{
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i d = _mm_set1_epi16(int16_t(dabDensity));
+    const __m128i c127 = _mm_set1_epi16(127);
+    const __m128i one = _mm_set1_epi16(1);
+    auto div255v = [&](__m128i x) {
+        return _mm_srli_epi16(_mm_add_epi16(_mm_add_epi16(x, one), _mm_srli_epi16(x, 8)), 8);
+    };
+    int i = 0;
+    for (; i + 8 <= count; i += 8) {
+        const __m128i tv = _mm_loadu_si128(reinterpret_cast<const __m128i*>(t + i));
+        const __m128i value = antialias ? div255v(_mm_add_epi16(_mm_mullo_epi16(tv, d), c127))
+                                        : _mm_andnot_si128(_mm_cmpeq_epi16(tv, zero), d);
+        const __m128i old8 = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(line + i));
+        __m128i out;
+        if (!overpaint) {
+            out = _mm_max_epu8(old8, _mm_packus_epi16(value, zero));
+        } else {
+            const __m128i b = _mm_unpacklo_epi8(old8, zero);
+            const __m128i prod = div255v(_mm_add_epi16(_mm_mullo_epi16(value, b), c127));
+            out = _mm_packus_epi16(_mm_sub_epi16(_mm_add_epi16(value, b), prod), zero);
+        }
+        _mm_storel_epi64(reinterpret_cast<__m128i*>(line + i), out);
+    }
+    for (; i < count; ++i) {
+        if (t[i] == 0)
+            continue;
+        const int value = antialias ? div255(dabDensity * t[i] + 127) : dabDensity;
+        line[i] = overpaint ? UnionTable::at(uint8_t(value), line[i]) : std::max<uint8_t>(line[i], uint8_t(value));
+    }
+}
+
+// --- summed-area tables -------------------------------------------------------------------------
+
+constexpr int kSatMaxCoarse = 128;  // eighths; larger dabs use texel runs
+
+struct SatEntry {
+    const uint8_t* tip = nullptr;
+    uint64_t key = 0;
+    int size = 0;
+    std::unique_ptr<uint32_t[]> sat;  // (size + 1) x (size + 1), row-major
+};
+
+SatEntry* satFor(const uint8_t* tip, uint64_t key, int size, int g, bool coarse)
+{
+    // One slot per fine diameter (3..63) and per coarse size in eighths (32..128).
+    static SatEntry slots[64 + kSatMaxCoarse + 1];
+    SatEntry& e = slots[coarse ? 64 + size : size];
+    if (e.sat && e.tip == tip && e.key == key && e.size == size)
+        return &e;
+    const int n = size + 1;
+    if (!e.sat || e.size != size) {
+        e.sat.reset(new (std::nothrow) uint32_t[size_t(n) * n]);
+        if (!e.sat) {
+            e.size = 0;
+            return nullptr;
+        }
+    }
+    e.tip = tip;
+    e.key = key;
+    e.size = size;
+    uint8_t idx[kSatMaxCoarse];
+    for (int u = 0; u < size; ++u)
+        idx[u] = uint8_t((u * g) >> 14);
+    uint32_t* s = e.sat.get();
+    for (int u = 0; u < n; ++u)
+        s[u] = 0;
+    for (int v = 0; v < size; ++v) {
+        const uint8_t* row = tip + idx[v] * 100;
+        uint32_t* above = s + size_t(v) * n;
+        uint32_t* cur = above + n;
+        cur[0] = 0;
+        uint32_t run = 0;
+        for (int u = 0; u < size; ++u) {
+            run += row[idx[u]];
+            cur[u + 1] = above[u + 1] + run;
+        }
+    }
+    return &e;
+}
+
+// Clip window of pixels: columns x0..x1, rows y0..y1 (inclusive, inside the plane).
+struct Window {
+    int x0, x1, y0, y1;
+};
+
+void stampSat(DensityPlane& plane, AxisRef cols, AxisRef rows, const Window& w, const SatEntry& e, bool coarse,
+              const uint8_t* tip, int dabDensity, const StrokeParams& params)
+{
+    const int n = e.size + 1;
+    const uint32_t* s = e.sat.get();
+    const int sumShift = coarse ? 6 : 8;
+    const int count = w.x1 - w.x0 + 1;
+    const AxisPlan& cp = *cols.plan;
+    const AxisPlan& rp = *rows.plan;
+    const int k0 = w.x0 + cols.off;
+    const bool singles = coarse && cp.anySingle && rp.anySingle;
+    uint16_t t[kMaxAxis];
+    for (int py = w.y0; py <= w.y1; ++py) {
+        const int ry = py + rows.off;
+        const uint32_t* top = s + size_t(rp.sa[ry]) * n;
+        const uint32_t* bottom = s + size_t(rp.sb[ry] + 1) * n;
+        unsigned any = 0;
+        for (int cx = 0; cx < count; ++cx) {
+            const int ua = cp.sa[k0 + cx], ub = cp.sb[k0 + cx] + 1;
+            const uint32_t v = (bottom[ub] - bottom[ua] - top[ub] + top[ua]) >> sumShift;
+            t[cx] = uint16_t(v);
+            any |= v;
+        }
+        if (singles && rp.single[ry]) {
+            for (int cx = 0; cx < count; ++cx) {
+                const int k = k0 + cx;
+                if (!cp.single[k])
+                    continue;
+                t[cx] = rp.inRange[ry] && cp.inRange[k] ? tip[rp.singleTex[ry] * 100 + cp.singleTex[k]] : 0;
+                any |= t[cx];
+            }
+        }
+        if (any)
+            writeRow(plane.row(py) + w.x0, t, count, dabDensity, params.antialias, params.overpaint);
+    }
+}
+
+// --- texel runs ---------------------------------------------------------------------------------
+
+// rowSum[c] = sum over the runs of pixel row ry of count * tip row [c], for all 100 columns;
+// rowSum[100..111] = 0.
+void rowSums(const AxisPlan& rows, int ry, const uint8_t* tip, uint16_t* rowSum)
+{
+    const int nr = rows.runCount[ry];
+    const __m128i zero = _mm_setzero_si128();
+    const uint8_t* r[kMaxRuns];
+    __m128i w[kMaxRuns];
+    for (int k = 0; k < nr; ++k) {
+        r[k] = tip + rows.runTex[ry][k] * 100;
+        w[k] = _mm_set1_epi16(int16_t(rows.runCnt[ry][k]));
+    }
+    for (int j = 0; j < 96; j += 8) {
+        __m128i acc = zero;
+        for (int k = 0; k < nr; ++k) {
+            const __m128i px = _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(r[k] + j)), zero);
+            acc = _mm_add_epi16(acc, _mm_mullo_epi16(px, w[k]));
+        }
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(rowSum + j), acc);
+    }
+    for (int j = 96; j < 100; ++j) {
+        unsigned sum = 0;
+        for (int k = 0; k < nr; ++k)
+            sum += unsigned(rows.runCnt[ry][k]) * r[k][j];
+        rowSum[j] = uint16_t(sum);
+    }
+    for (int j = 100; j < 112; ++j)
+        rowSum[j] = 0;
+}
+
+// Sums of one pixel row where every pixel's runs are consecutive texels (g <= 16384) and at most
+// 8: the weights from the pixel's first texel, zero-padded, against 8 row sums at once.
+void denseSums(const AxisPlan& cols, int k0, int count, const uint16_t* rowSum, int sumShift, uint16_t* t)
+{
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i shift = _mm_cvtsi32_si128(sumShift);
+    for (int cx = 0; cx < count; ++cx) {
+        const int k = k0 + cx;
+        const __m128i r = _mm_loadu_si128(reinterpret_cast<const __m128i*>(rowSum + cols.runTex[k][0]));
+        const __m128i w = _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(cols.runCnt[k])), zero);
+        __m128i m = _mm_madd_epi16(r, w);  // row sums < 32768 and weights <= 16: no overflow
+        m = _mm_add_epi32(m, _mm_shuffle_epi32(m, _MM_SHUFFLE(1, 0, 3, 2)));
+        m = _mm_add_epi32(m, _mm_shuffle_epi32(m, _MM_SHUFFLE(2, 3, 0, 1)));
+        t[cx] = uint16_t(_mm_cvtsi128_si32(_mm_srl_epi32(m, shift)));
+    }
+}
+
+void genericSums(const AxisPlan& cols, int k0, int count, const uint16_t* rowSum, int sumShift, uint16_t* t)
+{
+    for (int cx = 0; cx < count; ++cx) {
+        const int k = k0 + cx;
+        unsigned sum = 0;
+        for (int j = 0; j < cols.runCount[k]; ++j)
+            sum += unsigned(cols.runCnt[k][j]) * rowSum[cols.runTex[k][j]];
+        t[cx] = uint16_t(sum >> sumShift);
+    }
+}
+
+void stampRuns(DensityPlane& plane, AxisRef cols, AxisRef rows, const Window& w, bool coarse, int g,
+               const uint8_t* tip, int dabDensity, const StrokeParams& params)
+{
+    const int sumShift = coarse ? 6 : 8;
+    const int count = w.x1 - w.x0 + 1;
+    const AxisPlan& cp = *cols.plan;
+    const AxisPlan& rp = *rows.plan;
+    const int k0 = w.x0 + cols.off;
+    const bool singles = coarse && cp.anySingle && rp.anySingle;
+    const bool dense = g <= 16384 && cp.maxRuns <= 8;
+    uint16_t t[kMaxAxis];
+    alignas(16) uint16_t rowSum[112];
+    for (int py = w.y0; py <= w.y1; ++py) {
+        const int ry = py + rows.off;
+        rowSums(rp, ry, tip, rowSum);
+        if (dense)
+            denseSums(cp, k0, count, rowSum, sumShift, t);
+        else
+            genericSums(cp, k0, count, rowSum, sumShift, t);
+        if (singles && rp.single[ry]) {
+            for (int cx = 0; cx < count; ++cx) {
+                const int k = k0 + cx;
+                if (cp.single[k])
+                    t[cx] = rp.inRange[ry] && cp.inRange[k] ? tip[rp.singleTex[ry] * 100 + cp.singleTex[k]] : 0;
+            }
+        }
+        writeRow(plane.row(py) + w.x0, t, count, dabDensity, params.antialias, params.overpaint);
+    }
 }
 
 void stamp(DensityPlane& plane, int L, int T, int size, int samples, int shift, int g, bool coarse,
            int dabDensity, const StrokeParams& params)
 {
-    thread_local AxisPlan cols, rows;
-    cols.texMin = rows.texMin = 1 << 30;
-    cols.texMax = rows.texMax = -1;
-    if (!cols.build(L, size, samples, shift, g, plane.width, coarse))
+    const int px0 = L >> shift, py0 = T >> shift;  // first pixel of the dab on each axis
+    const int x0 = std::max(px0, 0), x1 = std::min((L + size - 1) >> shift, plane.width - 1);
+    const int y0 = std::max(py0, 0), y1 = std::min((T + size - 1) >> shift, plane.height - 1);
+    if (x0 > x1 || y0 > y1)
         return;
-    if (!rows.build(T, size, samples, shift, g, plane.height, coarse))
+    const int phaseX = L - px0 * samples, phaseY = T - py0 * samples;
+    const bool useSat = params.tipKey != 0 && (!coarse || size <= kSatMaxCoarse);
+    const SatEntry* sat = useSat ? satFor(params.tip, params.tipKey, size, g, coarse) : nullptr;
+    const int n = (size + samples - 1) / samples + 1;  // pixels of the dab per axis, at most
+    if (n <= kMaxAxis) {
+        const AxisRef cols{cachedPlan(phaseX, size, samples, g, coarse), -px0};
+        const AxisRef rows{cachedPlan(phaseY, size, samples, g, coarse), -py0};
+        const Window w{x0, x1, y0, y1};
+        if (sat)
+            stampSat(plane, cols, rows, w, *sat, coarse, params.tip, dabDensity, params);
+        else
+            stampRuns(plane, cols, rows, w, coarse, g, params.tip, dabDensity, params);
         return;
-    if (cols.texMax < 0 || rows.texMax < 0)
-        return;
-    const uint8_t* tip = params.tip;
-    const int sumShift = coarse ? 6 : 8;
-    const int c0 = cols.texMin, c1 = cols.texMax;
-    uint16_t rowSum[100];
-
-    for (int py = rows.first; py <= rows.last; ++py) {
-        const int ry = py - rows.first;
-        const int nr = rows.runCount[ry];
-        bool sumsReady = false;
-        uint8_t* line = plane.row(py);
-        for (int px = cols.first; px <= cols.last; ++px) {
-            const int cx = px - cols.first;
-            int t;
-            if (coarse && rows.single[ry] && cols.single[cx]) {
-                if (!rows.inRange[ry] || !cols.inRange[cx])
-                    continue;
-                t = tip[rows.singleTex[ry] * 100 + cols.singleTex[cx]];
-            } else {
-                const int nc = cols.runCount[cx];
-                if (nr == 0 || nc == 0)
-                    continue;
-                if (!sumsReady) {
-                    // Column sums of this pixel row's samples over the texel columns in use.
-                    const uint8_t* r0 = tip + rows.runTex[ry][0] * 100;
-                    const int w0 = rows.runCnt[ry][0];
-                    for (int c = c0; c <= c1; ++c)
-                        rowSum[c] = uint16_t(w0 * r0[c]);
-                    for (int k = 1; k < nr; ++k) {
-                        const uint8_t* rk = tip + rows.runTex[ry][k] * 100;
-                        const int wk = rows.runCnt[ry][k];
-                        for (int c = c0; c <= c1; ++c)
-                            rowSum[c] = uint16_t(rowSum[c] + wk * rk[c]);
-                    }
-                    sumsReady = true;
-                }
-                unsigned sum = 0;
-                for (int k = 0; k < nc; ++k)
-                    sum += unsigned(cols.runCnt[cx][k]) * rowSum[cols.runTex[cx][k]];
-                t = int(sum >> sumShift);
-            }
-            if (t == 0)
-                continue;
-            writeValue(line + px, t, dabDensity, params.antialias, params.overpaint);
+    }
+    // Larger than any brush: plans for windows of the plane.
+    static AxisPlan colPlan, rowPlan;
+    for (int wy = y0; wy <= y1; wy += kMaxAxis) {
+        const int wy1 = std::min(wy + kMaxAxis - 1, y1);
+        rowPlan.build(phaseY, size, samples, g, coarse, wy - py0, wy1 - wy + 1);
+        for (int wx = x0; wx <= x1; wx += kMaxAxis) {
+            const int wx1 = std::min(wx + kMaxAxis - 1, x1);
+            colPlan.build(phaseX, size, samples, g, coarse, wx - px0, wx1 - wx + 1);
+            const AxisRef cols{&colPlan, -wx};
+            const AxisRef rows{&rowPlan, -wy};
+            stampRuns(plane, cols, rows, Window{wx, wx1, wy, wy1}, coarse, g, params.tip, dabDensity, params);
         }
     }
 }
 
 }  // namespace
+
+uint64_t tipKey(const uint8_t* texels)
+{
+    // FNV-1a over 64-bit words, never 0.
+    uint64_t h = 1469598103934665603ull;
+    for (int i = 0; i < kTipTexels; i += 8) {
+        uint64_t w = 0;
+        for (int k = 0; k < 8; ++k)
+            w |= uint64_t(texels[i + k]) << (8 * k);
+        h = (h ^ w) * 1099511628211ull;
+        h ^= h >> 29;
+    }
+    return h ? h : 1;
+}
 
 void dab(DensityPlane& plane, int32_t X, int32_t Y, int32_t D, int32_t dabDensity,
          const StrokeParams& params)
@@ -171,6 +394,7 @@ void dab(DensityPlane& plane, int32_t X, int32_t Y, int32_t D, int32_t dabDensit
         dabDensity = params.density;
     if (dabDensity <= 0)
         return;
+    dabDensity = std::min(dabDensity, 255);
     if (D < 64) {
         if (D <= 2)
             return;

@@ -10,5 +10,9 @@
 // rasteriser (16 x 16 samples per pixel) is used, from 64 the coarse one (8 x 8 samples, one
 // look-up where a pixel lies within one texel). Uses params.tip, density, antialias and overpaint.
 // Never writes outside the plane.
+// A key of the tip texels (never 0). paramsForStroke stores it in StrokeParams::tipKey, which lets
+// dabs reuse tables built for that tip; parameters with tipKey 0 are drawn without them.
+uint64_t tipKey(const uint8_t* texels);
+
 void dab(DensityPlane& plane, int32_t X, int32_t Y, int32_t D, int32_t dabDensity,
          const StrokeParams& params);

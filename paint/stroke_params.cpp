@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "paint/dab.h"
+
 StrokeParams paramsForStroke(const BrushEntry& raw, const TipSet& tips, int defHosei)
 {
     BrushEntry e = raw;
@@ -15,6 +17,7 @@ StrokeParams paramsForStroke(const BrushEntry& raw, const TipSet& tips, int defH
     p.pressureFrom = 1.0f;
     p.pressureTo = 1.0f;
     p.tip = tips.tips[e.tip].texels;
+    p.tipKey = tipKey(p.tip);
     p.overpaint = (e.flags & kBrushOverpaint) != 0;
     p.antialias = (e.flags & kBrushAntialias) != 0;
     const int level = e.smoothing >= 1 ? e.smoothing - 1 : std::clamp(defHosei, 0, 25);

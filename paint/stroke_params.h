@@ -15,6 +15,7 @@ struct StrokeParams {
     float pressureFrom = 1.0f;     // pressure at the start of the segment being drawn
     float pressureTo = 1.0f;       // and at its end
     const uint8_t* tip = nullptr;  // 100 x 100 texels
+    uint64_t tipKey = 0;           // key of the tip's texels (see tipKey() in paint/dab.h), 0 = none
     bool overpaint = false;
     bool antialias = true;
     int32_t smoothingCount = 0;    // window n = 2 x level

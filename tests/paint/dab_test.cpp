@@ -112,7 +112,7 @@ TEST_F(DabFixture, MatchesSampleBySampleDefinition)
     ASSERT_TRUE(b.create(37, 29));
     std::mt19937 rng(12345);
     const uint8_t* tips[] = {hard, soft, noise};
-    for (int iter = 0; iter < 3000; ++iter) {
+    for (int iter = 0; iter < 6000; ++iter) {
         int D;
         switch (iter % 4) {
         case 0: D = int(rng() % 70); break;          // around the fine/coarse threshold
@@ -124,6 +124,8 @@ TEST_F(DabFixture, MatchesSampleBySampleDefinition)
         int Y = int(rng() % (29 * 16 + 400)) - 200;
         int dens = int(rng() % 256);
         StrokeParams p = params(tips[rng() % 3], rng() & 1, rng() & 1, 1 + int(rng() % 255));
+        if (rng() % 3 != 0)
+            p.tipKey = tipKey(p.tip);  // cached tables; without a key, texel runs
         if (iter % 50 == 0) {
             a.clear();
             b.clear();
@@ -132,6 +134,54 @@ TEST_F(DabFixture, MatchesSampleBySampleDefinition)
         referenceDab(b, X, Y, D, dens, p);
         ASSERT_TRUE(samePlanes(a, b)) << "iter " << iter << " D " << D << " X " << X << " Y " << Y;
     }
+}
+
+TEST_F(DabFixture, TablesFollowAChangedTip)
+{
+    // The same tip memory with other texels gets another key, so no stale table is used.
+    static uint8_t tip[kTipTexels];
+    generateHardDisc(tip);
+    DensityPlane a, b;
+    ASSERT_TRUE(a.create(20, 20));
+    ASSERT_TRUE(b.create(20, 20));
+    for (int pass = 0; pass < 2; ++pass) {
+        StrokeParams p = params(tip, true, false);
+        p.tipKey = tipKey(tip);
+        a.clear();
+        b.clear();
+        for (int D : {10, 40, 100, 250}) {
+            dab(a, 150, 170, D, 255, p);
+            referenceDab(b, 150, 170, D, 255, p);
+        }
+        EXPECT_TRUE(samePlanes(a, b)) << pass;
+        generateGradient(tip, 0, 100);
+    }
+}
+
+TEST_F(DabFixture, HugeDabsAreDrawnInWindows)
+{
+    DensityPlane a, b;
+    ASSERT_TRUE(a.create(700, 9));
+    ASSERT_TRUE(b.create(700, 9));
+    for (bool keyed : {false, true}) {
+        StrokeParams p = params(noise, true, false);
+        p.tipKey = keyed ? tipKey(noise) : 0;
+        a.clear();
+        b.clear();
+        dab(a, 350 * 16 + 5, 60, 11000, 255, p);
+        referenceDab(b, 350 * 16 + 5, 60, 11000, 255, p);
+        EXPECT_TRUE(samePlanes(a, b));
+        EXPECT_NE(0, a.at(10, 4));
+    }
+}
+
+TEST(Div255, ExactOverTheRangeUsed)
+{
+    for (int d = 0; d <= 255; ++d)
+        for (int t = 0; t <= 255; ++t) {
+            const int x = d * t + 127;
+            ASSERT_EQ(x / 255, (x + 1 + (x >> 8)) >> 8);
+        }
 }
 
 TEST_F(DabFixture, SmallDiametersAndThresholds)

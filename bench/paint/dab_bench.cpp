@@ -1,0 +1,99 @@
+// Dab rates of our rasterisers next to libmypaint's at the same diameters.
+#include <benchmark/benchmark.h>
+
+extern "C" {
+#include <mypaint-fixed-tiled-surface.h>
+#include <mypaint-surface.h>
+}
+
+#include "core/density_plane.h"
+#include "paint/dab.h"
+#include "paint/tip_generators.h"
+
+namespace {
+
+constexpr int kSide = 512;
+const double kDiameters[] = {0.5, 2, 8, 32, 100};
+
+const uint8_t* tip(bool soft)
+{
+    static uint8_t hard[kTipTexels], gradient[kTipTexels];
+    static bool built = false;
+    if (!built) {
+        generateHardDisc(hard);
+        generateGradient(gradient, 64, 255);
+        built = true;
+    }
+    return soft ? gradient : hard;
+}
+
+// Positions on a loose grid with every sub-pixel phase, inside the plane.
+inline void position(int i, int& X, int& Y)
+{
+    X = (64 + (i * 37) % 384) * 16 + (i * 5) % 16;
+    Y = (64 + (i * 61) % 384) * 16 + (i * 11) % 16;
+}
+
+void BM_Dab(benchmark::State& state)
+{
+    const double diameter = kDiameters[state.range(0)];
+    const bool antialias = state.range(1) != 0;
+    DensityPlane plane;
+    if (!plane.create(kSide, kSide)) {
+        state.SkipWithError("plane");
+        return;
+    }
+    plane.clear();
+    StrokeParams p;
+    p.tip = tip(true);
+    p.tipKey = tipKey(p.tip);
+    p.antialias = antialias;
+    p.overpaint = false;
+    p.density = 255;
+    const int D = int(diameter * 16 + 0.5);
+    int i = 0;
+    for (auto _ : state) {
+        int X, Y;
+        position(i++, X, Y);
+        dab(plane, X, Y, D, 200, p);
+    }
+    benchmark::DoNotOptimize(plane.data[kSide * 100 + 100]);
+    state.SetItemsProcessed(state.iterations());
+    state.SetLabel(std::string("diameter ") + std::to_string(diameter).substr(0, 4) +
+                   (antialias ? " aa" : " no-aa"));
+}
+
+// libmypaint: dabs are queued per tile and rendered in end_atomic; both count, in batches of 64.
+void BM_MyPaintDab(benchmark::State& state)
+{
+    const double diameter = kDiameters[state.range(0)];
+    MyPaintFixedTiledSurface* surface = mypaint_fixed_tiled_surface_new(kSide, kSide);
+    if (!surface) {
+        state.SkipWithError("surface");
+        return;
+    }
+    MyPaintSurface* s = mypaint_fixed_tiled_surface_interface(surface);
+    const float hardness = state.range(1) ? 0.8f : 1.0f;
+    int i = 0;
+    constexpr int kBatch = 64;
+    for (auto _ : state) {
+        mypaint_surface_begin_atomic(s);
+        for (int k = 0; k < kBatch; ++k) {
+            int X, Y;
+            position(i++, X, Y);
+            mypaint_surface_draw_dab(s, X / 16.0f, Y / 16.0f, float(diameter / 2), 0, 0, 0, 1.0f, hardness,
+                                     1.0f, 1.0f, 0.0f, 0.0f, 0.0f);
+        }
+        MyPaintRectangle roi;
+        mypaint_surface_end_atomic(s, &roi);
+    }
+    state.SetItemsProcessed(state.iterations() * kBatch);
+    state.SetLabel(std::string("diameter ") + std::to_string(diameter).substr(0, 4) +
+                   (state.range(1) ? " hardness 0.8" : " hardness 1"));
+    mypaint_surface_unref(s);
+}
+
+}  // namespace
+
+BENCHMARK(BM_Dab)->ArgsProduct({{0, 1, 2, 3, 4}, {1, 0}});
+BENCHMARK(BM_MyPaintDab)->ArgsProduct({{0, 1, 2, 3, 4}, {1, 0}});

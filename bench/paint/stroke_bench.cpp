@@ -1,0 +1,190 @@
+// Replayed free-hand strokes on a large layer, and fills.
+#include <benchmark/benchmark.h>
+
+#include <cmath>
+
+#include "core/document.h"
+#include "paint/builtin_brushes.h"
+#include "paint/fill.h"
+#include "paint/segment.h"
+#include "paint/stroke.h"
+#include "paint/tip_generators.h"
+
+namespace {
+
+constexpr int kSide = 4000;
+
+struct Setup {
+    Document doc;
+    BrushList list;
+    BrushSlots slots;
+    TipSet tips;
+    bool ok = false;
+    Setup()
+    {
+        ok = doc.create(kSide, kSide, true);
+        installBuiltinBrushList(list);
+        installBuiltinTipSet(tips);
+        initBrushSlots(slots, list, 0, 1);
+    }
+    StrokeContext ctx()
+    {
+        StrokeContext c;
+        c.doc = &doc;
+        c.slots = &slots;
+        c.list = &list;
+        c.tips = &tips;
+        return c;
+    }
+};
+
+Setup& setup()
+{
+    static Setup s;
+    return s;
+}
+
+// A free-hand path: a slow spiral with a wobble, about 2 px per sample, 4 ms apart.
+StrokePoint sample(int i)
+{
+    const double a = i * 0.004;
+    const double r = 300 + i * 0.6;
+    return StrokePoint{2000 + r * std::cos(a) + 3 * std::sin(i * 0.7), 2000 + r * std::sin(a),
+                       float(0.5 + 0.4 * std::sin(i * 0.01))};
+}
+
+// 2000 samples, smoothing level 10 of each type, 8 px soft pen; includes the combine of every step.
+void BM_StrokeReplay(benchmark::State& state)
+{
+    Setup& s = setup();
+    if (!s.ok) {
+        state.SkipWithError("document");
+        return;
+    }
+    s.slots.working = builtinBrushEntry(0);
+    s.slots.working.size = 80;
+    s.slots.working.smoothing = 11;  // level 10
+    s.slots.working.smoothingType = uint8_t(state.range(0));
+    s.slots.working.flags = kBrushAntialias | (state.range(1) ? kBrushCurve : 0);
+    StrokeEngine engine;
+    constexpr int kSamples = 2000;
+    for (auto _ : state) {
+        state.PauseTiming();
+        s.doc.current->plane.clear();
+        state.ResumeTiming();
+        uint32_t t = 0;
+        engine.beginStroke(s.ctx(), sample(0), false, t);
+        for (int i = 1; i < kSamples - 1; ++i)
+            engine.continueStroke(sample(i), t += 4);
+        engine.endStroke(sample(kSamples - 1), t += 4);
+    }
+    state.SetItemsProcessed(state.iterations() * kSamples);
+    static const char* names[] = {"strong", "medium", "weak"};
+    state.SetLabel(std::string("smoothing ") + names[state.range(0)] + (state.range(1) ? " curve" : ""));
+}
+
+// One free-hand step: one sample, 8 px brush, level 10 smoothing (the stroke is begun outside the
+// timing).
+void BM_StrokeStep(benchmark::State& state)
+{
+    Setup& s = setup();
+    if (!s.ok) {
+        state.SkipWithError("document");
+        return;
+    }
+    s.slots.working = builtinBrushEntry(0);
+    s.slots.working.size = 80;
+    s.slots.working.smoothing = 11;
+    s.slots.working.smoothingType = uint8_t(state.range(0));
+    StrokeEngine engine;
+    uint32_t t = 0;
+    int i = 0;
+    engine.beginStroke(s.ctx(), sample(0), false, t);
+    for (auto _ : state) {
+        ++i;
+        if (i % 4000 == 0) {
+            state.PauseTiming();
+            engine.endStroke(sample(i), t += 4);
+            s.doc.current->plane.clear();
+            engine.beginStroke(s.ctx(), sample(i), false, t);
+            state.ResumeTiming();
+            continue;
+        }
+        engine.continueStroke(sample(i), t += 4);
+    }
+    engine.endStroke(sample(i + 1), t += 4);
+    state.SetItemsProcessed(state.iterations());
+}
+
+void BM_FillEmpty(benchmark::State& state)
+{
+    Setup& s = setup();
+    if (!s.ok) {
+        state.SkipWithError("document");
+        return;
+    }
+    DensityPlane& L = s.doc.current->plane;
+    for (auto _ : state) {
+        state.PauseTiming();
+        L.clear();
+        s.doc.strokePlane.copyFrom(L);
+        state.ResumeTiming();
+        auto r = fillInk(L, 1234, 2345, 255, s.doc.backupPlane, s.doc.strokePlane);
+        benchmark::DoNotOptimize(r);
+    }
+    state.SetItemsProcessed(state.iterations() * int64_t(kSide) * kSide);
+    state.SetLabel("pixels");
+}
+
+// A page of closed shapes: a grid of ellipses and frames; the fill runs in the open space around
+// them (most of the page).
+void BM_FillPage(benchmark::State& state)
+{
+    Setup& s = setup();
+    if (!s.ok) {
+        state.SkipWithError("document");
+        return;
+    }
+    DensityPlane page;
+    if (!page.create(kSide, kSide)) {
+        state.SkipWithError("page");
+        return;
+    }
+    page.clear();
+    BrushEntry e = builtinBrushEntry(0);
+    e.size = 40;
+    StrokeParams p = paramsForShape(e, s.tips);
+    for (int gy = 0; gy < 20; ++gy)
+        for (int gx = 0; gx < 20; ++gx) {
+            const double cx = 100 + gx * 200, cy = 100 + gy * 200;
+            if ((gx + gy) % 2 == 0) {
+                drawEllipse(page, cx, cy, 70, 45, 1, 0, false, p);
+            } else {
+                double carry = 0;
+                carry = drawPlainSegment(page, cx - 60, cy - 60, cx + 60, cy - 60, carry, p);
+                carry = drawPlainSegment(page, cx + 60, cy - 60, cx + 60, cy + 60, carry, p);
+                carry = drawPlainSegment(page, cx + 60, cy + 60, cx - 60, cy + 60, carry, p);
+                drawPlainSegment(page, cx - 60, cy + 60, cx - 60, cy - 60, carry, p);
+            }
+        }
+    DensityPlane& L = s.doc.current->plane;
+    int64_t filled = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        L.copyFrom(page);
+        s.doc.strokePlane.copyFrom(L);
+        state.ResumeTiming();
+        auto r = fillInk(L, 200, 100, 255, s.doc.backupPlane, s.doc.strokePlane);
+        benchmark::DoNotOptimize(r);
+        filled = int64_t(kSide) * kSide;
+    }
+    state.SetItemsProcessed(state.iterations() * filled);
+    state.SetLabel("pixels");
+}
+
+}  // namespace
+
+BENCHMARK(BM_StrokeReplay)->ArgsProduct({{0, 1, 2}, {0, 1}})->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_StrokeStep)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_FillEmpty)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FillPage)->Unit(benchmark::kMillisecond);
