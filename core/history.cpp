@@ -582,19 +582,6 @@ UndoRecord* History::addRecord(bool extraSlot)
     return records_.back().get();
 }
 
-void History::dropNewest()
-{
-    if (records_.empty())
-        return;
-    records_.pop_back();
-    --recordCount_;
-    if (current_ >= recordCount_) {
-        current_ = recordCount_ - 1;
-        if (undoCount_ > 0)
-            --undoCount_;
-    }
-}
-
 bool History::recordPixels(Document& doc, const Rect& rect)
 {
     if (!doc.current)

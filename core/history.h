@@ -116,8 +116,6 @@ public:
 
 private:
     UndoRecord* addRecord(bool extraSlot);
-    // Removes the newest record (a record whose filling failed halfway is not kept half-made).
-    void dropNewest();
 
     std::vector<std::unique_ptr<UndoRecord>> records_;
     int current_ = -1;

@@ -272,6 +272,34 @@ TEST_F(HistoryTest, UndoWithoutMemoryForTheExtraSlotChangesNothing)
     EXPECT_EQ(snapshot(doc), painted);
 }
 
+// Undo steps that need memory to be applied (a re-created layer, planes of another size) are
+// refused as a whole when it is short, and work once it is there.
+TEST_F(HistoryTest, UndoNeedingMemoryIsRefusedWhole)
+{
+    ASSERT_TRUE(doc.newLayer(false, true));
+    fillRandom(doc.current->plane, 13, 20);
+    ASSERT_TRUE(doc.deleteLayer(true));
+    ASSERT_TRUE(documentScale(doc, 80, 45));
+    const DocumentSnapshot scaled = snapshot(doc);
+    {
+        PixelBudgetScope noMemory(0);
+        EXPECT_FALSE(h().undo(doc).applied);
+    }
+    EXPECT_EQ(snapshot(doc), scaled);
+    EXPECT_EQ(doc.composite.width, 80);
+    ASSERT_TRUE(h().undo(doc).applied);  // back to 40 x 30
+    const DocumentSnapshot deleted = snapshot(doc);
+    {
+        PixelBudgetScope noMemory(0);
+        EXPECT_FALSE(h().undo(doc).applied);  // the layer cannot be re-created
+    }
+    EXPECT_EQ(snapshot(doc), deleted);
+    const int undoSteps = h().undoCount();
+    ASSERT_TRUE(h().undo(doc).applied);
+    EXPECT_EQ(h().undoCount(), undoSteps - 1);
+    EXPECT_EQ(doc.layerCount(), 2);
+}
+
 TEST_F(HistoryTest, RecordWithoutDataAppliesAsNothing)
 {
     {
