@@ -1356,6 +1356,7 @@ LResult toolbarProc(NativeWindow* nw, unsigned m, WParam w, LParam l) {
 LResult standardControlProc(WindowHandle window, unsigned m, WParam w, LParam l) {
     NativeWindow* nw = window;
     if (!::isWindow(nw)) return 0;
+    if (m == WM_NCCREATE) return 1;
     if (m == WM_SETFONT) {
         nw->font = reinterpret_cast<FontHandle>(w);
         if (nw->font && nw->client) nw->client->setFont(nw->font->font);

@@ -74,7 +74,8 @@ struct NativeWindow {
     bool barVisible[2] = {false, false};
     std::map<uintptr_t, QTimer*> timers;
     QRegion dirty;
-    bool destroying = false;
+    bool destroying = false;      // past WM_DESTROY: no longer a window
+    bool destroyStarted = false;  // destroyWindow has begun
     bool acceptFiles = false;
     bool minMaxBoxes = true;
     FontHandle font = nullptr;

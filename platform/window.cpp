@@ -334,7 +334,7 @@ public:
     bool eventFilter(QObject* obj, QEvent* e) override {
         if (e->type() == kPostedMessage) return false;
         NativeWindow* nw = windowOfWidget(obj);
-        if (!nw || !::isWindow(nw) || nw->destroying) return false;
+        if (!nw || !::isWindow(nw) || nw->destroyStarted) return false;
         bool isClient = obj == nw->client.data();
         bool isFrame = obj == nw->frame.data();
         bool custom = nw->kind == WindowKind::Custom || nw->kind == WindowKind::Dialog;
@@ -793,7 +793,8 @@ bool isWindow(WindowHandle window) {
 
 namespace {
 void destroyRecursive(NativeWindow* nw, bool sendDestroy) {
-    nw->destroying = true;
+    if (nw->destroyStarted) return;
+    nw->destroyStarted = true;
     if (platformState().capture == nw) {
         platformState().capture = nullptr;
         if (nw->client) nw->client->releaseMouse();
@@ -811,10 +812,11 @@ void destroyRecursive(NativeWindow* nw, bool sendDestroy) {
     // Owned pop-ups go with their owner.
     std::vector<NativeWindow*> owned;
     for (NativeWindow* t : registry().topLevels)
-        if (t->owner == nw && !t->destroying) owned.push_back(t);
+        if (t->owner == nw && !t->destroyStarted) owned.push_back(t);
     for (NativeWindow* o : owned)
         if (registry().live.count(o)) destroyRecursive(o, true);
     if (nw->proc) nw->proc(nw, WM_NCDESTROY, 0, 0);
+    nw->destroying = true;
     auto& reg = registry();
     reg.live.erase(nw);
     if (nw->parent) {
@@ -829,14 +831,14 @@ void destroyRecursive(NativeWindow* nw, bool sendDestroy) {
     }
     if (nw->frame) {
         nw->frame->hide();
-        if (!nw->parent || !nw->parent->destroying) nw->frame->deleteLater();
+        if (!nw->parent || !nw->parent->destroyStarted) nw->frame->deleteLater();
     }
     reg.graveyard.push_back(nw);
 }
 }  // namespace
 
 bool destroyWindow(WindowHandle window) {
-    if (!::isWindow(window)) return false;
+    if (!::isWindow(window) || window->destroyStarted) return false;
     destroyRecursive(window, true);
     freeLater();
     return true;

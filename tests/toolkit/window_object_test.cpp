@@ -1,0 +1,258 @@
+// Window objects: dispatch rules, the three finishing rules, binding, subclassing and dialogs.
+
+#include <gtest/gtest.h>
+
+#include <thread>
+#include <vector>
+
+#include "platform/controls.h"
+#include "platform/system.h"
+#include "toolkit/window_object.h"
+
+namespace {
+
+struct Recorder : WindowObject {
+    std::vector<unsigned> seen;
+    int created = 0, sized = 0, userMsgs = 0, destroyed = 0;
+    int lastW = 0, lastH = 0;
+    unsigned lastUser = 0;
+    std::thread::id userThread;
+    int preFilter(unsigned m, WParam, LParam, LResult*) override {
+        seen.push_back(m);
+        return 0;
+    }
+    int onCreate(CreateStruct*) override {
+        ++created;
+        return 1;
+    }
+    int onSize(unsigned, int w, int h) override {
+        ++sized;
+        lastW = w;
+        lastH = h;
+        return 1;
+    }
+    int onUserMessage(unsigned m, WParam, LParam) override {
+        ++userMsgs;
+        lastUser = m;
+        userThread = std::this_thread::get_id();
+        return 1;
+    }
+    int onDestroy() override {
+        ++destroyed;
+        return WindowObject::onDestroy();
+    }
+};
+
+class ToolkitTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(platformInitialise());
+        static bool done = false;
+        if (!done) {
+            ASSERT_TRUE(registerWindowClass("TkGeneral", nullptr, nullptr, nullptr, 0xffffff, nullptr, CS_DBLCLKS));
+            done = true;
+        }
+    }
+};
+
+TEST_F(ToolkitTest, MessagesBeforeNcCreateGetTheDefaultAnswer) {
+    Recorder r;
+    ASSERT_TRUE(createWindowFor(&r, 0, "TkGeneral", "x", WS_OVERLAPPEDWINDOW, 0, 0, 120, 90, nullptr, nullptr));
+    // The size-limit query came before the object was known: it never reached the object.
+    ASSERT_FALSE(r.seen.empty());
+    EXPECT_EQ(r.seen.front(), WM_NCCREATE);
+    EXPECT_EQ(std::count(r.seen.begin(), r.seen.end(), WM_GETMINMAXINFO) > 0, true);  // later queries do
+    EXPECT_EQ(r.created, 1);
+    EXPECT_EQ(getWindowUserData(r.hwnd), reinterpret_cast<intptr_t>(&r));
+    destroyWindow(r.hwnd);
+    EXPECT_EQ(r.destroyed, 1);
+}
+
+TEST_F(ToolkitTest, DispatchSplitsParametersAndRoutesUserRange) {
+    Recorder r;
+    ASSERT_TRUE(createWindowFor(&r, 0, "TkGeneral", "x", WS_POPUP, 0, 0, 50, 40, nullptr, nullptr));
+    EXPECT_EQ(r.dispatchMessage(WM_SIZE, SIZE_RESTORED, makeLParam(321, 123)), 0);
+    EXPECT_EQ(r.lastW, 321);
+    EXPECT_EQ(r.lastH, 123);
+    for (unsigned m : {0x400u, 0x7FF0u, 0x7FFFu}) {
+        r.userMsgs = 0;
+        EXPECT_EQ(r.dispatchMessage(m, 1, 2), 0);
+        EXPECT_EQ(r.userMsgs, 1) << m;
+    }
+    r.userMsgs = 0;
+    r.dispatchMessage(0x8000, 0, 0);  // beyond the user range: no handler slot
+    EXPECT_EQ(r.userMsgs, 0);
+    destroyWindow(r.hwnd);
+}
+
+struct PlainDestroy : WindowObject {};
+
+// A procedure standing in for a control's own behaviour.
+std::vector<unsigned>* g_ownProcSeen = nullptr;
+LResult ownProc(WindowHandle w, unsigned m, WParam wp, LParam lp) {
+    if (g_ownProcSeen) g_ownProcSeen->push_back(m);
+    if (m == WM_USER + 1) return 77;
+    return defWindowProc(w, m, wp, lp);
+}
+
+struct KeyEater : SubclassedControl {
+    bool eat = true;
+    int keys = 0;
+    int onKeyDown(unsigned, LParam) override {
+        ++keys;
+        return eat ? 1 : 0;
+    }
+};
+
+TEST_F(ToolkitTest, SubclassedControlPassesOnlyUnhandledMessagesOn) {
+    WindowHandle parent = createWindowEx(0, "TkGeneral", "p", WS_POPUP, 0, 0, 100, 100, nullptr, nullptr, nullptr);
+    ASSERT_TRUE(parent);
+    WindowHandle child;
+    ASSERT_TRUE(createPlainChild(&child, 0, "TkGeneral", WS_VISIBLE, {0, 0, 10, 10}, parent, 5));
+    setWindowProc(child, ownProc);
+    std::vector<unsigned> seen;
+    g_ownProcSeen = &seen;
+    KeyEater c;
+    ASSERT_TRUE(attachToControl(&c, parent, 5));
+    EXPECT_EQ(c.hwnd, child);
+    // Unhandled control messages keep the control's own results.
+    EXPECT_EQ(sendMessage(child, WM_USER + 1, 0, 0), 77);
+    // onDestroy's default counts as handled: the control's own procedure never sees WM_DESTROY.
+    seen.clear();
+    sendMessage(child, WM_DESTROY, 0, 0);
+    EXPECT_TRUE(std::find(seen.begin(), seen.end(), WM_DESTROY) == seen.end());
+    sendMessage(child, WM_KEYDOWN, 'A', 0);
+    EXPECT_TRUE(std::find(seen.begin(), seen.end(), static_cast<unsigned>(WM_KEYDOWN)) == seen.end());
+    c.eat = false;
+    sendMessage(child, WM_KEYDOWN, 'A', 0);
+    EXPECT_FALSE(std::find(seen.begin(), seen.end(), static_cast<unsigned>(WM_KEYDOWN)) == seen.end());
+    detachFromControl(&c);
+    EXPECT_EQ(getWindowProc(child), &ownProc);
+    EXPECT_EQ(c.hwnd, nullptr);
+    g_ownProcSeen = nullptr;
+    destroyWindow(parent);
+}
+
+TEST_F(ToolkitTest, SubclassedEditKeepsOrLosesTypedKeysThroughRealEvents) {
+    WindowHandle parent = createWindowEx(0, "TkGeneral", "p", WS_POPUP | WS_VISIBLE, 0, 0, 200, 100, nullptr, nullptr, nullptr);
+    ASSERT_TRUE(parent);
+    WindowHandle edit = createWindowEx(0, "EDIT", "", WS_CHILD | WS_VISIBLE | WS_TABSTOP, 5, 5, 100, 20, parent,
+                                       reinterpret_cast<MenuHandle>(static_cast<intptr_t>(1001)), nullptr);
+    ASSERT_TRUE(edit);
+    KeyEater c;
+    ASSERT_TRUE(attachToControl(&c, parent, 1001));
+    setFocus(edit);
+    processPendingMessages();
+    simulateKey(edit, 'Q', true, false, false, false, "q");
+    simulateKey(edit, 'Q', false, false, false, false, "q");
+    char buf[16];
+    getWindowText(edit, buf, sizeof buf);
+    EXPECT_STREQ(buf, "");
+    EXPECT_EQ(c.keys, 1);
+    c.eat = false;
+    simulateKey(edit, 'Q', true, false, false, false, "q");
+    simulateKey(edit, 'Q', false, false, false, false, "q");
+    getWindowText(edit, buf, sizeof buf);
+    EXPECT_STREQ(buf, "q");
+    destroyWindow(parent);
+}
+
+// Dialogs ---------------------------------------------------------------------------------------------
+
+const DialogControl kControls[] = {
+    {"EDIT", "", 1001, 5, 5, 60, 12, WS_TABSTOP | WS_BORDER, 0, false},
+    {"BUTTON", "OK", IDOK, 5, 25, 40, 14, WS_TABSTOP | BS_DEFPUSHBUTTON, 0, false},
+    {"BUTTON", "ｷｬﾝｾﾙ", IDCANCEL, 50, 25, 40, 14, WS_TABSTOP, 0, false},
+};
+const DialogTemplate kTemplate{9001, "テスト", 0, 0, 100, 50, WS_POPUP | WS_CAPTION | WS_SYSMENU, 0, nullptr, 9, kControls, 3};
+
+struct TestDialog : DialogObject {
+    LResult initAnswer = 1;
+    int commands = 0;
+    int lastCommand = 0;
+    int onInitDialog(LResult* result) override {
+        *result = initAnswer;
+        return 1;
+    }
+    int onCommand(int id, int, WindowHandle) override {
+        ++commands;
+        lastCommand = id;
+        if (id == IDOK || id == IDCANCEL) endDialog(this, id);
+        return 1;
+    }
+    int onNotify(int, NotifyHeader*, LResult* result) override {
+        *result = 42;
+        return 1;
+    }
+};
+
+TEST_F(ToolkitTest, DialogFinishingRules) {
+    TestDialog d;
+    d.initAnswer = 5;
+    EXPECT_EQ(d.dispatchMessage(WM_INITDIALOG, 0, 0), 5);  // the handler's result unchanged
+    NotifyHeader h;
+    EXPECT_EQ(d.dispatchMessage(WM_NOTIFY, 3, reinterpret_cast<LParam>(&h)), 1);  // handled flag, not 42
+    EXPECT_EQ(d.dispatchMessage(WM_PAINT, 0, 0), 0);                           // not handled
+}
+
+TEST_F(ToolkitTest, InitDialogAnswerOneFocusesTheFirstControl) {
+    registerDialogTemplate(&kTemplate);
+    TestDialog d;
+    ASSERT_TRUE(createModelessDialog(&d, 9001, nullptr));
+    EXPECT_EQ(getDialogUserData(d.hwnd), reinterpret_cast<intptr_t>(&d));
+    showWindow(d.hwnd, SW_SHOW);
+    processPendingMessages();
+    EXPECT_EQ(getFocus(), getDlgItem(d.hwnd, 1001));
+    // Controls are laid out in dialog units.
+    Rect r;
+    getWindowRect(getDlgItem(d.hwnd, IDOK), &r);
+    EXPECT_GT(r.width(), 40);
+    destroyWindow(d.hwnd);
+}
+
+struct KeyScript {
+    unsigned vk;
+};
+
+void pressInModal(int kind, WindowHandle w, void* ctx) {
+    if (kind != ModalDialog) return;
+    auto* s = static_cast<KeyScript*>(ctx);
+    simulateKey(w, s->vk, true, false, false, false, nullptr);
+}
+
+TEST_F(ToolkitTest, ModalDialogEnterAndEscapeBecomeCommands) {
+    registerDialogTemplate(&kTemplate);
+    for (unsigned vk : {VK_RETURN, VK_ESCAPE}) {
+        KeyScript s{vk};
+        setModalHook(pressInModal, &s);
+        TestDialog d;
+        intptr_t r = runModalDialog(&d, 9001, nullptr);
+        EXPECT_EQ(r, vk == VK_RETURN ? IDOK : IDCANCEL);
+        EXPECT_EQ(d.hwnd, nullptr);
+    }
+    setModalHook(nullptr, nullptr);
+}
+
+TEST_F(ToolkitTest, KeyboardRefusingControlClaimsKeysAndDropsThem) {
+    KeyboardRefusingControl c;
+    LResult code = c.dispatchMessage(WM_GETDLGCODE, 0, 0);
+    EXPECT_EQ(code, 0x2084);
+    EXPECT_EQ(c.dispatchMessage(WM_KEYDOWN, VK_SPACE, 0), 0);  // handled, result 0
+    EXPECT_EQ(keepCaptionActive(false), 1);
+    EXPECT_EQ(keepCaptionActive(true), 0);
+}
+
+TEST_F(ToolkitTest, PostFromWorkerReachesHandlerOnUiThread) {
+    Recorder r;
+    ASSERT_TRUE(createWindowFor(&r, 0, "TkGeneral", "x", WS_POPUP, 0, 0, 50, 40, nullptr, nullptr));
+    std::thread t([&]() { postMessage(r.hwnd, WM_USER + 9, 0, 0); });
+    t.join();
+    EXPECT_EQ(r.userMsgs, 0);
+    processPendingMessages();
+    EXPECT_EQ(r.userMsgs, 1);
+    EXPECT_EQ(r.lastUser, WM_USER + 9);
+    EXPECT_EQ(r.userThread, std::this_thread::get_id());
+    destroyWindow(r.hwnd);
+}
+
+}  // namespace
