@@ -134,6 +134,10 @@ bool AtomicFileWriter::open(const std::string& path)
     if (::stat(target_.c_str(), &st) == 0) {
         if (S_ISDIR(st.st_mode))
             return false;
+        // A file that could not be opened for writing is not replaced behind
+        // its back (a read-only config.ini keeps the settings it holds).
+        if ((st.st_mode & 0222) == 0 || ::access(target_.c_str(), W_OK) != 0)
+            return false;
         keepMode = true;
         mode = st.st_mode & 07777;
     }

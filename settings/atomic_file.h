@@ -16,7 +16,9 @@
 // everything it wrote.
 //
 // A new file gets the permissions 0666 reduced by the process umask; a file
-// that replaces an existing one keeps the permission bits of the old one.
+// that replaces an existing one keeps the permission bits of the old one. An
+// existing file that is read-only (no write bit, or not writable by this
+// process) is refused, as writing it in place would be.
 //
 // Typical use:
 //   AtomicFileWriter out;
@@ -35,7 +37,8 @@ public:
     AtomicFileWriter& operator=(const AtomicFileWriter&) = delete;
 
     // Starts writing a replacement for `path`. False when the temporary file
-    // cannot be created (missing or read-only folder, ...).
+    // cannot be created (missing or read-only folder, ...) or the file at
+    // `path` is a folder or read-only.
     bool open(const std::string& path);
 
     // Appends bytes at the end of what was written so far.

@@ -126,4 +126,18 @@ TEST(AtomicFile, NewFileFollowsUmaskAndWritersDoNotCollide)
     EXPECT_EQ(entryCount(dir.path()), 2);
 }
 
+TEST(AtomicFile, ReadOnlyFileIsNotReplaced)
+{
+    TempDir dir;
+    std::string path = dir.file("config.ini");
+    writeBytes(path, "frozen");
+    ::chmod(path.c_str(), 0444);
+    EXPECT_FALSE(writeFileAtomically(path, "new", 3));
+    EXPECT_EQ(readBytes(path), "frozen");
+    EXPECT_EQ(entryCount(dir.path()), 1);
+    ::chmod(path.c_str(), 0644);
+    EXPECT_TRUE(writeFileAtomically(path, "new", 3));
+    EXPECT_EQ(readBytes(path), "new");
+}
+
 } // namespace
