@@ -1,6 +1,9 @@
 #include "paint/fill.h"
 
+#include <emmintrin.h>
+
 #include <algorithm>
+#include <cstring>
 #include <new>
 
 #include "paint/segment.h"
@@ -36,10 +39,56 @@ struct Box {
     }
 };
 
+// First index in [from, to] whose byte is (nonZero ? not 0 : 0), or to + 1.
+inline int scanForward(const uint8_t* p, int from, int to, bool nonZero)
+{
+    const __m128i zero = _mm_setzero_si128();
+    int i = from;
+    for (; i + 16 <= to + 1; i += 16) {
+        const int eq = _mm_movemask_epi8(_mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i)), zero));
+        const int hit = nonZero ? (~eq & 0xffff) : eq;
+        if (hit)
+            return i + __builtin_ctz(unsigned(hit));
+    }
+    for (; i <= to; ++i)
+        if ((p[i] != 0) == nonZero)
+            return i;
+    return to + 1;
+}
+
+// Last index in [0, from] whose byte is not 0, or -1.
+inline int lastNonZero(const uint8_t* p, int from)
+{
+    const __m128i zero = _mm_setzero_si128();
+    int i = from;
+    for (; i >= 15; i -= 16) {
+        const int eq = _mm_movemask_epi8(_mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i - 15)), zero));
+        const int hit = ~eq & 0xffff;
+        if (hit)
+            return i - 15 + (31 - __builtin_clz(unsigned(hit)));
+    }
+    for (; i >= 0; --i)
+        if (p[i] != 0)
+            return i;
+    return -1;
+}
+
 // Pushes every run of zero pixels of line n of V within [a, b].
 template <bool C>
 void pushZeroRuns(const Grid<C>& V, SpanQueue& q, int a, int b, int n, int parent)
 {
+    if constexpr (C) {
+        const uint8_t* p = &V.at(0, n);
+        while (a <= b) {
+            a = scanForward(p, a, b, false);
+            if (a > b)
+                return;
+            const int s = a;
+            a = scanForward(p, a, b, true);
+            q.push(FillSpan{int16_t(s), int16_t(a - 1), int16_t(n), int16_t(parent)});
+        }
+        return;
+    }
     while (a <= b) {
         while (a < b && V.at(a, n) != 0)
             ++a;
@@ -82,9 +131,9 @@ void scanNeighbours(const FillSpan& s, int fl, int fr, int lines, PushRuns&& pus
     }
 }
 
-// One pass of the ink fill along the lines of the grids.
-template <bool C>
-void inkPass(const Grid<C>& L, const Grid<C>& V, int seed, int seedLine, uint8_t v, Box& box, SpanQueue& q)
+// One pass of the ink fill along the lines of the grids; L is written only.
+template <bool CL, bool CV>
+void inkPass(const Grid<CL>& L, const Grid<CV>& V, int seed, int seedLine, uint8_t v, Box& box, SpanQueue& q)
 {
     q.push(FillSpan{int16_t(seed), int16_t(seed), int16_t(seedLine), int16_t(seedLine)});
     FillSpan s;
@@ -94,7 +143,13 @@ void inkPass(const Grid<C>& L, const Grid<C>& V, int seed, int seedLine, uint8_t
         if (V.at(s.left, n) != 0)
             continue;
         int end = s.right, rampR = -1, prev = 0;
-        for (int x = s.right + 1; x <= last; ++x) {
+        int x = s.right + 1;
+        if constexpr (CV) {
+            // Empty pixels are always taken: skip them at once.
+            x = scanForward(&V.at(0, n), x, last, true);
+            end = x - 1;
+        }
+        for (; x <= last; ++x) {
             const int w = V.at(x, n);
             if (w >= v)
                 break;
@@ -109,7 +164,12 @@ void inkPass(const Grid<C>& L, const Grid<C>& V, int seed, int seedLine, uint8_t
         }
         int start = s.left, rampL = -1;
         prev = 0;
-        for (int x = s.left - 1; x >= 0; --x) {
+        x = s.left - 1;
+        if constexpr (CV) {
+            x = lastNonZero(&V.at(0, n), x);
+            start = x + 1;
+        }
+        for (; x >= 0; --x) {
             const int w = V.at(x, n);
             if (w >= v)
                 break;
@@ -122,15 +182,21 @@ void inkPass(const Grid<C>& L, const Grid<C>& V, int seed, int seedLine, uint8_t
                 rampL = x;
             prev = w;
         }
-        for (int x = start; x <= end; ++x) {
-            L.at(x, n) = v;
-            V.at(x, n) = v;
-        }
+        if constexpr (CV)
+            std::memset(&V.at(start, n), v, size_t(end - start + 1));
+        else
+            for (int i = start; i <= end; ++i)
+                V.at(i, n) = v;
+        if constexpr (CL)
+            std::memset(&L.at(start, n), v, size_t(end - start + 1));
+        else
+            for (int i = start; i <= end; ++i)
+                L.at(i, n) = v;
         box.add(start, end, n);
         const int fl = rampL >= 0 ? rampL + 1 : start;
         const int fr = rampR >= 0 ? rampR - 1 : end;
-        scanNeighbours<C>(s, fl, fr, V.lines,
-                          [&](int a, int b, int line) { pushZeroRuns(V, q, a, b, line, n); });
+        scanNeighbours<CV>(s, fl, fr, V.lines,
+                           [&](int a, int b, int line) { pushZeroRuns(V, q, a, b, line, n); });
     }
 }
 
@@ -167,19 +233,17 @@ Grid<false> columns(DensityPlane& p)
     return Grid<false>{p.data, 1, p.stride, p.height, p.width};
 }
 
-// The vertical pass on transposed copies: rows of the copies are the columns of the planes.
+// The vertical pass reading a transposed copy of K (its rows are the columns of the plane) and
+// writing L's columns in place.
 bool verticalPassTransposed(DensityPlane& L, const DensityPlane& K, int x, int y, uint8_t v, Box& box,
                             SpanQueue& q)
 {
-    DensityPlane Lt, Vt;
-    if (!Lt.create(L.height, L.width) || !Vt.create(L.height, L.width))
+    DensityPlane Vt;
+    if (!Vt.create(L.height, L.width))
         return false;
-    transposePlane(L, Lt);
     transposePlane(K, Vt);
-    Box b{y, y, x, x};  // in the copies: along = y, across = x
-    inkPass(rows(Lt), rows(Vt), y, x, v, b, q);
-    // Only the box of the pass can have changed: copy it back.
-    transposeRect(Lt, L, b.lo0, b.lo1, b.hi0 - b.lo0 + 1, b.hi1 - b.lo1 + 1);
+    Box b{y, y, x, x};  // along = y, across = x
+    inkPass(columns(L), rows(Vt), y, x, v, b, q);
     box.add(b.lo1, b.hi1, b.lo0);
     box.add(b.lo1, b.hi1, b.hi0);
     return true;

@@ -182,8 +182,30 @@ void BM_FillPage(benchmark::State& state)
     state.SetLabel("pixels");
 }
 
+// The largest document: a 9000 x 9000 empty layer (four planes of 81 MB).
+void BM_FillEmpty9000(benchmark::State& state)
+{
+    DensityPlane L, V, K;
+    if (!L.create(9000, 9000) || !V.create(9000, 9000) || !K.create(9000, 9000)) {
+        state.SkipWithError("planes");
+        return;
+    }
+    for (auto _ : state) {
+        state.PauseTiming();
+        L.clear();
+        K.copyFrom(L);
+        state.ResumeTiming();
+        auto r = fillInk(L, 4500, 4500, 255, V, K);
+        if (!r || r->w != 9000 || r->h != 9000 || L.at(8999, 8999) != 255)
+            state.SkipWithError("fill did not cover the layer");
+    }
+    state.SetItemsProcessed(state.iterations() * int64_t(9000) * 9000);
+    state.SetLabel("pixels");
+}
+
 }  // namespace
 
+BENCHMARK(BM_FillEmpty9000)->Unit(benchmark::kMillisecond)->Iterations(2);
 BENCHMARK(BM_StrokeReplay)->ArgsProduct({{0, 1, 2}, {0, 1}})->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_StrokeStep)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_FillEmpty)->Unit(benchmark::kMillisecond);

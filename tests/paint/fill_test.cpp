@@ -153,6 +153,21 @@ TEST(InkFill, VerticalPassGivesTheSameBytesInPlaceAndTransposed)
     }
 }
 
+TEST(InkFill, LongestRowsAndColumns)
+{
+    // 9000 pixels in either direction: the span coordinates and both passes stay in range.
+    for (auto [w, h] : {std::pair{9000, 24}, {24, 9000}}) {
+        FillPlanes f(w, h);
+        for (int i = 0; i < std::max(w, h); i += 7)
+            (w > h ? f.L.row(h / 2)[i] : f.L.row(i)[w / 2]) = 90;
+        auto r = f.ink(w - 1, h - 1, 255);
+        ASSERT_TRUE(r);
+        EXPECT_EQ((Rect{0, 0, w, h}), *r);
+        EXPECT_EQ(255, f.L.at(0, 0));
+        EXPECT_EQ(255, f.L.at(w - 1, 0));
+    }
+}
+
 TEST(InkFill, ManyPendingSpansAreNotLost)
 {
     // A comb: one open row on top and 1-pixel teeth gaps below, so that a single span pushes a
