@@ -1,0 +1,340 @@
+// linetta-cli run as a process: every subcommand, its help, its errors, and results checked against
+// the libraries the program uses.
+#include <gtest/gtest.h>
+
+#include <gif_lib.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "core/document.h"
+#include "core/image32.h"
+#include "core/text_codec.h"
+#include "formats/lnt_format.h"
+#include "formats/picture_loader.h"
+#include "formats/psd_document.h"
+#include "paint/brush_entry.h"
+#include "paint/brush_shape.h"
+#include "paint/brush_slots.h"
+#include "paint/builtin_brushes.h"
+#include "paint/fill.h"
+#include "paint/stroke.h"
+#include "paint/tip_generators.h"
+#include "settings/app_settings.h"
+
+#ifndef LINETTA_CLI
+#define LINETTA_CLI ""
+#endif
+
+namespace {
+
+struct CliRun {
+    int status = -1;
+    std::string out, err;
+};
+
+std::string slurp(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+std::string quote(const std::string& s)
+{
+    std::string q = "'";
+    for (char c : s) q += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    return q + "'";
+}
+
+class Cli : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        if (std::string(LINETTA_CLI).empty()) GTEST_SKIP() << "linetta-cli is not built";
+        std::string tmpl = (std::filesystem::temp_directory_path() / "linetta-cli-XXXXXX").string();
+        ASSERT_NE(mkdtemp(tmpl.data()), nullptr);
+        dir = tmpl;
+    }
+    void TearDown() override
+    {
+        if (!dir.empty()) std::filesystem::remove_all(dir);
+    }
+    std::string path(const std::string& name) const { return dir + "/" + name; }
+
+    CliRun run(const std::vector<std::string>& args) const
+    {
+        std::string cmd = quote(LINETTA_CLI);
+        for (const std::string& a : args) cmd += " " + quote(a);
+        cmd += " >" + quote(path("stdout.txt")) + " 2>" + quote(path("stderr.txt"));
+        CliRun r;
+        int st = std::system(cmd.c_str());
+        r.status = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
+        r.out = slurp(path("stdout.txt"));
+        r.err = slurp(path("stderr.txt"));
+        return r;
+    }
+
+    // Bottom to top: background "背景" (blue, hidden), frame "線画" (red, opacity 64), frame
+    // "layer 3" (black); the middle layer is current.
+    std::string makeDocument(const std::string& name)
+    {
+        Document doc;
+        EXPECT_TRUE(doc.create(40, 30, false));
+        const char* names[3] = {"背景", "線画", "layer 3"};
+        const uint32_t colours[3] = {0x0000ff, 0xff0000, 0};
+        for (int i = 0; i < 3; ++i) {
+            Layer* l = doc.appendLayer(false);
+            l->setName(utf8ToCp932(names[i]).c_str());
+            l->colour = colours[i];
+            l->setRole(i == 0 ? LayerRoleBackground : LayerRoleFrame);
+            for (int y = 0; y < 30; ++y)
+                for (int x = 0; x < 40; ++x) l->plane.row(y)[x] = uint8_t((x + y * 2 + i) % (i + 2) == 0 ? 200 : 0);
+        }
+        doc.layers[0]->setVisible(false);
+        doc.layers[1]->opacity = 64;
+        doc.nextLayerNumber = 7;
+        doc.select(1);
+        std::string p = path(name);
+        EXPECT_TRUE(writeLntFile(p, doc, LntWriteOptions{}));
+        return p;
+    }
+
+    static long long inked(const Layer& l)
+    {
+        long long n = 0;
+        for (int y = 0; y < l.plane.height; ++y)
+            for (int x = 0; x < l.plane.width; ++x) n += l.plane.row(y)[x] != 0;
+        return n;
+    }
+
+    std::string dir;
+};
+
+TEST_F(Cli, HelpAndUsageErrors)
+{
+    for (const char* cmd : {"info", "convert", "gif", "frames", "draw"}) {
+        CliRun r = run({cmd, "--help"});
+        EXPECT_EQ(r.status, 0) << cmd;
+        EXPECT_EQ(r.out.rfind(std::string("Usage: linetta-cli ") + cmd, 0), 0u) << r.out;
+    }
+    EXPECT_EQ(run({"--help"}).status, 0);
+    EXPECT_EQ(run({}).status, 2);
+    CliRun r = run({"paint"});
+    EXPECT_EQ(r.status, 2);
+    EXPECT_NE(r.err.find("unknown command"), std::string::npos);
+    EXPECT_EQ(run({"info"}).status, 2);
+    EXPECT_EQ(run({"convert", "a.lnt"}).status, 2);
+    EXPECT_EQ(run({"info", "x", "--bogus"}).status, 2);
+    EXPECT_EQ(run({"convert", "a", "b.jpg", "--quality", "101"}).status, 2);
+    EXPECT_EQ(run({"gif", "a", "b.gif", "--colours", "3"}).status, 2);
+    EXPECT_EQ(run({"frames", "a", dir, "--format", "tiff"}).status, 2);
+    EXPECT_EQ(run({"draw", "a", "b.png"}).status, 2);  // --strokes is required
+}
+
+TEST_F(Cli, InfoTextAndJson)
+{
+    std::string doc = makeDocument("doc.lnt");
+    CliRun r = run({"info", doc});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_NE(r.out.find("size: 40x30\n"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("layers: 3\n"), std::string::npos);
+    EXPECT_NE(r.out.find("next layer number: 7\n"), std::string::npos);
+    EXPECT_NE(r.out.find("current layer: 1\n"), std::string::npos);
+    EXPECT_NE(r.out.find("layer 1: name \"線画\", opacity 64 (50%), flags 1 (visible, frame), colour FF0000"),
+              std::string::npos)
+        << r.out;
+    EXPECT_NE(r.out.find("layer 2: name \"背景\", opacity 128 (100%), flags 2 (hidden, background), colour 0000FF"),
+              std::string::npos)
+        << r.out;
+
+    Document d;
+    ASSERT_TRUE(readLntFile(doc, d));
+    CliRun j = run({"info", doc, "--json"});
+    ASSERT_EQ(j.status, 0);
+    EXPECT_EQ(j.out.rfind("{\"width\":40,\"height\":30,\"layerCount\":3,\"nextLayerNumber\":7,\"currentLayer\":1,", 0), 0u)
+        << j.out;
+    for (int i = 0; i < 3; ++i)
+        EXPECT_NE(j.out.find("\"inkedPixels\":" + std::to_string(inked(*d.layerAt(i)))), std::string::npos);
+    EXPECT_NE(j.out.find("{\"index\":0,\"name\":\"layer 3\",\"opacity\":128,\"opacityPercent\":100,\"flags\":1,"
+                         "\"visible\":true,\"role\":\"frame\",\"colour\":\"000000\""),
+              std::string::npos)
+        << j.out;
+    EXPECT_EQ(j.out.back(), '\n');
+
+    CliRun missing = run({"info", path("none.lnt")});
+    EXPECT_EQ(missing.status, 1);
+    EXPECT_NE(missing.err.find("画像の読み込みに失敗"), std::string::npos);
+    EXPECT_NE(missing.err.find("cannot read"), std::string::npos);
+}
+
+TEST_F(Cli, ConvertLikeTheProgram)
+{
+    std::string doc = makeDocument("doc.lnt");
+    // Native to PSD and back: names, visibility and densities survive; colours come back black.
+    ASSERT_EQ(run({"convert", doc, path("doc.psd")}).status, 0);
+    ASSERT_EQ(run({"convert", path("doc.psd"), path("back.lnt")}).status, 0);
+    Document a, b;
+    ASSERT_TRUE(readLntFile(doc, a));
+    ASSERT_TRUE(readLntFile(path("back.lnt"), b));
+    ASSERT_EQ(b.layerCount(), 3);
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_STREQ(a.layers[size_t(i)]->name, b.layers[size_t(i)]->name);
+        EXPECT_EQ(b.layers[size_t(i)]->colour, 0u);
+        for (int y = 0; y < 30; ++y) ASSERT_EQ(0, std::memcmp(a.layers[size_t(i)]->plane.row(y), b.layers[size_t(i)]->plane.row(y), 40));
+    }
+    EXPECT_FALSE(b.layers[0]->visible());
+
+    // JPEG at a quality, readable by djpeg; "jpeg" is not a save extension.
+    ASSERT_EQ(run({"convert", doc, path("doc.jpg"), "--quality", "40"}).status, 0);
+    EXPECT_EQ(std::system(("djpeg -outfile /dev/null " + quote(path("doc.jpg"))).c_str()), 0);
+    CliRun bad = run({"convert", doc, path("doc.jpeg")});
+    EXPECT_EQ(bad.status, 1);
+    EXPECT_NE(bad.err.find("保存に失敗しました"), std::string::npos);
+    EXPECT_FALSE(std::filesystem::exists(path("doc.jpeg")));
+
+    // PNG levels give the same picture; the transparent PNG carries the visible layers' coverage.
+    ASSERT_EQ(run({"convert", doc, path("l0.png"), "--png-level", "0"}).status, 0);
+    ASSERT_EQ(run({"convert", doc, path("l9.png"), "--png-level", "9"}).status, 0);
+    EXPECT_GT(std::filesystem::file_size(path("l0.png")), std::filesystem::file_size(path("l9.png")));
+    ASSERT_EQ(run({"convert", doc, path("alpha.png"), "--alpha-png"}).status, 0);
+    Image32 img;
+    bool hasAlpha = false;
+    ASSERT_TRUE(loadPicture(path("alpha.png"), img, hasAlpha));
+    EXPECT_TRUE(hasAlpha);
+    EXPECT_EQ(img.pixelAt(0, 0) >> 24, 0u);     // only the hidden layer has ink there
+    EXPECT_EQ(img.pixelAt(0, 29) >> 24, 200u);  // the top layer's ink, fully opaque
+
+    // Preview or not: the file without the preview is smaller.
+    ASSERT_EQ(run({"convert", doc, path("p.lnt")}).status, 0);
+    ASSERT_EQ(run({"convert", doc, path("np.lnt"), "--no-preview"}).status, 0);
+    EXPECT_LT(std::filesystem::file_size(path("np.lnt")), std::filesystem::file_size(path("p.lnt")));
+
+    // A damaged PSD reports the program's message.
+    std::ofstream(path("broken.psd"), std::ios::binary) << std::string("8BPS\0\1", 6) << std::string(30, '\xff');
+    CliRun damaged = run({"convert", path("broken.psd"), path("x.png")});
+    EXPECT_EQ(damaged.status, 1);
+    EXPECT_NE(damaged.err.find("PSD: "), std::string::npos) << damaged.err;
+}
+
+TEST_F(Cli, AnimatedGifAndFrames)
+{
+    std::string doc = makeDocument("doc.lnt");
+    ASSERT_EQ(run({"gif", doc, path("a.gif"), "--fps", "4", "--colours", "16", "--scale", "50", "--ink", "102030",
+                   "--paper", "#FFEEDD"})
+                  .status,
+              0);
+    int err = 0;
+    GifFileType* gif = DGifOpenFileName(path("a.gif").c_str(), &err);
+    ASSERT_NE(gif, nullptr);
+    ASSERT_EQ(DGifSlurp(gif), GIF_OK);
+    EXPECT_EQ(gif->ImageCount, 2);  // the two frames
+    EXPECT_EQ(gif->SWidth, 20);
+    EXPECT_EQ(gif->SHeight, 15);
+    EXPECT_EQ(gif->SColorMap->ColorCount, 16);
+    EXPECT_EQ(gif->SColorMap->Colors[0].Red, 0xFF);
+    EXPECT_EQ(gif->SColorMap->Colors[15].Blue, 0x30);
+    GraphicsControlBlock gcb;
+    DGifSavedExtensionToGCB(gif, 0, &gcb);
+    EXPECT_EQ(gcb.DelayTime, 25);
+    DGifCloseFile(gif, &err);
+
+    std::string out = path("frames");
+    std::filesystem::create_directory(out);
+    CliRun r = run({"frames", doc, out, "--prefix", "cut", "--first", "5", "--digits", "3", "--format", "png32"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    for (const char* f : {"cut005.png", "cut006.png", "cut007.png"}) EXPECT_TRUE(std::filesystem::exists(out + "/" + f)) << f;
+    r = run({"frames", doc, out, "--prefix", "c", "--type", "composed", "--scale", "25"});
+    ASSERT_EQ(r.status, 0);
+    EXPECT_TRUE(std::filesystem::exists(out + "/c0.bmp"));
+    EXPECT_TRUE(std::filesystem::exists(out + "/c1.bmp"));
+    EXPECT_FALSE(std::filesystem::exists(out + "/c2.bmp"));
+    Image32 img;
+    bool alpha;
+    ASSERT_TRUE(loadPicture(out + "/c0.bmp", img, alpha));
+    EXPECT_EQ(img.width, 10);
+
+    CliRun missing = run({"frames", doc, path("nowhere")});
+    EXPECT_EQ(missing.status, 1);
+    EXPECT_NE(missing.err.find("指定したﾌｫﾙﾀﾞが存在しません"), std::string::npos);
+    CliRun prefix = run({"frames", doc, out, "--prefix", "a:b"});
+    EXPECT_EQ(prefix.status, 2);
+    EXPECT_NE(prefix.err.find("はファイル名に使用できません"), std::string::npos);
+}
+
+// The same input replayed in this process through the engine, for comparison.
+void replayDirectly(Document& doc, int layer)
+{
+    static BrushList list;
+    static TipSet tips;
+    installBuiltinBrushList(list);
+    installBuiltinTipSet(tips);
+    BrushSlots slots;
+    AppSettings defaults;
+    initBrushSlots(slots, list, 0, 1);
+    StrokeContext ctx;
+    ctx.doc = &doc;
+    ctx.slots = &slots;
+    ctx.list = &list;
+    ctx.tips = &tips;
+    ctx.defHosei = defaults.DefHosei;
+    doc.select(layer);
+    StrokeEngine e;
+    ASSERT_TRUE(e.beginStroke(ctx, {5, 5, 0.2f}, false, 0));
+    e.continueStroke({20, 12.5, 0.8f}, 16);
+    e.continueStroke({33, 20, 1.0f}, 33);
+    e.endStroke({35, 25, 0.5f}, 50);
+    // Eraser with entry 1 over part of it.
+    slots.mode = BrushModeEraser;
+    slots.workingIndex = slots.eraserIndex;
+    slots.working = list.entries[1];
+    ASSERT_TRUE(e.beginStroke(ctx, {20, 5, 1.0f}, true, 100));
+    e.endStroke({20, 25, 1.0f}, 120);
+    ASSERT_TRUE(e.beginPixelLine(ctx, {0, 29, 1.0f}, 200));
+    e.endStroke({39, 29, 1.0f}, 210);
+    fillTool(doc, 38, 2, false, list.entries[0].density, nullptr);
+}
+
+TEST_F(Cli, DrawReplaysThroughTheStrokeEngine)
+{
+    Document blank;
+    ASSERT_TRUE(blank.create(40, 30, true));
+    ASSERT_NE(blank.appendLayer(false), nullptr);
+    std::string in = path("blank.lnt");
+    ASSERT_TRUE(writeLntFile(in, blank, LntWriteOptions{}));
+    std::ofstream(path("s.txt")) << "# a pen stroke, an eraser stroke, a dot line and a fill\n"
+                                    "pen\n"
+                                    "5 5 0.2 0\n20 12.5 0.8 16\n33 20 1 33\n35 25 0.5 50\n"
+                                    "eraser 1\n"
+                                    "20 5 1 100   # press\n20 25 1 120\n"
+                                    "\n"
+                                    "dot\n0 29 1 200\n39 29 1 210\n"
+                                    "pen\n"
+                                    "fill 38 2\n";
+    CliRun r = run({"draw", in, path("out.lnt"), "--strokes", path("s.txt"), "--layer", "1"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    Document got, want;
+    ASSERT_TRUE(readLntFile(path("out.lnt"), got));
+    ASSERT_TRUE(readLntFile(in, want));
+    replayDirectly(want, 1);
+    ASSERT_EQ(got.layerCount(), 2);
+    EXPECT_EQ(inked(*got.layers[1]), 0);  // the top layer is untouched
+    EXPECT_GT(inked(*got.layers[0]), 100);
+    for (int y = 0; y < 30; ++y)
+        ASSERT_EQ(0, std::memcmp(got.layers[0]->plane.row(y), want.layers[0]->plane.row(y), 40)) << "row " << y;
+
+    std::ofstream(path("bad.txt")) << "pen\n1 2 0.5 0\n1 2 1.5 3\n";
+    CliRun bad = run({"draw", in, path("bad.png"), "--strokes", path("bad.txt")});
+    EXPECT_EQ(bad.status, 1);
+    EXPECT_NE(bad.err.find("bad.txt:3: pressure"), std::string::npos) << bad.err;
+    EXPECT_FALSE(std::filesystem::exists(path("bad.png")));
+    EXPECT_EQ(run({"draw", in, path("x.png"), "--strokes", path("s.txt"), "--layer", "2"}).status, 2);
+    EXPECT_EQ(run({"draw", in, path("x.png"), "--strokes", path("none.txt")}).status, 1);
+}
+
+}  // namespace

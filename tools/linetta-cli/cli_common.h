@@ -1,0 +1,59 @@
+#pragma once
+// Shared pieces of the command-line tool: argument parsing, messages and opening/saving documents
+// exactly as the program does.
+#include <cstdint>
+#include <string>
+#include <vector>
+
+class Document;
+struct SaveSettings;
+
+// Exit statuses.
+constexpr int kExitOk = 0;
+constexpr int kExitFailure = 1;  // the work could not be done (file unreadable, save failed, ...)
+constexpr int kExitUsage = 2;    // wrong arguments
+
+// Writes "linetta-cli: <japanese>\n<english>\n" (the Japanese line only when given) to stderr.
+void reportError(const std::string& japanese, const std::string& english);
+// Usage error: the message, then a hint to --help.
+int usageError(const std::string& subcommand, const std::string& message);
+
+// Arguments of one subcommand: positional values and --options with values.
+class Args {
+public:
+    // flags: options without a value; valued: options that take one.
+    bool parse(const std::string& subcommand, int argc, char** argv, const std::vector<std::string>& flags,
+               const std::vector<std::string>& valued, std::string& error);
+    const std::vector<std::string>& positional() const { return positional_; }
+    bool has(const std::string& option) const;
+    // The value of an option, or fallback when absent.
+    std::string value(const std::string& option, const std::string& fallback = {}) const;
+    bool help() const { return help_; }
+
+private:
+    std::vector<std::string> positional_;
+    std::vector<std::pair<std::string, std::string>> options_;
+    bool help_ = false;
+};
+
+// Whole decimal integers within [lo, hi]; false otherwise.
+bool parseInt(const std::string& text, long long lo, long long hi, long long& out);
+// RRGGBB (optionally with a leading '#') to 0x00RRGGBB.
+bool parseColour(const std::string& text, uint32_t& out);
+std::string colourHex(uint32_t colour);
+
+// Registers the PSD and JPEG modules with the open/save dispatch (once).
+void registerFormats();
+// Opens a document as the program opens a file; prints the program's message and an English line
+// on failure.
+bool openDocumentOrReport(const std::string& path, Document& doc);
+// Saves by extension as the program saves; prints the message on failure.
+bool saveDocumentOrReport(const std::string& path, const Document& doc, const SaveSettings& settings);
+// The save settings from the program's defaults.
+SaveSettings defaultSaveSettings();
+
+int runInfo(int argc, char** argv);
+int runConvert(int argc, char** argv);
+int runGif(int argc, char** argv);
+int runFrames(int argc, char** argv);
+int runDraw(int argc, char** argv);

@@ -1,0 +1,209 @@
+// draw: replays recorded pointer input through the stroke engine and the fill tool.
+#include <cmath>
+#include <cstdio>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "core/document.h"
+#include "formats/format_registry.h"
+#include "paint/brush_entry.h"
+#include "paint/brush_shape.h"
+#include "paint/brush_slots.h"
+#include "paint/builtin_brushes.h"
+#include "paint/fill.h"
+#include "paint/stroke.h"
+#include "paint/tip_generators.h"
+#include "settings/app_settings.h"
+#include "tools/linetta-cli/cli_common.h"
+
+namespace {
+
+const char kHelp[] =
+    "Usage: linetta-cli draw IN OUT --strokes FILE [--layer I]\n"
+    "\n"
+    "Opens IN, replays the recorded input of FILE on layer I (counted from the top, default the\n"
+    "current layer) through Linetta's stroke engine and fill, and saves OUT by its extension.\n"
+    "\n"
+    "FILE is text, one command a line; '#' starts a comment:\n"
+    "  pen [N]          draw with the pen, optionally with brush list entry N (0..31)\n"
+    "  eraser [N]       draw with the eraser, optionally with brush list entry N\n"
+    "  x y pressure ms  one sample: image coordinates, pressure 0..1, time in milliseconds;\n"
+    "                   consecutive sample lines are one stroke (first = press, last = release)\n"
+    "  fill X Y         a fill click with the pen (the brush's density)\n"
+    "  erasefill X Y    a fill click with the eraser\n"
+    "  dot              the next stroke uses the one-pixel dot line\n"
+    "A blank line or another command ends a stroke. The brush list is the built-in one: entry 0 is\n"
+    "the pen, entry 1 the eraser.\n";
+
+struct Sample {
+    StrokePoint point;
+    uint32_t ms;
+};
+
+class Replayer {
+public:
+    Replayer(Document& doc, int defHosei)
+    {
+        installBuiltinBrushList(list_);
+        installBuiltinTipSet(tips_);
+        AppSettings defaults;
+        initBrushSlots(slots_, list_, defaults.PenBrushNo, defaults.EraseBrushNo);
+        ctx_.doc = &doc;
+        ctx_.slots = &slots_;
+        ctx_.list = &list_;
+        ctx_.tips = &tips_;
+        ctx_.defHosei = defHosei;
+        doc_ = &doc;
+    }
+
+    void choose(bool eraser, int entry)
+    {
+        endStroke();
+        if (entry >= 0) (eraser ? slots_.eraserIndex : slots_.penIndex) = entry;
+        slots_.mode = eraser ? BrushModeEraser : BrushModePen;
+        slots_.workingIndex = eraser ? slots_.eraserIndex : slots_.penIndex;
+        slots_.working = list_.entries[slots_.workingIndex];
+    }
+    void dot()
+    {
+        endStroke();
+        dot_ = true;
+    }
+    void sample(const Sample& s) { pending_.push_back(s); }
+    // Plays the pending samples as one stroke.
+    bool endStroke()
+    {
+        if (pending_.empty()) return true;
+        StrokeEngine engine;
+        bool eraser = slots_.mode == BrushModeEraser;
+        bool ok = dot_ ? engine.beginPixelLine(ctx_, pending_[0].point, pending_[0].ms)
+                       : engine.beginStroke(ctx_, pending_[0].point, eraser, pending_[0].ms);
+        if (ok) {
+            for (size_t i = 1; i + 1 < pending_.size(); ++i) engine.continueStroke(pending_[i].point, pending_[i].ms);
+            const Sample& last = pending_.back();
+            engine.endStroke(last.point, last.ms);
+        }
+        pending_.clear();
+        dot_ = false;
+        ++strokes_;
+        return ok;
+    }
+    void fill(double x, double y, bool eraser)
+    {
+        endStroke();
+        const BrushEntry& entry = entryForStroke(slots_, list_, false);
+        fillTool(*doc_, x, y, eraser, entry.density < 1 ? 1 : entry.density, nullptr);
+        ++fills_;
+    }
+    int strokes() const { return strokes_; }
+    int fills() const { return fills_; }
+
+private:
+    BrushList list_{};
+    TipSet tips_{};
+    BrushSlots slots_;
+    StrokeContext ctx_;
+    Document* doc_ = nullptr;
+    std::vector<Sample> pending_;
+    bool dot_ = false;
+    int strokes_ = 0, fills_ = 0;
+};
+
+bool parseDouble(const std::string& t, double& out)
+{
+    if (t.empty()) return false;
+    char* end = nullptr;
+    out = std::strtod(t.c_str(), &end);
+    return end == t.c_str() + t.size() && std::isfinite(out);
+}
+
+std::vector<std::string> words(const std::string& line)
+{
+    std::istringstream in(line);
+    std::vector<std::string> w;
+    std::string s;
+    while (in >> s) w.push_back(s);
+    return w;
+}
+
+// Plays the file; false with a message naming the line on a bad line.
+bool replay(std::istream& in, Replayer& r, const std::string& file)
+{
+    std::string line;
+    int number = 0;
+    auto bad = [&](const std::string& why) {
+        reportError("", file + ":" + std::to_string(number) + ": " + why);
+        return false;
+    };
+    while (std::getline(in, line)) {
+        ++number;
+        size_t hash = line.find('#');
+        if (hash != std::string::npos) line.erase(hash);
+        std::vector<std::string> w = words(line);
+        if (w.empty()) {
+            r.endStroke();
+            continue;
+        }
+        const std::string& c = w[0];
+        if (c == "pen" || c == "eraser") {
+            long long n = -1;
+            if (w.size() > 2 || (w.size() == 2 && !parseInt(w[1], 0, kBrushCount - 1, n)))
+                return bad("'" + c + "' takes an optional brush list entry 0..31");
+            r.choose(c == "eraser", int(n));
+        } else if (c == "dot") {
+            if (w.size() != 1) return bad("'dot' takes no arguments");
+            r.dot();
+        } else if (c == "fill" || c == "erasefill") {
+            double x, y;
+            if (w.size() != 3 || !parseDouble(w[1], x) || !parseDouble(w[2], y))
+                return bad("'" + c + "' takes X Y");
+            r.fill(x, y, c == "erasefill");
+        } else {
+            double x, y, p, ms;
+            if (w.size() != 4 || !parseDouble(w[0], x) || !parseDouble(w[1], y) || !parseDouble(w[2], p) ||
+                !parseDouble(w[3], ms))
+                return bad("expected a command (pen, eraser, dot, fill, erasefill) or a sample 'x y pressure ms'");
+            if (p < 0 || p > 1) return bad("pressure must be within 0..1");
+            if (ms < 0 || ms > 4294967295.0) return bad("time must be within 0..4294967295 ms");
+            r.sample({StrokePoint{x, y, float(p)}, uint32_t(ms)});
+        }
+    }
+    r.endStroke();
+    return true;
+}
+
+}  // namespace
+
+int runDraw(int argc, char** argv)
+{
+    Args args;
+    std::string error;
+    if (!args.parse("draw", argc, argv, {}, {"--strokes", "--layer"}, error)) return usageError("draw", error);
+    if (args.help()) {
+        std::fputs(kHelp, stdout);
+        return kExitOk;
+    }
+    if (args.positional().size() != 2) return usageError("draw", "expected IN and OUT");
+    if (!args.has("--strokes")) return usageError("draw", "--strokes FILE is required");
+    const std::string strokesPath = args.value("--strokes");
+    std::ifstream strokes(strokesPath);
+    if (!strokes) {
+        reportError("", "cannot read the strokes file " + strokesPath);
+        return kExitFailure;
+    }
+    Document doc;
+    if (!openDocumentOrReport(args.positional()[0], doc)) return kExitFailure;
+    if (args.has("--layer")) {
+        long long i;
+        if (!parseInt(args.value("--layer"), 0, doc.layerCount() - 1, i))
+            return usageError("draw", "--layer takes 0.." + std::to_string(doc.layerCount() - 1) +
+                                          " (counted from the top)");
+        doc.select(int(i));
+    }
+    AppSettings defaults;
+    Replayer replayer(doc, defaults.DefHosei);
+    if (!replay(strokes, replayer, strokesPath)) return kExitFailure;
+    return saveDocumentOrReport(args.positional()[1], doc, defaultSaveSettings()) ? kExitOk : kExitFailure;
+}

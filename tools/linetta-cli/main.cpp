@@ -1,0 +1,44 @@
+// linetta-cli: the command-line companion of Linetta for batch work and scripting.
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "tools/linetta-cli/cli_common.h"
+
+namespace {
+
+const char kUsage[] =
+    "Usage: linetta-cli COMMAND [ARGUMENTS]\n"
+    "\n"
+    "Commands:\n"
+    "  info FILE [--json]            size, layers and their settings\n"
+    "  convert IN OUT [options]      open IN as Linetta does and save OUT by its extension\n"
+    "  gif IN OUT [options]          animated GIF of the frame layers\n"
+    "  frames IN DIR [options]       the layers as numbered picture files\n"
+    "  draw IN OUT --strokes FILE    replay recorded strokes and fills, then save OUT\n"
+    "\n"
+    "'linetta-cli COMMAND --help' describes a command.\n";
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    if (argc < 2) {
+        std::fputs(kUsage, stderr);
+        return kExitUsage;
+    }
+    std::string cmd = argv[1];
+    if (cmd == "--help" || cmd == "-h" || cmd == "help") {
+        std::fputs(kUsage, stdout);
+        return kExitOk;
+    }
+    int n = argc - 2;
+    char** rest = argv + 2;
+    if (cmd == "info") return runInfo(n, rest);
+    if (cmd == "convert") return runConvert(n, rest);
+    if (cmd == "gif") return runGif(n, rest);
+    if (cmd == "frames") return runFrames(n, rest);
+    if (cmd == "draw") return runDraw(n, rest);
+    std::fprintf(stderr, "linetta-cli: unknown command '%s'\n\n%s", cmd.c_str(), kUsage);
+    return kExitUsage;
+}
