@@ -14,6 +14,15 @@
 
 #include "core/text_codec.h"
 
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/lsan_interface.h>
+#define LINETTA_LSAN_DISABLE() __lsan_disable()
+#define LINETTA_LSAN_ENABLE() __lsan_enable()
+#else
+#define LINETTA_LSAN_DISABLE() ((void)0)
+#define LINETTA_LSAN_ENABLE() ((void)0)
+#endif
+
 struct FreeTypeGlyphSource::Impl {
     FT_Library library = nullptr;
     bool fontconfigReady = false;
@@ -248,7 +257,11 @@ FreeTypeGlyphSource::FreeTypeGlyphSource() : impl_(std::make_shared<Impl>())
 {
     if (FT_Init_FreeType(&impl_->library) != 0)
         impl_->library = nullptr;
+    // Fontconfig keeps a few bytes of its parsed configuration for the whole run; they are not
+    // ours to free, so the leak checker is told to ignore them.
+    LINETTA_LSAN_DISABLE();
     impl_->fontconfigReady = FcInit() == FcTrue;
+    LINETTA_LSAN_ENABLE();
 }
 
 FreeTypeGlyphSource::~FreeTypeGlyphSource() = default;
