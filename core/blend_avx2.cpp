@@ -79,18 +79,31 @@ __attribute__((target("avx2"))) void blendRowAvx2(uint32_t* dst, const uint8_t* 
         blendRowSse2(dst + i, density + i, count - i, colour, opacity);
 }
 
+// One layer on a register of pixels kept apart in even (blue, red) and odd (green, spare) bytes, each
+// in the low byte of a 16-bit lane.
+__attribute__((target("avx2"))) inline void blendSplit(__m256i& e, __m256i& o, __m256i w, __m256i ce,
+                                                       __m256i co, __m256i lowMask)
+{
+    e = _mm256_and_si256(
+        _mm256_add_epi16(e, _mm256_srli_epi16(_mm256_mullo_epi16(_mm256_sub_epi16(ce, e), w), 8)), lowMask);
+    o = _mm256_and_si256(
+        _mm256_add_epi16(o, _mm256_srli_epi16(_mm256_mullo_epi16(_mm256_sub_epi16(co, o), w), 8)), lowMask);
+}
+
 __attribute__((target("avx2"))) void blendRowsAvx2(uint32_t* dst, const uint8_t* const* density,
                                                    const uint32_t* colours, const int* opacities,
                                                    int layers, int count)
 {
-    // Blocks of 32 pixels stay in registers while up to four layers are blended into them, so the
-    // composite is loaded and stored once per group instead of once per layer.
+    // Blocks of 32 pixels stay in registers while a group of layers is blended into them, kept in
+    // the split even/odd form and in the pixel order in which the weights come out of widening the
+    // density bytes ([0-3 | 8-11], [4-7 | 12-15], ...), so that neither the packing nor the lane
+    // permutes are repeated for every layer.
+    constexpr int G = 4;
     const __m256i lowMask = _mm256_set1_epi16(0x00ff);
-    const __m256i highMask = _mm256_set1_epi16(int16_t(0xff00));
-    for (int first = 0; first < layers; first += 4) {
-        const int n = layers - first < 4 ? layers - first : 4;
-        __m256i ce[4], co[4], op16[4];
-        const uint8_t* d[4];
+    for (int first = 0; first < layers; first += G) {
+        const int n = layers - first < G ? layers - first : G;
+        __m256i ce[G], co[G], op16[G];
+        const uint8_t* d[G];
         for (int j = 0; j < n; ++j) {
             const uint32_t c = colours[first + j];
             ce[j] = _mm256_set1_epi32(int(c & 0x00ff00ffu));
@@ -101,24 +114,37 @@ __attribute__((target("avx2"))) void blendRowsAvx2(uint32_t* dst, const uint8_t*
         int i = 0;
         for (; i + 32 <= count; i += 32) {
             __m256i* p = reinterpret_cast<__m256i*>(dst + i);
-            __m256i px0 = _mm256_loadu_si256(p + 0), px1 = _mm256_loadu_si256(p + 1);
-            __m256i px2 = _mm256_loadu_si256(p + 2), px3 = _mm256_loadu_si256(p + 3);
+            const __m256i p0 = _mm256_loadu_si256(p + 0), p1 = _mm256_loadu_si256(p + 1);
+            const __m256i p2 = _mm256_loadu_si256(p + 2), p3 = _mm256_loadu_si256(p + 3);
+            __m256i a0 = _mm256_permute2x128_si256(p0, p1, 0x20);  // pixels 0-3 | 8-11
+            __m256i b0 = _mm256_permute2x128_si256(p0, p1, 0x31);  // 4-7 | 12-15
+            __m256i a1 = _mm256_permute2x128_si256(p2, p3, 0x20);  // 16-19 | 24-27
+            __m256i b1 = _mm256_permute2x128_si256(p2, p3, 0x31);  // 20-23 | 28-31
+            __m256i ea0 = _mm256_and_si256(a0, lowMask), oa0 = _mm256_srli_epi16(a0, 8);
+            __m256i eb0 = _mm256_and_si256(b0, lowMask), ob0 = _mm256_srli_epi16(b0, 8);
+            __m256i ea1 = _mm256_and_si256(a1, lowMask), oa1 = _mm256_srli_epi16(a1, 8);
+            __m256i eb1 = _mm256_and_si256(b1, lowMask), ob1 = _mm256_srli_epi16(b1, 8);
             for (int j = 0; j < n; ++j) {
                 const __m256i dv = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(d[j] + i));
                 if (_mm256_testz_si256(dv, dv))
                     continue;
-                __m256i w0, w1, w2, w3;
-                weights16(_mm256_castsi256_si128(dv), op16[j], w0, w1);
-                weights16(_mm256_extracti128_si256(dv, 1), op16[j], w2, w3);
-                px0 = blend8(px0, w0, ce[j], co[j], lowMask, highMask);
-                px1 = blend8(px1, w1, ce[j], co[j], lowMask, highMask);
-                px2 = blend8(px2, w2, ce[j], co[j], lowMask, highMask);
-                px3 = blend8(px3, w3, ce[j], co[j], lowMask, highMask);
+                const __m256i wl = _mm256_srli_epi16(
+                    _mm256_mullo_epi16(_mm256_cvtepu8_epi16(_mm256_castsi256_si128(dv)), op16[j]), 7);
+                const __m256i wh = _mm256_srli_epi16(
+                    _mm256_mullo_epi16(_mm256_cvtepu8_epi16(_mm256_extracti128_si256(dv, 1)), op16[j]), 7);
+                blendSplit(ea0, oa0, _mm256_unpacklo_epi16(wl, wl), ce[j], co[j], lowMask);
+                blendSplit(eb0, ob0, _mm256_unpackhi_epi16(wl, wl), ce[j], co[j], lowMask);
+                blendSplit(ea1, oa1, _mm256_unpacklo_epi16(wh, wh), ce[j], co[j], lowMask);
+                blendSplit(eb1, ob1, _mm256_unpackhi_epi16(wh, wh), ce[j], co[j], lowMask);
             }
-            _mm256_storeu_si256(p + 0, px0);
-            _mm256_storeu_si256(p + 1, px1);
-            _mm256_storeu_si256(p + 2, px2);
-            _mm256_storeu_si256(p + 3, px3);
+            a0 = _mm256_or_si256(ea0, _mm256_slli_epi16(oa0, 8));
+            b0 = _mm256_or_si256(eb0, _mm256_slli_epi16(ob0, 8));
+            a1 = _mm256_or_si256(ea1, _mm256_slli_epi16(oa1, 8));
+            b1 = _mm256_or_si256(eb1, _mm256_slli_epi16(ob1, 8));
+            _mm256_storeu_si256(p + 0, _mm256_permute2x128_si256(a0, b0, 0x20));
+            _mm256_storeu_si256(p + 1, _mm256_permute2x128_si256(a0, b0, 0x31));
+            _mm256_storeu_si256(p + 2, _mm256_permute2x128_si256(a1, b1, 0x20));
+            _mm256_storeu_si256(p + 3, _mm256_permute2x128_si256(a1, b1, 0x31));
         }
         if (i < count)
             for (int j = 0; j < n; ++j)
