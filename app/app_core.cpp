@@ -3,14 +3,17 @@
 #include <algorithm>
 
 #include "app/app_data.h"
+#include "anim/onion.h"
 #include "app/document_commands.h"
 #include "canvas/canvas_environment.h"
 #include "canvas/canvas_renderer.h"
+#include "core/clipboard_dib.h"
 #include "core/compose.h"
 #include "core/document.h"
 #include "core/transform_document.h"
 #include "formats/document_io.h"
 #include "paint/brush_slots.h"
+#include "platform/clipboard.h"
 #include "settings/app_settings.h"
 
 namespace {
@@ -90,6 +93,12 @@ struct AppCoreState {
             p.grid.cellWidth = s.GridW;
             p.grid.cellHeight = s.GridH;
             p.grid.colour = s.GridCol;
+            if (s.ViewFlag & kViewAnimEdit) {
+                // The parameters must outlive the compositing calls: keep them in static storage.
+                static AnimEditParams anim;
+                anim = animEditParams(s.AnimEditCol, s.AnimEditFlag);
+                p.passes = animationPassSource(anim);
+            }
             return p;
         };
         renderer.invalidate = [this](const ViewRect& r) {
@@ -388,6 +397,27 @@ void commandToggleCurrentVisible()
 {
     Document& d = core().document;
     d.toggleVisible(d.currentIndex);
+}
+
+void commandCopyToClipboard(bool whole)
+{
+    Document& d = core().document;
+    std::vector<uint8_t> block;
+    bool ok = false;
+    if (whole) {
+        Image32 image;
+        ok = flatten(d, image, appSettings().ImageBkCol) && buildDibBlock(image, false, block);
+    } else if (d.current) {
+        ok = buildLayerDibBlock(*d.current, block);
+    }
+    if (ok)
+        clipboardPutDib(block.data(), block.size());
+}
+
+void commandPasteAsLayer(bool from32)
+{
+    if (core().document.pasteAsLayer(from32, systemClipboard()))
+        refreshWholeDocument();
 }
 
 int32_t documentWidth() { return core().document.width; }

@@ -67,6 +67,10 @@ void commandToggleAnimEdit();
 void commandSelectLayer(bool down);
 void commandStepOpacity(bool down);
 void commandToggleCurrentVisible();
+// Copies the whole picture (24-bit) or the current layer (32-bit) to the clipboard.
+void commandCopyToClipboard(bool whole);
+// Pastes the clipboard's bitmap as a new layer (from its alpha with from32, else its luminance).
+void commandPasteAsLayer(bool from32);
 int32_t documentWidth();
 int32_t documentHeight();
 bool documentModified();

@@ -1,7 +1,16 @@
-#include <cstdio>
+#include <string>
 
-int main()
+#include "app/startup.h"
+
+int main(int argc, char** argv)
 {
-    std::puts("Linetta: the main window is not built yet; the libraries and tests are.");
+    // The whole command line is one document path.
+    std::string commandLine;
+    for (int i = 1; i < argc; ++i) {
+        if (i > 1)
+            commandLine += ' ';
+        commandLine += argv[i];
+    }
+    runApplication(commandLine);
     return 0;
 }

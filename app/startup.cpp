@@ -1,0 +1,174 @@
+#include "app/startup.h"
+
+#include <unistd.h>
+
+#include <algorithm>
+
+#include "app/app_core.h"
+#include "app/document_commands.h"
+#include "app/main_window.h"
+#include "app/shell_ui.h"
+#include "core/cpu_check.h"
+#include "platform/common_dialogs.h"
+#include "platform/system.h"
+#include "platform/window.h"
+#include "settings/app_settings.h"
+#include "settings/text_utils.h"
+
+namespace {
+bool gPlacementDone = false;
+bool gShutDown = false;
+
+void keepOnScreen(WindowHandle w)
+{
+    if (isIconic(w) || isZoomed(w))
+        return;
+    Rect v;
+    if (!getVirtualScreen(&v))
+        return;
+    Rect r;
+    if (!getWindowRect(w, &r))
+        return;
+    int x = r.left, y = r.top;
+    const int ww = r.width(), hh = r.height();
+    if (x < v.left)
+        x = v.left;
+    if (y < v.top)
+        y = v.top;
+    if (x > v.right - ww && v.right - ww > v.left)
+        x = v.right - ww;
+    if (y > v.bottom - hh && v.bottom - hh > v.top)
+        y = v.bottom - hh;
+    if (x != r.left || y != r.top)
+        moveWindow(w, x, y, ww, hh, true);
+}
+
+int placeMainWindow(const WindowPlacementRecord& p)
+{
+    WindowHandle w = mainWindow().hwnd;
+    int show = SW_SHOWNORMAL;
+    if (p.MainWinLeft == WindowPlacementRecord::kNoPosition) {
+        Rect work;
+        if (!getWorkArea(&work))
+            work = Rect{0, 0, 1024, 768};
+        const int ww = 700, hh = 550;
+        int x = ww < work.width() ? work.left + (work.width() - ww) / 2 : work.left;
+        int y = hh < work.height() ? work.top + (work.height() - hh) / 2 : work.top;
+        Rect v;
+        if (getVirtualScreen(&v)) {
+            if (x + ww > v.right)
+                x = v.right - ww;
+            if (y + hh > v.bottom)
+                y = v.bottom - hh;
+            if (x < v.left)
+                x = v.left;
+            if (y < v.top)
+                y = v.top;
+        }
+        moveWindow(w, x, y, ww, hh, false);
+    } else {
+        moveWindow(w, p.MainWinLeft, p.MainWinTop, std::max(1, p.MainWinRight - p.MainWinLeft),
+                   std::max(1, p.MainWinBottom - p.MainWinTop), false);
+        show = p.MainShowCmd == 3 ? SW_SHOWMAXIMIZED : SW_SHOWNORMAL; // never start minimised
+    }
+    keepOnScreen(w);
+    return show;
+}
+
+} // namespace
+
+bool placementDone() { return gPlacementDone; }
+
+bool initialiseApplication(const std::string& commandLine, const StartupOptions& options)
+{
+    std::string dir = options.programDir.empty() ? programFolderPath() : options.programDir;
+    if (!dir.empty() && ::chdir(dir.c_str()) != 0)
+        dir.clear();
+    if (!appLoadData(dir))
+        return false;
+
+    DocumentSession& session = documentSession();
+    session.ui = &shellUi();
+    MainWindow& main = mainWindow();
+    ShellHooks& hooks = shellHooks();
+    hooks.updateTitle = [] { mainWindow().updateTitle(); };
+    hooks.waitCursor = [](bool on) { setCursor(loadStandardCursor(on ? IDC_WAIT : IDC_ARROW)); };
+
+    if (!main.create())
+        return false;
+    CanvasWindow& canvas = main.canvas;
+    canvas.view = &appView();
+    canvas.input = &appInput();
+    canvas.tablet = &appTablet();
+    canvas.backBuffer = [](int32_t& w, int32_t& h) { return appBackBuffer(w, h); };
+    canvas.placementDone = [] { return gPlacementDone; };
+    if (!canvas.create(main.hwnd, canvasServices(), dir))
+        return false;
+
+    canvas.openTablet();
+
+    int mw = 0, mh = 0;
+    if (!getLargestMonitorSize(&mw, &mh) || mw <= 0 || mh <= 0) {
+        mw = 1920;
+        mh = 1080;
+    }
+    if (!appCreateBackBuffer(mw, mh))
+        return false;
+
+    commandLineOpen(session, commandLine);
+
+    const int show = placeMainWindow(appPlacement());
+    gPlacementDone = true;
+    main.updateTitle();
+    Rect client;
+    getClientRect(main.hwnd, &client);
+    moveWindow(canvas.hwnd, 0, 0, client.width(), client.height(), false);
+    refreshAllViewsCore(nullptr);
+    showWindow(main.hwnd, show);
+    updateWindow(main.hwnd);
+    setForegroundWindow(main.hwnd);
+    return true;
+}
+
+void shutDownOnDestroy()
+{
+    if (gShutDown)
+        return;
+    gShutDown = true;
+    const std::string& dir = appProgramDir();
+    if (!dir.empty() && ::chdir(dir.c_str()) != 0) {
+        // The files are named with the folder, so a failed change of folder does not matter.
+    }
+    MainWindow& main = mainWindow();
+    WindowPlacementRecord& p = appPlacement();
+    Rect r;
+    if (main.hwnd && getNormalRect(main.hwnd, &r)) {
+        p.MainWinLeft = r.left;
+        p.MainWinTop = r.top;
+        p.MainWinRight = r.right;
+        p.MainWinBottom = r.bottom;
+        p.MainShowCmd = isZoomed(main.hwnd) ? 3 : isIconic(main.hwnd) ? 2 : 1;
+    }
+    // Full screen never survives a restart; the window's own rectangle is the one to keep.
+    appSettings().ViewFlag &= static_cast<uint16_t>(~kViewFullScreen);
+    appSaveData();
+    main.canvas.closeTablet();
+    releaseDocumentLayers();
+    postQuitMessage(0);
+}
+
+int runApplication(const std::string& commandLine, const StartupOptions& options)
+{
+    platformInitialise();
+    if (!processorSupported()) {
+        messageBox(nullptr, "MMX命令非対応のCPUには対応していません", nullptr,
+                   MB_OK | MB_ICONWARNING | MB_TASKMODAL | MB_TOPMOST);
+        return 0;
+    }
+    if (!initialiseApplication(commandLine, options)) {
+        releaseDocumentLayers();
+        return 0;
+    }
+    runMessageLoop();
+    return 0;
+}
