@@ -259,6 +259,8 @@ bool applyWholeDocument(Document& doc, const UndoRecord& rec, UndoResult& result
             return false;  // a layer of a foreign size: cannot happen in a consistent history
         p = target.zeroRunDecodeBounded(all, p, end);
     }
+    if (!p && resized)
+        return false;  // short data would leave undefined pixels; keep the document as it is
     if (resized) {
         // Padding bytes of the fresh buffers carry no meaning; keep them defined.
         for (auto& plane : planes)
