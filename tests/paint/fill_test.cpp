@@ -243,7 +243,6 @@ TEST(FillTool, RecordsAndShows)
     ASSERT_EQ(1u, obs.changed.size());
     ASSERT_EQ(1u, obs.finished.size());
     EXPECT_TRUE(doc.history.modified());
-    EXPECT_TRUE(planesEqual(doc.strokePlane, doc.strokePlane));
     EXPECT_EQ(0, doc.strokePlane.at(0, 0));  // the undo source holds the layer before the fill
 
     doc.history.clear();
@@ -256,8 +255,7 @@ TEST(FillTool, RecordsAndShows)
     EXPECT_EQ((Rect{0, 0, 16, 20}), *r);  // the line touches the filled region
     EXPECT_EQ(0, countNonZero(doc.current->plane));
     UndoResult u = doc.history.undo(doc);
-    if (!u.applied)
-        GTEST_SKIP() << "the undo history keeps no records in this build";
+    ASSERT_TRUE(u.applied);
     EXPECT_EQ(180, doc.current->plane.at(0, 0));
     EXPECT_EQ(255, doc.current->plane.at(15, 7));
 }

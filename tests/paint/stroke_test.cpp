@@ -66,7 +66,8 @@ TEST_F(StrokeFixture, ClickWithoutMovementRecordsTheWidenedPoint)
     EXPECT_EQ(0, countNonZero(layer()));  // no dab between identical points
     ASSERT_EQ(1u, observer.finished.size());
     EXPECT_EQ((Rect{15, 15, 11, 11}), observer.finished[0]);
-    EXPECT_TRUE(doc.history.modified());  // one (empty) undo step
+    EXPECT_TRUE(doc.history.modified());  // one undo step that changes nothing
+    EXPECT_EQ(1, doc.history.undoCount());
 
     // Farther outside than the margin: nothing is shown or recorded.
     doc.history.clear();
@@ -75,6 +76,7 @@ TEST_F(StrokeFixture, ClickWithoutMovementRecordsTheWidenedPoint)
     engine.endStroke(StrokePoint{-7, -7, 1.0f}, t + 10);
     EXPECT_TRUE(observer.finished.empty());
     EXPECT_FALSE(doc.history.modified());
+    EXPECT_EQ(0, doc.history.undoCount());
 }
 
 TEST_F(StrokeFixture, LayerEqualsBackupUnitedWithStroke)
@@ -215,10 +217,16 @@ TEST_F(StrokeFixture, UndoRestoresTheLayer)
     before.copyFrom(layer());
     stroke({{5, 5, 1}, {30, 20, 1}, {60, 40, 1}});
     ASSERT_FALSE(planesEqual(before, layer()));
+    EXPECT_EQ(1, doc.history.undoCount());
+    DensityPlane after;
+    ASSERT_TRUE(after.create(64, 48));
+    after.copyFrom(layer());
     UndoResult r = doc.history.undo(doc);
-    if (!r.applied)
-        GTEST_SKIP() << "the undo history keeps no records in this build";
+    ASSERT_TRUE(r.applied);
     EXPECT_TRUE(planesEqual(before, layer()));
     EXPECT_TRUE(r.hasRect);
     EXPECT_EQ(engine.unionRect(), r.rect);
+    // Redo brings the stroke back.
+    ASSERT_TRUE(doc.history.redo(doc).applied);
+    EXPECT_TRUE(planesEqual(after, layer()));
 }
