@@ -16,6 +16,15 @@ inline uint8_t fixedToByte(int64_t acc)
     return acc > 255 ? 255 : uint8_t(acc);
 }
 
+// One intermediate row times a weight added into the accumulators; built for AVX2 as well, chosen
+// at load time.
+__attribute__((target_clones("avx2", "default"), optimize("O3"))) void accumulateRow(
+    int32_t* acc, const uint8_t* m, int32_t w, int n)
+{
+    for (int j = 0; j < n; ++j)
+        acc[j] += int32_t(m[j]) * w;
+}
+
 inline int clampIndex(int64_t i, int n)
 {
     return i < 0 ? 0 : (i >= n ? n - 1 : int(i));
@@ -101,16 +110,39 @@ bool lanczosScale(const uint8_t* src, int sw, int sh, int sstride, uint8_t* dst,
         return false;
     }
 
-    // Horizontal pass: every source row into a row of the intermediate.
+    // Horizontal pass: every source row into a row of the intermediate. Outputs whose taps were not
+    // clamped read consecutive source bytes, which lets the dot product run without the index table.
+    std::vector<uint8_t> contiguous;
+    try {
+        contiguous.resize(size_t(dw));
+    } catch (const std::bad_alloc&) {
+        delete[] acc;
+        delete[] mid;
+        return false;
+    }
+    for (int j = 0; j < dw; ++j) {
+        const int32_t* idx = &hx.index[size_t(j) * hx.taps];
+        bool c = true;
+        for (int k = 1; k < hx.taps && c; ++k)
+            c = idx[k] == idx[0] + k;
+        contiguous[size_t(j)] = c;
+    }
+    const int taps = hx.taps;
     for (int y = 0; y < sh; ++y) {
         const uint8_t* s = src + size_t(y) * sstride;
         uint8_t* m = mid + size_t(y) * dw;
         const int32_t* idx = hx.index.data();
         const int32_t* wt = hx.weight.data();
-        for (int j = 0; j < dw; ++j, idx += hx.taps, wt += hx.taps) {
-            int64_t a = 0;
-            for (int k = 0; k < hx.taps; ++k)
-                a += int64_t(s[idx[k]]) * wt[k];
+        for (int j = 0; j < dw; ++j, idx += taps, wt += taps) {
+            int32_t a = 0;
+            if (contiguous[size_t(j)]) {
+                const uint8_t* q = s + idx[0];
+                for (int k = 0; k < taps; ++k)
+                    a += int32_t(q[k]) * wt[k];
+            } else {
+                for (int k = 0; k < taps; ++k)
+                    a += int32_t(s[idx[k]]) * wt[k];
+            }
             m[j] = fixedToByte(a);
         }
     }
@@ -126,9 +158,7 @@ bool lanczosScale(const uint8_t* src, int sw, int sh, int sstride, uint8_t* dst,
             const int32_t w = wt[k];
             if (w == 0)
                 continue;
-            const uint8_t* m = mid + size_t(idx[k]) * dw;
-            for (int j = 0; j < dw; ++j)
-                acc[j] += int32_t(m[j]) * w;
+            accumulateRow(acc, mid + size_t(idx[k]) * dw, w, dw);
         }
         uint8_t* d = dst + size_t(i) * dstride;
         for (int j = 0; j < dw; ++j)
