@@ -23,8 +23,8 @@ float curveAt(const StrokeParams& p, double pressure)
 {
     const double idx = pressure * 255;
     const int i = idx < 0 ? 0 : (idx > 255 ? 255 : int(idx));
-    if (p.pressure)
-        return (*p.pressure)[i];
+    if (p.pressure.builtFor() >= 0)
+        return p.pressure[i];
     return i / 255.0f;
 }
 }  // namespace

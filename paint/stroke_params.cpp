@@ -25,7 +25,7 @@ StrokeParams paramsForStroke(const BrushEntry& raw, const TipSet& tips, int defH
     p.curve = (e.flags & kBrushCurve) != 0;
     p.smoothingType = e.smoothingType;
     buildPressureCurve(e.pressure);
-    p.pressure = &pressureCurve();
+    p.pressure = pressureCurve();
     return p;
 }
 
@@ -36,5 +36,6 @@ StrokeParams paramsForShape(const BrushEntry& entry, const TipSet& tips)
     p.pressureFrom = 1.0f;
     p.pressureTo = 1.0f;
     buildPressureCurve(50);
+    p.pressure = pressureCurve();
     return p;
 }

@@ -21,7 +21,7 @@ struct StrokeParams {
     int32_t smoothingCount = 0;    // window n = 2 x level
     bool curve = false;
     int32_t smoothingType = 0;
-    const PressureCurve* pressure = nullptr;  // the response table the walker reads
+    PressureCurve pressure;        // the response table the walker reads (linear when never built)
 };
 
 // Free-hand strokes. defHosei is the setting DefHosei (level used when the entry says 0).

@@ -74,7 +74,7 @@ TEST(StrokeParams, DerivedFromEntry)
     e.pressure = 0;
     StrokeParams s = paramsForShape(e, builtinTips());
     EXPECT_EQ(0.0, s.minDiameter);
-    EXPECT_EQ(50, s.pressure->builtFor());
+    EXPECT_EQ(50, s.pressure.builtFor());
 }
 
 TEST(SegmentWalker, IntervalAndCarry)
