@@ -211,7 +211,7 @@ inline bool finiteRotation(const SampleRotation& rot)
 template <typename PixelFn>
 void walkRotated(Image32& dest, const Rect& r, const RotatedWalk& w, PixelFn pixel)
 {
-    constexpr int32_t T = 64;
+    constexpr int32_t T = 32;
     for (int32_t ty = 0; ty < r.h; ty += T) {
         const int32_t ey = std::min(ty + T, r.h);
         for (int32_t tx = 0; tx < r.w; tx += T) {
