@@ -1,5 +1,7 @@
 #include "formats/psd_writer.h"
 
+#include <emmintrin.h>
+
 #include <cstring>
 #include <memory>
 #include <new>
@@ -52,6 +54,23 @@ void put32(std::vector<uint8_t>& v, uint32_t x)
     put16(v, x & 0xffff);
 }
 
+// One byte lane of a row of 32-bit pixels, sixteen pixels a step.
+void extractLane(const uint32_t* px, int w, int lane, uint8_t* out)
+{
+    const __m128i mask = _mm_set1_epi32(255);
+    const int shift = lane * 8;
+    int x = 0;
+    for (; x + 16 <= w; x += 16) {
+        __m128i a = _mm_and_si128(_mm_srl_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(px + x)), _mm_cvtsi32_si128(shift)), mask);
+        __m128i b = _mm_and_si128(_mm_srl_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(px + x + 4)), _mm_cvtsi32_si128(shift)), mask);
+        __m128i c = _mm_and_si128(_mm_srl_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(px + x + 8)), _mm_cvtsi32_si128(shift)), mask);
+        __m128i d = _mm_and_si128(_mm_srl_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(px + x + 12)), _mm_cvtsi32_si128(shift)), mask);
+        __m128i ab = _mm_packs_epi32(a, b), cd = _mm_packs_epi32(c, d);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + x), _mm_packus_epi16(ab, cd));
+    }
+    for (; x < w; ++x) out[x] = uint8_t(px[x] >> shift);
+}
+
 // Compresses one channel (byte lane of the image) row by row: placeholder row table, rows, then
 // the table written back. Returns the channel's data length, or 0 on failure.
 uint64_t writeChannel(ByteSink& sink, OutBuffer& out, const Image32& img, int lane, uint8_t* rowBuf,
@@ -60,8 +79,7 @@ uint64_t writeChannel(ByteSink& sink, OutBuffer& out, const Image32& img, int la
     const int w = img.width, h = img.height;
     uint64_t total = 0;
     for (int y = 0; y < h; ++y) {
-        const uint8_t* px = reinterpret_cast<const uint8_t*>(img.row(y)) + lane;
-        for (int x = 0; x < w; ++x) rowBuf[x] = px[x * 4];
+        extractLane(img.row(y), w, lane, rowBuf);
         uint8_t* dst = out.reserve(packBitsBound(size_t(w)));
         size_t n = packBitsEncodeRow(rowBuf, size_t(w), dst);
         out.commit(n);
