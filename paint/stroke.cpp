@@ -59,6 +59,9 @@ bool StrokeEngine::beginStroke(const StrokeContext& ctx, const StrokePoint& samp
     history_[0] = history_[1] = history_[2] = history_[3] = first;
     union_ = Rect{};
     lastTime_ = nowMs;
+    layer_ = doc->current;
+    width_ = layer.width;
+    height_ = layer.height;
     active_ = true;
     return true;
 }
@@ -79,6 +82,9 @@ bool StrokeEngine::beginPixelLine(const StrokeContext& ctx, const StrokePoint& s
     doc->backupPlane.copyFrom(layer);
     union_ = Rect{};
     lastTime_ = nowMs;
+    layer_ = doc->current;
+    width_ = layer.width;
+    height_ = layer.height;
     lastPixelX_ = truncCoord(sample.x);
     lastPixelY_ = truncCoord(sample.y);
     layer.setPixel(lastPixelX_, lastPixelY_, 255);
@@ -184,9 +190,23 @@ void StrokeEngine::pixelLineTo(const StrokePoint& sample)
     union_ = rectUnion(union_, area);
 }
 
+bool StrokeEngine::stillValid()
+{
+    // The document must not have been replaced or resized under the stroke.
+    const Document* doc = ctx_.doc;
+    const bool ok = doc && doc->current == layer_ && doc->current->plane.width == width_ &&
+                    doc->current->plane.height == height_ && doc->current->plane.width == doc->backupPlane.width &&
+                    doc->current->plane.height == doc->backupPlane.height && !doc->backupPlane.isEmpty() &&
+                    (pixelLine_ || (doc->strokePlane.width == doc->backupPlane.width &&
+                                    doc->strokePlane.height == doc->backupPlane.height));
+    if (!ok)
+        active_ = false;
+    return ok;
+}
+
 void StrokeEngine::continueStroke(const StrokePoint& sample, uint32_t nowMs, bool mergeSamePosition)
 {
-    if (!active_)
+    if (!active_ || !stillValid())
         return;
     if (pixelLine_) {
         pixelLineTo(sample);
@@ -201,7 +221,7 @@ void StrokeEngine::continueStroke(const StrokePoint& sample, uint32_t nowMs, boo
 
 void StrokeEngine::endStroke(const StrokePoint& sample, uint32_t nowMs)
 {
-    if (!active_)
+    if (!active_ || !stillValid())
         return;
     if (pixelLine_) {
         pixelLineTo(sample);

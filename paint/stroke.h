@@ -48,6 +48,7 @@ private:
     void combine(const Rect& area);
     void pixelLineTo(const StrokePoint& sample);
     void finish();
+    bool stillValid();
 
     StrokeContext ctx_;
     StrokeParams params_;
@@ -61,6 +62,8 @@ private:
     bool eraser_ = false;
     bool pixelLine_ = false;
     int lastPixelX_ = 0, lastPixelY_ = 0;
+    const Layer* layer_ = nullptr;  // the layer and size the stroke began on
+    int width_ = 0, height_ = 0;
 };
 
 // The process-wide stroke engine used by the canvas.

@@ -44,9 +44,14 @@ std::optional<TextBox> renderText(DensityPlane& plane, int x, int y, std::string
         return std::nullopt;
     const bool vertical = (settings.flags & kTextVertical) != 0;
     const GlyphFormat format = (settings.flags & kTextAntialias) ? GlyphFormat::Grey65 : GlyphFormat::Mono;
-    const int height = font.height();
-    const int ascent = font.ascent();
-    int px = x, py = y;
+    // Pen positions and spacings are kept well inside the int range whatever the settings say.
+    constexpr int64_t kLimit = int64_t(1) << 30;
+    auto clampPos = [&](int64_t v) { return v < -kLimit ? -kLimit : (v > kLimit ? kLimit : v); };
+    const int64_t height = std::clamp(font.height(), 0, 100000);
+    const int64_t ascent = std::clamp(font.ascent(), -100000, 100000);
+    const int64_t charSpace = std::clamp(settings.charSpace, -100000, 100000);
+    const int64_t lineSpace = std::clamp(settings.lineSpace, -100000, 100000);
+    int64_t px = x, py = y;
     TextBox box{x, y, x, y};
     std::vector<uint8_t>& buffer = glyphBuffer();
 
@@ -63,10 +68,10 @@ std::optional<TextBox> renderText(DensityPlane& plane, int x, int y, std::string
                 ++i;
             if (vertical) {
                 py = y;
-                px -= height + settings.lineSpace;
+                px = clampPos(px - (height + lineSpace));
             } else {
                 px = x;
-                py += height + settings.lineSpace;
+                py = clampPos(py + height + lineSpace);
             }
             continue;
         }
@@ -92,8 +97,10 @@ std::optional<TextBox> renderText(DensityPlane& plane, int x, int y, std::string
                 continue;
             if (glyphBitmapSize(format, m.blackBoxX, m.blackBoxY) > buffer.size())
                 continue;
-            const int left = px + m.originX;
-            const int top = py + (vertical ? 0 : ascent) - m.originY;
+            if (m.blackBoxX > 100000 || m.blackBoxY > 100000)
+                continue;
+            const int left = int(clampPos(px + m.originX));
+            const int top = int(clampPos(py + (vertical ? 0 : ascent) - m.originY));
             box.left = std::min(box.left, left);
             box.top = std::min(box.top, top);
             box.right = std::max(box.right, left + m.blackBoxX - 1);
@@ -113,9 +120,9 @@ std::optional<TextBox> renderText(DensityPlane& plane, int x, int y, std::string
             }
         }
         if (vertical)
-            py += std::abs(m.cellIncY) + settings.charSpace;
+            py = clampPos(py + std::abs(int64_t(m.cellIncY)) + charSpace);
         else
-            px += m.cellIncX + settings.charSpace;
+            px = clampPos(px + int64_t(m.cellIncX) + charSpace);
     }
     return box;
 }

@@ -230,3 +230,14 @@ TEST_F(StrokeFixture, UndoRestoresTheLayer)
     ASSERT_TRUE(doc.history.redo(doc).applied);
     EXPECT_TRUE(planesEqual(after, layer()));
 }
+
+TEST_F(StrokeFixture, DocumentReplacedDuringAStrokeEndsIt)
+{
+    ASSERT_TRUE(engine.beginStroke(ctx(), {10, 10, 1}, false, 0));
+    engine.continueStroke({20, 20, 1}, 4);
+    ASSERT_TRUE(doc.create(16, 8, true));
+    engine.continueStroke({30, 30, 1}, 8);
+    EXPECT_FALSE(engine.active());
+    engine.endStroke({40, 40, 1}, 12);
+    EXPECT_EQ(0, countNonZero(layer()));
+}

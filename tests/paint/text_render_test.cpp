@@ -80,6 +80,17 @@ struct TextFixture : ::testing::Test {
 
 }  // namespace
 
+TEST_F(TextFixture, ExtremeSpacingStaysDefined)
+{
+    settings.charSpace = 2000000000;
+    settings.lineSpace = -2000000000;
+    std::string text(200, 'A');
+    text += "\r\r\rA";
+    auto box = renderText(plane, 0, 0, text, font, settings);
+    ASSERT_TRUE(box);
+    EXPECT_EQ(1u, corners().size());  // only the first glyph lands on the plane
+}
+
 TEST(TextRender, FontRequestFromSettings)
 {
     TextSettings s;
