@@ -10,20 +10,20 @@
 #include "platform/surface.h"
 #include "platform/window.h"
 #include "settings/app_settings.h"
+#include "toolkit/dialog_helpers.h"
+#include "toolkit/drawn_controls.h"
 #include "toolkit/window_object.h"
 
 namespace {
 
 int32_t fieldValue(WindowHandle dlg, int id, int32_t min, int32_t max)
 {
-    char text[64] = {};
-    getDlgItemText(dlg, id, text, sizeof text);
-    return clampField(text, min, max);
+    return getIntField(dlg, id, false, min, max);
 }
 
 void setSpin(WindowHandle dlg, int id, int32_t low, int32_t high)
 {
-    sendDlgItemMessage(dlg, id, UDM_SETRANGE32, static_cast<WParam>(low), static_cast<LParam>(high));
+    setSpinRange(dlg, id, low, high);
 }
 
 void setNumber(WindowHandle dlg, int id, int64_t v)
@@ -31,43 +31,12 @@ void setNumber(WindowHandle dlg, int id, int64_t v)
     setDlgItemText(dlg, id, std::to_string(v).c_str());
 }
 
-// The drop-down arrow of an owner-drawn button: rows of 5, 3 and 1 pixels.
-void drawArrowButton(const DrawItemStruct& item)
-{
-    const bool pressed = (item.itemState & ODS_SELECTED) != 0;
-    surfaceDrawButtonFrame(item.surface, item.rcItem, pressed);
-    const int p = pressed ? 1 : 0;
-    const uint32_t colour = getSysColour((item.itemState & ODS_DISABLED) ? COLOR_GRAYTEXT : COLOR_BTNTEXT);
-    const int x0 = item.rcItem.left + (item.rcItem.width() - 5) / 2 + p;
-    const int y0 = item.rcItem.bottom - 9 + p;
-    for (int row = 0; row < 3; ++row)
-        for (int x = x0 + row; x < x0 + 5 - row; ++x)
-            surfaceSetPixel(item.surface, x, y0 + row, colour);
-}
-
-// A colour button: a push-button frame holding a framed swatch.
-void drawColourButton(const DrawItemStruct& item, uint32_t rgb)
-{
-    const bool pressed = (item.itemState & ODS_SELECTED) != 0;
-    surfaceDrawButtonFrame(item.surface, item.rcItem, pressed);
-    Rect r{item.rcItem.left + 5, item.rcItem.top + 5, item.rcItem.right - 5, item.rcItem.bottom - 5};
-    if (pressed) {
-        ++r.left;
-        ++r.right;
-        ++r.top;
-        ++r.bottom;
-    }
-    if (r.width() <= 2 || r.height() <= 2)
-        return;
-    surfaceFrameRect(item.surface, r, 0x000000);
-    const Rect inner{r.left + 1, r.top + 1, r.right - 1, r.bottom - 1};
-    surfaceFillRect(item.surface, inner, rgb);
-}
-
 class NewImageDialog : public DialogObject {
 public:
+    ArrowButton arrow;
     int onInitDialog(LResult* result) override
     {
+        arrow.attachArrowButton(hwnd, 1150);
         const AppSettings& s = appSettings();
         setNumber(hwnd, 1000, s.LastImgW);
         setNumber(hwnd, 1001, s.LastImgH);
@@ -78,10 +47,7 @@ public:
     }
     int onDrawItem(DrawItemStruct* item) override
     {
-        if (!item || item->ctlId != 1150)
-            return 0;
-        drawArrowButton(*item);
-        return 1;
+        return arrow.drawArrowButton(item) ? 1 : 0;
     }
     int onCommand(int id, int code, WindowHandle) override
     {
@@ -247,39 +213,30 @@ private:
 
 class GridDialog : public DialogObject {
 public:
-    uint32_t colour = 0; // 0xRRGGBB
+    ColourButton colour;
     int onInitDialog(LResult* result) override
     {
         const AppSettings& s = appSettings();
+        colour.attachColourButton(hwnd, 1150, s.GridCol & 0xFFFFFF);
         setNumber(hwnd, 1000, s.GridW);
         setNumber(hwnd, 1001, s.GridH);
         setNumber(hwnd, 1002, s.GridCol >> 24);
         setSpin(hwnd, 1050, 5, 9000);
         setSpin(hwnd, 1051, 5, 9000);
         setSpin(hwnd, 1052, 1, 255);
-        colour = s.GridCol & 0xFFFFFF;
         *result = 1;
         return 1;
     }
     int onDrawItem(DrawItemStruct* item) override
     {
-        if (!item || item->ctlId != 1150)
-            return 0;
-        drawColourButton(*item, colour);
-        return 1;
+        return colour.drawColourButton(item) ? 1 : 0;
     }
     int onCommand(int id, int code, WindowHandle) override
     {
         if (id == 1150 && code == BN_CLICKED) {
-            uint32_t c = colour;
-            uint32_t custom[16];
-            custom[0] = colour;
-            for (int i = 1; i < 16; ++i)
-                custom[i] = 0xFFFFFF;
-            if (chooseColor(hwnd, &c, custom)) {
-                colour = c & 0xFFFFFF;
-                invalidateRect(getDlgItem(hwnd, 1150), nullptr, false);
-            }
+            uint32_t chosen = 0;
+            if (chooseColour(hwnd, colour.colour(), &chosen))
+                colour.setColour(chosen & 0xFFFFFF);
             return 1;
         }
         if (id == IDOK) {
@@ -287,7 +244,7 @@ public:
             s.GridW = fieldValue(hwnd, 1000, 5, 9000);
             s.GridH = fieldValue(hwnd, 1001, 5, 9000);
             const uint32_t density = static_cast<uint32_t>(fieldValue(hwnd, 1002, 1, 255));
-            s.GridCol = (colour & 0xFFFFFF) | (density << 24);
+            s.GridCol = (colour.colour() & 0xFFFFFF) | (density << 24);
             endDialog(this, 1);
             return 1;
         }

@@ -8,6 +8,7 @@
 #include "app/progress_dialog.h"
 #include "platform/common_dialogs.h"
 #include "platform/window.h"
+#include "toolkit/dialog_helpers.h"
 
 namespace {
 
@@ -51,18 +52,16 @@ public:
 
     Answer askYesNoCancel(const std::string& text) override
     {
-        const int r = messageBox(owner(), text.c_str(), "確認",
-                                 MB_YESNOCANCEL | MB_ICONQUESTION | MB_DEFBUTTON3 | MB_TASKMODAL | MB_TOPMOST);
+        const int r = ask(owner(), text.c_str(), "確認", MB_YESNOCANCEL | MB_ICONQUESTION | MB_DEFBUTTON3);
         return r == IDYES ? Answer::yes : r == IDNO ? Answer::no : Answer::cancel;
     }
     bool askYesNo(const std::string& text) override
     {
-        return messageBox(owner(), text.c_str(), "確認", MB_YESNO | MB_ICONQUESTION | MB_TASKMODAL | MB_TOPMOST) ==
-               IDYES;
+        return ask(owner(), text.c_str(), "確認", MB_YESNO | MB_ICONQUESTION) == IDYES;
     }
     void warn(const std::string& text) override
     {
-        messageBox(owner(), text.c_str(), nullptr, MB_OK | MB_ICONWARNING | MB_TASKMODAL | MB_TOPMOST);
+        ::warn(text.c_str());
     }
     bool chooseOpenPath(const std::string& folder, std::string& path) override
     {

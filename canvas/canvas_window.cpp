@@ -13,6 +13,7 @@
 #include "platform/tablet.h"
 #include "platform/window.h"
 #include "settings/app_settings.h"
+#include "toolkit/dialog_helpers.h"
 
 namespace {
 
@@ -105,9 +106,19 @@ bool CanvasWindow::create(WindowHandle parent, CanvasWindowServices& services, c
     mainWindow = parent;
 
     services.keyHeld = [](int vk) { return (getAsyncKeyState(static_cast<unsigned>(vk)) & 0x8000) != 0; };
-    services.cursorScreen = [] {
+    services.cursorScreen = [this] {
         Point p;
-        getCursorPos(&p);
+        if (haveMousePoint_) {
+            p = mousePoint_;
+            clientToScreen(hwnd, &p);
+        } else if (tablet && tablet->available && havePacket_) {
+            // The pen drives the pointer: its packet position is where the cursor is.
+            double sx = 0.0, sy = 0.0;
+            tablet->currentScreen(sx, sy);
+            p = Point{static_cast<int32_t>(std::floor(sx)), static_cast<int32_t>(std::floor(sy))};
+        } else {
+            getCursorPos(&p);
+        }
         return ViewPoint{p.x, p.y};
     };
     services.clientOriginScreen = [this] {
@@ -115,8 +126,25 @@ bool CanvasWindow::create(WindowHandle parent, CanvasWindowServices& services, c
         clientToScreen(hwnd, &p);
         return ViewPoint{p.x, p.y};
     };
-    services.cursorOverCanvas = [this] {
+    services.cursorOverCanvas = [this, &services] {
         Point p;
+        if (haveMousePoint_) {
+            // The press arrived at this window (nothing holds the capture while idle).
+            return mousePoint_.x >= 0 && mousePoint_.y >= 0;
+        }
+        if (tablet && tablet->available && havePacket_) {
+            const ViewPoint c = services.cursorScreen ? services.cursorScreen() : ViewPoint{};
+            p = Point{c.x, c.y};
+            const WindowHandle under = windowFromPoint(p);
+            if (under)
+                return under == hwnd;
+            // Without a window manager's answer, the client rectangle decides.
+            Point local = p;
+            screenToClient(hwnd, &local);
+            Rect r;
+            getClientRect(hwnd, &r);
+            return local.x >= 0 && local.y >= 0 && local.x < r.width() && local.y < r.height();
+        }
         if (!getCursorPos(&p))
             return false;
         return windowFromPoint(p) == hwnd;
@@ -216,46 +244,59 @@ int CanvasWindow::onSize(unsigned, int, int)
     return 1;
 }
 
-int CanvasWindow::onLButtonDown(unsigned, int, int)
+void CanvasWindow::noteMouse(int x, int y)
+{
+    // Captured moves outside the window carry negative positions as signed 16-bit halves.
+    mousePoint_ = Point{static_cast<int16_t>(x), static_cast<int16_t>(y)};
+    haveMousePoint_ = true;
+}
+
+int CanvasWindow::onLButtonDown(unsigned, int x, int y)
 {
     if (!input)
         return 0;
+    noteMouse(x, y);
     if (mainWindow && getForegroundWindow() != mainWindow)
         setForegroundWindow(mainWindow);
     input->pointerDown(pointerPrimary, false, true);
     return 1;
 }
 
-int CanvasWindow::onLButtonUp(unsigned, int, int)
+int CanvasWindow::onLButtonUp(unsigned, int x, int y)
 {
+    noteMouse(x, y);
     if (input)
         input->pointerUp(pointerPrimary, true);
     return 1;
 }
 
-int CanvasWindow::onRButtonDown(unsigned, int, int)
+int CanvasWindow::onRButtonDown(unsigned, int x, int y)
 {
+    noteMouse(x, y);
     if (input)
         input->pointerDown(pointerRight, false, true);
     return 1;
 }
 
-int CanvasWindow::onRButtonUp(unsigned, int, int)
+int CanvasWindow::onRButtonUp(unsigned, int x, int y)
 {
+    noteMouse(x, y);
     if (input)
         input->pointerUp(pointerRight, true);
     return 1;
 }
 
-int CanvasWindow::onMButtonDown(unsigned, int, int)
+int CanvasWindow::onMButtonDown(unsigned, int x, int y)
 {
+    noteMouse(x, y);
     if (input)
         input->pointerDown(pointerMiddle, false, true);
     return 1;
 }
 
-int CanvasWindow::onMButtonUp(unsigned, int, int)
+int CanvasWindow::onMButtonUp(unsigned, int x, int y)
 {
+    noteMouse(x, y);
     if (input)
         input->pointerUp(pointerMiddle, true);
     return 1;
@@ -285,10 +326,11 @@ int CanvasWindow::onUserMessage(unsigned message, WParam w, LParam l)
     return 1;
 }
 
-int CanvasWindow::onMouseMove(unsigned, int, int)
+int CanvasWindow::onMouseMove(unsigned, int x, int y)
 {
     if (!input)
         return 0;
+    noteMouse(x, y);
     if ((appSettings().OptFlag & kOptAutoActivate) && mainWindow && !(textDialogActive && textDialogActive())) {
         WindowHandle fg = getForegroundWindow();
         if (fg && fg != mainWindow && getTopLevel(fg) != nullptr && isWindow(fg))
@@ -302,44 +344,18 @@ void CanvasWindow::onScroll(bool horizontal, unsigned code, int32_t thumb)
 {
     if (!view)
         return;
-    const int bar = horizontal ? SB_HORZ : SB_VERT;
-    ScrollInfo info;
-    if (!getScrollInfo(hwnd, bar, &info))
-        return;
-    int32_t p = info.pos;
-    switch (code) {
-    case SB_LINEUP:
-        p -= 1;
-        break;
-    case SB_LINEDOWN:
-        p += 1;
-        break;
-    case SB_PAGEUP:
-        p -= static_cast<int32_t>(info.page);
-        break;
-    case SB_PAGEDOWN:
-        p += static_cast<int32_t>(info.page);
-        break;
-    case SB_TOP:
-        p = info.min;
-        break;
-    case SB_BOTTOM:
-        p = info.max;
-        break;
-    case SB_THUMBPOSITION:
-    case SB_THUMBTRACK:
-        p = thumb;
-        break;
-    default:
-        return;
+    ScrollBarRef bar;
+    bar.window = hwnd;
+    bar.bar = horizontal ? SB_HORZ : SB_VERT;
+    if (code == SB_THUMBPOSITION || code == SB_THUMBTRACK) {
+        // The message carries only 16 bits of the position; the bar knows all of it.
+        ScrollInfo info;
+        if (getScrollInfo(hwnd, bar.bar, &info))
+            thumb = info.trackPos;
     }
-    if (code == SB_THUMBPOSITION || code == SB_THUMBTRACK)
-        p = info.trackPos; // the full position; the message carries only 16 bits
-    p = std::clamp(p, info.min, std::max(info.min, info.max));
-    if (info.max + 1 < static_cast<int32_t>(info.page) + p)
-        p = info.max - static_cast<int32_t>(info.page) + 1;
-    setScrollPos(hwnd, bar, p, true);
-    view->onScrollBarPosition(horizontal, p);
+    const int p = scrollTo(bar, code, thumb, nullptr);
+    if (p >= 0)
+        view->onScrollBarPosition(horizontal, p);
 }
 
 void CanvasWindow::onTabletPacket(uint32_t serial, uintptr_t context)
@@ -349,6 +365,8 @@ void CanvasWindow::onTabletPacket(uint32_t serial, uintptr_t context)
     TabletPacket p;
     if (!tabletGetPacket(context, serial, &p))
         return;
+    haveMousePoint_ = false; // the pen moves the system cursor
+    havePacket_ = true;
     CanvasTabletPacket c;
     c.cursor = static_cast<uint32_t>(p.cursor);
     c.buttons = p.buttons;

@@ -51,6 +51,12 @@ public:
     void onTabletPacket(uint32_t serial, uintptr_t context);
 
 private:
+    // The latest mouse message's position in client coordinates; used as the cursor position
+    // while it is newer than the last tablet packet.
+    bool haveMousePoint_ = false;
+    bool havePacket_ = false;
+    Point mousePoint_;
+    void noteMouse(int x, int y);
     CursorHandle drawCursor_ = nullptr;
     CursorHandle moveCursor_ = nullptr;
     CursorHandle rotateCursor_ = nullptr;

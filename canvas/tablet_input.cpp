@@ -52,7 +52,10 @@ void TabletInput::onPacket(const CanvasTabletPacket& p, CanvasInput& input, int3
 {
     current_ = p;
     if (!havePrevious_) {
+        // The first packet stands in for the previous one too (no move), but with no button down:
+        // the window layer's first packet of a stroke is already the press, which must not be lost.
         previous_ = p;
+        previous_.buttons = 0;
         havePrevious_ = true;
     }
     const CanvasTabletPacket prev = previous_;

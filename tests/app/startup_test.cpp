@@ -1,0 +1,142 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "app/app_core.h"
+#include "app/document_commands.h"
+#include "app/main_window.h"
+#include "app/startup.h"
+#include "platform/common_dialogs.h"
+#include "platform/dialog.h"
+#include "platform/system.h"
+#include "platform/tablet.h"
+#include "platform/window.h"
+#include "settings/app_settings.h"
+
+namespace fs = std::filesystem;
+
+// Layer and history queries through the program state, without the raster headers here.
+int testInkCount();
+int testUndoCount();
+int testLayerWidth();
+bool testWriteDocument(const std::string& path, int w, int h);
+
+namespace {
+
+fs::path freshDir(const char* name)
+{
+    const fs::path dir = fs::temp_directory_path() / (std::string("linetta_startup_") + name + "_" +
+                                                      std::to_string(::getpid()));
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    return dir;
+}
+
+struct ModalAnswers {
+    int messageBoxes = 0;
+    std::string lastText;
+    int answer = IDNO;
+};
+
+void answerModal(int kind, WindowHandle window, void* ctx)
+{
+    auto* a = static_cast<ModalAnswers*>(ctx);
+    if (kind == ModalMessageBox) {
+        char text[512] = {};
+        getMessageBoxText(window, text, sizeof text);
+        a->lastText = text;
+        ++a->messageBoxes;
+        answerMessageBox(window, a->answer);
+    }
+}
+
+void drag(WindowHandle w, std::initializer_list<std::pair<int, int>> points)
+{
+    auto it = points.begin();
+    simulateMouse(w, WM_LBUTTONDOWN, it->first, it->second, MK_LBUTTON);
+    for (++it; it != points.end(); ++it)
+        simulateMouse(w, WM_MOUSEMOVE, it->first, it->second, MK_LBUTTON);
+    const auto last = *(points.end() - 1);
+    simulateMouse(w, WM_LBUTTONUP, last.first, last.second, 0);
+    processPendingMessages();
+}
+
+// The whole life of the program in one process: the window objects exist once.
+TEST(Startup, OversizedDefaultImageEndsWithoutAWindow)
+{
+    const fs::path dir = freshDir("oversized");
+    {
+        std::ofstream(dir / "config.ini") << "[Env]\r\nDefImgW=9001\r\n";
+    }
+    EXPECT_FALSE(initialiseApplication("", StartupOptions{dir.string()}));
+    EXPECT_EQ(mainWindow().hwnd, nullptr);
+    fs::remove_all(dir);
+}
+
+TEST(Startup, OpensTheCommandLineDrawsUndoesAndWritesEverythingAtExit)
+{
+    appSettings() = AppSettings();
+    const fs::path dir = freshDir("full");
+    const fs::path docDir = dir / "with space";
+    fs::create_directories(docDir);
+    const std::string docPath = (docDir / "start.lnt").string();
+    ASSERT_TRUE(testWriteDocument(docPath, 320, 240));
+
+    ASSERT_TRUE(initialiseApplication("\"" + docPath + "\"", StartupOptions{dir.string()}));
+    MainWindow& main = mainWindow();
+    ASSERT_NE(main.hwnd, nullptr);
+    EXPECT_EQ(documentWidth(), 320);
+    char title[512] = {};
+    getWindowText(main.hwnd, title, sizeof title);
+    EXPECT_EQ(std::string(title), "Linetta - " + docPath);
+    processPendingMessages();
+
+    // A free-hand stroke through real mouse events on the canvas window.
+    Rect client;
+    getClientRect(main.canvas.hwnd, &client);
+    const int cx = client.width() / 2, cy = client.height() / 2;
+    drag(main.canvas.hwnd, {{cx, cy}, {cx + 5, cy}, {cx + 10, cy + 2}, {cx + 20, cy + 4}});
+    EXPECT_GT(testInkCount(), 0);
+    EXPECT_EQ(testUndoCount(), 1);
+
+    // Ctrl+Z goes through the accelerator table.
+    simulateKey(main.hwnd, 'Z', true, false, true, false, nullptr);
+    simulateKey(main.hwnd, 'Z', false, false, true, false, nullptr);
+    processPendingMessages();
+    EXPECT_EQ(testInkCount(), 0);
+
+    // A tablet stroke with pressure.
+    if (main.canvas.tabletContext) {
+        simulateTablet(main.canvas.hwnd, 0, cx, cy, 0.4, 0, false);
+        for (int i = 1; i <= 6; ++i)
+            simulateTablet(main.canvas.hwnd, 1, cx + i * 4, cy, 0.4 + i * 0.05, 0, false);
+        simulateTablet(main.canvas.hwnd, 2, cx + 24, cy, 0.0, 0, false);
+        processPendingMessages();
+        EXPECT_GT(testInkCount(), 0);
+    }
+
+    // Zoom keys: the default key table has Up for zoom in.
+    const int zoom = appView().zoomPercent();
+    simulateKey(main.hwnd, 0x26, true, false, false, false, nullptr);
+    simulateKey(main.hwnd, 0x26, false, false, false, false, nullptr);
+    processPendingMessages();
+    EXPECT_GT(appView().zoomPercent(), zoom);
+
+    // Closing with unsaved changes asks; No ends the program without saving the document.
+    ModalAnswers answers;
+    answers.answer = IDNO;
+    setModalHook(answerModal, &answers);
+    const auto before = fs::last_write_time(docPath);
+    sendMessage(main.hwnd, WM_CLOSE, 0, 0);
+    setModalHook(nullptr, nullptr);
+    EXPECT_EQ(answers.messageBoxes, 1);
+    EXPECT_EQ(answers.lastText, "イメージが変更されています。保存しますか？");
+    // The size list is written only when it changed; it did not here.
+    for (const char* f : {"config.ini", "bstyle.dat", "blist.dat"})
+        EXPECT_TRUE(fs::exists(dir / f)) << f;
+    EXPECT_EQ(fs::last_write_time(docPath), before);
+    fs::remove_all(dir);
+}
+
+} // namespace
