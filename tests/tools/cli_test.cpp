@@ -267,6 +267,36 @@ TEST_F(Cli, AnimatedGifAndFrames)
     EXPECT_NE(prefix.err.find("はファイル名に使用できません"), std::string::npos);
 }
 
+TEST_F(Cli, DamagedFilesOfEveryFormatFailCleanly)
+{
+    // Good files of every format convert can open, then cut short and scribbled over: the tool
+    // must end normally with status 0 or 1 (never a crash), and give a message when it fails.
+    std::string doc = makeDocument("doc.lnt");
+    std::vector<std::string> names = {"doc.tnr", "doc.psd", "doc.png", "doc.bmp", "doc.jpg"};
+    for (const std::string& n : names) ASSERT_EQ(run({"convert", doc, path(n)}).status, 0) << n;
+    ASSERT_EQ(run({"gif", doc, path("doc.gif")}).status, 0);
+    names.push_back("doc.gif");
+    names.push_back("doc.lnt");
+    for (const std::string& n : names) {
+        std::string good = slurp(path(n));
+        ASSERT_GT(good.size(), 64u) << n;
+        const std::string ext = n.substr(n.find('.'));
+        for (int k = 0; k < 6; ++k) {
+            std::string bad = good;
+            if (k < 3) {
+                bad.resize(good.size() * size_t(k + 1) / 4);  // a quarter, a half, three quarters
+            } else {
+                for (size_t i = 8 + size_t(k) * 5; i < bad.size(); i += 97 + size_t(k)) bad[i] = char(bad[i] ^ 0x5a);
+            }
+            std::string in = path("bad" + std::to_string(k) + ext);
+            std::ofstream(in, std::ios::binary) << bad;
+            CliRun r = run({"convert", in, path("out.png")});
+            EXPECT_TRUE(r.status == 0 || r.status == 1) << n << " case " << k << " status " << r.status;
+            if (r.status == 1) EXPECT_FALSE(r.err.empty()) << n << " case " << k;
+        }
+    }
+}
+
 // The same input replayed in this process through the engine, for comparison.
 void replayDirectly(Document& doc, int layer)
 {
