@@ -13,6 +13,7 @@
 namespace {
 
 FillVerticalMode gVerticalMode = FillVerticalMode::Automatic;
+size_t gQueueLimit = 0;
 
 // A plane seen as lines of pixels: pixel i of line n is base[n * across + i * along].
 template <bool Contiguous>
@@ -266,6 +267,11 @@ void setFillVerticalMode(FillVerticalMode mode)
     gVerticalMode = mode;
 }
 
+void setFillQueueLimit(size_t spans)
+{
+    gQueueLimit = spans;
+}
+
 std::optional<Rect> fillInk(DensityPlane& L, int x, int y, int v, DensityPlane& V, const DensityPlane& K)
 {
     if (L.isEmpty() || !L.contains(x, y) || L.at(x, y) != 0)
@@ -274,8 +280,9 @@ std::optional<Rect> fillInk(DensityPlane& L, int x, int y, int v, DensityPlane& 
         return std::nullopt;
     const uint8_t value = uint8_t(std::clamp(v, 1, 255));
     SpanQueue q;
-    if (!q.init())
+    if (!q.init(std::min(SpanQueue::kInitialCapacity, gQueueLimit ? gQueueLimit : SpanQueue::kInitialCapacity)))
         return std::nullopt;
+    q.setCapacityLimit(gQueueLimit);
     Box box{x, x, y, y};
     V.copyFrom(K);
     inkPass(rows(L), rows(V), x, y, value, box, q);
@@ -293,18 +300,39 @@ std::optional<Rect> fillInk(DensityPlane& L, int x, int y, int v, DensityPlane& 
         box.add(vbox.lo1, vbox.hi1, vbox.lo0);
         box.add(vbox.lo1, vbox.hi1, vbox.hi0);
     }
+    if (q.failed()) {
+        // The queue could not grow: undo the partial fill rather than leave it half done.
+        const Rect r = toRect(box);
+        L.copyRectAligned(K, r.x, r.y, r.w, r.h);
+        return std::nullopt;
+    }
     return toRect(box);
 }
 
-std::optional<Rect> fillErase(DensityPlane& L, int x, int y)
+std::optional<Rect> fillErase(DensityPlane& L, int x, int y, const DensityPlane* K)
 {
     if (L.isEmpty() || !L.contains(x, y) || L.at(x, y) == 0 || L.width > 32767 || L.height > 32767)
         return std::nullopt;
+    DensityPlane before;  // the erase fill has no copy of the layer: keep one for a failed queue
     SpanQueue q;
-    if (!q.init())
+    if (!q.init(std::min(SpanQueue::kInitialCapacity, gQueueLimit ? gQueueLimit : SpanQueue::kInitialCapacity)))
         return std::nullopt;
+    q.setCapacityLimit(gQueueLimit);
+    if (K && !sameSize(L, *K))
+        K = nullptr;
+    if (!K) {
+        if (!before.create(L.width, L.height))
+            return std::nullopt;
+        before.copyFrom(L);
+        K = &before;
+    }
     Box box{x, x, y, y};
     erasePass(rows(L), x, y, box, q);
+    if (q.failed()) {
+        const Rect r = toRect(box);
+        L.copyRectAligned(*K, r.x, r.y, r.w, r.h);
+        return std::nullopt;
+    }
     return toRect(box);
 }
 
@@ -320,7 +348,7 @@ std::optional<Rect> fillTool(Document& doc, double x, double y, bool eraser, int
     if (!layer.contains(ix, iy) || (layer.at(ix, iy) == 0) != !eraser)
         return std::nullopt;
     doc.strokePlane.copyFrom(layer);
-    const std::optional<Rect> r = eraser ? fillErase(layer, ix, iy)
+    const std::optional<Rect> r = eraser ? fillErase(layer, ix, iy, &doc.strokePlane)
                                          : fillInk(layer, ix, iy, density, doc.backupPlane, doc.strokePlane);
     if (!r)
         return r;

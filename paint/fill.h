@@ -15,7 +15,8 @@
 std::optional<Rect> fillInk(DensityPlane& L, int x, int y, int v, DensityPlane& V, const DensityPlane& K);
 
 // Clears every inked pixel 4-connected to (x, y). Nothing when (x, y) is outside or L(x, y) is 0.
-std::optional<Rect> fillErase(DensityPlane& L, int x, int y);
+// K, when given, is a copy of L taken before the fill (used to restore L if the fill fails).
+std::optional<Rect> fillErase(DensityPlane& L, int x, int y, const DensityPlane* K = nullptr);
 
 // The fill tool on the current layer: the layer is copied into the stroke plane, the fill runs
 // (erase fill in eraser mode, else the ink fill with density), and a changed rectangle is recorded
@@ -28,3 +29,8 @@ std::optional<Rect> fillTool(Document& doc, double x, double y, bool eraser, int
 // place.
 enum class FillVerticalMode { Automatic, InPlace, Transposed };
 void setFillVerticalMode(FillVerticalMode mode);
+
+// Largest number of pending spans a fill may hold (0 = as many as memory allows); for tests of a
+// queue that cannot grow. A fill whose queue cannot grow leaves the layer as it was and reports
+// nothing.
+void setFillQueueLimit(size_t spans);

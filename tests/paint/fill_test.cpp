@@ -183,6 +183,30 @@ TEST(InkFill, ManyPendingSpansAreNotLost)
             ASSERT_EQ(255, f.L.at(x, y)) << x << "," << y;
 }
 
+TEST(InkFill, QueueThatCannotGrowLeavesTheLayerAsItWas)
+{
+    const int w = 600, h = 6;
+    FillPlanes f(w, h);
+    for (int y = 1; y < h; ++y)
+        for (int x = 0; x < w; x += 2)
+            f.L.row(y)[x] = 255;
+    DensityPlane before;
+    ASSERT_TRUE(before.create(w, h));
+    before.copyFrom(f.L);
+    setFillQueueLimit(64);
+    EXPECT_FALSE(f.ink(1, 0, 255));
+    EXPECT_TRUE(planesEqual(before, f.L));
+    // A comb of ink joined at the top row: one erase span pushes hundreds of teeth.
+    for (int x = 0; x < w; ++x)
+        f.L.row(0)[x] = 9;
+    before.copyFrom(f.L);
+    EXPECT_FALSE(fillErase(f.L, 0, 0));
+    EXPECT_TRUE(planesEqual(before, f.L));
+    setFillQueueLimit(0);
+    EXPECT_TRUE(fillErase(f.L, 0, 0));
+    EXPECT_EQ(0, countNonZero(f.L));
+}
+
 TEST(SpanQueue, GrowsInOrderAndReportsALimit)
 {
     SpanQueue q;
