@@ -4,7 +4,7 @@
 #include <cstring>
 
 #include "paint/brush_shape.h"
-#include "paint/fixed_name.h"
+#include "core/text_codec.h"
 
 void brushEntryToBytes(const BrushEntry& e, uint8_t out[kBrushEntrySize])
 {
@@ -57,7 +57,7 @@ void clampBrushEntry(BrushEntry& e)
 
 void setBrushName(BrushEntry& e, const char* sjis)
 {
-    copyFixedName(e.name, kBrushNameSize, sjis);
+    copySjisField(e.name, kBrushNameSize, sjis ? sjis : "");
 }
 
 BrushList& brushList()

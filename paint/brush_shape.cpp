@@ -1,6 +1,6 @@
 #include "paint/brush_shape.h"
 
-#include "paint/fixed_name.h"
+#include "core/text_codec.h"
 
 TipSet& tipSet()
 {
@@ -10,5 +10,5 @@ TipSet& tipSet()
 
 void setTipName(BrushShape& shape, const char* sjis)
 {
-    copyFixedName(shape.name, kTipNameSize, sjis);
+    copySjisField(shape.name, kTipNameSize, sjis ? sjis : "");
 }
