@@ -131,25 +131,32 @@ void sampleAreaScaled(Image32& dest, const Image32& source, const Rect& destRect
         const int32_t r1 = int32_t(std::min((Y + step) >> kFix, sh));
         const uint32_t rows = uint32_t(std::max(r1 - r0, 0));
 
-        // Vertical sums of the covered rows in 16-bit lanes, one source row after another so that
-        // each is read as one sequential stream.
+        // Vertical sums of the covered rows in 16-bit lanes: all covered rows (at most 10) are read
+        // side by side, so every column group is summed in registers and stored once.
+        const uint32_t* srcRows[16];
+        const int32_t nrows = std::min<int32_t>(r1 - r0, 16);
+        for (int32_t k = 0; k < nrows; ++k)
+            srcRows[k] = source.row(r0 + k) + spanLo;
         __m128i* sums = reinterpret_cast<__m128i*>(colSum.data());
         const __m128i zero = _mm_setzero_si128();
         const int32_t whole = span & ~3;
-        std::fill(colSum.begin(), colSum.end(), uint64_t(0));
-        for (int32_t sy = r0; sy < r1; ++sy) {
-            const uint32_t* src = source.row(sy) + spanLo;
-            for (int32_t c = 0; c < whole; c += 4) {
-                const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + c));
-                __m128i* s0 = sums + c / 2;
-                _mm_storeu_si128(s0, _mm_add_epi16(_mm_loadu_si128(s0), _mm_unpacklo_epi8(v, zero)));
-                _mm_storeu_si128(s0 + 1, _mm_add_epi16(_mm_loadu_si128(s0 + 1), _mm_unpackhi_epi8(v, zero)));
+        for (int32_t c = 0; c < whole; c += 4) {
+            __m128i lo = zero, hi = zero;
+            for (int32_t k = 0; k < nrows; ++k) {
+                const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(srcRows[k] + c));
+                lo = _mm_add_epi16(lo, _mm_unpacklo_epi8(v, zero));
+                hi = _mm_add_epi16(hi, _mm_unpackhi_epi8(v, zero));
             }
-            for (int32_t c = whole; c < span; ++c) {
-                const uint64_t v = src[c];
-                colSum[size_t(c)] += (v & 0xffu) | ((v & 0xff00u) << 8) | ((v & 0xff0000u) << 16) |
-                                     ((v & 0xff000000u) << 24);
+            _mm_storeu_si128(sums + c / 2, lo);
+            _mm_storeu_si128(sums + c / 2 + 1, hi);
+        }
+        for (int32_t c = whole; c < span; ++c) {
+            uint64_t t = 0;
+            for (int32_t k = 0; k < nrows; ++k) {
+                const uint64_t v = srcRows[k][c];
+                t += (v & 0xffu) | ((v & 0xff00u) << 8) | ((v & 0xff0000u) << 16) | ((v & 0xff000000u) << 24);
             }
+            colSum[size_t(c)] = t;
         }
         // Horizontal sums over each window column's range, then the means.
         for (int32_t i = 0; i < r.w; ++i) {
