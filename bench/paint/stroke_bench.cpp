@@ -3,6 +3,7 @@
 
 #include <cmath>
 
+#include "core/compose.h"
 #include "core/document.h"
 #include "paint/builtin_brushes.h"
 #include "paint/fill.h"
@@ -13,6 +14,14 @@
 namespace {
 
 constexpr int kSide = 4000;
+
+// What the canvas does with every changed area: rebuild that part of the display composite.
+struct ComposeObserver : PaintObserver {
+    Document* doc = nullptr;
+    DisplayParams params;
+    void layerAreaChanged(const Rect& area) override { composeDisplay(*doc, area, params); }
+    void layerChangeFinished(const Rect&) override {}
+};
 
 struct Setup {
     Document doc;
@@ -27,9 +36,12 @@ struct Setup {
         installBuiltinTipSet(tips);
         initBrushSlots(slots, list, 0, 1);
     }
+    ComposeObserver observer;
     StrokeContext ctx()
     {
+        observer.doc = &doc;
         StrokeContext c;
+        c.observer = &observer;
         c.doc = &doc;
         c.slots = &slots;
         c.list = &list;
@@ -53,7 +65,8 @@ StrokePoint sample(int i)
                        float(0.5 + 0.4 * std::sin(i * 0.01))};
 }
 
-// 2000 samples, smoothing level 10 of each type, 8 px soft pen; includes the combine of every step.
+// 2000 samples, smoothing level 10 of each type, 8 px soft pen; includes the combine and the
+// recomposite of every step.
 void BM_StrokeReplay(benchmark::State& state)
 {
     Setup& s = setup();
