@@ -7,8 +7,8 @@
 
 #include <zlib.h>
 
+#include "core/text_codec.h"
 #include "paint/builtin_brushes.h"
-#include "paint/fixed_name.h"
 #include "paint/tip_generators.h"
 #include "settings/atomic_file.h"
 #include "settings/input_file.h"
@@ -27,8 +27,7 @@ void terminateName(char* field, std::size_t size)
         return;
     char copy[64];
     std::memcpy(copy, field, size);
-    copy[size] = '\0';
-    copyFixedName(field, size, copy);
+    copySjisField(field, size, std::string_view(copy, size));
 }
 
 } // namespace
