@@ -225,7 +225,8 @@ void parseExtra(const uint8_t* p, size_t n, Record& r)
             for (uint32_t i = 0; i < count; ++i) units[i] = uint16_t(data[4 + 2 * i] << 8 | data[5 + 2 * i]);
             while (!units.empty() && units.back() == 0) units.pop_back();
             std::string sjis;
-            if (utf8ToCp932(psdUtf16ToUtf8(units.data(), units.size()), sjis)) {
+            // An empty Unicode name says nothing; the Pascal name stays.
+            if (!units.empty() && utf8ToCp932(psdUtf16ToUtf8(units.data(), units.size()), sjis)) {
                 unicodeName = sjis;
                 haveUnicode = true;
             }

@@ -188,9 +188,13 @@ TEST(PsdReader, NamesOpacityAndLimits)
     v.tagged = psdtest::luni(u"漢字漢字漢字漢字漢字漢字漢字漢字漢字");  // 18 characters, 36 bytes
     v.opacity = 0;
     f.layers.push_back(v);
+    psdtest::Layer e = psdtest::canvasLayer(W, H, Bytes(W * H, 4), "pascal");
+    e.tagged = psdtest::luni(u"");  // an empty Unicode name keeps the Pascal name
+    f.layers.push_back(e);
     Document doc;
     ASSERT_EQ(readInto(psdtest::build(f), doc), PsdOk);
-    ASSERT_EQ(doc.layerCount(), 3);
+    ASSERT_EQ(doc.layerCount(), 4);
+    EXPECT_STREQ(doc.layers[3]->name, "pascal");
     EXPECT_EQ(std::string(doc.layers[0]->name), longName.substr(0, 30));
     EXPECT_EQ(doc.layers[0]->opacity, 64);
     EXPECT_EQ(doc.layers[1]->opacity, 128);
