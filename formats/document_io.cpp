@@ -18,6 +18,7 @@
 #include "formats/tnr_format.h"
 
 const char* const kSaveFailedMessage = "保存に失敗しました";
+const char* const kNewImageFailedMessage = "新規ｲﾒｰｼﾞの作成に失敗";
 
 std::string stripEnclosingQuotes(std::string_view path)
 {
@@ -169,7 +170,7 @@ bool runSaveJob(const std::string& path, const Document& doc, const SaveSettings
             o.threads = settings.threads;
             ok = writeLntFile(path, doc, o);
         } else if (ext == "tnr") {
-            ok = writeTnrFile(path, doc, settings.imageBkCol, step);
+            ok = writeTnrFile(path, doc, settings.imageBkCol, step, settings.threads);
         } else {
             DocumentWriterFn writer = findDocumentWriter(ext);
             ok = writer && writer(path, doc, settings, step);

@@ -39,7 +39,8 @@ OpenResult openDocumentFile(std::string_view path, Document& doc);
 
 // The UTF-8 message for a status; empty for Ok.
 std::string openStatusMessage(OpenStatus status);
-extern const char* const kSaveFailedMessage;   // "保存に失敗しました"
+extern const char* const kSaveFailedMessage;       // "保存に失敗しました"
+extern const char* const kNewImageFailedMessage;   // "新規ｲﾒｰｼﾞの作成に失敗" (Document::create failed)
 
 // Receives the progress of a save job (the progress dialog's bar).
 class SaveProgress {

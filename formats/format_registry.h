@@ -25,7 +25,7 @@ struct SaveSettings {
     int jpegQuality = 90;               // JPEGQua, 1..100
     uint16_t saveFlag = 0;              // SaveFlag; bit 0 = no preview in native files
     uint32_t imageBkCol = 0x00ffffff;   // ImageBkCol, paper of every flattened composite
-    int threads = 1;                    // threads for compressing native layers
+    int threads = 4;                    // threads compressing the layers of lnt and tnr saves
     int settleMs = 0;                   // pause after the writer returns (the progress dialog's 100)
 };
 

@@ -7,8 +7,23 @@
 LayerDeflater::LayerDeflater(const Document& doc, int level, size_t bufferSize, int threads)
     : doc_(doc), level_(level), bufferSize_(bufferSize)
 {
+    start(threads);
+}
+
+LayerDeflater::LayerDeflater(const Document& doc, Job job, int threads) : doc_(doc), job_(std::move(job))
+{
+    start(threads);
+}
+
+void LayerDeflater::start(int threads)
+{
+    const int cores = int(std::thread::hardware_concurrency());
+    if (cores > 0 && threads > cores)
+        threads = cores;
+    if (threads < 1)
+        threads = 1;
     try {
-        slots_.resize(size_t(doc.layerCount()));
+        slots_.resize(size_t(doc_.layerCount()));
         window_ = threads * 2;
         for (int t = 0; t < threads; ++t)
             workers_.emplace_back([this] { work(); });
@@ -30,6 +45,13 @@ LayerDeflater::~LayerDeflater()
 
 bool LayerDeflater::compress(int i, std::vector<uint8_t>& out) const
 {
+    if (job_) {
+        try {
+            return job_(i, out);
+        } catch (...) {
+            return false;
+        }
+    }
     const DensityPlane& plane = doc_.layers[size_t(i)]->plane;
     if (plane.isEmpty())
         return false;

@@ -3,7 +3,12 @@
 // order. Each layer becomes the same zlib stream the writer would make itself (same level, same
 // output buffer size), so the file's bytes do not depend on the number of threads. At most a few
 // layers per thread are held compressed at a time.
+//
+// By default a layer's input is its plane's stride × height bytes. A custom job turns layer i into
+// its compressed bytes itself (for formats that store layers in another pixel form); it runs on the
+// worker threads and must only read the document.
 #include <condition_variable>
+#include <functional>
 #include <cstddef>
 #include <cstdint>
 #include <mutex>
@@ -14,7 +19,10 @@ class Document;
 
 class LayerDeflater {
 public:
+    using Job = std::function<bool(int layer, std::vector<uint8_t>& out)>;
+
     LayerDeflater(const Document& doc, int level, size_t bufferSize, int threads);
+    LayerDeflater(const Document& doc, Job job, int threads);
     ~LayerDeflater();
     LayerDeflater(const LayerDeflater&) = delete;
     LayerDeflater& operator=(const LayerDeflater&) = delete;
@@ -32,9 +40,12 @@ private:
     void work();
     bool compress(int i, std::vector<uint8_t>& out) const;
 
+    void start(int threads);
+
     const Document& doc_;
-    int level_;
-    size_t bufferSize_;
+    int level_ = 6;
+    size_t bufferSize_ = 8192;
+    Job job_;
     std::vector<Slot> slots_;
     std::mutex mutex_;
     std::condition_variable changed_;

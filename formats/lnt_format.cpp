@@ -76,6 +76,12 @@ bool writeLnt(ByteSink& sink, const Document& doc, const LntWriteOptions& option
     head[18] = options.zeroRun ? 1 : 0;
     if (!sink.write(head, sizeof head))
         return false;
+    // zlib layers may be compressed ahead on other threads, starting while the preview is made;
+    // they come back in order.
+    std::unique_ptr<LayerDeflater> ahead;
+    if (!options.zeroRun && options.threads > 1 && doc.layerCount() > 1)
+        ahead.reset(new (std::nothrow) LayerDeflater(doc, kLevel, kBuffer, options.threads));
+
     bool failed = false;
     if (options.zeroRun || options.omitPreview) {
         if (!sink.writeU32le(0))
@@ -85,11 +91,6 @@ bool writeLnt(ByteSink& sink, const Document& doc, const LntWriteOptions& option
         if (failed)
             return false;
     }
-
-    // zlib layers may be compressed ahead on other threads; they come back in order.
-    std::unique_ptr<LayerDeflater> ahead;
-    if (!options.zeroRun && options.threads > 1 && doc.layerCount() > 1)
-        ahead.reset(new (std::nothrow) LayerDeflater(doc, kLevel, kBuffer, options.threads));
 
     for (int i = 0; i < doc.layerCount(); ++i) {
         const Layer& layer = *doc.layers[size_t(i)];

@@ -21,7 +21,7 @@ int64_t pngRowBytes(uint32_t w, int bits)
     return n;
 }
 
-bool PngRaster::allocate(int bits, uint32_t w, uint32_t h)
+bool PngRaster::allocate(int bits, uint32_t w, uint32_t h, bool zeroFill)
 {
     int64_t rb = pngRowBytes(w, bits);
     if (rb < 0 || w == 0 || h == 0)
@@ -32,7 +32,8 @@ bool PngRaster::allocate(int bits, uint32_t w, uint32_t h)
     uint8_t* p = new (std::nothrow) uint8_t[size_t(total)];
     if (!p)
         return false;
-    std::memset(p, 0, size_t(total));
+    if (zeroFill)
+        std::memset(p, 0, size_t(total));
     pixels.reset(p);
     bitsPerPixel = uint16_t(bits);
     width = w;

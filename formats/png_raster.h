@@ -12,9 +12,10 @@ struct PngRaster {
     std::unique_ptr<uint8_t[]> pixels;   // height rows of rowBytes, top row first
     std::unique_ptr<uint8_t[]> palette;  // paletteCount × (red, green, blue)
 
-    // Sets the shape and allocates zero-filled rows; false (raster unchanged) when the size is
-    // invalid or memory is short.
-    bool allocate(int bits, uint32_t w, uint32_t h);
+    // Sets the shape and allocates zero-filled rows (left undefined with zeroFill false, for a
+    // caller that fills every byte itself); false (raster unchanged) when the size is invalid or
+    // memory is short.
+    bool allocate(int bits, uint32_t w, uint32_t h, bool zeroFill = true);
     // Allocates a palette of n entries (1..256), zero-filled.
     bool allocatePalette(int n);
 

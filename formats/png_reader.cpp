@@ -34,6 +34,14 @@ int64_t findChunk(ByteSource& src, const char* type)
 // Chunk data passes through one 32 KiB buffer, however long the chunk claims to be.
 bool inflateImageData(ByteSource& src, uint8_t* out, size_t outSize)
 {
+    size_t produced = 0;
+    // Whatever the data does not reach stays zero.
+    struct ZeroTail {
+        uint8_t* out;
+        size_t size;
+        size_t& produced;
+        ~ZeroTail() { std::memset(out + produced, 0, size - produced); }
+    } zeroTail{out, outSize, produced};
     z_stream s{};
     if (inflateInit(&s) != Z_OK)
         return false;
@@ -43,7 +51,6 @@ bool inflateImageData(ByteSource& src, uint8_t* out, size_t outSize)
         inflateEnd(&s);
         return false;
     }
-    size_t produced = 0;
     bool ok = true;
     bool done = false;
     while (!done) {
@@ -205,7 +212,7 @@ bool readPngRaster(ByteSource& src, PngRaster& raster)
                 return false;
         }
     }
-    if (!r.allocate(bits, w, h))
+    if (!r.allocate(bits, w, h, /*zeroFill=*/false))
         return false;
     if (!inflateImageData(src, r.pixels.get(), size_t(r.rowBytes) * h))
         return false;

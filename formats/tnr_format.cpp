@@ -2,11 +2,14 @@
 
 #include <algorithm>
 #include <cstring>
+#include <memory>
+#include <new>
 
 #include "core/compose.h"
 #include "core/document.h"
 #include "core/image32.h"
 #include "formats/blank_document.h"
+#include "formats/layer_deflate.h"
 #include "formats/zlib_stream.h"
 
 namespace {
@@ -47,13 +50,34 @@ void tnrThumbnailSize(int width, int height, int& tw, int& th)
 }
 
 bool writeTnr(ByteSink& sink, const Document& doc, uint32_t imageBkCol,
-              const std::function<void()>& progressStep)
+              const std::function<void()>& progressStep, int threads)
 {
     if (doc.width <= 0 || doc.height <= 0 || doc.width > 0xffff || doc.height > 0xffff)
         return false;
     Image32 work;
     if (!work.create(doc.width, doc.height))
         return false;
+    // Each worker needs a layer image of its own: keep them within about 768 MB together.
+    const uint64_t imageBytes = uint64_t(doc.width) * uint64_t(doc.height) * 4;
+    const int memoryThreads = int(std::max<uint64_t>(1, (uint64_t(768) << 20) / imageBytes));
+    threads = std::min(threads, memoryThreads);
+    std::unique_ptr<LayerDeflater> ahead;
+    if (threads > 1 && doc.layerCount() > 1) {
+        auto job = [&doc](int i, std::vector<uint8_t>& out) {
+            const Layer& layer = *doc.layers[size_t(i)];
+            Image32 image;
+            if (layer.plane.isEmpty() || layer.plane.width != doc.width || layer.plane.height != doc.height ||
+                !image.create(doc.width, doc.height))
+                return false;
+            fillLayerImage(image, layer.plane, layer.colour);
+            MemorySink s;
+            if (deflateBlock(s, image.pixels, image.pixelCount() * 4, 6, 8192) < 0)
+                return false;
+            out.swap(s.bytes);
+            return true;
+        };
+        ahead.reset(new (std::nothrow) LayerDeflater(doc, job, threads));
+    }
 
     uint8_t head[22];
     std::memcpy(head, kMagic, 7);
@@ -85,8 +109,8 @@ bool writeTnr(ByteSink& sink, const Document& doc, uint32_t imageBkCol,
     if (!sink.writeU32le(35))
         return false;
 
-    for (const auto& layerPtr : doc.layers) {
-        const Layer& layer = *layerPtr;
+    for (int i = 0; i < doc.layerCount(); ++i) {
+        const Layer& layer = *doc.layers[size_t(i)];
         if (layer.plane.isEmpty() || layer.plane.width != doc.width || layer.plane.height != doc.height)
             return false;
         uint8_t rec[35];
@@ -96,6 +120,16 @@ bool writeTnr(ByteSink& sink, const Document& doc, uint32_t imageBkCol,
         rec[34] = layer.flags;
         if (!sink.write(rec, sizeof rec))
             return false;
+        if (ahead) {
+            const std::vector<uint8_t>* bytes = ahead->take(i);
+            if (!bytes || bytes->size() > 0xffffffffu || !sink.writeU32le(uint32_t(bytes->size())) ||
+                !sink.write(bytes->data(), bytes->size()))
+                return false;
+            ahead->release(i);
+            if (progressStep)
+                progressStep();
+            continue;
+        }
         fillLayerImage(work, layer.plane, layer.colour);
         uint64_t sizePos = sink.position();
         if (!sink.writeU32le(0))
@@ -110,12 +144,12 @@ bool writeTnr(ByteSink& sink, const Document& doc, uint32_t imageBkCol,
 }
 
 bool writeTnrFile(const std::string& path, const Document& doc, uint32_t imageBkCol,
-                  const std::function<void()>& progressStep)
+                  const std::function<void()>& progressStep, int threads)
 {
     FileSink sink;
     if (!sink.open(path))
         return false;
-    if (!writeTnr(sink, doc, imageBkCol, progressStep)) {
+    if (!writeTnr(sink, doc, imageBkCol, progressStep, threads)) {
         sink.abort();
         return false;
     }

@@ -18,10 +18,12 @@ void tnrThumbnailSize(int width, int height, int& tw, int& th);
 
 // Writes the document. False on any failure (memory, a thumbnail side of 0, deflate, a write
 // error); the file variant then leaves no new file and an existing one untouched.
+// threads > 1 compresses layers ahead on that many threads (each with a layer image of its own);
+// the bytes are the same.
 bool writeTnr(ByteSink& sink, const Document& doc, uint32_t imageBkCol,
-              const std::function<void()>& progressStep);
+              const std::function<void()>& progressStep, int threads = 1);
 bool writeTnrFile(const std::string& path, const Document& doc, uint32_t imageBkCol,
-                  const std::function<void()>& progressStep);
+                  const std::function<void()>& progressStep, int threads = 1);
 
 // Reads a document. Wrong magic or version, a short or inconsistent header (header size below 10,
 // layer info size below 35), a thumbnail block past the end or a size outside 1..9000 fail with doc

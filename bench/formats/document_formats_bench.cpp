@@ -102,13 +102,13 @@ void BM_TnrSave(benchmark::State& state)
     size_t bytes = 0;
     for (auto _ : state) {
         MemorySink sink;
-        benchmark::DoNotOptimize(writeTnr(sink, doc, 0x00ffffff, nullptr));
+        benchmark::DoNotOptimize(writeTnr(sink, doc, 0x00ffffff, nullptr, int(state.range(0))));
         bytes = sink.bytes.size();
     }
     state.counters["file_MB"] = double(bytes) / 1e6;
     setRates(state);
 }
-BENCHMARK(BM_TnrSave)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_TnrSave)->Arg(1)->Arg(4)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
 
 void load(benchmark::State& state, int kind)
 {

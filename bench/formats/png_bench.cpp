@@ -3,6 +3,7 @@
 #include <benchmark/benchmark.h>
 
 #include <cstring>
+#include <memory>
 #include <png.h>
 #include <vector>
 
@@ -60,6 +61,7 @@ void rates(benchmark::State& state)
 
 void BM_PngWriteOwn(benchmark::State& state)
 {
+    encoded();   // builds the picture and a first encoding outside the timing
     for (auto _ : state) {
         MemorySink s;
         s.bytes.reserve(encoded().size() + 4096);
@@ -80,6 +82,7 @@ void pngFlush(png_structp) {}
 void BM_PngWriteLibpng(benchmark::State& state)
 {
     const PngRaster& p = picture();
+    encoded();
     size_t size = 0;
     for (auto _ : state) {
         std::vector<uint8_t> out;
@@ -156,8 +159,9 @@ void pngRead(png_structp png, png_bytep data, png_size_t n)
 void BM_PngReadLibpng(benchmark::State& state)
 {
     const std::vector<uint8_t>& bytes = encoded();
-    std::vector<uint8_t> rows(size_t(kSize) * kSize * 3);
     for (auto _ : state) {
+        // Like our reader, every read makes a fresh buffer for the picture.
+        std::unique_ptr<uint8_t[]> rows(new uint8_t[size_t(kSize) * kSize * 3]);
         MemRead in{bytes.data(), bytes.size()};
         png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
         png_infop info = png_create_info_struct(png);
@@ -169,10 +173,10 @@ void BM_PngReadLibpng(benchmark::State& state)
         png_set_read_fn(png, &in, pngRead);
         png_read_info(png, info);
         for (uint32_t y = 0; y < kSize; ++y)
-            png_read_row(png, rows.data() + size_t(y) * kSize * 3, nullptr);
+            png_read_row(png, rows.get() + size_t(y) * kSize * 3, nullptr);
         png_read_end(png, nullptr);
         png_destroy_read_struct(&png, &info, nullptr);
-        benchmark::DoNotOptimize(rows.data());
+        benchmark::DoNotOptimize(rows.get());
     }
     rates(state);
 }

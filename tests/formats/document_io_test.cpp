@@ -29,6 +29,10 @@ TEST(DocumentIoNames, QuotesAndMessages)
     EXPECT_EQ(openStatusMessage(OpenStatus::ReadFailed), "画像の読み込みに失敗");
     EXPECT_EQ(openStatusMessage(OpenStatus::Ok), "");
     EXPECT_STREQ(kSaveFailedMessage, "保存に失敗しました");
+    EXPECT_STREQ(kNewImageFailedMessage, "新規ｲﾒｰｼﾞの作成に失敗");
+    EXPECT_EQ(openStatusMessage(OpenStatus::PsdNotRgb8), "PSD: ｶﾗｰが8bitRGBではありません");
+    EXPECT_EQ(openStatusMessage(OpenStatus::PsdFormatError), "PSD: ﾌｫｰﾏｯﾄｴﾗｰ");
+    EXPECT_EQ(openStatusMessage(OpenStatus::PsdSizeOutOfRange), "画像ｻｲｽﾞが小さいか大きすぎます");
 }
 
 TEST_F(DocumentIo, SaveJobWritesEachFormatAndOpensItBack)

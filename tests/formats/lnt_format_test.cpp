@@ -284,6 +284,9 @@ TEST_F(LntFiles, ThreadedCompressionWritesTheSameBytes)
     four.progressStep = [&] { ++steps; };
     EXPECT_EQ(writeToMemory(doc, one), writeToMemory(doc, four));
     EXPECT_EQ(steps, 9);
+    MemorySink cut;
+    cut.limit = 3000;
+    EXPECT_FALSE(writeLnt(cut, doc, four));
 }
 
 TEST_F(LntFiles, AutoSaveWritesZeroRunWithoutPreview)

@@ -176,6 +176,22 @@ TEST_F(TnrFiles, MemoryRunningOutAfterTheResetStillLeavesTheBlankDocument)
     expectBlank400(doc);
 }
 
+TEST_F(TnrFiles, ThreadedCompressionWritesTheSameBytes)
+{
+    Document doc;
+    fillTestDocument(doc, 97, 41, 7);
+    MemorySink one, four;
+    int steps = 0;
+    ASSERT_TRUE(writeTnr(one, doc, 0x00ffffff, nullptr, 1));
+    ASSERT_TRUE(writeTnr(four, doc, 0x00ffffff, [&] { ++steps; }, 4));
+    EXPECT_EQ(one.bytes, four.bytes);
+    EXPECT_EQ(steps, 7);
+    // A failing sink with workers running ahead still ends cleanly.
+    MemorySink cut;
+    cut.limit = one.bytes.size() / 2;
+    EXPECT_FALSE(writeTnr(cut, doc, 0x00ffffff, nullptr, 4));
+}
+
 TEST_F(TnrFiles, WriteErrorsFail)
 {
     Document doc;
