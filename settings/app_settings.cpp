@@ -275,7 +275,13 @@ std::string settingsFileText(const AppSettings& settings, const WindowPlacementR
 {
     IniWriter out;
     writeSettings(out, settings, placement);
-    return out.failed() ? std::string() : out.data();
+    if (out.failed())
+        return std::string();
+    try {
+        return out.data();
+    } catch (...) {
+        return std::string();   // out of memory
+    }
 }
 
 bool saveSettings(const std::string& path, const AppSettings& settings, const WindowPlacementRecord& placement)

@@ -6,6 +6,7 @@
 #include <climits>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <new>
 
 #include <fcntl.h>
@@ -67,9 +68,8 @@ std::string resolveTarget(const std::string& path)
     if (::lstat(path.c_str(), &st) == 0 && S_ISLNK(st.st_mode)) {
         char* real = ::realpath(path.c_str(), nullptr);
         if (real) {
-            std::string result(real);
-            std::free(real);
-            return result;
+            std::unique_ptr<char, void (*)(void*)> owned(real, std::free);
+            return std::string(owned.get());
         }
     }
     return path;
@@ -115,6 +115,16 @@ bool AtomicFileWriter::open(const std::string& path)
     abort();
     if (path.empty())
         return false;
+    try {
+        return openTemporary(path);
+    } catch (...) {
+        abort();   // out of memory while building the names
+        return false;
+    }
+}
+
+bool AtomicFileWriter::openTemporary(const std::string& path)
+{
     target_ = resolveTarget(path);
 
     std::string folder = folderForTemp(target_);
@@ -245,10 +255,14 @@ bool AtomicFileWriter::commit()
     }
     temp_.clear();
     // Make the rename itself durable; a failure here does not undo it.
-    int dir = ::open(folderForTemp(target_).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (dir >= 0) {
-        ::fsync(dir);
-        ::close(dir);
+    try {
+        int dir = ::open(folderForTemp(target_).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        if (dir >= 0) {
+            ::fsync(dir);
+            ::close(dir);
+        }
+    } catch (...) {
+        // Out of memory for the folder name: the file is in place all the same.
     }
     return true;
 }

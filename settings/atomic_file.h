@@ -63,6 +63,7 @@ public:
     void abort();
 
 private:
+    bool openTemporary(const std::string& path);
     bool flushBuffer();
 
     int fd_ = -1;

@@ -19,11 +19,16 @@ std::string recentFilesPath()
 RecentFileList loadRecentFiles(const std::string& iniPath)
 {
     RecentFileList list;
-    IniFile ini;
-    ini.load(iniPath);
-    ini.selectSection("File");
-    for (int i = 0; i < kRecentFileCount; ++i)
-        list.entries[i] = ini.getText(std::to_string(i), "");
+    try {
+        IniFile ini;
+        ini.load(iniPath);
+        ini.selectSection("File");
+        for (int i = 0; i < kRecentFileCount; ++i)
+            list.entries[i] = ini.getText(std::to_string(i), "");
+    } catch (...) {
+        // Out of memory: the file counts as unreadable.
+        list = RecentFileList();
+    }
     return list;
 }
 
@@ -40,19 +45,25 @@ bool addToRecentList(RecentFileList& list, std::string_view path)
 {
     if (path.empty() || path.find_first_of(std::string_view("\r\n\0", 3)) != std::string_view::npos)
         return false;
-    std::string added(path);
-    int found = -1;
-    for (int i = 0; i < kRecentFileCount; ++i) {
-        if (list.entries[i] == added)
-            found = i;
+    try {
+        RecentFileList next = list;
+        int found = -1;
+        for (int i = 0; i < kRecentFileCount; ++i) {
+            if (next.entries[i] == path)
+                found = i;
+        }
+        if (found >= 0 && found < kRecentFileCount - 1) {
+            for (int i = found; i < kRecentFileCount - 1; ++i)
+                next.entries[i] = next.entries[i + 1];
+        }
+        for (int i = kRecentFileCount - 1; i > 0; --i)
+            next.entries[i] = std::move(next.entries[i - 1]);
+        next.entries[0].assign(path.data(), path.size());
+        for (int i = 0; i < kRecentFileCount; ++i)
+            list.entries[i].swap(next.entries[i]);
+    } catch (...) {
+        return false;   // out of memory: the list stays as it was
     }
-    if (found >= 0 && found < kRecentFileCount - 1) {
-        for (int i = found; i < kRecentFileCount - 1; ++i)
-            list.entries[i] = list.entries[i + 1];
-    }
-    for (int i = kRecentFileCount - 1; i > 0; --i)
-        list.entries[i] = std::move(list.entries[i - 1]);
-    list.entries[0] = std::move(added);
     return true;
 }
 
@@ -76,5 +87,5 @@ std::string recentFileEntry(const std::string& iniPath, int index)
 {
     if (index < 0 || index >= kRecentFileCount)
         return std::string();
-    return loadRecentFiles(iniPath).entries[index];
+    return std::move(loadRecentFiles(iniPath).entries[index]);
 }

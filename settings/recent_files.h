@@ -28,7 +28,8 @@ bool saveRecentFiles(const std::string& iniPath, const RecentFileList& list);
 // Puts `path` at the top: its last earlier occurrence is removed, the others
 // move down by one and the oldest drops out. Paths compare exactly, as the
 // file system does. An empty path, or one holding a line break (it could not
-// be stored in the file), leaves the list unchanged and gives false.
+// be stored in the file), leaves the list unchanged and gives false; so does
+// a lack of memory.
 bool addToRecentList(RecentFileList& list, std::string_view path);
 
 // Reads the file, adds the path and writes the file. Nothing changes when the

@@ -32,12 +32,7 @@ std::size_t sequenceLength(unsigned char lead)
     return 1;
 }
 
-} // namespace
-
-const char kFileNameErrorText[] = "\\ / : , ; * ? \" < > |\nはファイル名に使用できません";
-const char kFileNameErrorCaption[] = "ファイル名エラー";
-
-std::string programFolderPath(std::string_view name)
+std::string programFolderPathOrThrow(std::string_view name)
 {
     std::vector<char> buffer(4096);
     ssize_t n;
@@ -61,6 +56,20 @@ std::string programFolderPath(std::string_view name)
     folder += '/';
     folder.append(name.data(), name.size());
     return folder;
+}
+
+} // namespace
+
+const char kFileNameErrorText[] = "\\ / : , ; * ? \" < > |\nはファイル名に使用できません";
+const char kFileNameErrorCaption[] = "ファイル名エラー";
+
+std::string programFolderPath(std::string_view name)
+{
+    try {
+        return programFolderPathOrThrow(name);
+    } catch (...) {
+        return std::string();   // out of memory: treated as not found
+    }
 }
 
 std::string fileNameOfPath(std::string_view path)
