@@ -220,6 +220,29 @@ void sendWindowPosChanged(NativeWindow* nw) {
     deliver(nw, WM_WINDOWPOSCHANGED, 0, reinterpret_cast<LParam>(&wp));
 }
 
+// Qt defers the resize and move events of hidden widgets until they are shown; windows get their
+// WM_SIZE and WM_MOVE at once, as the classic system sends them.
+void deliverPendingGeometry(NativeWindow* nw, QSize oldSize, QPoint oldPos) {
+    QWidget* f = nw->frame;
+    if (!f) return;
+    if (f->size() != oldSize) {
+        QSize oldClient = nw->client ? nw->client->size() : QSize();
+        QResizeEvent re(f->size(), oldSize);
+        QApplication::sendEvent(f, &re);
+        if (::isWindow(nw) && nw->client && nw->client != f) {
+            layoutFrame(nw);
+            if (nw->client->size() != oldClient) {
+                QResizeEvent ce(nw->client->size(), oldClient);
+                QApplication::sendEvent(nw->client, &ce);
+            }
+        }
+    }
+    if (::isWindow(nw) && f->pos() != oldPos) {
+        QMoveEvent me(f->pos(), oldPos);
+        QApplication::sendEvent(f, &me);
+    }
+}
+
 // Dispatches a message that stands for a Qt event; answers whether the event must continue to the
 // widget's own behaviour (the procedure chain reached the default).
 bool dispatchEventMessage(NativeWindow* nw, unsigned message, WParam w, LParam l, LResult* result = nullptr) {
@@ -1053,8 +1076,11 @@ bool setWindowPos(WindowHandle window, WindowHandle insertAfter, int x, int y, i
         dr = fg.right() - g.right();
         db = fg.bottom() - g.bottom();
     }
+    QSize oldSize = f->size();
+    QPoint oldPos = f->pos();
     if (!(flags & SWP_NOSIZE)) f->resize(std::max(0, width - dl - dr), std::max(0, height - dt - db));
     if (!(flags & SWP_NOMOVE)) f->move(x, y);
+    if (!f->isVisible()) deliverPendingGeometry(window, oldSize, oldPos);
     if (!(flags & SWP_NOZORDER) && insertAfter == nullptr) f->raise();
     if (flags & SWP_SHOWWINDOW) showWindow(window, (flags & SWP_NOACTIVATE) ? SW_SHOWNA : SW_SHOW);
     if (flags & SWP_HIDEWINDOW) showWindow(window, SW_HIDE);

@@ -11,6 +11,14 @@ WindowHandle handleOf(intptr_t v) { return reinterpret_cast<WindowHandle>(v); }
 
 }  // namespace
 
+WindowObject::~WindowObject() {
+    if (!isWindow(hwnd)) return;
+    if (getWindowUserData(hwnd) == reinterpret_cast<intptr_t>(this)) setWindowUserData(hwnd, 0);
+    if (getDialogUserData(hwnd) == reinterpret_cast<intptr_t>(this)) setDialogUserData(hwnd, 0);
+}
+
+SubclassedControl::~SubclassedControl() { detachFromControl(this); }
+
 LResult WindowObject::dispatchMessage(unsigned m, WParam w, LParam l) {
     LResult result = 0;
     if (preFilter(m, w, l, &result)) return result;

@@ -15,7 +15,8 @@
 class WindowObject {
 public:
     WindowObject() = default;
-    virtual ~WindowObject() = default;
+    // A window that outlives its object no longer reaches it: its messages get the default answers.
+    virtual ~WindowObject();
     WindowObject(const WindowObject&) = delete;
     WindowObject& operator=(const WindowObject&) = delete;
 
@@ -118,6 +119,7 @@ public:
 // Control finishing: unhandled messages go to the control's own (saved) procedure.
 class SubclassedControl : public WindowObject {
 public:
+    ~SubclassedControl() override;       // gives the control its own procedure back
     WindowProc previousProc = nullptr;  // empty until attached
     LResult finishMessage(bool notHandled, LResult result, unsigned message, WParam w, LParam l) override;
 };

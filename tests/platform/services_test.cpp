@@ -1,0 +1,332 @@
+// Clipboard round trip, tablet packets, menus and accelerators, controls' notifications, cursor files.
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <vector>
+
+#include "core/image32.h"
+#include "platform/clipboard.h"
+#include "platform/common_dialogs.h"
+#include "platform/controls.h"
+#include "platform/dialog.h"
+#include "platform/menu.h"
+#include "platform/system.h"
+#include "platform/tablet.h"
+#include "platform/window.h"
+
+namespace {
+
+struct Recorded {
+    unsigned message;
+    WParam w;
+    LParam l;
+};
+std::vector<Recorded>* g_rec = nullptr;
+std::vector<TabletPacket>* g_packets = nullptr;
+uintptr_t g_context = 0;
+
+LResult recordProc(WindowHandle h, unsigned m, WParam w, LParam l) {
+    if (g_rec) g_rec->push_back({m, w, l});
+    if (m == WT_PACKET && g_packets) {
+        TabletPacket p;
+        if (tabletGetPacket(static_cast<uintptr_t>(l), static_cast<uint32_t>(w), &p)) g_packets->push_back(p);
+        return 0;
+    }
+    return defWindowProc(h, m, w, l);
+}
+
+class ServicesTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(platformInitialise());
+        static bool done = false;
+        if (!done) {
+            WindowClass wc;
+            wc.name = "Recorder";
+            wc.proc = recordProc;
+            wc.style = CS_DBLCLKS;
+            ASSERT_TRUE(registerWindowClass(wc));
+            done = true;
+        }
+        g_rec = &rec;
+        win = createWindowEx(0, "Recorder", "r", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 20, 20, 300, 200, nullptr, nullptr, nullptr);
+        ASSERT_TRUE(win);
+        processPendingMessages();
+        rec.clear();
+    }
+    void TearDown() override {
+        destroyWindow(win);
+        processPendingMessages();
+        g_rec = nullptr;
+    }
+    int count(unsigned m) const {
+        int n = 0;
+        for (const auto& r : rec) n += r.message == m;
+        return n;
+    }
+    const Recorded* last(unsigned m) const {
+        for (size_t i = rec.size(); i-- > 0;)
+            if (rec[i].message == m) return &rec[i];
+        return nullptr;
+    }
+    std::vector<Recorded> rec;
+    WindowHandle win = nullptr;
+};
+
+TEST_F(ServicesTest, ClipboardRoundTripKeepsEveryByte) {
+    Image32 img;
+    ASSERT_TRUE(img.create(3, 2));
+    img.fill(0);
+    img.putPixel(0, 0, 0x80112233);
+    img.putPixel(2, 1, 0x00445566);
+    std::vector<uint8_t> block;
+    ASSERT_TRUE(buildDibBlock(img, true, block));
+    ASSERT_TRUE(clipboardPutDib(block.data(), block.size()));
+    std::vector<uint8_t> back;
+    ASSERT_TRUE(clipboardGetDib(back));
+    EXPECT_EQ(back, block);
+    EXPECT_TRUE(systemClipboard().clipboardHas(true));
+    Image32 pasted;
+    ASSERT_TRUE(pasted.create(3, 2));
+    ASSERT_TRUE(systemClipboard().paste32(pasted));
+    EXPECT_EQ(pasted.pixelAt(0, 0), 0x80112233u);
+    EXPECT_EQ(pasted.pixelAt(2, 1), 0x00445566u);
+    // A 24-bit block comes back as it went and is refused where 32 bits are required.
+    std::vector<uint8_t> b24;
+    ASSERT_TRUE(buildDibBlock(img, false, b24));
+    ASSERT_TRUE(clipboardPutDib(b24.data(), b24.size()));
+    ASSERT_TRUE(clipboardGetDib(back));
+    EXPECT_EQ(back, b24);
+    bool warned = false;
+    setModalHook(
+        [](int kind, WindowHandle w, void* ctx) {
+            if (kind != ModalMessageBox) return;
+            char buf[128];
+            getMessageBoxText(w, buf, sizeof buf);
+            *static_cast<bool*>(ctx) = std::strcmp(buf, "ｲﾒｰｼﾞが32BITではありません") == 0;
+            answerMessageBox(w, IDOK);
+        },
+        &warned);
+    EXPECT_FALSE(systemClipboard().clipboardHas(true));
+    EXPECT_TRUE(warned);
+    setModalHook(nullptr, nullptr);
+    EXPECT_TRUE(systemClipboard().clipboardHas(false));
+    Image32 bmp;
+    ASSERT_TRUE(bmp.create(4, 4));
+    ASSERT_TRUE(systemClipboard().pasteBitmap(bmp));
+    EXPECT_EQ(bmp.pixelAt(0, 0) & 0xffffff, 0x112233u);
+    EXPECT_EQ(bmp.pixelAt(3, 3), 0x00ffffffu);  // beyond the bitmap: white
+    // A lying block is refused without touching the clipboard's content.
+    std::vector<uint8_t> bad = block;
+    bad[4] = 0xff;  // absurd width
+    bad[5] = 0xff;
+    EXPECT_FALSE(clipboardPutDib(bad.data(), bad.size()));
+    EXPECT_FALSE(clipboardPutDib(block.data(), 20));
+}
+
+TEST_F(ServicesTest, TabletEventsBecomePacketsAndMapToScreen) {
+    std::vector<TabletPacket> packets;
+    g_packets = &packets;
+    uintptr_t ctx = tabletOpen(win, 32);
+    ASSERT_NE(ctx, 0u);
+    TabletContextInfo info;
+    ASSERT_TRUE(tabletGetInfo(ctx, &info));
+    EXPECT_GT(info.maxPressure, 0);
+    ASSERT_TRUE(simulateTablet(win, 0, 10.5, 20.25, 0.5, 0, false));
+    ASSERT_TRUE(simulateTablet(win, 1, 12, 22, 0.75, 2, false));
+    ASSERT_TRUE(simulateTablet(win, 2, 12, 22, 0.0, 0, true));
+    processPendingMessages();
+    ASSERT_EQ(packets.size(), 3u);
+    EXPECT_EQ(packets[0].buttons & 1, 1u);
+    EXPECT_EQ(packets[0].cursor, 1);
+    EXPECT_EQ(packets[0].pressure, info.maxPressure / 2);
+    EXPECT_EQ(packets[1].buttons & 2, 2u);
+    EXPECT_EQ(packets[2].buttons & 1, 0u);
+    EXPECT_EQ(packets[2].cursor, 2);
+    // The packet-to-screen rule with this context gives the sub-pixel screen position.
+    auto toScreen = [&](const TabletPacket& p, double* sx, double* sy) {
+        int absInX = std::abs(info.inExtX), absInY = std::abs(info.inExtY);
+        int absOutX = std::abs(info.outExtX), absOutY = std::abs(info.outExtY);
+        double a = p.x - info.inOrgX;
+        if ((info.outExtX >= 0) != (info.inExtX >= 0)) a = absInX - a;
+        double b = p.y - info.inOrgY;
+        if ((info.outExtY >= 0) == (info.inExtY >= 0)) b = absInY - b;
+        *sx = (a * absOutX / absInX + info.outOrgX) * (static_cast<double>(info.sysExtX) / absOutX) + info.sysOrgX;
+        *sy = (b * absOutY / absInY + info.outOrgY) * (static_cast<double>(info.sysExtY) / absOutY) + info.sysOrgY;
+    };
+    Point origin{0, 0};
+    clientToScreen(win, &origin);
+    double sx, sy;
+    toScreen(packets[0], &sx, &sy);
+    EXPECT_NEAR(sx, origin.x + 10.5, 1.0 / 16);
+    EXPECT_NEAR(sy, origin.y + 20.25, 1.0 / 16);
+    // The pen's own events never became mouse messages.
+    EXPECT_EQ(count(WM_LBUTTONDOWN), 0);
+    // Packets that have left the queue are gone.
+    EXPECT_FALSE(tabletGetPacket(ctx, 0, &packets[0]));
+    EXPECT_FALSE(tabletGetPacket(ctx, 1000, &packets[0]));
+    tabletClose(ctx);
+    g_packets = nullptr;
+}
+
+const MenuTemplateItem kMenu[] = {
+    {"ファイル(&F)", 0, MF_POPUP, false},
+    {"新規作成(&N)\tCtrl+N", 40001, 0, false},
+    {nullptr, 0, MF_SEPARATOR, false},
+    {"終了(&X)", 40010, 0, false},
+    {nullptr, 0, 0, true},
+    {"表示(&V)", 0, MF_POPUP, false},
+    {"グリッド(&G)", 40100, MF_CHECKED, false},
+    {"倍率", 0, MF_POPUP, false},
+    {"100%", 40105, 0, false},
+    {nullptr, 0, 0, true},
+    {nullptr, 0, 0, true},
+    {nullptr, 0, 0, true},
+};
+
+TEST_F(ServicesTest, MenusFromTemplatesAndTheirEdits) {
+    MenuHandle bar = loadMenuTemplate(kMenu, static_cast<int>(std::size(kMenu)), true);
+    ASSERT_TRUE(setMenu(win, bar));
+    EXPECT_EQ(getMenuItemCount(bar), 2);
+    MenuHandle file = getSubMenu(bar, 0);
+    ASSERT_TRUE(file);
+    EXPECT_EQ(getMenuItemCount(file), 3);
+    EXPECT_EQ(getMenuItemId(file, 0), 40001);
+    EXPECT_EQ(getMenuItemId(file, 1), -1);
+    EXPECT_EQ(getMenuState(bar, 40100, MF_BYCOMMAND) & MF_CHECKED, MF_CHECKED);
+    checkMenuItem(bar, 40100, MF_UNCHECKED);
+    EXPECT_EQ(getMenuState(bar, 40100, MF_BYCOMMAND) & MF_CHECKED, 0u);
+    enableMenuItem(bar, 40105, MF_GRAYED);
+    EXPECT_EQ(getMenuState(bar, 40105, MF_BYCOMMAND) & MF_GRAYED, MF_GRAYED);
+    insertMenu(file, 40010, MF_BYCOMMAND, 40011, "最近のファイル");
+    EXPECT_EQ(getMenuItemId(file, 2), 40011);
+    deleteMenu(file, 40011, MF_BYCOMMAND);
+    EXPECT_EQ(getMenuItemCount(file), 3);
+    // The menu bar takes room from the client area.
+    Rect c, w;
+    getClientRect(win, &c);
+    getWindowRect(win, &w);
+    EXPECT_LT(c.height(), w.height());
+    // A tracked pop-up asks its owner first and reports the choice.
+    MenuHandle pop = createPopupMenu();
+    appendMenu(pop, 0, 500, "a");
+    appendMenu(pop, MF_CHECKED, 501, "b");
+    setMenuAutoChoice(501);
+    EXPECT_EQ(trackPopupMenu(pop, TPM_RETURNCMD, 0, 0, win), 501);
+    EXPECT_EQ(count(WM_INITMENUPOPUP), 1);
+    setMenuAutoChoice(500);
+    rec.clear();
+    EXPECT_EQ(trackPopupMenu(pop, 0, 0, 0, win), 1);
+    processPendingMessages();
+    ASSERT_NE(last(WM_COMMAND), nullptr);
+    EXPECT_EQ(loWord(last(WM_COMMAND)->w), 500);
+    destroyMenu(pop);
+}
+
+TEST_F(ServicesTest, AcceleratorsBecomeCommandsExceptInModalDialogsOrWhenOff) {
+    const Accelerator table[] = {{FVIRTKEY | FCONTROL, 'Z', 40200}, {FVIRTKEY, VK_DELETE, 40201}};
+    setAcceleratorTable(table, 2, win);
+    setFocus(win);
+    simulateKey(win, 'Z', true, false, true, false, nullptr);
+    ASSERT_NE(last(WM_COMMAND), nullptr);
+    EXPECT_EQ(loWord(last(WM_COMMAND)->w), 40200);
+    EXPECT_EQ(hiWord(last(WM_COMMAND)->w), 1);
+    EXPECT_EQ(count(WM_KEYDOWN), 0);  // consumed
+    simulateKey(win, 'Z', false, false, true, false, nullptr);
+    rec.clear();
+    simulateKey(win, 'Z', true, false, false, false, "z");  // without Ctrl: an ordinary key
+    EXPECT_EQ(count(WM_COMMAND), 0);
+    EXPECT_EQ(count(WM_KEYDOWN), 1);
+    simulateKey(win, 'Z', false, false, false, false, "z");
+    enableAccelerators(false);
+    rec.clear();
+    simulateKey(win, VK_DELETE, true, false, false, false, nullptr);
+    EXPECT_EQ(count(WM_COMMAND), 0);
+    EXPECT_EQ(count(WM_KEYDOWN), 1);
+    simulateKey(win, VK_DELETE, false, false, false, false, nullptr);
+    enableAccelerators(true);
+    setAcceleratorTable(nullptr, 0, nullptr);
+}
+
+TEST_F(ServicesTest, ControlsNotifyTheirParent) {
+    auto make = [&](const char* cls, uint32_t style, int id, const char* text = "") {
+        return createWindowEx(0, cls, text, WS_CHILD | WS_VISIBLE | style, 0, 0, 100, 20, win,
+                              reinterpret_cast<MenuHandle>(static_cast<intptr_t>(id)), nullptr);
+    };
+    WindowHandle button = make("BUTTON", BS_PUSHBUTTON, 11, "OK");
+    WindowHandle check = make("BUTTON", BS_AUTOCHECKBOX, 12, "c");
+    WindowHandle edit = make("EDIT", ES_NUMBER, 13);
+    WindowHandle combo = make("COMBOBOX", CBS_DROPDOWNLIST | CBS_SORT, 14);
+    WindowHandle list = make("LISTBOX", LBS_NOTIFY, 15);
+    ASSERT_TRUE(button && check && edit && combo && list);
+    simulateClick(button);
+    ASSERT_NE(last(WM_COMMAND), nullptr);
+    EXPECT_EQ(last(WM_COMMAND)->w, makeWParam(11, BN_CLICKED));
+    EXPECT_EQ(last(WM_COMMAND)->l, reinterpret_cast<LParam>(button));
+    simulateClick(check);
+    EXPECT_EQ(sendMessage(check, BM_GETCHECK, 0, 0), BST_CHECKED);
+    rec.clear();
+    setWindowText(edit, "12");
+    EXPECT_EQ(last(WM_COMMAND)->w, makeWParam(13, EN_CHANGE));
+    // Digits only.
+    setFocus(edit);
+    simulateKey(edit, 'A', true, false, false, false, "a");
+    simulateKey(edit, '3', true, false, false, false, "3");
+    char buf[16];
+    getWindowText(edit, buf, sizeof buf);
+    EXPECT_STREQ(buf, "123");
+    // Sorted combo with item data; programmatic selection sends nothing.
+    sendMessage(combo, CB_ADDSTRING, 0, reinterpret_cast<LParam>("b"));
+    sendMessage(combo, CB_ADDSTRING, 0, reinterpret_cast<LParam>("a"));
+    EXPECT_EQ(sendMessage(combo, CB_FINDSTRINGEXACT, static_cast<WParam>(-1), reinterpret_cast<LParam>("B")), 1);
+    sendMessage(combo, CB_SETITEMDATA, 1, 99);
+    EXPECT_EQ(sendMessage(combo, CB_GETITEMDATA, 1, 0), 99);
+    rec.clear();
+    sendMessage(combo, CB_SETCURSEL, 1, 0);
+    EXPECT_EQ(count(WM_COMMAND), 0);
+    EXPECT_EQ(sendMessage(combo, CB_GETCURSEL, 0, 0), 1);
+    // List box.
+    for (const char* s : {"x", "y", "z"}) sendMessage(list, LB_ADDSTRING, 0, reinterpret_cast<LParam>(s));
+    EXPECT_EQ(sendMessage(list, LB_GETCOUNT, 0, 0), 3);
+    sendMessage(list, LB_SETCURSEL, 2, 0);
+    EXPECT_EQ(sendMessage(list, LB_GETCURSEL, 0, 0), 2);
+    sendMessage(list, LB_GETTEXT, 2, reinterpret_cast<LParam>(buf));
+    EXPECT_STREQ(buf, "z");
+    EXPECT_EQ(count(WM_COMMAND), 0);
+}
+
+TEST(Cursors, CursorFileParsesAndRejectsGarbage) {
+    ASSERT_TRUE(platformInitialise());
+    namespace fs = std::filesystem;
+    fs::path p = fs::temp_directory_path() / ("linetta_cur_" + std::to_string(::getpid()) + ".cur");
+    // A 2 × 2 1-bit cursor: directory, entry, header, palette, XOR rows, AND rows.
+    std::vector<uint8_t> f = {0, 0, 2, 0, 1, 0, 2, 2, 2, 0, 1, 0, 1, 0};
+    uint32_t size = 40 + 8 + 4 * 2 + 4 * 2, offset = 22;
+    for (int i = 0; i < 4; ++i) f.push_back(static_cast<uint8_t>(size >> (8 * i)));
+    for (int i = 0; i < 4; ++i) f.push_back(static_cast<uint8_t>(offset >> (8 * i)));
+    uint8_t hdr[40] = {40, 0, 0, 0, 2, 0, 0, 0, 4, 0, 0, 0, 1, 0, 1, 0};
+    f.insert(f.end(), hdr, hdr + 40);
+    uint8_t pal[8] = {0, 0, 0, 0, 255, 255, 255, 0};
+    f.insert(f.end(), pal, pal + 8);
+    for (int i = 0; i < 4; ++i) f.insert(f.end(), {0x40, 0, 0, 0});
+    {
+        std::ofstream out(p, std::ios::binary);
+        out.write(reinterpret_cast<const char*>(f.data()), static_cast<std::streamsize>(f.size()));
+    }
+    CursorHandle c = loadCursorFile(p.string().c_str());
+    EXPECT_NE(c, nullptr);
+    destroyCursor(c);
+    // Truncated file.
+    {
+        std::ofstream out(p, std::ios::binary | std::ios::trunc);
+        out.write(reinterpret_cast<const char*>(f.data()), 30);
+    }
+    EXPECT_EQ(loadCursorFile(p.string().c_str()), nullptr);
+    EXPECT_EQ(loadCursorFile("/nonexistent/draw.cur"), nullptr);
+    fs::remove(p);
+}
+
+}  // namespace
