@@ -216,8 +216,17 @@ inline bool finiteRotation(const SampleRotation& rot)
 // (i, j) of the rectangle is start + j * perRow + i * perPixel, which is exactly what adding the
 // increments pixel by pixel and row by row gives.
 template <typename PixelFn>
-void walkRotated(Image32& dest, const Rect& r, const RotatedWalk& w, PixelFn pixel)
+void walkRotated(Image32& dest, const Image32& source, const Rect& r, const RotatedWalk& w,
+                 PixelFn pixel)
 {
+    // Reduced views read about one pixel per cache line, so the lines a few pixels ahead (and the
+    // row below, for the bilinear neighbours) are requested early. A prefetch never faults; the
+    // position is clamped so that it stays useful.
+    const uint32_t* base = source.pixels;
+    const int64_t pitch = source.width, last = int64_t(source.height) - 1;
+    const int64_t maxX = int64_t(source.width) - 1;
+    const bool ahead = !source.isEmpty() && std::llabs(w.dxX) + std::llabs(w.dxY) > 2 * kOne;
+    constexpr int D = 24;
     constexpr int32_t T = 32;
     for (int32_t ty = 0; ty < r.h; ty += T) {
         const int32_t ey = std::min(ty + T, r.h);
@@ -227,8 +236,19 @@ void walkRotated(Image32& dest, const Rect& r, const RotatedWalk& w, PixelFn pix
                 uint32_t* out = dest.row(r.y + j) + r.x;
                 int64_t X = w.startX + j * w.dyX + tx * w.dxX;
                 int64_t Y = w.startY + j * w.dyY + tx * w.dxY;
-                for (int32_t i = tx; i < ex; ++i, X += w.dxX, Y += w.dxY)
-                    out[i] = pixel(X, Y);
+                if (ahead) {
+                    for (int32_t i = tx; i < ex; ++i, X += w.dxX, Y += w.dxY) {
+                        const int64_t px = std::clamp<int64_t>((X + D * w.dxX) >> kFix, 0, maxX);
+                        const int64_t py = std::clamp<int64_t>((Y + D * w.dxY) >> kFix, 0, last);
+                        const uint32_t* a = base + (last - py) * pitch + px;
+                        __builtin_prefetch(a);
+                        __builtin_prefetch(py < last ? a - pitch : a);
+                        out[i] = pixel(X, Y);
+                    }
+                } else {
+                    for (int32_t i = tx; i < ex; ++i, X += w.dxX, Y += w.dxY)
+                        out[i] = pixel(X, Y);
+                }
             }
         }
     }
@@ -248,7 +268,7 @@ void sampleNearestRotated(Image32& dest, const Image32& source, const Rect& dest
     const uint32_t* base = source.pixels;
     const int64_t pitch = source.width;
     const int64_t last = int64_t(source.height) - 1;
-    walkRotated(dest, r, w, [=](int64_t X, int64_t Y) {
+    walkRotated(dest, source, r, w, [=](int64_t X, int64_t Y) {
         // A negative position becomes a huge unsigned value, so one compare per axis suffices.
         const uint64_t sx = uint64_t(X >> kFix), sy = uint64_t(Y >> kFix);
         return (sx < sw && sy < sh) ? base[(last - int64_t(sy)) * pitch + int64_t(sx)] : outside;
@@ -268,7 +288,7 @@ void sampleBilinearRotated(Image32& dest, const Image32& source, const Rect& des
     const int64_t pitch = source.width;
     const int64_t last = int64_t(source.height) - 1;
     const __m128i zero = _mm_setzero_si128();
-    walkRotated(dest, r, w, [=](int64_t X, int64_t Y) -> uint32_t {
+    walkRotated(dest, source, r, w, [=](int64_t X, int64_t Y) -> uint32_t {
         const uint64_t sx = uint64_t(X >> kFix), sy = uint64_t(Y >> kFix);
         if (sx >= sw || sy >= sh)
             return outside;

@@ -1,5 +1,5 @@
 // The four view samplers filling a 1920 x 1080 window buffer from a composite large enough that the
-// window never leaves the picture (8192 x 4608, so 25 % still shows picture everywhere).
+// window never leaves the picture.
 #include <benchmark/benchmark.h>
 
 #include <cmath>
@@ -11,12 +11,15 @@
 namespace {
 
 constexpr int32_t kWinW = 1920, kWinH = 1080;
+// Large enough that the window never leaves the picture at 25 % (7680 x 4320), and not a power of two
+// wide, as a real document rarely is.
+constexpr int32_t kSrcW = 8000, kSrcH = 4500;
 
 struct Buffers {
     Image32 source, window;
     Buffers()
     {
-        source.create(8192, 4608);
+        source.create(kSrcW, kSrcH);
         window.create(kWinW, kWinH);
         std::mt19937 rng(3);
         for (size_t i = 0; i < source.pixelCount(); ++i)
@@ -32,7 +35,7 @@ Buffers& buffers()
 
 SampleOrigin centred()
 {
-    return SampleOrigin{4096, 2304, kWinW / 2, kWinH / 2};
+    return SampleOrigin{kSrcW / 2, kSrcH / 2, kWinW / 2, kWinH / 2};
 }
 
 void report(benchmark::State& state)
