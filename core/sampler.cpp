@@ -4,6 +4,7 @@
 #include <climits>
 #include <emmintrin.h>
 #include <cmath>
+#include <new>
 #include <vector>
 
 #include "core/image32.h"
@@ -46,8 +47,10 @@ inline uint32_t divSmall(uint32_t n, uint32_t d)
 
 }  // namespace
 
-void sampleNearestScaled(Image32& dest, const Image32& source, const Rect& destRect,
-                         const SampleOrigin& origin, int zoomPercent, bool mirror, uint32_t outside)
+namespace {
+
+void nearestScaled(Image32& dest, const Image32& source, const Rect& destRect,
+                   const SampleOrigin& origin, int zoomPercent, bool mirror, uint32_t outside)
 {
     Rect r;
     if (!clipDest(dest, source, destRect, r))
@@ -79,8 +82,8 @@ void sampleNearestScaled(Image32& dest, const Image32& source, const Rect& destR
     }
 }
 
-void sampleAreaScaled(Image32& dest, const Image32& source, const Rect& destRect,
-                      const SampleOrigin& origin, int zoomPercent, bool mirror, uint32_t outside)
+void areaScaled(Image32& dest, const Image32& source, const Rect& destRect,
+                const SampleOrigin& origin, int zoomPercent, bool mirror, uint32_t outside)
 {
     Rect r;
     if (!clipDest(dest, source, destRect, r))
@@ -177,6 +180,27 @@ void sampleAreaScaled(Image32& dest, const Image32& source, const Rect& destRect
             const uint32_t rr = divSmall(uint32_t((acc >> 32) & 0xffffu), n);
             out[i] = (out[i] & 0xff000000u) | (rr << 16) | (g << 8) | b;
         }
+    }
+}
+
+}  // namespace
+
+// The column tables are the only allocations; without memory for them nothing is drawn.
+void sampleNearestScaled(Image32& dest, const Image32& source, const Rect& destRect,
+                         const SampleOrigin& origin, int zoomPercent, bool mirror, uint32_t outside)
+{
+    try {
+        nearestScaled(dest, source, destRect, origin, zoomPercent, mirror, outside);
+    } catch (const std::bad_alloc&) {
+    }
+}
+
+void sampleAreaScaled(Image32& dest, const Image32& source, const Rect& destRect,
+                      const SampleOrigin& origin, int zoomPercent, bool mirror, uint32_t outside)
+{
+    try {
+        areaScaled(dest, source, destRect, origin, zoomPercent, mirror, outside);
+    } catch (const std::bad_alloc&) {
     }
 }
 
