@@ -9,42 +9,18 @@
 #include "platform/common_dialogs.h"
 #include "platform/window.h"
 #include "toolkit/dialog_helpers.h"
+#include "toolkit/file_panes.h"
 
 namespace {
 
-// A filter of description and pattern pairs, each ended by a zero byte, the list by a second one.
-std::string filterOf(std::initializer_list<const char*> fields)
-{
-    std::string f;
-    for (const char* s : fields) {
-        f += s;
-        f.push_back('\0');
-    }
-    f.push_back('\0');
-    return f;
-}
-
-const std::string& openFilter()
-{
-    static const std::string f = filterOf({"画像ﾌｧｲﾙ(LNT/TNR/PSD/BMP/PNG/JPEG/GIF)",
-                                           "*.lnt;*.tnr;*.psd;*.bmp;*.png;*.jpg;*.jpeg;*gif", "Linettaﾌｧｲﾙ(*.lnt)",
-                                           "*.lnt", "すべてのﾌｧｲﾙ(*.*)", "*.*"});
-    return f;
-}
-
-const std::string& saveFilter()
-{
-    static const std::string f =
-        filterOf({"Linettaﾌｧｲﾙ(*.lnt)", "*.lnt", "Tintoraﾌｧｲﾙ(*.tnr)", "*.tnr", "PhotoShopﾌｧｲﾙ(*.psd)", "*.psd",
-                  "BMPﾌｧｲﾙ(*.bmp)", "*.bmp", "PNGﾌｧｲﾙ(*.png)", "*.png", "JPEGﾌｧｲﾙ(*.jpg)", "*.jpg"});
-    return f;
-}
-
-const std::string& alphaPngFilter()
-{
-    static const std::string f = filterOf({"32BIT PNGﾌｧｲﾙ(*.png)", "*.png", "すべてのﾌｧｲﾙ(*.*)", "*.*"});
-    return f;
-}
+// File-dialog filters, fields separated by tabs as in the string table.
+const char* const kOpenFilter =
+    "画像ﾌｧｲﾙ(LNT/TNR/PSD/BMP/PNG/JPEG/GIF)\t*.lnt;*.tnr;*.psd;*.bmp;*.png;*.jpg;*.jpeg;*gif\t"
+    "Linettaﾌｧｲﾙ(*.lnt)\t*.lnt\tすべてのﾌｧｲﾙ(*.*)\t*.*";
+const char* const kSaveFilter =
+    "Linettaﾌｧｲﾙ(*.lnt)\t*.lnt\tTintoraﾌｧｲﾙ(*.tnr)\t*.tnr\tPhotoShopﾌｧｲﾙ(*.psd)\t*.psd\t"
+    "BMPﾌｧｲﾙ(*.bmp)\t*.bmp\tPNGﾌｧｲﾙ(*.png)\t*.png\tJPEGﾌｧｲﾙ(*.jpg)\t*.jpg";
+const char* const kAlphaPngFilter = "32BIT PNGﾌｧｲﾙ(*.png)\t*.png\tすべてのﾌｧｲﾙ(*.*)\t*.*";
 
 class WindowDocumentUi : public DocumentUi {
 public:
@@ -65,34 +41,15 @@ public:
     }
     bool chooseOpenPath(const std::string& folder, std::string& path) override
     {
-        FileDialogParams p;
-        p.owner = owner();
-        p.filter = openFilter().c_str();
-        p.defaultExtension = "lnt";
-        p.initialDir = folder.empty() ? nullptr : folder.c_str();
-        p.flags = OFN_HIDEREADONLY | OFN_FILEMUSTEXIST | OFN_PATHMUSTEXIST | OFN_EXPLORER | OFN_ENABLESIZING;
-        return runFileDialog(p, false, path);
+        return openFileWithPreview(owner(), kOpenFilter, "lnt", folder, &path) && !path.empty();
     }
     bool chooseSavePath(const std::string& folder, const std::string& proposedName, std::string& path) override
     {
-        FileDialogParams p;
-        p.owner = owner();
-        p.filter = saveFilter().c_str();
-        p.defaultExtension = "lnt";
-        p.initialDir = folder.empty() ? nullptr : folder.c_str();
-        p.initialFile = proposedName.empty() ? nullptr : proposedName.c_str();
-        p.flags = OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT | OFN_EXPLORER | OFN_ENABLESIZING;
-        return runFileDialog(p, true, path);
+        return saveFileWithOptions(owner(), kSaveFilter, "lnt", folder, proposedName, &path) && !path.empty();
     }
     bool chooseAlphaPngPath(const std::string& folder, std::string& path) override
     {
-        FileDialogParams p;
-        p.owner = owner();
-        p.filter = alphaPngFilter().c_str();
-        p.defaultExtension = "png";
-        p.initialDir = folder.empty() ? nullptr : folder.c_str();
-        p.flags = OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT | OFN_EXPLORER;
-        return runFileDialog(p, true, path);
+        return saveFileDialog(owner(), kAlphaPngFilter, "png", folder, true, &path) && !path.empty();
     }
     bool runWithProgress(const std::function<bool(SaveProgress&)>& job) override
     {
@@ -116,17 +73,6 @@ public:
         return std::filesystem::is_regular_file(path, ec);
     }
 
-private:
-    static bool runFileDialog(FileDialogParams& p, bool save, std::string& path)
-    {
-        std::string buffer(4096, '\0');
-        const bool ok = save ? getSaveFileName(&p, buffer.data(), static_cast<int>(buffer.size()))
-                             : getOpenFileName(&p, buffer.data(), static_cast<int>(buffer.size()));
-        if (!ok)
-            return false;
-        path.assign(buffer.c_str());
-        return !path.empty();
-    }
 };
 
 } // namespace

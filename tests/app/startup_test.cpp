@@ -37,6 +37,8 @@ struct ModalAnswers {
     int messageBoxes = 0;
     std::string lastText;
     int answer = IDNO;
+    std::string filePath;
+    int fileDialogs = 0;
 };
 
 void answerModal(int kind, WindowHandle window, void* ctx)
@@ -48,6 +50,9 @@ void answerModal(int kind, WindowHandle window, void* ctx)
         a->lastText = text;
         ++a->messageBoxes;
         answerMessageBox(window, a->answer);
+    } else if (kind == ModalSaveFile || kind == ModalOpenFile) {
+        ++a->fileDialogs;
+        fileDialogAccept(window, a->filePath.c_str());
     }
 }
 
@@ -106,7 +111,42 @@ TEST(Startup, OpensTheCommandLineDrawsUndoesAndWritesEverythingAtExit)
     processPendingMessages();
     EXPECT_EQ(testInkCount(), 0);
 
-    // A tablet stroke with pressure.
+    // Zoom keys: the default key table has Up for zoom in.
+    const int zoom = appView().zoomPercent();
+    simulateKey(main.hwnd, 0x26, true, false, false, false, nullptr);
+    simulateKey(main.hwnd, 0x26, false, false, false, false, nullptr);
+    processPendingMessages();
+    EXPECT_GT(appView().zoomPercent(), zoom);
+
+    // Save as through the save dialog and the progress dialog, then open it again.
+    {
+        ModalAnswers files;
+        files.filePath = (dir / "saved.png").string();
+        setModalHook(answerModal, &files);
+        EXPECT_TRUE(mainWindow().executeCommand(40004));
+        setModalHook(nullptr, nullptr);
+        EXPECT_EQ(files.fileDialogs, 1);
+        EXPECT_EQ(files.messageBoxes, 0) << files.lastText;
+        EXPECT_TRUE(fs::exists(files.filePath));
+        EXPECT_FALSE(documentModified());
+        getWindowText(main.hwnd, title, sizeof title);
+        EXPECT_EQ(std::string(title), "Linetta - " + files.filePath);
+
+        ModalAnswers open;
+        open.filePath = docPath;
+        setModalHook(answerModal, &open);
+        EXPECT_TRUE(mainWindow().executeCommand(40002));
+        setModalHook(nullptr, nullptr);
+        EXPECT_EQ(open.fileDialogs, 1);
+        EXPECT_EQ(open.messageBoxes, 0) << open.lastText;
+        EXPECT_EQ(documentSession().path, docPath);
+        EXPECT_EQ(testInkCount(), 0);
+        drag(main.canvas.hwnd, {{cx, cy}, {cx + 8, cy + 8}});
+        EXPECT_TRUE(documentModified());
+    }
+
+    // A tablet stroke with pressure (last: the window layer holds mouse messages back while the
+    // pen stays near).
     if (main.canvas.tabletContext) {
         simulateTablet(main.canvas.hwnd, 0, cx, cy, 0.4, 0, false);
         for (int i = 1; i <= 6; ++i)
@@ -114,14 +154,8 @@ TEST(Startup, OpensTheCommandLineDrawsUndoesAndWritesEverythingAtExit)
         simulateTablet(main.canvas.hwnd, 2, cx + 24, cy, 0.0, 0, false);
         processPendingMessages();
         EXPECT_GT(testInkCount(), 0);
+        EXPECT_EQ(testUndoCount(), 2);
     }
-
-    // Zoom keys: the default key table has Up for zoom in.
-    const int zoom = appView().zoomPercent();
-    simulateKey(main.hwnd, 0x26, true, false, false, false, nullptr);
-    simulateKey(main.hwnd, 0x26, false, false, false, false, nullptr);
-    processPendingMessages();
-    EXPECT_GT(appView().zoomPercent(), zoom);
 
     // Closing with unsaved changes asks; No ends the program without saving the document.
     ModalAnswers answers;
