@@ -6,20 +6,17 @@ set -eu
 root=$(cd "$(dirname "$0")/../.." && pwd)
 out=${1:-$root/build-fuzz}
 cxx=${CXX:-clang++}
+jobs=${JOBS:-4}
 command -v "$cxx" >/dev/null 2>&1 || { echo "clang++ not installed; fuzz targets skipped"; exit 0; }
 mkdir -p "$out/obj"
 flags="-std=c++20 -O1 -g -fno-omit-frame-pointer -fsanitize=address,undefined,fuzzer-no-link -I$root"
-# The readers and what they stand on: core, the formats folder and the atomic file helper.
-objs=""
-for src in "$root"/core/*.cpp "$root"/formats/*.cpp "$root"/settings/atomic_file.cpp; do
-    obj="$out/obj/$(echo "$src" | sed "s|$root/||; s|/|_|g").o"
-    if [ ! -f "$obj" ] || [ "$src" -nt "$obj" ]; then
-        $cxx $flags -c "$src" -o "$obj"
-    fi
-    objs="$objs $obj"
-done
+# The readers and what they stand on: core, the formats folder and the atomic file helper, compiled
+# afresh every time (headers change too).
+rm -f "$out"/obj/*.o
+ls "$root"/core/*.cpp "$root"/formats/*.cpp "$root"/settings/atomic_file.cpp |
+    xargs -P "$jobs" -I{} sh -c 'o="$1/obj/$(echo "$2" | sed "s|$3/||; s|/|_|g").o"; '"$cxx $flags"' -c "$2" -o "$o"' _ "$out" {} "$root"
 for target in "$root"/tests/fuzz/fuzz_*.cpp; do
     name=$(basename "$target" .cpp)
-    $cxx $flags -fsanitize=fuzzer "$target" $objs -lz -ljpeg -lgif -lpthread -o "$out/$name"
+    $cxx $flags -fsanitize=fuzzer "$target" "$out"/obj/*.o -lz -ljpeg -lgif -lpthread -o "$out/$name"
     echo "built $out/$name"
 done
