@@ -132,9 +132,9 @@ void scanNeighbours(const FillSpan& s, int fl, int fr, int lines, PushRuns&& pus
     }
 }
 
-// One pass of the ink fill along the lines of the grids; L is written only.
+// One pass of the ink fill along the lines of the grids; L (when given) is written only.
 template <bool CL, bool CV>
-void inkPass(const Grid<CL>& L, const Grid<CV>& V, int seed, int seedLine, uint8_t v, Box& box, SpanQueue& q)
+void inkPass(const Grid<CL>* L, const Grid<CV>& V, int seed, int seedLine, uint8_t v, Box& box, SpanQueue& q)
 {
     q.push(FillSpan{int16_t(seed), int16_t(seed), int16_t(seedLine), int16_t(seedLine)});
     FillSpan s;
@@ -188,11 +188,13 @@ void inkPass(const Grid<CL>& L, const Grid<CV>& V, int seed, int seedLine, uint8
         else
             for (int i = start; i <= end; ++i)
                 V.at(i, n) = v;
-        if constexpr (CL)
-            std::memset(&L.at(start, n), v, size_t(end - start + 1));
-        else
-            for (int i = start; i <= end; ++i)
-                L.at(i, n) = v;
+        if (L) {
+            if constexpr (CL)
+                std::memset(&L->at(start, n), v, size_t(end - start + 1));
+            else
+                for (int i = start; i <= end; ++i)
+                    L->at(i, n) = v;
+        }
         box.add(start, end, n);
         const int fl = rampL >= 0 ? rampL + 1 : start;
         const int fr = rampR >= 0 ? rampR - 1 : end;
@@ -234,19 +236,42 @@ Grid<false> columns(DensityPlane& p)
     return Grid<false>{p.data, 1, p.stride, p.height, p.width};
 }
 
-// The vertical pass reading a transposed copy of K (its rows are the columns of the plane) and
-// writing L's columns in place.
-bool verticalPassTransposed(DensityPlane& L, const DensityPlane& K, int x, int y, uint8_t v, Box& box,
-                            SpanQueue& q)
+// The vertical pass on a transposed copy of K (its rows are the columns of the plane), so that it
+// reads and writes whole rows. The pass writes its marks only; a pixel it filled is one whose mark
+// now differs from K (it only fills pixels below v and leaves them at v), so afterwards the marks
+// are turned back into V over the pass's box and L takes v wherever V differs from K.
+bool verticalPassTransposed(DensityPlane& L, DensityPlane& V, const DensityPlane& K, int x, int y, uint8_t v,
+                            Box& box, SpanQueue& q)
 {
     DensityPlane Vt;
     if (!Vt.create(L.height, L.width))
         return false;
     transposePlane(K, Vt);
     Box b{y, y, x, x};  // along = y, across = x
-    inkPass(columns(L), rows(Vt), y, x, v, b, q);
-    box.add(b.lo1, b.hi1, b.lo0);
-    box.add(b.lo1, b.hi1, b.hi0);
+    const Grid<true> marks = rows(Vt);
+    inkPass<true, true>(nullptr, marks, y, x, v, b, q);
+    const Rect r{b.lo1, b.lo0, b.hi1 - b.lo1 + 1, b.hi0 - b.lo0 + 1};  // image coordinates
+    transposeRect(Vt, V, b.lo0, b.lo1, r.h, r.w);
+    const __m128i value = _mm_set1_epi8(char(v));
+    for (int yy = r.y; yy < r.bottom(); ++yy) {
+        uint8_t* l = L.row(yy);
+        const uint8_t* m = V.row(yy);
+        const uint8_t* k = K.row(yy);
+        int xx = r.x;
+        for (; xx + 16 <= r.right(); xx += 16) {
+            const __m128i mv = _mm_loadu_si128(reinterpret_cast<const __m128i*>(m + xx));
+            const __m128i kv = _mm_loadu_si128(reinterpret_cast<const __m128i*>(k + xx));
+            const __m128i lv = _mm_loadu_si128(reinterpret_cast<const __m128i*>(l + xx));
+            const __m128i same = _mm_cmpeq_epi8(mv, kv);
+            const __m128i out = _mm_or_si128(_mm_and_si128(same, lv), _mm_andnot_si128(same, value));
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(l + xx), out);
+        }
+        for (; xx < r.right(); ++xx)
+            if (m[xx] != k[xx])
+                l[xx] = v;
+    }
+    box.add(r.x, r.right() - 1, r.y);
+    box.add(r.x, r.right() - 1, r.bottom() - 1);
     return true;
 }
 
@@ -285,7 +310,8 @@ std::optional<Rect> fillInk(DensityPlane& L, int x, int y, int v, DensityPlane& 
     q.setCapacityLimit(gQueueLimit);
     Box box{x, x, y, y};
     V.copyFrom(K);
-    inkPass(rows(L), rows(V), x, y, value, box, q);
+    const Grid<true> rowsL = rows(L);
+    inkPass(&rowsL, rows(V), x, y, value, box, q);
 
     // Columns (x along the across axis): box keeps image orientation (lo0/hi0 = x).
     Box vbox{y, y, x, x};
@@ -293,10 +319,11 @@ std::optional<Rect> fillInk(DensityPlane& L, int x, int y, int v, DensityPlane& 
     const bool large = size_t(L.width) * size_t(L.height) >= (size_t(1) << 20);
     if (gVerticalMode == FillVerticalMode::Transposed ||
         (gVerticalMode == FillVerticalMode::Automatic && large))
-        done = verticalPassTransposed(L, K, x, y, value, box, q);
+        done = verticalPassTransposed(L, V, K, x, y, value, box, q);
     if (!done) {
         V.copyFrom(K);
-        inkPass(columns(L), columns(V), y, x, value, vbox, q);
+        const Grid<false> columnsL = columns(L);
+        inkPass(&columnsL, columns(V), y, x, value, vbox, q);
         box.add(vbox.lo1, vbox.hi1, vbox.lo0);
         box.add(vbox.lo1, vbox.hi1, vbox.hi0);
     }
