@@ -35,7 +35,9 @@ void appendMenuItems(const std::vector<MenuNode>& nodes, std::vector<MenuTemplat
     }
 }
 
-const char* const kFont = "ＭＳ Ｐゴシック";
+// The dialogs use the window layer's default GUI font: the classic face is not installed on this
+// platform, and a named face would be created per dialog and never released by the window layer.
+const char* const kFont = nullptr;
 constexpr uint32_t kDlgStyle = DS_MODALFRAME | DS_SETFONT | DS_CENTER | WS_POPUP | WS_CAPTION | WS_SYSMENU;
 constexpr uint32_t kEdit = ES_NUMBER | ES_AUTOHSCROLL | WS_BORDER | WS_TABSTOP;
 constexpr uint32_t kSpin = UDS_ALIGNRIGHT | UDS_SETBUDDYINT | UDS_AUTOBUDDY | UDS_ARROWKEYS | UDS_NOTHOUSANDS;
