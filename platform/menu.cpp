@@ -28,6 +28,7 @@ struct NativeMenu {
     NativeWindow* owner = nullptr;  // the window receiving commands
     NativeWindow* barWindow = nullptr;
     NativeWindow* systemOf = nullptr;
+    NativeMenu* barParent = nullptr;  // the menu bar of a first-level pop-up
 };
 
 namespace {
@@ -38,6 +39,7 @@ std::map<int, std::pair<const MenuTemplateItem*, int>>& menuTemplates() {
 }
 
 int g_autoChoice = -1;
+int g_tracking = 0;  // >0 while trackPopupMenu runs: it reports the choice itself
 
 QString itemText(const QString& t) {
     QString s = t;
@@ -134,6 +136,7 @@ void rebuild(NativeMenu* m) {
         w->menuBar->clear();
         for (MenuItem& it : m->items) {
             if (it.sub) {
+                it.sub->barParent = m;
                 if (!it.sub->qmenu) rebuild(it.sub);
                 it.sub->qmenu->setTitle(itemText(it.text));
                 QAction* a = w->menuBar->addMenu(it.sub->qmenu);
@@ -150,9 +153,28 @@ void rebuild(NativeMenu* m) {
         m->qmenu = new QMenu;
         QObject::connect(m->qmenu, &QMenu::aboutToShow, m->qmenu, [m]() {
             if (m->owner && ::isWindow(m->owner)) {
-                deliver(m->owner, WM_INITMENUPOPUP, reinterpret_cast<WParam>(m), 0);
+                if (m->barParent) deliver(m->owner, WM_INITMENU, reinterpret_cast<WParam>(m->barParent), 0);
+                int pos = 0;
+                if (m->barParent)
+                    for (size_t i = 0; i < m->barParent->items.size(); ++i)
+                        if (m->barParent->items[i].sub == m) pos = static_cast<int>(i);
+                if (::isWindow(m->owner)) deliver(m->owner, WM_INITMENUPOPUP, reinterpret_cast<WParam>(m), makeLParam(pos, 0));
             }
             fillQMenu(m, m->qmenu);
+        });
+        QObject::connect(m->qmenu, &QMenu::hovered, m->qmenu, [m](QAction* a) {
+            if (!m->owner || !::isWindow(m->owner) || !a) return;
+            bool ok = false;
+            int id = a->data().toInt(&ok);
+            uint32_t flags = a->menu() ? MF_POPUP : 0;
+            if (!a->isEnabled()) flags |= MF_GRAYED;
+            if (a->isChecked()) flags |= MF_CHECKED;
+            deliver(m->owner, WM_MENUSELECT, makeWParam(ok ? id : 0, static_cast<int>(flags)), reinterpret_cast<LParam>(m));
+        });
+        QObject::connect(m->qmenu, &QMenu::aboutToHide, m->qmenu, [m]() {
+            // A first-level pop-up of a menu bar closing ends the menu: flags 0xFFFF and no menu.
+            if (m->barParent && m->owner && ::isWindow(m->owner))
+                postMessage(m->owner, WM_MENUSELECT, makeWParam(0, 0xFFFF), 0);
         });
         QObject::connect(m->qmenu, &QMenu::triggered, m->qmenu, [m](QAction* a) {
             // Only the menu that owns the action reports it (sub-menus bubble the signal).
@@ -160,7 +182,7 @@ void rebuild(NativeMenu* m) {
             if (a->menu()) return;
             bool ok = false;
             int id = a->data().toInt(&ok);
-            if (ok && m->owner && ::isWindow(m->owner) && !m->qmenu->property("tracking").toBool())
+            if (ok && m->owner && ::isWindow(m->owner) && g_tracking == 0)
                 postMessage(m->owner, WM_COMMAND, makeWParam(id, 0), 0);
         });
     }
@@ -421,17 +443,22 @@ bool setMenuItemData(MenuHandle menu, unsigned item, uint32_t flags, uintptr_t d
 int trackPopupMenu(MenuHandle menu, uint32_t flags, int x, int y, WindowHandle owner) {
     if (!menu || !platformInitialise()) return 0;
     setOwner(menu, ::isWindow(owner) ? owner : nullptr);
+    if (menu->owner) deliver(menu->owner, WM_INITMENU, reinterpret_cast<WParam>(menu), 0);
+    auto closed = [menu]() {
+        if (menu->owner && ::isWindow(menu->owner)) deliver(menu->owner, WM_MENUSELECT, makeWParam(0, 0xFFFF), 0);
+    };
     if (g_autoChoice >= 0) {
         if (menu->owner) deliver(menu->owner, WM_INITMENUPOPUP, reinterpret_cast<WParam>(menu), 0);
         int id = g_autoChoice;
         g_autoChoice = -1;
+        closed();
         if (id == 0) return 0;
         if (flags & TPM_RETURNCMD) return id;
         if (menu->owner) postMessage(menu->owner, WM_COMMAND, makeWParam(id, 0), 0);
         return 1;
     }
     rebuild(menu);
-    menu->qmenu->setProperty("tracking", true);
+    ++g_tracking;
     QSize hint = menu->qmenu->sizeHint();
     int px = x, py = y;
     if (flags & TPM_RIGHTALIGN) px -= hint.width();
@@ -440,7 +467,8 @@ int trackPopupMenu(MenuHandle menu, uint32_t flags, int x, int y, WindowHandle o
     ++platformState().modalDepth;
     QAction* a = menu->qmenu->exec(QPoint(px, py));
     --platformState().modalDepth;
-    menu->qmenu->setProperty("tracking", false);
+    --g_tracking;
+    closed();
     if (!a || a->menu()) return 0;
     bool ok = false;
     int id = a->data().toInt(&ok);

@@ -77,6 +77,7 @@ struct NativeWindow {
     bool destroying = false;      // past WM_DESTROY: no longer a window
     bool destroyStarted = false;  // destroyWindow has begun
     bool acceptFiles = false;
+    bool inSizing = false;
     bool minMaxBoxes = true;
     FontHandle font = nullptr;
     // dialog state

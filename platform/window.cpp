@@ -139,12 +139,38 @@ bool wantsDoubleClicks(NativeWindow* nw) {
 
 void layoutFrame(NativeWindow* nw);
 
+int frameEdge(NativeWindow* nw);
+
 class FrameWidget : public QWidget {
 public:
     FrameWidget(QWidget* parent, Qt::WindowFlags f) : QWidget(parent, f) {}
     NativeWindow* nw = nullptr;
 
 protected:
+    void paintEvent(QPaintEvent*) override {
+        if (!nw || !::isWindow(nw)) return;
+        int e = frameEdge(nw);
+        if (e <= 0) return;
+        // Sunken edge around the client area.
+        QPainter p(this);
+        QRect r = rect().adjusted(0, 0, -1, -1);
+        p.setPen(QColor(0xa0, 0xa0, 0xa0));
+        p.drawLine(r.topLeft(), r.topRight());
+        p.drawLine(r.topLeft(), r.bottomLeft());
+        p.setPen(QColor(0xff, 0xff, 0xff));
+        p.drawLine(r.bottomLeft(), r.bottomRight());
+        p.drawLine(r.topRight(), r.bottomRight());
+        if (e > 1) {
+            QRect q = r.adjusted(1, 1, -1, -1);
+            p.setPen(QColor(0x69, 0x69, 0x69));
+            p.drawLine(q.topLeft(), q.topRight());
+            p.drawLine(q.topLeft(), q.bottomLeft());
+            p.setPen(QColor(0xe3, 0xe3, 0xe3));
+            p.drawLine(q.bottomLeft(), q.bottomRight());
+            p.drawLine(q.topRight(), q.bottomRight());
+        }
+    }
+
     void resizeEvent(QResizeEvent* e) override {
         QWidget::resizeEvent(e);
         if (nw && ::isWindow(nw)) layoutFrame(nw);
@@ -157,7 +183,9 @@ public:
         setMouseTracking(true);
         setAttribute(Qt::WA_OpaquePaintEvent);
         setAttribute(Qt::WA_NoSystemBackground);
-        setFocusPolicy(Qt::ClickFocus);
+        // Like the classic system, a click does not move the focus into a child window; the
+        // top-level window keeps it unless the program sets it.
+        setFocusPolicy(Qt::NoFocus);
     }
 };
 
@@ -279,16 +307,17 @@ struct DropData {
     QPoint point;
 };
 
+bool isPenDevice(const QInputDevice* d) {
+    if (!d) return false;
+    auto t = d->type();
+    return t == QInputDevice::DeviceType::Stylus || t == QInputDevice::DeviceType::Airbrush ||
+           t == QInputDevice::DeviceType::Puck;
+}
+
 bool handleMouse(NativeWindow* nw, QMouseEvent* me) {
-    if (tabletPenInUse() || (me->pointingDevice() &&
-                             me->pointingDevice()->type() != QInputDevice::DeviceType::Mouse &&
-                             me->pointingDevice()->type() != QInputDevice::DeviceType::TouchPad &&
-                             me->pointingDevice()->type() != QInputDevice::DeviceType::Unknown)) {
-        // The pen drives the canvas through packets; its synthesised mouse events are dropped there.
-        if (me->type() != QEvent::MouseMove || tabletPenInUse()) {
-            if (tabletPenInUse()) return true;
-        }
-    }
+    // Mouse events that Qt makes from the pen are not mouse messages: the pen arrives as packets.
+    if (isPenDevice(me->pointingDevice()) || (tabletPenInUse() && me->source() != Qt::MouseEventNotSynthesized))
+        return true;
     QPoint local;
     NativeWindow* t = mouseTarget(nw, me->globalPosition(), &local);
     unsigned msg;
@@ -388,7 +417,7 @@ public:
         }
         case QEvent::KeyPress:
         case QEvent::KeyRelease: {
-            if (!isClient) return false;
+            if (!isClient && !isFrame) return false;
             bool consumed = handleKey(nw, static_cast<QKeyEvent*>(e));
             if (custom) return true;
             return consumed;
@@ -425,10 +454,18 @@ public:
             QWidget* top = nw->frame ? nw->frame->window() : nullptr;
             if (top && top->isMinimized()) type = SIZE_MINIMIZED;
             else if (top && top->isMaximized() && !nw->parent) type = SIZE_MAXIMIZED;
-            if (e->spontaneous() && !nw->parent) {
-                Rect r;
+            if (e->spontaneous() && !nw->parent && !nw->inSizing) {
+                // The user resized the frame: the window may change the rectangle, as with WM_SIZING.
+                Rect r, before;
                 getWindowRect(nw, &r);
+                before = r;
                 deliver(nw, WM_SIZING, WMSZ_BOTTOMRIGHT, reinterpret_cast<LParam>(&r));
+                if (::isWindow(nw) && (r.left != before.left || r.top != before.top || r.right != before.right ||
+                                       r.bottom != before.bottom)) {
+                    nw->inSizing = true;
+                    setWindowPos(nw, nullptr, r.left, r.top, r.width(), r.height(), SWP_NOZORDER | SWP_NOACTIVATE);
+                    nw->inSizing = false;
+                }
             }
             dispatchEventMessage(nw, WM_SIZE, type, makeLParam(s.width(), s.height()));
             if (::isWindow(nw)) sendWindowPosChanged(nw);
@@ -455,6 +492,12 @@ public:
             bool on = e->type() == QEvent::WindowActivate;
             deliver(nw, WM_NCACTIVATE, on ? 1 : 0, 0);
             if (::isWindow(nw)) deliver(nw, WM_ACTIVATE, on ? WA_ACTIVE : WA_INACTIVE, 0);
+            // An activated window takes the focus unless something inside it has it already.
+            if (on && ::isWindow(nw) && nw->client) {
+                QWidget* top = nw->frame->window();
+                QWidget* f = top->focusWidget();  // the widget Qt gives the focus back to
+                if (!f) nw->client->setFocus(Qt::ActiveWindowFocusReason);
+            }
             return false;
         }
         case QEvent::FocusIn: {
@@ -623,6 +666,15 @@ bool platformInitialise() {
     QApplication::setQuitOnLastWindowClosed(false);
     g_dispatcher = new Dispatcher;
     g_bridge = new EventBridge;
+    QObject::connect(g_app, &QGuiApplication::applicationStateChanged, g_dispatcher, [](Qt::ApplicationState st) {
+        static bool active = false;
+        bool now = st == Qt::ApplicationActive;
+        if (now == active) return;
+        active = now;
+        std::vector<NativeWindow*> tops = registry().topLevels;
+        for (NativeWindow* t : tops)
+            if (::isWindow(t)) deliver(t, WM_ACTIVATEAPP, now ? 1 : 0, 0);
+    });
     return true;
 }
 
@@ -1204,9 +1256,7 @@ WindowHandle getActiveWindow() { return getForegroundWindow(); }
 WindowHandle setFocus(WindowHandle window) {
     WindowHandle old = getFocus();
     if (!::isWindow(window) || !window->client) return old;
-    QWidget* c = window->client;
-    if (c->focusPolicy() == Qt::NoFocus) c->setFocusPolicy(Qt::ClickFocus);
-    c->setFocus(Qt::OtherFocusReason);
+    window->client->setFocus(Qt::OtherFocusReason);
     return old;
 }
 

@@ -216,7 +216,11 @@ TEST_F(ServicesTest, MenusFromTemplatesAndTheirEdits) {
     appendMenu(pop, MF_CHECKED, 501, "b");
     setMenuAutoChoice(501);
     EXPECT_EQ(trackPopupMenu(pop, TPM_RETURNCMD, 0, 0, win), 501);
+    EXPECT_EQ(count(WM_INITMENU), 1);
     EXPECT_EQ(count(WM_INITMENUPOPUP), 1);
+    ASSERT_NE(last(WM_MENUSELECT), nullptr);  // the menu has closed
+    EXPECT_EQ(hiWord(last(WM_MENUSELECT)->w), 0xFFFF);
+    EXPECT_EQ(last(WM_MENUSELECT)->l, 0);
     setMenuAutoChoice(500);
     rec.clear();
     EXPECT_EQ(trackPopupMenu(pop, 0, 0, 0, win), 1);

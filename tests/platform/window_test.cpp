@@ -199,6 +199,27 @@ TEST_F(WindowTest, KeysBecomeVirtualKeysWithCharacters) {
     EXPECT_EQ(getKeyState(VK_SPACE) & 0x8000, 0);
 }
 
+TEST_F(WindowTest, ClickingAChildWindowLeavesTheFocusWithItsTopLevel) {
+    ASSERT_TRUE(make());
+    WindowHandle child = createWindowEx(0, "TestWindow", "", WS_CHILD | WS_VISIBLE, 5, 5, 50, 50, win,
+                                        reinterpret_cast<MenuHandle>(static_cast<intptr_t>(3)), nullptr);
+    ASSERT_TRUE(child);
+    showWindow(win, SW_SHOW);
+    setFocus(win);
+    processPendingMessages();
+    ASSERT_EQ(getFocus(), win);
+    simulateMouse(child, WM_LBUTTONDOWN, 10, 10, MK_LBUTTON);
+    simulateMouse(child, WM_LBUTTONUP, 10, 10, 0);
+    EXPECT_EQ(getFocus(), win);
+    log.clear();
+    simulateKey(win, 'K', true, false, false, false, "k");
+    EXPECT_EQ(log.last(WM_KEYDOWN).first, 'K');
+    simulateKey(win, 'K', false, false, false, false, "k");
+    // The program may still give a child the focus.
+    setFocus(child);
+    EXPECT_EQ(getFocus(), child);
+}
+
 TEST_F(WindowTest, PaintCopiesImagePixelsExactly) {
     log.handlePaint = true;
     // Bottom-up: the first row in memory is the bottom row of the picture.
