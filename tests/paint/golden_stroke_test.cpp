@@ -7,6 +7,7 @@
 #include <functional>
 
 #include "paint/builtin_brushes.h"
+#include "paint/fill.h"
 #include "paint/segment.h"
 #include "paint/stroke.h"
 #include "paint/tip_generators.h"
@@ -126,4 +127,26 @@ TEST_F(GoldenFixture, ShapesTaperAndEllipse)
     drawTaperedSegment(plane, 5, 58, 90, 6, p, 40, 25);
     drawEllipse(plane, 48, 32, 30, 14, std::cos(0.4), std::sin(0.4), true, p);
     compare(plane, "shapes_taper_ellipse.pgm");
+}
+
+TEST_F(GoldenFixture, FillsAroundSoftShapes)
+{
+    // Soft ellipses and a tapered line; an erase fill of the line, then an ink fill outside the
+    // ellipses at density 200 and one inside an ellipse at full density.
+    DensityPlane& L = doc.current->plane;
+    L.clear();
+    BrushEntry e = builtinBrushEntry(0);
+    e.size = 35;
+    e.tip = 1;
+    StrokeParams p = paramsForShape(e, tips);
+    drawEllipse(L, 26, 28, 16, 12, 1, 0, false, p);
+    drawEllipse(L, 70, 28, 12, 17, std::cos(0.7), std::sin(0.7), false, p);
+    drawTaperedSegment(L, 4, 60, 92, 56, p, 30, 30);
+    drawTaperedSegment(L, 10, 3, 90, 5, p, 30, 30);
+    ASSERT_TRUE(fillErase(L, 48, 58));
+    doc.strokePlane.copyFrom(L);
+    ASSERT_TRUE(fillInk(L, 1, 1, 200, doc.backupPlane, doc.strokePlane));
+    doc.strokePlane.copyFrom(L);
+    ASSERT_TRUE(fillInk(L, 26, 28, 255, doc.backupPlane, doc.strokePlane));
+    compare(L, "fills_soft_shapes.pgm");
 }
