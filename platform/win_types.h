@@ -275,6 +275,9 @@ constexpr uint32_t WS_EX_DLGMODALFRAME = 0x00000001u, WS_EX_TOPMOST = 0x00000008
 // Class styles.
 constexpr uint32_t CS_VREDRAW = 0x0001, CS_HREDRAW = 0x0002, CS_DBLCLKS = 0x0008;
 
+// Default position or size for createWindowEx.
+constexpr int CW_USEDEFAULT = static_cast<int>(0x80000000u);
+
 // showWindow commands.
 constexpr int SW_HIDE = 0, SW_SHOWNORMAL = 1, SW_SHOWMINIMIZED = 2, SW_SHOWMAXIMIZED = 3,
               SW_SHOWNOACTIVATE = 4, SW_SHOW = 5, SW_MINIMIZE = 6, SW_SHOWNA = 8, SW_RESTORE = 9;

@@ -367,17 +367,17 @@ bool handleKey(NativeWindow* nw, QKeyEvent* ke) {
     if (!down) return !reached;
     QString text = ke->text();
     if (!reached) return true;
-    bool anyCharHandled = false, anyCharDefault = false;
+    bool anyCharHandled = false;
     for (QChar c : text) {
-        if (c.unicode() == 0 || (c.unicode() < 0x20 && c.unicode() != 8 && c.unicode() != 9 && c.unicode() != 13 &&
-                                 c.unicode() != 27 && c.unicode() != 10))
-            if (c.unicode() >= 0x20 || !(ke->modifiers() & Qt::ControlModifier)) continue;
-        bool r = dispatchEventMessage(nw, sys ? WM_SYSCHAR : WM_CHAR, c.unicode(), data);
+        char16_t u = c.unicode();
+        if (u == 0) continue;
+        // Control characters come only from the editing keys and Ctrl combinations.
+        bool editing = u == 8 || u == 9 || u == 10 || u == 13 || u == 27;
+        if ((u < 0x20 || u == 0x7f) && !editing && !(ke->modifiers() & Qt::ControlModifier)) continue;
+        bool r = dispatchEventMessage(nw, sys ? WM_SYSCHAR : WM_CHAR, u, data);
         if (!::isWindow(nw)) return true;
-        if (r) anyCharDefault = true;
-        else anyCharHandled = true;
+        if (!r) anyCharHandled = true;
     }
-    (void)anyCharDefault;
     return anyCharHandled;
 }
 
@@ -763,6 +763,12 @@ WindowHandle createWindowEx(uint32_t exStyle, const char* className, const char*
                             MenuHandle menuOrId, void* createParam) {
     if (!platformInitialise() || !className) return nullptr;
     if (parentOrOwner && !::isWindow(parentOrOwner)) return nullptr;
+    bool defaultPos = x == CW_USEDEFAULT;
+    if (defaultPos) x = y = 0;
+    if (width == CW_USEDEFAULT) {
+        width = 640;
+        height = 480;
+    }
     bool child = (style & WS_CHILD) != 0;
     if (child && !parentOrOwner) return nullptr;
     auto* nw = new NativeWindow;
@@ -842,7 +848,7 @@ WindowHandle createWindowEx(uint32_t exStyle, const char* className, const char*
         f->setGeometry(x, y, width, height);
     } else {
         f->resize(std::max(1, width), std::max(1, height));
-        f->move(x, y);
+        if (!defaultPos) f->move(x, y);
     }
     layoutFrame(nw);
     if (!deliver(nw, WM_NCCREATE, 0, reinterpret_cast<LParam>(&cs))) {
@@ -1428,6 +1434,13 @@ WindowHandle windowFromPoint(Point screen) {
         w = w->parentWidget();
     }
     return nullptr;
+}
+
+bool setWindowCursor(WindowHandle window, CursorHandle cursor) {
+    if (!::isWindow(window) || !window->client) return false;
+    if (cursor && cursor->cursor) window->client->setCursor(*cursor->cursor);
+    else window->client->setCursor(Qt::ArrowCursor);
+    return true;
 }
 
 CursorHandle setCursor(CursorHandle cursor) {

@@ -137,6 +137,8 @@ WindowHandle windowFromPoint(Point screen);
 // Sets the cursor shape shown over the window that is handling WM_SETCURSOR (or the capture window,
 // or the window under the pointer); returns the previous shape.
 CursorHandle setCursor(CursorHandle cursor);
+// The shape shown over a window from now on (until changed again), wherever the pointer is.
+bool setWindowCursor(WindowHandle window, CursorHandle cursor);
 
 // Window scroll bars (WS_HSCROLL / WS_VSCROLL) and scroll-bar controls (SB_CTL).
 struct ScrollInfo {

@@ -296,3 +296,85 @@ TEST(MessageBoxes, WarnAndAskReturnTheAnswer) {
 }
 
 }  // namespace
+
+namespace {
+
+void writeRedBmp(const std::string& path) {
+    const uint8_t header[54] = {'B', 'M', 70, 0, 0, 0, 0, 0, 0, 0, 54, 0, 0, 0, 40, 0, 0, 0, 2, 0, 0, 0, 2, 0, 0, 0, 1, 0, 24, 0,
+                                0, 0, 0, 0, 16, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0};
+    const uint8_t row[8] = {0, 0, 255, 0, 0, 255, 0, 0};
+    std::ofstream out(path, std::ios::binary);
+    out.write(reinterpret_cast<const char*>(header), 54);
+    out.write(reinterpret_cast<const char*>(row), 8);
+    out.write(reinterpret_cast<const char*>(row), 8);
+}
+
+struct PreviewScript {
+    std::string picture;
+    uint32_t shown = 0, cleared = 0;
+    bool initiallyChecked = false;
+};
+
+uint32_t centrePixel(WindowHandle w) {
+    std::vector<uint32_t> px;
+    int width = 0, height = 0;
+    if (!grabClientPixels(w, &px, &width, &height) || px.empty()) return 0xDEADBEEF;
+    return px[static_cast<size_t>((height / 2) * width + width / 2)];
+}
+
+void previewHook(int kind, WindowHandle dialog, void* ctx) {
+    if (kind != ModalOpenFile) return;
+    auto* s = static_cast<PreviewScript*>(ctx);
+    WindowHandle pane = getChildAt(dialog, 0);
+    if (!pane) {
+        cancelCommonDialog(dialog);
+        return;
+    }
+    s->initiallyChecked = isDlgButtonChecked(pane, 1002) == BST_CHECKED;
+    fileDialogSelect(dialog, s->picture.c_str());
+    s->shown = centrePixel(getDlgItem(pane, 1001));
+    simulateClick(getDlgItem(pane, 1002));  // preview off: the box turns grey
+    s->cleared = centrePixel(getDlgItem(pane, 1001));
+    cancelCommonDialog(dialog);
+}
+
+TEST(FilePanes, PreviewPaneShowsTheSelectionWhileTheBitIsSet) {
+    ASSERT_TRUE(platformInitialise());
+    namespace fs = std::filesystem;
+    fs::path dir = fs::temp_directory_path() / ("linetta_prev_" + std::to_string(::getpid()));
+    fs::create_directories(dir);
+    PreviewScript s;
+    s.picture = (dir / "red.bmp").string();
+    writeRedBmp(s.picture);
+    AppSettings& st = appSettings();
+    st.ViewFlag |= 0x0200;
+    setModalHook(previewHook, &s);
+    std::string path;
+    EXPECT_FALSE(openFileWithPreview(nullptr, "BMP\t*.bmp", "bmp", dir.string(), &path));
+    setModalHook(nullptr, nullptr);
+    EXPECT_TRUE(s.initiallyChecked);
+    EXPECT_EQ(s.shown, 0xff0000u);
+    EXPECT_EQ(s.cleared, 0x808080u);
+    EXPECT_EQ(st.ViewFlag & 0x0200, 0);
+    fs::remove_all(dir);
+}
+
+TEST(FolderBrowser, ReturnsTheChosenFolder) {
+    ASSERT_TRUE(platformInitialise());
+    namespace fs = std::filesystem;
+    fs::path dir = fs::temp_directory_path() / ("linetta_fold_" + std::to_string(::getpid()));
+    fs::create_directories(dir / "inner");
+    std::string target = (dir / "inner").string();
+    setModalHook(
+        [](int kind, WindowHandle w, void* ctx) {
+            if (kind == ModalFolder) fileDialogAccept(w, static_cast<std::string*>(ctx)->c_str());
+        },
+        &target);
+    std::string chosen;
+    EXPECT_TRUE(browseFolder(nullptr, "フォルダ", true, &chosen));
+    EXPECT_EQ(fs::path(chosen), fs::path(target));
+    setModalHook(nullptr, nullptr);
+    fs::remove_all(dir);
+}
+
+}  // namespace
