@@ -207,7 +207,8 @@ bool appLoadData(const std::string& programDir)
     const AppSettings& s = appSettings();
     c.view.setImageSize(c.document.width, c.document.height);
     c.view.resetToImageCentre();
-    c.input.drawType = drawFree; // the other draw types are not part of this build
+    // The shape and curve draw types are not part of this build.
+    c.input.drawType = (s.DrawType == drawFill) ? drawFill : drawFree;
     c.input.tool = toolPen;
     c.input.resetAutoSaveClock();
     DocumentSession& session = documentSession();

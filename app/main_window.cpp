@@ -390,9 +390,9 @@ void MainWindow::handleKey(unsigned vk)
         in.selectTool(in.tool == toolPen ? toolEraser : toolPen, true);
         break;
     case KeyActionKind::drawType:
-        // Only the free line is part of this build.
-        if (a.value == drawFree)
-            in.drawType = drawFree;
+        // The free line and the fill are part of this build; the shape and curve types are not.
+        if (a.value == drawFree || a.value == drawFill)
+            in.drawType = a.value;
         break;
     case KeyActionKind::opacityUp:
     case KeyActionKind::opacityDown:

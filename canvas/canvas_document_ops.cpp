@@ -5,6 +5,7 @@
 #include "core/document.h"
 #include "paint/brush_shape.h"
 #include "paint/brush_slots.h"
+#include "paint/fill.h"
 #include "paint/stroke.h"
 #include "settings/app_settings.h"
 
@@ -82,9 +83,11 @@ void CanvasDocumentOps::dotLineEnd(const InputSample& sample, uint32_t now)
     endStroke(sample, now);
 }
 
-void CanvasDocumentOps::fillAt(int32_t, int32_t, bool)
+void CanvasDocumentOps::fillAt(int32_t x, int32_t y, bool erase)
 {
-    // The flood fill of the painting engine is not available in this build; the click does nothing.
+    if (!document || !document->current)
+        return;
+    fillTool(*document, x, y, erase, brushSlots().working.density, this);
 }
 
 void CanvasDocumentOps::undoOneStep()

@@ -150,6 +150,39 @@ TEST_F(StrokeFixture, DotLineSetsFullDensityPixels)
     EXPECT_EQ(doc.history.undoCount(), 1);
 }
 
+TEST_F(StrokeFixture, FillClickFloodsTheEnclosedAreaOnce)
+{
+    // A closed square outline around image (40, 30)..(60, 50).
+    for (int i = 40; i <= 60; ++i) {
+        doc.current->plane.setPixel(i, 30, 255);
+        doc.current->plane.setPixel(i, 50, 255);
+        doc.current->plane.setPixel(40, i - 10, 255);
+        doc.current->plane.setPixel(60, i - 10, 255);
+    }
+    const int outline = inkCount();
+    input.drawType = drawFill;
+    env.cursor = {60, 50}; // image (50, 40)
+    input.pointerDown(pointerPrimary, false, true);
+    EXPECT_EQ(input.state, InteractionState::done);
+    input.pointerUp(pointerPrimary, true);
+    EXPECT_EQ(inkCount(), outline + 19 * 19);
+    EXPECT_EQ(doc.history.undoCount(), 1);
+    EXPECT_EQ(env.finished, 1);
+    // A click outside the image changes nothing and records nothing.
+    env.cursor = {2, 2};
+    input.pointerDown(pointerPrimary, false, true);
+    input.pointerUp(pointerPrimary, true);
+    EXPECT_EQ(doc.history.undoCount(), 1);
+    // The eraser tool with the fill type removes the connected shape.
+    input.selectTool(toolEraser, false);
+    input.drawType = drawFill;
+    env.cursor = {60, 50};
+    input.pointerDown(pointerPrimary, false, true);
+    input.pointerUp(pointerPrimary, true);
+    EXPECT_EQ(inkCount(), 0);
+    EXPECT_EQ(doc.history.undoCount(), 2);
+}
+
 TEST_F(StrokeFixture, ClickFarOutsideTheImageRecordsNothing)
 {
     view.setZoom(10); // the image is 10 x 8 window pixels around the centre
