@@ -172,9 +172,17 @@ void areaScaled(Image32& dest, const Image32& source, const Rect& destRect,
             const uint32_t n = rows * uint32_t(e - f);
             if (n == 0)
                 continue;  // cannot happen inside the source; keeps the division safe
-            uint64_t acc = 0;
-            for (int32_t c = f; c < e; ++c)
-                acc += colSum[size_t(c - spanLo)];
+            // Two columns per 128-bit add; the lanes never carry (sums stay below 2^16).
+            const uint64_t* cs = colSum.data() + (f - spanLo);
+            const int32_t width = e - f;
+            __m128i pair = _mm_setzero_si128();
+            int32_t c = 0;
+            for (; c + 2 <= width; c += 2)
+                pair = _mm_add_epi16(pair, _mm_loadu_si128(reinterpret_cast<const __m128i*>(cs + c)));
+            pair = _mm_add_epi16(pair, _mm_unpackhi_epi64(pair, pair));
+            uint64_t acc = uint64_t(_mm_cvtsi128_si64(pair));
+            if (c < width)
+                acc += cs[c];
             const uint32_t b = divSmall(uint32_t(acc & 0xffffu), n);
             const uint32_t g = divSmall(uint32_t((acc >> 16) & 0xffffu), n);
             const uint32_t rr = divSmall(uint32_t((acc >> 32) & 0xffffu), n);
