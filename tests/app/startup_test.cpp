@@ -9,6 +9,7 @@
 #include "app/startup.h"
 #include "platform/common_dialogs.h"
 #include "platform/dialog.h"
+#include "platform/menu.h"
 #include "platform/system.h"
 #include "platform/tablet.h"
 #include "platform/window.h"
@@ -110,6 +111,18 @@ TEST(Startup, OpensTheCommandLineDrawsUndoesAndWritesEverythingAtExit)
     simulateKey(main.hwnd, 'Z', false, false, true, false, nullptr);
     processPendingMessages();
     EXPECT_EQ(testInkCount(), 0);
+
+    // Commands whose windows come later are greyed; the others are not.
+    EXPECT_TRUE(getMenuState(main.menuBar, 40200, MF_BYCOMMAND) & MF_GRAYED);
+    EXPECT_TRUE(getMenuState(main.menuBar, 40100, MF_BYCOMMAND) & MF_GRAYED);
+    EXPECT_FALSE(getMenuState(main.menuBar, 40003, MF_BYCOMMAND) & MF_GRAYED);
+    EXPECT_FALSE(getMenuState(main.menuBar, 40120, MF_BYCOMMAND) & MF_GRAYED);
+    // Ctrl+G toggles the grid through the accelerator table.
+    const uint16_t flags = appSettings().ViewFlag;
+    simulateKey(main.hwnd, 'G', true, false, true, false, nullptr);
+    simulateKey(main.hwnd, 'G', false, false, true, false, nullptr);
+    processPendingMessages();
+    EXPECT_EQ(appSettings().ViewFlag ^ flags, 0x0100);
 
     // Zoom keys: the default key table has Up for zoom in.
     const int zoom = appView().zoomPercent();
