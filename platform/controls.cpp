@@ -367,7 +367,7 @@ bool createStandardControl(NativeWindow* nw, const char* className, const char* 
             e->setReadOnly((st & ES_READONLY) != 0);
             e->setLineWrapMode((st & ES_AUTOHSCROLL) || (st & WS_HSCROLL) ? QPlainTextEdit::NoWrap
                                                                            : QPlainTextEdit::WidgetWidth);
-            e->setTabChangesFocus(true);
+            e->setTabChangesFocus(false);  // Tab types a tab, as in the classic multi-line edit
             QObject::connect(e, &QPlainTextEdit::textChanged, e, [nw]() {
                 if (::isWindow(nw)) notifyParent(nw, EN_CHANGE);
             });
@@ -1428,5 +1428,14 @@ bool simulateClick(WindowHandle control) {
     QMouseEvent release(QEvent::MouseButtonRelease, c, w->mapToGlobal(c), Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
     QApplication::sendEvent(w, &press);
     QApplication::sendEvent(w, &release);
+    return true;
+}
+
+bool simulateSpinStep(WindowHandle spin, int direction) {
+    if (!::isWindow(spin) || spin->kind != WindowKind::UpDown || !spin->control) return false;
+    auto* d = static_cast<UpDownData*>(spin->control);
+    QToolButton* b = direction > 0 ? d->up : d->down;
+    if (!b) return false;
+    b->click();
     return true;
 }

@@ -161,3 +161,5 @@ bool tooltipSetMaxWidth(WindowHandle tooltip, int width);
 
 // Test support: click a button, pick an item, type into an edit through real Qt events.
 bool simulateClick(WindowHandle control);
+// Clicks the up (+1) or down (−1) arrow of an up-down control.
+bool simulateSpinStep(WindowHandle spin, int direction);

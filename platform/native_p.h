@@ -78,6 +78,7 @@ struct NativeWindow {
     bool destroyStarted = false;  // destroyWindow has begun
     bool acceptFiles = false;
     bool inSizing = false;
+    bool hiddenByOwner = false;  // an owned pop-up hidden while its owner is minimised
     bool minMaxBoxes = true;
     FontHandle font = nullptr;
     // dialog state

@@ -32,6 +32,8 @@
 
 namespace {
 
+constexpr uint32_t LBS_OWNERDRAWFIXED_STYLE = 0x10;
+
 struct Registry {
     std::unordered_map<std::string, ClassRecord> classes;
     std::unordered_set<NativeWindow*> live;
@@ -480,6 +482,31 @@ public:
             if (::isWindow(nw)) sendWindowPosChanged(nw);
             return false;
         }
+        case QEvent::WindowStateChange: {
+            if (!isFrame || nw->parent) return false;
+            // Owned pop-ups hide while their owner is minimised and come back with it.
+            bool minimised = nw->frame->isMinimized();
+            std::vector<NativeWindow*> tops = registry().topLevels;
+            for (NativeWindow* t : tops) {
+                if (t->owner != nw || !::isWindow(t) || !t->frame) continue;
+                if (minimised && t->frame->isVisible()) {
+                    deliver(t, WM_SHOWWINDOW, 0, 1);
+                    if (::isWindow(t)) {
+                        t->frame->hide();
+                        t->hiddenByOwner = true;
+                    }
+                } else if (!minimised && t->hiddenByOwner) {
+                    t->hiddenByOwner = false;
+                    deliver(t, WM_SHOWWINDOW, 1, 3);
+                    if (::isWindow(t)) {
+                        t->frame->setAttribute(Qt::WA_ShowWithoutActivating, true);
+                        t->frame->show();
+                        t->frame->setAttribute(Qt::WA_ShowWithoutActivating, false);
+                    }
+                }
+            }
+            return false;
+        }
         case QEvent::Close: {
             if (!isFrame) return false;
             e->ignore();
@@ -862,6 +889,17 @@ WindowHandle createWindowEx(uint32_t exStyle, const char* className, const char*
     }
     if (!::isWindow(nw)) return nullptr;
     if (style & WS_DISABLED) f->setEnabled(false);
+    if (nw->kind == WindowKind::ListBox && (style & LBS_OWNERDRAWFIXED_STYLE) && nw->parent) {
+        // A fixed owner-drawn list asks its parent for the item height once.
+        MeasureItemStruct mis;
+        mis.ctlType = ODT_LISTBOX;
+        mis.ctlId = static_cast<uint32_t>(nw->id);
+        mis.itemWidth = static_cast<uint32_t>(std::max(0, width));
+        mis.itemHeight = 16;
+        deliver(nw->parent, WM_MEASUREITEM, static_cast<WParam>(nw->id), reinterpret_cast<LParam>(&mis));
+        if (!::isWindow(nw)) return nullptr;
+        deliver(nw, 0x01A0 /* LB_SETITEMHEIGHT */, 0, static_cast<LParam>(mis.itemHeight));
+    }
     applyMinMax(nw);
     if (style & WS_VISIBLE) showWindow(nw, SW_SHOW);
     return nw;
@@ -1168,6 +1206,7 @@ bool showWindow(WindowHandle window, int command) {
     QWidget* f = window->frame;
     bool was = f->isVisible();
     bool show = command != SW_HIDE;
+    window->hiddenByOwner = false;
     if (show != was) deliver(window, WM_SHOWWINDOW, show ? 1 : 0, 0);
     if (!::isWindow(window)) return false;
     switch (command) {

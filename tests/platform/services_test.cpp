@@ -334,3 +334,168 @@ TEST(Cursors, CursorFileParsesAndRejectsGarbage) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(ServicesTest, CommonControlsAnswerTheirMessages) {
+    auto make = [&](const char* cls, uint32_t style, int id, int w = 200, int h = 100) {
+        return createWindowEx(0, cls, "", WS_CHILD | WS_VISIBLE | style, 0, 0, w, h, win,
+                              reinterpret_cast<MenuHandle>(static_cast<intptr_t>(id)), nullptr);
+    };
+    // List view in report mode with check boxes.
+    WindowHandle lv = make("SysListView32", LVS_REPORT | LVS_SINGLESEL, 21);
+    ASSERT_TRUE(lv);
+    sendMessage(lv, LVM_SETEXTENDEDLISTVIEWSTYLE, 0, LVS_EX_CHECKBOXES | LVS_EX_FULLROWSELECT | LVS_EX_GRIDLINES);
+    ListViewColumn c0{"名前", 80, 0}, c1{"キー", 60, 0};
+    EXPECT_EQ(sendMessage(lv, LVM_INSERTCOLUMN, 0, reinterpret_cast<LParam>(&c0)), 0);
+    EXPECT_EQ(sendMessage(lv, LVM_INSERTCOLUMN, 1, reinterpret_cast<LParam>(&c1)), 1);
+    for (int i = 0; i < 3; ++i) {
+        ListViewItem it;
+        it.mask = LVIF_TEXT | LVIF_PARAM;
+        it.item = i;
+        it.text = "row";
+        it.lParam = 100 + i;
+        EXPECT_EQ(sendMessage(lv, LVM_INSERTITEM, 0, reinterpret_cast<LParam>(&it)), i);
+    }
+    ListViewItem sub;
+    sub.subItem = 1;
+    sub.text = "Ctrl+A";
+    EXPECT_EQ(sendMessage(lv, LVM_SETITEMTEXT, 1, reinterpret_cast<LParam>(&sub)), 1);
+    ListViewItem get;
+    char buf[32];
+    get.mask = LVIF_TEXT | LVIF_PARAM;
+    get.item = 1;
+    get.subItem = 1;
+    get.textOut = buf;
+    get.textCapacity = sizeof buf;
+    ASSERT_EQ(sendMessage(lv, LVM_GETITEM, 0, reinterpret_cast<LParam>(&get)), 1);
+    EXPECT_STREQ(buf, "Ctrl+A");
+    EXPECT_EQ(get.lParam, 101);
+    ListViewItem sel;
+    sel.stateMask = LVIS_SELECTED | LVIS_STATEIMAGEMASK;
+    sel.state = LVIS_SELECTED | (2u << 12);
+    sendMessage(lv, LVM_SETITEMSTATE, 2, reinterpret_cast<LParam>(&sel));
+    EXPECT_EQ(sendMessage(lv, LVM_GETNEXTITEM, static_cast<WParam>(-1), LVNI_SELECTED), 2);
+    EXPECT_EQ((sendMessage(lv, LVM_GETITEMSTATE, 2, LVIS_STATEIMAGEMASK) >> 12) & 0xF, 2);
+    EXPECT_EQ(count(WM_NOTIFY), 0);  // programmatic changes do not notify
+    // Tab control.
+    WindowHandle tab = make("SysTabControl32", 0, 22);
+    ASSERT_TRUE(tab);
+    TabItem t1{"一般", 0}, t2{"表示", 0};
+    sendMessage(tab, TCM_INSERTITEM, 0, reinterpret_cast<LParam>(&t1));
+    sendMessage(tab, TCM_INSERTITEM, 1, reinterpret_cast<LParam>(&t2));
+    EXPECT_EQ(sendMessage(tab, TCM_GETITEMCOUNT, 0, 0), 2);
+    sendMessage(tab, TCM_SETCURSEL, 1, 0);
+    EXPECT_EQ(sendMessage(tab, TCM_GETCURSEL, 0, 0), 1);
+    Rect area{0, 0, 200, 100};
+    sendMessage(tab, TCM_ADJUSTRECT, 0, reinterpret_cast<LParam>(&area));
+    EXPECT_GT(area.top, 0);
+    EXPECT_LT(area.bottom, 100);
+    // Up-down with a buddy: a step notifies and updates the buddy.
+    WindowHandle buddy = make("EDIT", ES_NUMBER, 23, 40, 20);
+    WindowHandle spin = make("msctls_updown32", UDS_AUTOBUDDY | UDS_SETBUDDYINT, 24, 12, 20);
+    ASSERT_TRUE(buddy && spin);
+    EXPECT_EQ(reinterpret_cast<WindowHandle>(sendMessage(spin, UDM_GETBUDDY, 0, 0)), buddy);
+    sendMessage(spin, UDM_SETRANGE32, 0, 5);
+    sendMessage(spin, UDM_SETPOS32, 0, 4);
+    rec.clear();
+    ASSERT_TRUE(simulateSpinStep(spin, +1));
+    char num[16];
+    getWindowText(buddy, num, sizeof num);
+    EXPECT_STREQ(num, "5");
+    ASSERT_NE(last(WM_VSCROLL), nullptr);
+    EXPECT_EQ(loWord(last(WM_VSCROLL)->w), SB_THUMBPOSITION);
+    EXPECT_EQ(hiWord(last(WM_VSCROLL)->w), 5);
+    EXPECT_EQ(last(WM_VSCROLL)->l, reinterpret_cast<LParam>(spin));
+    EXPECT_EQ(count(WM_NOTIFY), 1);  // UDN_DELTAPOS first
+    rec.clear();
+    simulateSpinStep(spin, +1);  // at the top of the range: nothing moves
+    EXPECT_EQ(count(WM_VSCROLL), 0);
+    setWindowText(buddy, "2");  // the position follows what the user typed
+    simulateSpinStep(spin, -1);
+    getWindowText(buddy, num, sizeof num);
+    EXPECT_STREQ(num, "1");
+    // Progress bar.
+    WindowHandle prog = make("msctls_progress32", 0, 25, 100, 10);
+    sendMessage(prog, PBM_SETRANGE32, 0, 50);
+    sendMessage(prog, PBM_SETPOS, 60, 0);
+    EXPECT_EQ(sendMessage(prog, PBM_GETPOS, 0, 0), 50);
+    // Toolbar with a check group.
+    WindowHandle tb = make("ToolbarWindow32", 0, 26, 200, 24);
+    ASSERT_TRUE(tb);
+    sendMessage(tb, TB_SETBITMAPSIZE, 0, makeLParam(4, 4));
+    std::vector<uint32_t> strip(8 * 4, 0x00ff00);
+    EXPECT_EQ(toolbarAddBitmap(tb, strip.data(), 8, 4, 0x00ff00), 0);
+    ToolbarButton buttons[2];
+    buttons[0].bitmap = 0;
+    buttons[0].command = 700;
+    buttons[0].style = TBSTYLE_CHECKGROUP;
+    buttons[1].bitmap = 1;
+    buttons[1].command = 701;
+    buttons[1].style = TBSTYLE_CHECKGROUP;
+    sendMessage(tb, TB_ADDBUTTONS, 2, reinterpret_cast<LParam>(buttons));
+    sendMessage(tb, TB_CHECKBUTTON, 700, 1);
+    sendMessage(tb, TB_CHECKBUTTON, 701, 1);
+    EXPECT_EQ(sendMessage(tb, TB_ISBUTTONCHECKED, 700, 0), 0);
+    EXPECT_EQ(sendMessage(tb, TB_ISBUTTONCHECKED, 701, 0), 1);
+    Rect r0, r1;
+    sendMessage(tb, TB_GETITEMRECT, 0, reinterpret_cast<LParam>(&r0));
+    sendMessage(tb, TB_GETITEMRECT, 1, reinterpret_cast<LParam>(&r1));
+    EXPECT_EQ(r1.left, r0.right);
+}
+
+LResult measureProc(WindowHandle h, unsigned m, WParam w, LParam l) {
+    if (m == WM_MEASUREITEM) {
+        reinterpret_cast<MeasureItemStruct*>(l)->itemHeight = 35;
+        return 1;
+    }
+    return recordProc(h, m, w, l);
+}
+
+TEST_F(ServicesTest, OwnerDrawnListAsksForItsHeightAndDrawsThroughTheParent) {
+    WindowClass wc;
+    wc.name = "MeasureHost";
+    wc.proc = measureProc;
+    registerWindowClass(wc);
+    WindowHandle host = createWindowEx(0, "MeasureHost", "", WS_POPUP | WS_VISIBLE, 0, 0, 200, 200, nullptr, nullptr, nullptr);
+    ASSERT_TRUE(host);
+    WindowHandle list = createWindowEx(0, "LISTBOX", "", WS_CHILD | WS_VISIBLE | LBS_OWNERDRAWFIXED | LBS_NOTIFY, 0, 0, 150,
+                                       150, host, reinterpret_cast<MenuHandle>(static_cast<intptr_t>(9)), nullptr);
+    ASSERT_TRUE(list);
+    EXPECT_EQ(sendMessage(list, LB_GETITEMHEIGHT, 0, 0), 35);
+    sendMessage(list, LB_ADDSTRING, 0, reinterpret_cast<LParam>("a"));
+    sendMessage(list, LB_SETITEMDATA, 0, 1234);
+    rec.clear();
+    std::vector<uint32_t> px;
+    int w, h;
+    grabClientPixels(list, &px, &w, &h);
+    bool drew = false;
+    for (const auto& r : rec)
+        if (r.message == WM_DRAWITEM) {
+            auto* dis = reinterpret_cast<const DrawItemStruct*>(r.l);
+            (void)dis;  // the record lives only during the message
+            drew = true;
+        }
+    EXPECT_TRUE(drew);
+    destroyWindow(host);
+}
+
+TEST_F(ServicesTest, OwnedPopupsHideWhileTheOwnerIsMinimised) {
+    WindowHandle popup = createWindowEx(WS_EX_TOOLWINDOW, "Recorder", "p", WS_POPUP | WS_CAPTION | WS_VISIBLE, 0, 0, 80, 60,
+                                        win, nullptr, nullptr);
+    ASSERT_TRUE(popup);
+    EXPECT_EQ(getOwner(popup), win);
+    EXPECT_TRUE(isWindowVisible(popup));
+    showWindow(win, SW_MINIMIZE);
+    processPendingMessages();
+    EXPECT_FALSE(isWindowVisible(popup));
+    showWindow(win, SW_RESTORE);
+    processPendingMessages();
+    EXPECT_TRUE(isWindowVisible(popup));
+    // Destroying the owner takes its pop-ups along.
+    destroyWindow(win);
+    EXPECT_FALSE(isWindow(popup));
+    win = createWindowEx(0, "Recorder", "r", WS_OVERLAPPEDWINDOW, 20, 20, 300, 200, nullptr, nullptr, nullptr);
+}
+
+}  // namespace
