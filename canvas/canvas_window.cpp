@@ -401,6 +401,23 @@ void CanvasWindow::setToolCursor(int32_t tool)
     setCursor(current_);
 }
 
+int CanvasWindow::onMouseWheel(unsigned keys, unsigned delta, int x, int y)
+{
+    if (!mainWindow)
+        return 0;
+    sendMessage(mainWindow, WM_MOUSEWHEEL, makeWParam(static_cast<int>(keys), static_cast<int>(delta)),
+                makeLParam(x, y));
+    return 1;
+}
+
+int CanvasWindow::onKeyDown(unsigned vk, LParam keyData)
+{
+    if (!mainWindow)
+        return 0;
+    sendMessage(mainWindow, WM_KEYDOWN, static_cast<WParam>(vk), keyData);
+    return 1;
+}
+
 int CanvasWindow::onSetCursor(WindowHandle, int hitTest, unsigned)
 {
     if (hitTest != HTCLIENT || !current_)

@@ -45,6 +45,9 @@ public:
     int onVScroll(unsigned code, unsigned position, WindowHandle scrollBar) override;
     int onUserMessage(unsigned message, WParam w, LParam l) override;
     int onSetCursor(WindowHandle window, int hitTest, unsigned mouseMessage) override;
+    // Wheel and keys belong to the main window, whichever of the two has the focus.
+    int onMouseWheel(unsigned keys, unsigned delta, int x, int y) override;
+    int onKeyDown(unsigned vk, LParam keyData) override;
 
     void setToolCursor(int32_t tool);
     void onScroll(bool horizontal, unsigned code, int32_t thumb);

@@ -130,6 +130,11 @@ TEST(Startup, OpensTheCommandLineDrawsUndoesAndWritesEverythingAtExit)
     simulateKey(main.hwnd, 0x26, false, false, false, false, nullptr);
     processPendingMessages();
     EXPECT_GT(appView().zoomPercent(), zoom);
+    // The wheel over the canvas steps the zoom back (the main window decides what it does).
+    const int zoomed = appView().zoomPercent();
+    simulateWheel(main.canvas.hwnd, cx, cy, -120, 0);
+    processPendingMessages();
+    EXPECT_LT(appView().zoomPercent(), zoomed);
 
     // Save as through the save dialog and the progress dialog, then open it again.
     {
