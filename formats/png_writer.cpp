@@ -1,9 +1,11 @@
 #include "formats/png_writer.h"
 
+#include <algorithm>
 #include <cstring>
 #include <new>
 #include <zlib.h>
 
+#include "formats/parallel_deflate.h"
 #include "formats/zlib_stream.h"
 
 namespace {
@@ -21,7 +23,48 @@ bool writeChunk(ByteSink& sink, const char* type, const uint8_t* data, uint32_t 
 
 } // namespace
 
-bool writePngRaster(ByteSink& sink, const PngRaster& r, int level)
+namespace {
+
+// The filtered image as one logical stream: each row with its type byte 0.
+void copyFiltered(const PngRaster& r, uint64_t offset, size_t n, uint8_t* dst)
+{
+    const uint64_t rowLen = uint64_t(r.rowBytes);
+    while (n > 0) {
+        uint64_t y = offset / rowLen, x = offset % rowLen;
+        size_t take = size_t(std::min<uint64_t>(n, rowLen - x));
+        const uint8_t* row = r.row(uint32_t(y));
+        if (x == 0) {
+            *dst = 0;
+            if (take > 1)
+                std::memcpy(dst + 1, row + 1, take - 1);
+        } else {
+            std::memcpy(dst, row + x, take);
+        }
+        dst += take;
+        offset += take;
+        n -= take;
+    }
+}
+
+// IDAT data made on several threads, with the chunk's running CRC and length.
+bool deflateIdatParallel(ByteSink& sink, const PngRaster& r, int level, int threads, uint32_t& crc,
+                         uint64_t& written)
+{
+    const uint64_t total = uint64_t(r.rowBytes) * r.height;
+    return deflateParallel(
+        total, [&r](uint64_t off, size_t n, uint8_t* dst) { copyFiltered(r, off, n, dst); }, level, threads,
+        [&](const uint8_t* data, size_t n) {
+            if (!sink.write(data, n))
+                return false;
+            crc = uint32_t(crc32_z(crc, data, n));
+            written += n;
+            return true;
+        });
+}
+
+} // namespace
+
+bool writePngRaster(ByteSink& sink, const PngRaster& r, int level, int threads)
 {
     if (!r.pixels || r.width == 0 || r.height == 0)
         return false;
@@ -54,6 +97,14 @@ bool writePngRaster(ByteSink& sink, const PngRaster& r, int level)
     uint64_t lenPos = sink.position();
     if (!sink.writeU32be(0) || !sink.write("IDAT", 4))
         return false;
+    if (threads > 1 && uint64_t(r.rowBytes) * r.height > 4 * kParallelDeflateBlock) {
+        uint32_t crc = uint32_t(crc32(0, reinterpret_cast<const Bytef*>("IDAT"), 4));
+        uint64_t written = 0;
+        if (!deflateIdatParallel(sink, r, level, threads, crc, written) || written > 0x7fffffff)
+            return false;
+        return sink.patchU32be(lenPos, uint32_t(written)) && sink.writeU32be(crc) &&
+               writeChunk(sink, "IEND", nullptr, 0) && sink.ok();
+    }
     DeflateToSink z(sink, 32768);
     z.trackCrc(uint32_t(crc32(0, reinterpret_cast<const Bytef*>("IDAT"), 4)));
     if (!z.begin(level))
@@ -98,14 +149,14 @@ bool writePngRaster(ByteSink& sink, const PngRaster& r, int level)
     return sink.ok();
 }
 
-bool writePngFile(const std::string& path, const PngRaster& raster, int level)
+bool writePngFile(const std::string& path, const PngRaster& raster, int level, int threads)
 {
     if (!raster.pixels)
         return false;
     FileSink sink;
     if (!sink.open(path))
         return false;
-    if (!writePngRaster(sink, raster, level)) {
+    if (!writePngRaster(sink, raster, level, threads)) {
         sink.abort();
         return false;
     }

@@ -9,7 +9,13 @@
 // Writes raster to sink at zlib level 0..9. Bits per pixel 32 becomes RGBA, 24 RGB, 1..8 indexed.
 // The filter-type bytes stored in the raster are ignored (written as 0). False on an empty raster,
 // a deflate error or a failed write.
-bool writePngRaster(ByteSink& sink, const PngRaster& raster, int level);
+//
+// With threads > 1 a picture of more than a few megabytes is compressed on that many threads
+// (one zlib stream made of 1 MiB blocks, see parallel_deflate.h); otherwise the stream leaves
+// deflate through one 32 KiB buffer.
+bool writePngRaster(ByteSink& sink, const PngRaster& raster, int level, int threads = 1);
 
 // The same into a file, replaced only when everything was written; a failure leaves the old file.
-bool writePngFile(const std::string& path, const PngRaster& raster, int level);
+constexpr int kPngWriterThreads = 4;
+bool writePngFile(const std::string& path, const PngRaster& raster, int level,
+                  int threads = kPngWriterThreads);

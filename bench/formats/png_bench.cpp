@@ -62,15 +62,18 @@ void rates(benchmark::State& state)
 void BM_PngWriteOwn(benchmark::State& state)
 {
     encoded();   // builds the picture and a first encoding outside the timing
+    size_t size = 0;
     for (auto _ : state) {
         MemorySink s;
         s.bytes.reserve(encoded().size() + 4096);
-        benchmark::DoNotOptimize(writePngRaster(s, picture(), 6));
+        benchmark::DoNotOptimize(writePngRaster(s, picture(), 6, int(state.range(0))));
+        size = s.bytes.size();
     }
-    state.counters["file_MB"] = double(encoded().size()) / 1e6;
+    state.counters["file_MB"] = double(size) / 1e6;
     rates(state);
 }
-BENCHMARK(BM_PngWriteOwn)->Unit(benchmark::kMillisecond)->Iterations(3);
+// Argument: threads (1 = one deflate stream through a 32 KiB buffer, as libpng does it).
+BENCHMARK(BM_PngWriteOwn)->Arg(1)->Arg(4)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
 
 void pngWrite(png_structp png, png_bytep data, png_size_t n)
 {

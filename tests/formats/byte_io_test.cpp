@@ -106,3 +106,38 @@ TEST(MemorySinkTest, PatchesOnlyWhatWasWritten)
 }
 
 } // namespace
+
+#include "formats/parallel_deflate.h"
+
+namespace {
+
+TEST(ParallelDeflate, JoinedBlocksAreOneValidStreamWhateverTheThreads)
+{
+    Bytes raw(kParallelDeflateBlock * 3 + 12345);
+    for (size_t i = 0; i < raw.size(); ++i)
+        raw[i] = uint8_t(((i / 7) % 5 == 0) ? i * 13 : (i >> 11));
+    auto input = [&](uint64_t off, size_t n, uint8_t* dst) { std::memcpy(dst, raw.data() + off, n); };
+    for (int level : {0, 1, 6}) {
+        Bytes first;
+        for (int threads : {1, 3}) {
+            Bytes out;
+            ASSERT_TRUE(deflateParallel(raw.size(), input, level, threads, [&](const uint8_t* d, size_t n) {
+                out.insert(out.end(), d, d + n);
+                return true;
+            }));
+            Bytes back(raw.size());
+            uLongf n = uLongf(back.size());
+            ASSERT_EQ(uncompress(back.data(), &n, out.data(), uLong(out.size())), Z_OK) << level;
+            ASSERT_EQ(n, raw.size());
+            EXPECT_EQ(back, raw);
+            if (first.empty())
+                first = out;
+            else
+                EXPECT_EQ(out, first) << "bytes depend on the thread count";
+        }
+    }
+    int calls = 0;
+    EXPECT_FALSE(deflateParallel(raw.size(), input, 6, 2, [&](const uint8_t*, size_t) { return ++calls < 2; }));
+}
+
+} // namespace

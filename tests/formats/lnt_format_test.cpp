@@ -5,6 +5,7 @@
 
 #include "core/compose.h"
 #include "core/image32.h"
+#include "core/pixel_memory.h"
 #include "format_test_util.h"
 #include "formats/byte_sink.h"
 #include "formats/byte_source.h"
@@ -240,6 +241,25 @@ TEST_F(LntFiles, MalformedFilesFailWithTheDocumentStateTheyLeave)
             expectBlank400(doc);
         }
     }
+}
+
+TEST_F(LntFiles, MemoryGoneAfterTheResetStillLeavesTheBlankDocument)
+{
+    // The document's rasters fit the budget exactly, so neither its first layer nor even a blank
+    // 400 × 400 document can be added while they are held.
+    Document src;
+    ASSERT_TRUE(src.create(1000, 1000, true));
+    const Bytes file = writeToMemory(src, LntWriteOptions{});
+    Document doc;
+    fillTestDocument(doc, 23, 9, 2);
+    const size_t rasters = 1000u * 1000 * 4 + 2 * DensityPlane::bytesFor(1000, 1000);
+    setPixelBudget(pixelBytesInUse() + rasters + 1000);
+    bool reset = false;
+    bool ok = readFromMemory(file, doc, &reset);
+    setPixelBudget(0);
+    EXPECT_FALSE(ok);
+    EXPECT_TRUE(reset);
+    expectBlank400(doc);
 }
 
 TEST_F(LntFiles, FailedSaveKeepsTheOldFileAndLeavesNoTemporary)

@@ -442,6 +442,30 @@ TEST(PngReader, MalformedFilesFailCleanly)
     }
 }
 
+TEST_F(PngFiles, LargePicturesCompressedOnSeveralThreadsReadEverywhere)
+{
+    PngRaster r;
+    ASSERT_TRUE(r.allocate(24, 1300, 1200));
+    for (uint32_t y = 0; y < r.height; ++y)
+        for (int i = 1; i < r.rowBytes; ++i)
+            r.row(y)[i] = uint8_t((i % 97 < 30) ? i * y : 255);
+    ASSERT_TRUE(writePngFile(path("big.png"), r, 1, 4));
+    FileSource src;
+    PngRaster back;
+    ASSERT_TRUE(src.open(path("big.png")));
+    ASSERT_TRUE(readPngRaster(src, back));
+    for (uint32_t y = 0; y < r.height; ++y)
+        ASSERT_EQ(0, std::memcmp(back.row(y) + 1, r.row(y) + 1, size_t(r.rowBytes) - 1)) << y;
+    // Another decoder agrees (it checks the CRCs and the Adler-32 too).
+    ASSERT_TRUE(convert(path("big.png") + " -depth 8 RGB:" + path("big.rgb")));
+    Bytes rgb = readBytes(path("big.rgb"));
+    ASSERT_EQ(rgb.size(), size_t(1300) * 1200 * 3);
+    EXPECT_EQ(0, std::memcmp(rgb.data() + size_t(1300) * 3 * 777, r.row(777) + 1, 1300 * 3));
+    MemorySink cut;
+    cut.limit = 100000;
+    EXPECT_FALSE(writePngRaster(cut, r, 1, 4));
+}
+
 TEST(PngWriter, WriteErrorsFail)
 {
     PngRaster r;
