@@ -2,6 +2,7 @@
 
 #include "core/document.h"
 #include "core/union_table.h"
+#include "formats/psd_document.h"
 #include "paint/brush_entry.h"
 #include "paint/brush_shape.h"
 #include "paint/brush_slots.h"
@@ -21,6 +22,12 @@ bool loadApplicationData(const std::string& programDir, WindowPlacementRecord& p
     AppSettings& settings = appSettings();
     loadSettings(programFile(programDir, "config.ini"), settings, placement);
     UnionTable::build();
+    // Formats that live in modules of their own join the open/save dispatch once.
+    static bool formatsRegistered = false;
+    if (!formatsRegistered) {
+        registerPsdFormat();
+        formatsRegistered = true;
+    }
     loadTipSet(programFile(programDir, "bstyle.dat"), tipSet());
     loadBrushList(programFile(programDir, "blist.dat"), brushList());
     sizeList().load(programFile(programDir, "slist.dat"));

@@ -5,6 +5,7 @@
 #include <fstream>
 #include <vector>
 
+#include "app/app_data.h"
 #include "app/document_commands.h"
 #include "app/shell_rules.h"
 #include "core/document.h"
@@ -204,6 +205,30 @@ TEST_F(CommandsFixture, OpenFailuresShowTheirMessageUnlessQuiet)
     EXPECT_EQ(ui.warnings.size(), 1u);
     EXPECT_EQ(doc.width, 40); // the empty default document stays
     EXPECT_EQ(recentFileEntry(recentIniPath(s), 0), "");
+}
+
+TEST_F(CommandsFixture, EveryDocumentAndPictureFormatSavesAndTheDocumentsOpen)
+{
+    WindowPlacementRecord placement;
+    Document scratch;
+    ASSERT_TRUE(loadApplicationData(dir.string(), placement, scratch)); // registers PSD
+    appSettings().OptFlag = 0;
+    scribble();
+    for (const char* ext : {"lnt", "tnr", "psd", "bmp", "png", "jpg"}) {
+        ui.warnings.clear();
+        ui.savePath = (dir / (std::string("all.") + ext)).string();
+        EXPECT_TRUE(saveCommand(s, true)) << ext;
+        EXPECT_TRUE(ui.warnings.empty()) << ext;
+        EXPECT_TRUE(fs::exists(ui.savePath)) << ext;
+    }
+    for (const char* ext : {"lnt", "tnr", "psd", "png"}) {
+        ui.warnings.clear();
+        ASSERT_TRUE(doc.create(10, 10, true));
+        EXPECT_TRUE(openFileCommand(s, (dir / (std::string("all.") + ext)).string(), true, false)) << ext;
+        EXPECT_TRUE(ui.warnings.empty()) << ext;
+        EXPECT_EQ(doc.width, 40) << ext;
+        EXPECT_EQ(doc.height, 30) << ext;
+    }
 }
 
 TEST_F(CommandsFixture, NewImageAndTransparentPng)
