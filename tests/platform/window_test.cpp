@@ -358,3 +358,15 @@ TEST(Monitors, LargestSizeAndWorkArea) {
 }
 
 }  // namespace
+
+namespace {
+TEST(MessageLoop, QuitEndsTheLoopWithItsCode) {
+    ASSERT_TRUE(platformInitialise());
+    postQuitMessage(7);
+    EXPECT_EQ(runMessageLoop(), 7);
+    // A quit posted from another thread ends it as well.
+    std::thread t([]() { postQuitMessage(0); });
+    EXPECT_EQ(runMessageLoop(), 0);
+    t.join();
+}
+}  // namespace
