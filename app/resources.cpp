@@ -4,6 +4,7 @@
 
 #include "app/command_ids.h"
 #include "app/menu_resources.h"
+#include "app/strings.h"
 #include "platform/controls.h"
 #include "platform/dialog.h"
 #include "platform/menu.h"
@@ -181,6 +182,7 @@ void registerAppResources()
     if (done)
         return;
     done = true;
+    registerAppStrings();
     static std::vector<MenuTemplateItem> menu;
     appendMenuItems(mainMenuTree(), menu);
     MenuTemplateItem end;

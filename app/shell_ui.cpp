@@ -13,15 +13,6 @@
 
 namespace {
 
-// File-dialog filters, fields separated by tabs as in the string table.
-const char* const kOpenFilter =
-    "画像ﾌｧｲﾙ(LNT/TNR/PSD/BMP/PNG/JPEG/GIF)\t*.lnt;*.tnr;*.psd;*.bmp;*.png;*.jpg;*.jpeg;*gif\t"
-    "Linettaﾌｧｲﾙ(*.lnt)\t*.lnt\tすべてのﾌｧｲﾙ(*.*)\t*.*";
-const char* const kSaveFilter =
-    "Linettaﾌｧｲﾙ(*.lnt)\t*.lnt\tTintoraﾌｧｲﾙ(*.tnr)\t*.tnr\tPhotoShopﾌｧｲﾙ(*.psd)\t*.psd\t"
-    "BMPﾌｧｲﾙ(*.bmp)\t*.bmp\tPNGﾌｧｲﾙ(*.png)\t*.png\tJPEGﾌｧｲﾙ(*.jpg)\t*.jpg";
-const char* const kAlphaPngFilter = "32BIT PNGﾌｧｲﾙ(*.png)\t*.png\tすべてのﾌｧｲﾙ(*.*)\t*.*";
-
 class WindowDocumentUi : public DocumentUi {
 public:
     WindowHandle owner() { return mainWindow().hwnd; }
@@ -41,15 +32,15 @@ public:
     }
     bool chooseOpenPath(const std::string& folder, std::string& path) override
     {
-        return openFileWithPreview(owner(), kOpenFilter, "lnt", folder, &path) && !path.empty();
+        return openFileWithPreview(owner(), loadString(20103), "lnt", folder, &path) && !path.empty();
     }
     bool chooseSavePath(const std::string& folder, const std::string& proposedName, std::string& path) override
     {
-        return saveFileWithOptions(owner(), kSaveFilter, "lnt", folder, proposedName, &path) && !path.empty();
+        return saveFileWithOptions(owner(), loadString(20102), "lnt", folder, proposedName, &path) && !path.empty();
     }
     bool chooseAlphaPngPath(const std::string& folder, std::string& path) override
     {
-        return saveFileDialog(owner(), kAlphaPngFilter, "png", folder, true, &path) && !path.empty();
+        return saveFileDialog(owner(), loadString(20101), "png", folder, true, &path) && !path.empty();
     }
     bool runWithProgress(const std::function<bool(SaveProgress&)>& job) override
     {
