@@ -117,6 +117,10 @@ void noteKeyState(unsigned vk, bool down) {
     s = static_cast<uint8_t>(down ? (s | 0x80) : (s & ~0x80));
 }
 
+void resetKeyStates() {
+    for (uint8_t& s : keyStates()) s &= 1;  // keep the toggles, release every key
+}
+
 int16_t getKeyState(unsigned vk) {
     if (vk == 0 || vk > 255) return 0;
     platformInitialise();

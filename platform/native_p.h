@@ -164,11 +164,13 @@ void announceModal(int kind, NativeWindow* window);
 unsigned virtualKeyFromQt(int qtKey, Qt::KeyboardModifiers mods, quint32 nativeScanCode);
 int qtKeyFromVirtualKey(unsigned vk);
 void noteKeyState(unsigned vk, bool down);
+void resetKeyStates();
 bool acceleratorTranslate(unsigned vk, Qt::KeyboardModifiers mods);
 // Menus (menu.cpp)
 void attachMenuBar(NativeWindow* nw, MenuHandle menu);
 // Tablet (tablet.cpp)
 bool tabletFilter(QObject* target, QEvent* event);
 bool tabletPenInUse();
+NativeWindow* tabletContextWindow();
 // Scroll-bar control operations (controls.cpp): op 0 probe, 1 set range, 2 get info, 3 set position.
 LResult scrollControlMessage(NativeWindow* nw, int op, ScrollInfo* info, int pos, bool disable);

@@ -86,6 +86,8 @@ TabletFilter* g_filter = nullptr;
 
 bool tabletPenInUse() { return g_ctx && g_ctx->near; }
 
+NativeWindow* tabletContextWindow() { return (g_ctx && ::isWindow(g_ctx->window)) ? g_ctx->window : nullptr; }
+
 bool tabletFilter(QObject* target, QEvent* event) { return g_filter && g_filter->eventFilter(target, event); }
 
 uintptr_t tabletOpen(WindowHandle window, int queueSize) {

@@ -317,9 +317,9 @@ bool isPenDevice(const QInputDevice* d) {
 }
 
 bool handleMouse(NativeWindow* nw, QMouseEvent* me) {
-    // Mouse events that Qt makes from the pen are not mouse messages: the pen arrives as packets.
-    if (isPenDevice(me->pointingDevice()) || (tabletPenInUse() && me->source() != Qt::MouseEventNotSynthesized))
-        return true;
+    // Over the window of the tablet context the pen arrives as packets, never as mouse messages;
+    // elsewhere the pen works as a mouse (buttons, lists and menus of the palettes).
+    if (isPenDevice(me->pointingDevice()) && nw == tabletContextWindow()) return true;
     QPoint local;
     NativeWindow* t = mouseTarget(nw, me->globalPosition(), &local);
     unsigned msg;
@@ -698,6 +698,8 @@ bool platformInitialise() {
         bool now = st == Qt::ApplicationActive;
         if (now == active) return;
         active = now;
+        // Keys released while another program had the keyboard must not stay down here.
+        if (!now) resetKeyStates();
         std::vector<NativeWindow*> tops = registry().topLevels;
         for (NativeWindow* t : tops)
             if (::isWindow(t)) deliver(t, WM_ACTIVATEAPP, now ? 1 : 0, 0);
