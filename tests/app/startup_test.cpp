@@ -163,6 +163,21 @@ TEST(Startup, OpensTheCommandLineDrawsUndoesAndWritesEverythingAtExit)
         EXPECT_TRUE(documentModified());
     }
 
+    // Dropping files opens the first one after the question about the unsaved stroke.
+    {
+        ModalAnswers drop;
+        drop.answer = IDNO;
+        setModalHook(answerModal, &drop);
+        const std::string png = (dir / "saved.png").string();
+        const char* paths[2] = {png.c_str(), docPath.c_str()};
+        simulateFileDrop(main.hwnd, paths, 2, Point{10, 10});
+        processPendingMessages();
+        setModalHook(nullptr, nullptr);
+        EXPECT_EQ(drop.messageBoxes, 1);
+        EXPECT_EQ(documentSession().path, png);
+        EXPECT_FALSE(documentModified());
+    }
+
     // A tablet stroke with pressure (last: the window layer holds mouse messages back while the
     // pen stays near).
     if (main.canvas.tabletContext) {
@@ -172,7 +187,7 @@ TEST(Startup, OpensTheCommandLineDrawsUndoesAndWritesEverythingAtExit)
         simulateTablet(main.canvas.hwnd, 2, cx + 24, cy, 0.0, 0, false);
         processPendingMessages();
         EXPECT_GT(testInkCount(), 0);
-        EXPECT_EQ(testUndoCount(), 2);
+        EXPECT_EQ(testUndoCount(), 1); // the dropped file started a fresh history
     }
 
     // Closing with unsaved changes asks; No ends the program without saving the document.
