@@ -22,9 +22,11 @@ class DocumentRefresher : public DocumentObserver {
 public:
     void documentRefresh(unsigned flags, int index) override
     {
-        if (flags & RefreshCanvas)
+        if (flags & RefreshCanvas) {
             recomposeAndRedrawAll();
-        else if ((flags & RefreshSelection) && (appSettings().ViewFlag & kViewAnimEdit))
+            if (shellHooks().preview)
+                shellHooks().preview();
+        } else if ((flags & RefreshSelection) && (appSettings().ViewFlag & kViewAnimEdit))
             recomposeAndRedrawAll();
         if ((flags & RefreshLayerWindow) && shellHooks().layerWindow)
             shellHooks().layerWindow();
@@ -314,31 +316,27 @@ void commandUndo(bool redo)
     refreshWholeDocument();
 }
 
+// The layer and transform operations ask for their own refresh through the document's observer.
 void commandClearLayer()
 {
     core().document.clearLayer();
-    refreshWholeDocument();
 }
 
 void commandFlipLayer(bool vertical)
 {
-    if (documentFlipLayer(core().document, vertical))
-        refreshWholeDocument();
+    documentFlipLayer(core().document, vertical);
 }
 
 void commandInvertLayer()
 {
-    if (documentInvertLayer(core().document))
-        refreshWholeDocument();
+    documentInvertLayer(core().document);
 }
 
 void commandFlipAll(bool vertical)
 {
     waitCursor(true);
-    const bool ok = documentFlipAll(core().document, vertical);
+    documentFlipAll(core().document, vertical);
     waitCursor(false);
-    if (ok)
-        refreshWholeDocument();
 }
 
 void commandTurnAll(bool clockwise)
@@ -417,8 +415,7 @@ void commandCopyToClipboard(bool whole)
 
 void commandPasteAsLayer(bool from32)
 {
-    if (core().document.pasteAsLayer(from32, systemClipboard()))
-        refreshWholeDocument();
+    core().document.pasteAsLayer(from32, systemClipboard());
 }
 
 int32_t documentWidth() { return core().document.width; }

@@ -89,6 +89,23 @@ TEST_F(CoreFixture, StrokeUndoRedoAndWholeImageCommands)
     EXPECT_GT(ink(), 0);
 }
 
+TEST_F(CoreFixture, LayerCommandsRefreshTheCompositeThroughTheDocument)
+{
+    Document& d = appDocument();
+    d.current->plane.setPixel(3, 4, 255);
+    recomposeAndRedrawAll();
+    EXPECT_EQ(d.composite.pixelAt(3, 4) & 0xffffff, 0u);
+    commandFlipLayer(false); // horizontal: x 3 -> width - 4
+    EXPECT_EQ(d.composite.pixelAt(3, 4) & 0xffffff, 0xffffffu);
+    EXPECT_EQ(d.composite.pixelAt(d.width - 4, 4) & 0xffffff, 0u);
+    commandInvertLayer();
+    EXPECT_EQ(d.composite.pixelAt(3, 4) & 0xffffff, 0u);
+    commandUndo(false);
+    commandUndo(false);
+    EXPECT_EQ(d.composite.pixelAt(3, 4) & 0xffffff, 0u);
+    EXPECT_EQ(d.composite.pixelAt(d.width - 4, 4) & 0xffffff, 0xffffffu);
+}
+
 TEST_F(CoreFixture, GridToggleChangesTheComposite)
 {
     appSettings().GridW = 10;
