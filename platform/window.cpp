@@ -549,9 +549,10 @@ public:
             bool reached = dispatchEventMessage(nw, WM_CONTEXTMENU, reinterpret_cast<WParam>(nw), makeLParam(g.x(), g.y()));
             return custom || !reached;
         }
-        case QEvent::DragEnter: {
+        case QEvent::DragEnter:
+        case QEvent::DragMove: {
             if (!isClient && !isFrame) return false;
-            auto* de = static_cast<QDragEnterEvent*>(e);
+            auto* de = static_cast<QDragMoveEvent*>(e);
             if (nw->acceptFiles && de->mimeData()->hasUrls()) {
                 de->acceptProposedAction();
                 return true;

@@ -378,3 +378,32 @@ TEST(FolderBrowser, ReturnsTheChosenFolder) {
 }
 
 }  // namespace
+
+namespace {
+TEST(ColourChooser, CustomRowStartsWithTheColourAndWhite) {
+    ASSERT_TRUE(platformInitialise());
+    struct S {
+        uint32_t first = 0, second = 0, last = 0;
+    } s;
+    setModalHook(
+        [](int kind, WindowHandle w, void* ctx) {
+            if (kind != ModalColour) return;
+            auto* st = static_cast<S*>(ctx);
+            colourDialogCustom(w, 0, &st->first);
+            colourDialogCustom(w, 1, &st->second);
+            colourDialogCustom(w, 15, &st->last);
+            colourDialogAccept(w, 0x123456);
+        },
+        &s);
+    uint32_t chosen = 0;
+    EXPECT_TRUE(chooseColour(nullptr, 0xA1B2C3, &chosen));
+    EXPECT_EQ(chosen, 0x123456u);
+    EXPECT_EQ(s.first, 0xA1B2C3u);
+    EXPECT_EQ(s.second, 0xFFFFFFu);
+    EXPECT_EQ(s.last, 0xFFFFFFu);
+    setModalHook([](int kind, WindowHandle w, void*) { if (kind == ModalColour) cancelCommonDialog(w); }, nullptr);
+    EXPECT_FALSE(chooseColour(nullptr, 0, &chosen));
+    EXPECT_EQ(chosen, 0x123456u);  // untouched when cancelled
+    setModalHook(nullptr, nullptr);
+}
+}  // namespace
