@@ -387,6 +387,7 @@ void CanvasInput::pointerMove(bool fromMouse)
             host_.dotLineTo(s, host_.tickCount());
             dotPoint_ = p;
             dotLast_ = s;
+            host_.repaintNow();
         }
         break;
     }
