@@ -105,6 +105,8 @@ bool initialiseApplication(const std::string& commandLine, const StartupOptions&
     if (!canvas.create(main.hwnd, canvasServices(), dir))
         return false;
 
+    // The clock of the auto-save starts now that the window services give the time.
+    appInput().resetAutoSaveClock();
     canvas.openTablet();
 
     int mw = 0, mh = 0;
