@@ -106,6 +106,22 @@ TEST_F(CoreFixture, LayerCommandsRefreshTheCompositeThroughTheDocument)
     EXPECT_EQ(d.composite.pixelAt(d.width - 4, 4) & 0xffffff, 0xffffffu);
 }
 
+TEST_F(CoreFixture, AutoSaveIsWrittenAfterTheIntervalAtTheEndOfAnOperation)
+{
+    appSettings().OptFlag = kOptAutoSave;
+    appSettings().AutoSaveMin = 1;
+    appInput().resetAutoSaveClock();
+    CanvasInput& in = appInput();
+    now += 60001;
+    in.pointerDown(pointerPrimary, false, true);
+    cursor.x += 5;
+    in.pointerMove(true);
+    EXPECT_FALSE(fs::exists(dir / "AutoSave.lnt"));
+    in.pointerUp(pointerPrimary, true);
+    EXPECT_TRUE(fs::exists(dir / "AutoSave.lnt"));
+    EXPECT_TRUE(documentModified()); // the auto-save does not count as saving
+}
+
 TEST_F(CoreFixture, GridToggleChangesTheComposite)
 {
     appSettings().GridW = 10;
