@@ -91,6 +91,103 @@ private:
     QWidgetAction* action_;
 };
 
+// Owner-drawn items laid out in columns (an item with MF_MENUBARBREAK or MF_MENUBREAK starts a new
+// column), as one widget; choosing a cell triggers the action with the cell's command.
+class OwnerGridWidget : public QWidget {
+public:
+    OwnerGridWidget(NativeMenu* menu, QWidgetAction* action) : menu_(menu), action_(action) {
+        setMouseTracking(true);
+        int col = 0, row = 0;
+        for (const MenuItem& it : menu->items) {
+            if (it.flags & MF_SEPARATOR) continue;
+            if ((it.flags & (MF_MENUBARBREAK | MF_MENUBREAK)) && !cells_.empty()) {
+                ++col;
+                row = 0;
+            }
+            cells_.push_back({col, row++, it.id, it.data});
+            rows_ = std::max(rows_, row);
+        }
+        cols_ = col + 1;
+        if (!cells_.empty() && menu->owner && ::isWindow(menu->owner)) {
+            MeasureItemStruct mis;
+            mis.ctlType = ODT_MENU;
+            mis.itemId = static_cast<uint32_t>(cells_[0].id);
+            mis.itemData = cells_[0].data;
+            mis.itemWidth = static_cast<uint32_t>(cw_);
+            mis.itemHeight = static_cast<uint32_t>(ch_);
+            deliver(menu->owner, WM_MEASUREITEM, 0, reinterpret_cast<LParam>(&mis));
+            cw_ = std::max(1, static_cast<int>(mis.itemWidth));
+            ch_ = std::max(1, static_cast<int>(mis.itemHeight));
+        }
+        setFixedSize(cols_ * cw_, rows_ * ch_);
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        if (!menu_->owner || !::isWindow(menu_->owner)) return;
+        QPainter p(this);
+        for (size_t i = 0; i < cells_.size(); ++i) {
+            const Cell& c = cells_[i];
+            Surface s;
+            s.painter = &p;
+            DrawItemStruct dis;
+            dis.ctlType = ODT_MENU;
+            dis.itemId = static_cast<uint32_t>(c.id);
+            dis.itemAction = ODA_DRAWENTIRE;
+            if (static_cast<int>(i) == hover_) dis.itemState |= ODS_SELECTED;
+            dis.surface = &s;
+            dis.rcItem = {c.col * cw_, c.row * ch_, c.col * cw_ + cw_, c.row * ch_ + ch_};
+            dis.itemData = c.data;
+            p.save();
+            deliver(menu_->owner, WM_DRAWITEM, 0, reinterpret_cast<LParam>(&dis));
+            p.restore();
+        }
+    }
+    void mouseMoveEvent(QMouseEvent* e) override {
+        int h = cellAt(e->position().toPoint());
+        if (h != hover_) {
+            hover_ = h;
+            update();
+        }
+    }
+    void leaveEvent(QEvent*) override {
+        hover_ = -1;
+        update();
+    }
+    void mouseReleaseEvent(QMouseEvent* e) override {
+        int h = cellAt(e->position().toPoint());
+        if (h < 0) return;
+        action_->setData(cells_[static_cast<size_t>(h)].id);
+        action_->trigger();
+        if (auto* m = qobject_cast<QMenu*>(parentWidget())) m->close();
+    }
+
+private:
+    struct Cell {
+        int col, row, id;
+        uintptr_t data;
+    };
+    int cellAt(QPoint p) const {
+        for (size_t i = 0; i < cells_.size(); ++i)
+            if (QRect(cells_[i].col * cw_, cells_[i].row * ch_, cw_, ch_).contains(p)) return static_cast<int>(i);
+        return -1;
+    }
+    NativeMenu* menu_;
+    QWidgetAction* action_;
+    std::vector<Cell> cells_;
+    int cols_ = 1, rows_ = 0, cw_ = 30, ch_ = 17, hover_ = -1;
+};
+
+bool isOwnerGrid(const NativeMenu* m) {
+    bool breaks = false, allOwner = !m->items.empty();
+    for (const MenuItem& it : m->items) {
+        if (it.flags & MF_SEPARATOR) continue;
+        if (it.sub || !(it.flags & MF_OWNERDRAW)) allOwner = false;
+        if (it.flags & (MF_MENUBARBREAK | MF_MENUBREAK)) breaks = true;
+    }
+    return breaks && allOwner;
+}
+
 void setOwner(NativeMenu* m, NativeWindow* owner) {
     m->owner = owner;
     for (MenuItem& it : m->items)
@@ -99,6 +196,12 @@ void setOwner(NativeMenu* m, NativeWindow* owner) {
 
 void fillQMenu(NativeMenu* m, QMenu* q) {
     q->clear();
+    if (isOwnerGrid(m)) {
+        auto* wa = new QWidgetAction(q);
+        wa->setDefaultWidget(new OwnerGridWidget(m, wa));
+        q->addAction(wa);
+        return;
+    }
     for (MenuItem& it : m->items) {
         if (it.flags & MF_SEPARATOR) {
             q->addSeparator();
@@ -459,6 +562,10 @@ int trackPopupMenu(MenuHandle menu, uint32_t flags, int x, int y, WindowHandle o
     }
     rebuild(menu);
     ++g_tracking;
+    // The choice as the menu reports it: also items drawn by the owner (cells of a column grid).
+    QAction* chosen = nullptr;
+    QMetaObject::Connection conn =
+        QObject::connect(menu->qmenu, &QMenu::triggered, menu->qmenu, [&chosen](QAction* act) { chosen = act; });
     QSize hint = menu->qmenu->sizeHint();
     int px = x, py = y;
     if (flags & TPM_RIGHTALIGN) px -= hint.width();
@@ -466,6 +573,8 @@ int trackPopupMenu(MenuHandle menu, uint32_t flags, int x, int y, WindowHandle o
     if (flags & TPM_BOTTOMALIGN) py -= hint.height();
     ++platformState().modalDepth;
     QAction* a = menu->qmenu->exec(QPoint(px, py));
+    QObject::disconnect(conn);
+    if (!a) a = chosen;
     --platformState().modalDepth;
     --g_tracking;
     closed();
