@@ -12,6 +12,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <map>
+#include <string>
 
 #include "platform/controls.h"
 #include "platform/native_p.h"
@@ -72,6 +73,14 @@ void ensureDialogClass() {
     done = true;
 }
 
+// Dialog fonts live for the run, one per face and size, however often their dialogs open.
+FontHandle dialogFont(const char* face, int points) {
+    static auto* cache = new std::map<std::pair<std::string, int>, FontHandle>;
+    FontHandle& f = (*cache)[{face, points}];
+    if (!f) f = createFont(-std::max(1, (points * 96 + 36) / 72), FW_NORMAL, false, false, 128, 0, face);
+    return f;
+}
+
 NativeWindow* topDialogOf(NativeWindow* w) {
     NativeWindow* d = nullptr;
     for (NativeWindow* p = w; p; p = p->parent)
@@ -101,8 +110,7 @@ NativeWindow* buildDialog(const DialogTemplate* t, WindowHandle ownerOrParent, D
     nw->kind = WindowKind::Dialog;
     nw->modal = modal;
     // Font and dialog base units.
-    FontHandle font = t->fontFace ? createFont(-std::max(1, (t->fontPoints * 96 + 36) / 72), FW_NORMAL, false, false, 128, 0, t->fontFace)
-                                  : defaultGuiFont();
+    FontHandle font = t->fontFace ? dialogFont(t->fontFace, t->fontPoints) : defaultGuiFont();
     nw->font = font;
     QFontMetricsF fm(font->font);
     double avg = fm.horizontalAdvance("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz") / 52.0;

@@ -256,3 +256,51 @@ TEST_F(ToolkitTest, PostFromWorkerReachesHandlerOnUiThread) {
 }
 
 }  // namespace
+
+namespace {
+
+const DialogControl kEveryControl[] = {
+    {"BUTTON", "押す", 10, 0, 0, 40, 14, BS_PUSHBUTTON | WS_TABSTOP, 0, false},
+    {"BUTTON", "既定", 11, 0, 0, 40, 14, BS_DEFPUSHBUTTON | WS_TABSTOP, 0, false},
+    {"BUTTON", "チェック", 12, 0, 0, 40, 10, BS_AUTOCHECKBOX | WS_TABSTOP, 0, false},
+    {"BUTTON", "ラジオ", 13, 0, 0, 40, 10, BS_AUTORADIOBUTTON | WS_GROUP, 0, false},
+    {"BUTTON", "枠", 14, 0, 0, 80, 40, BS_GROUPBOX, 0, false},
+    {"BUTTON", "", 15, 0, 0, 20, 14, BS_OWNERDRAW, 0, false},
+    {"STATIC", "文字", 16, 0, 0, 40, 8, SS_LEFT, 0, false},
+    {"STATIC", "", 17, 0, 0, 40, 8, SS_OWNERDRAW, 0, false},
+    {"STATIC", "", 18, 0, 0, 40, 8, SS_ETCHEDFRAME, 0, false},
+    {"EDIT", "", 19, 0, 0, 40, 12, ES_NUMBER | ES_AUTOHSCROLL | WS_TABSTOP, 0, false},
+    {"EDIT", "", 20, 0, 0, 40, 30, ES_MULTILINE | ES_WANTRETURN | WS_VSCROLL, 0, false},
+    {"COMBOBOX", "", 21, 0, 0, 40, 80, CBS_DROPDOWNLIST | CBS_SORT | WS_VSCROLL, 0, false},
+    {"LISTBOX", "", 22, 0, 0, 40, 40, LBS_NOTIFY | LBS_OWNERDRAWFIXED | LBS_HASSTRINGS, 0, false},
+    {"SysListView32", "", 23, 0, 0, 80, 40, LVS_REPORT | LVS_SINGLESEL | LVS_SHOWSELALWAYS, 0, false},
+    {"SysTabControl32", "", 24, 0, 0, 80, 40, 0, 0, false},
+    {"EDIT", "", 25, 0, 0, 30, 12, ES_NUMBER, 0, false},
+    {"msctls_updown32", "", 26, 0, 0, 10, 12, UDS_AUTOBUDDY | UDS_SETBUDDYINT | UDS_ALIGNRIGHT, 0, false},
+    {"msctls_progress32", "", 27, 0, 0, 80, 8, 0, 0, false},
+    {"SCROLLBAR", "", 28, 0, 0, 80, 10, SBS_HORZ, 0, false},
+    {"ToolbarWindow32", "", 29, 0, 0, 80, 16, TBSTYLE_FLAT | TBSTYLE_TOOLTIPS | CCS_NORESIZE, 0, false},
+    {"tooltips_class32", "", 30, 0, 0, 0, 0, 0, 0, true},
+};
+const DialogTemplate kEveryTemplate{9300, "全部", 0, 0, 200, 200, WS_POPUP | WS_CAPTION | WS_SYSMENU, 0, "ＭＳ Ｐゴシック", 9,
+                                    kEveryControl, static_cast<int>(std::size(kEveryControl))};
+
+TEST_F(ToolkitTest, EveryControlClassCanComeFromATemplate) {
+    registerDialogTemplate(&kEveryTemplate);
+    DialogObject d;
+    ASSERT_TRUE(createModelessDialog(&d, 9300, nullptr));
+    for (const DialogControl& c : kEveryControl) {
+        WindowHandle h = getDlgItem(d.hwnd, c.id);
+        ASSERT_TRUE(h) << c.className;
+        EXPECT_STREQ(getClassName(h), c.className);
+        EXPECT_EQ(getParent(h), d.hwnd);
+        // Every control has the dialog's font.
+        EXPECT_EQ(sendMessage(h, WM_GETFONT, 0, 0), sendMessage(d.hwnd, WM_GETFONT, 0, 0)) << c.className;
+    }
+    // The spin found its buddy: the edit created just before it.
+    EXPECT_EQ(reinterpret_cast<WindowHandle>(sendDlgItemMessage(d.hwnd, 26, UDM_GETBUDDY, 0, 0)), getDlgItem(d.hwnd, 25));
+    EXPECT_FALSE(isWindowVisible(getDlgItem(d.hwnd, 30)));
+    destroyWindow(d.hwnd);
+}
+
+}  // namespace
