@@ -1693,3 +1693,28 @@ bool grabClientPixels(WindowHandle window, std::vector<uint32_t>* pixels, int* w
     if (height) *height = img.height();
     return true;
 }
+
+bool setWindowStyle(WindowHandle window, uint32_t style) {
+    if (!::isWindow(window) || window->kind == WindowKind::Common) return false;
+    uint32_t old = window->style;
+    window->style = style;
+    QWidget* f = window->frame;
+    if (f && !window->parent && f->isWindow()) {
+        Qt::WindowFlags flags = topLevelFlags(style, window->exStyle, window->owner != nullptr);
+        if (window->exStyle & WS_EX_TOPMOST) flags |= Qt::WindowStaysOnTopHint;
+        if (flags != f->windowFlags()) {
+            bool visible = f->isVisible();
+            QRect g = f->geometry();
+            f->setWindowFlags(flags);
+            f->setGeometry(g);
+            if (visible) f->show();
+        }
+    }
+    for (int b = 0; b < 2; ++b) {
+        uint32_t bit = b == SB_HORZ ? WS_HSCROLL : WS_VSCROLL;
+        if ((old ^ style) & bit) window->barVisible[b] = (style & bit) != 0;
+    }
+    if ((old ^ style) & WS_DISABLED && f) f->setEnabled(!(style & WS_DISABLED));
+    layoutFrame(window);
+    return true;
+}

@@ -65,6 +65,9 @@ WindowProc setWindowProc(WindowHandle window, WindowProc proc);  // returns the 
 int getDlgCtrlId(WindowHandle window);
 uint32_t getWindowStyle(WindowHandle window);
 uint32_t getWindowExStyle(WindowHandle window);
+// Changes the style of an existing window: caption, frame and system menu of a top-level window,
+// window scroll bars, WS_DISABLED.
+bool setWindowStyle(WindowHandle window, uint32_t style);
 const char* getClassName(WindowHandle window);
 
 // Relations.

@@ -310,6 +310,20 @@ TEST_F(WindowTest, WindowScrollBarsTakeClientSpaceAndReportActions) {
     EXPECT_EQ(si.page, 10u);
 }
 
+TEST_F(WindowTest, StyleChangesTakeEffect) {
+    ASSERT_TRUE(make(WS_OVERLAPPEDWINDOW | WS_VSCROLL, 200, 150));
+    showWindow(win, SW_SHOW);
+    setScrollRange(win, SB_VERT, 0, 1000, 10, false);
+    Rect with;
+    getClientRect(win, &with);
+    ASSERT_TRUE(setWindowStyle(win, WS_POPUP));
+    EXPECT_EQ(getWindowStyle(win), WS_POPUP);
+    Rect without;
+    getClientRect(win, &without);
+    EXPECT_GT(without.width(), with.width());  // the scroll bar gave its room back
+    EXPECT_TRUE(isWindowVisible(win));
+}
+
 TEST_F(WindowTest, DroppedFilesReachWindowsThatAcceptThem) {
     ASSERT_TRUE(make());
     showWindow(win, SW_SHOW);
