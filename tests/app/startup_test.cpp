@@ -57,6 +57,11 @@ void answerModal(int kind, WindowHandle window, void* ctx)
     }
 }
 
+void executeAndCheck(MainWindow& main, int id)
+{
+    EXPECT_TRUE(main.executeCommand(id)) << id;
+}
+
 void drag(WindowHandle w, std::initializer_list<std::pair<int, int>> points)
 {
     auto it = points.begin();
@@ -111,6 +116,16 @@ TEST(Startup, OpensTheCommandLineDrawsUndoesAndWritesEverythingAtExit)
     simulateKey(main.hwnd, 'Z', false, false, true, false, nullptr);
     processPendingMessages();
     EXPECT_EQ(testInkCount(), 0);
+
+    // The canvas scroll bars (shown by default) scroll the view one pixel a line.
+    ScrollInfo info;
+    ASSERT_TRUE(getScrollInfo(main.canvas.hwnd, SB_HORZ, &info));
+    EXPECT_GT(info.max, 0);
+    const int scrollBefore = appView().g.scrollX;
+    sendMessage(main.canvas.hwnd, WM_HSCROLL, SB_LINEDOWN, 0);
+    EXPECT_EQ(appView().g.scrollX, scrollBefore + 1);
+    executeAndCheck(main, 40126); // scroll reset
+    EXPECT_EQ(appView().g.scrollX, 0);
 
     // Commands whose windows come later are greyed; the others are not.
     EXPECT_TRUE(getMenuState(main.menuBar, 40200, MF_BYCOMMAND) & MF_GRAYED);
