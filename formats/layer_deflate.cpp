@@ -24,7 +24,7 @@ void LayerDeflater::start(int threads)
         threads = 1;
     try {
         slots_.resize(size_t(doc_.layerCount()));
-        window_ = threads * 2;
+        window_ = threads + 1;   // one finished layer waiting while every worker runs
         for (int t = 0; t < threads; ++t)
             workers_.emplace_back([this] { work(); });
     } catch (...) {

@@ -51,7 +51,7 @@ private:
     std::condition_variable changed_;
     int next_ = 0;         // next layer a worker picks up
     int released_ = 0;     // layers below this index are stored and freed
-    int window_ = 2;       // layers allowed ahead of the writer
+    int window_ = 2;       // layers allowed ahead of the writer (compressed bytes held at once)
     bool stop_ = false;
     std::vector<std::thread> workers_;
 };
