@@ -142,6 +142,9 @@ void shutDownOnDestroy()
         // The files are named with the folder, so a failed change of folder does not matter.
     }
     MainWindow& main = mainWindow();
+    // Leave full screen first so that the window's own rectangle is the one remembered.
+    if (main.hwnd && (appSettings().ViewFlag & kViewFullScreen))
+        main.executeCommand(40128);
     WindowPlacementRecord& p = appPlacement();
     Rect r;
     if (main.hwnd && getNormalRect(main.hwnd, &r)) {
@@ -151,8 +154,6 @@ void shutDownOnDestroy()
         p.MainWinBottom = r.bottom;
         p.MainShowCmd = isZoomed(main.hwnd) ? 3 : isIconic(main.hwnd) ? 2 : 1;
     }
-    // Full screen never survives a restart; the window's own rectangle is the one to keep.
-    appSettings().ViewFlag &= static_cast<uint16_t>(~kViewFullScreen);
     appSaveData();
     main.canvas.closeTablet();
     releaseDocumentLayers();
