@@ -55,6 +55,18 @@ TEST_F(DataFixture, OversizedDefaultImageFailsStartUp)
     EXPECT_EQ(appSettings().DefImgW, 9001);
 }
 
+TEST_F(DataFixture, TooSmallDefaultImageIsRaisedToTheMinimum)
+{
+    {
+        std::ofstream(dir / "config.ini") << "[Env]\r\nDefImgW=0\r\nDefImgH=-5\r\n";
+    }
+    Document doc;
+    WindowPlacementRecord placement;
+    ASSERT_TRUE(loadApplicationData(dir.string(), placement, doc));
+    EXPECT_EQ(doc.width, 10);
+    EXPECT_EQ(doc.height, 10);
+}
+
 TEST_F(DataFixture, ManualBrushSaveKeepsTheListEntry)
 {
     Document doc;
