@@ -152,4 +152,58 @@ TEST(HistoryRandom, UndoingEverythingRestoresTheStartAndRedoingRestoresTheEnd)
     }
 }
 
+// Undo, redo and new changes mixed at small limits, checked against a plain timeline of states:
+// a new change drops the states after the present one, and only the last UndoCnt changes can be
+// undone.
+TEST(HistoryRandom, MixedUndoRedoAndNewChangesFollowTheTimeline)
+{
+    for (unsigned seed = 1; seed <= 30; ++seed) {
+        std::mt19937 rng(seed * 7919);
+        const int limit = 2 + int(seed % 5);
+        Document doc;
+        ASSERT_TRUE(doc.create(17, 13, true));
+        doc.history.setLimit(limit);
+        fillRandom(doc.current->plane, seed, 40);
+        ASSERT_TRUE(doc.newLayer(false, false));
+        fillRandom(doc.current->plane, seed + 50, 60);
+
+        std::vector<DocumentSnapshot> timeline{snapshot(doc)};
+        int present = 0, earliest = 0;
+        for (int step = 0; step < 60; ++step) {
+            const unsigned what = rng() % 4;
+            if (what == 0) {
+                const bool can = present > earliest;
+                ASSERT_EQ(doc.history.undo(doc).applied, can) << "seed " << seed << " step " << step;
+                if (can)
+                    --present;
+            } else if (what == 1) {
+                const bool can = present + 1 < int(timeline.size());
+                ASSERT_EQ(doc.history.redo(doc).applied, can) << "seed " << seed << " step " << step;
+                if (can)
+                    ++present;
+            } else {
+                // At the limit a new record drops the oldest, so the undo count may stay; the
+                // modified mark tells whether a record was added.
+                doc.history.setModified(false);
+                randomOperation(doc, rng);
+                if (!doc.history.modified()) {
+                    // Unrecorded (a selection, or nothing to act on): the present state only.
+                    timeline[size_t(present)] = snapshot(doc);
+                    continue;
+                }
+                timeline.resize(size_t(present) + 1);
+                timeline.push_back(snapshot(doc));
+                ++present;
+                earliest = std::max(earliest, present - limit);
+            }
+            ASSERT_EQ(snapshot(doc), timeline[size_t(present)]) << "seed " << seed << " step " << step;
+            ASSERT_EQ(doc.history.undoCount(), present - earliest) << "seed " << seed << " step " << step;
+            ASSERT_EQ(doc.history.redoCount(), int(timeline.size()) - 1 - present)
+                << "seed " << seed << " step " << step;
+            ASSERT_LE(doc.history.recordCount(), limit + 1);
+            ASSERT_EQ(doc.current, doc.layerAt(doc.currentIndex));
+        }
+    }
+}
+
 }  // namespace

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <iterator>
 #include <random>
 
 #include "core/image32.h"
@@ -213,6 +215,82 @@ TEST(Rotated, BothSamplersMatchThePlainWalkAtAnyAngle)
                     ASSERT_EQ(got.pixelAt(x, y), want.pixelAt(x, y))
                         << (bilinear ? "bilinear" : "nearest") << " round " << round << " at " << x << "," << y;
         }
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// The scaled walks written out plainly: one position per window pixel, no column tables.
+void referenceScaled(Image32& dest, const Image32& src, const Rect& r, const SampleOrigin& o, int zoom,
+                     bool mirror, uint32_t outside, bool area)
+{
+    const int64_t step = 1638400 / zoom, xstep = mirror ? -step : step;
+    for (int32_t y = r.y; y < r.bottom(); ++y) {
+        const int64_t Y = step * (y - o.winY) + int64_t(o.imgY) * 16384;
+        const bool rowInside = Y >= 0 && (Y >> 14) < src.height;
+        int64_t X = xstep * (r.x - o.winX) + int64_t(o.imgX) * 16384;
+        for (int32_t x = r.x; x < r.right(); ++x, X += xstep) {
+            uint32_t& out = dest.row(y)[x];
+            if (!rowInside || X < 0 || (X >> 14) >= src.width) {
+                out = outside;
+                continue;
+            }
+            if (!area) {
+                out = src.pixelAt(int32_t(X >> 14), int32_t(Y >> 14));
+                continue;
+            }
+            const int64_t r0 = Y >> 14, r1 = std::min<int64_t>((Y + step) >> 14, src.height);
+            int64_t c0, c1;
+            if (xstep > 0) {
+                c0 = X >> 14;
+                c1 = std::min<int64_t>((X + xstep) >> 14, src.width);
+            } else {
+                c0 = std::max<int64_t>((X + xstep) >> 14, -1) + 1;
+                c1 = (X >> 14) + 1;
+            }
+            uint32_t sum[3] = {0, 0, 0}, n = 0;
+            for (int64_t sy = r0; sy < r1; ++sy)
+                for (int64_t sx = c0; sx < c1; ++sx, ++n)
+                    for (int k = 0; k < 3; ++k)
+                        sum[k] += (src.pixelAt(int32_t(sx), int32_t(sy)) >> (8 * k)) & 255;
+            out = (out & 0xff000000u) | ((sum[2] / n) << 16) | ((sum[1] / n) << 8) | (sum[0] / n);
+        }
+    }
+}
+
+// Zooms, origins (also far outside), mirror and clipped rectangles: both scale samplers give the
+// bytes of the plain walk, spare byte rules included.
+TEST(Scaled, BothSamplersMatchThePlainWalk)
+{
+    Image32 src;
+    ASSERT_TRUE(src.create(41, 27));
+    std::mt19937 rng(9);
+    for (size_t i = 0; i < src.pixelCount(); ++i)
+        src.pixels[i] = rng();
+    const int zooms[] = {10, 11, 13, 25, 33, 50, 66, 99, 100, 150, 300, 999, 1000};
+    for (int round = 0; round < 120; ++round) {
+        const bool area = round % 2;
+        int zoom = zooms[size_t(round / 2) % std::size(zooms)];
+        if (area && zoom > 100)
+            zoom = 10 + zoom % 90;  // the averaging sampler serves reduced views
+        const bool mirror = rng() % 2;
+        const SampleOrigin o{int32_t(rng() % 61) - 10, int32_t(rng() % 47) - 10, int32_t(rng() % 90) - 20,
+                             int32_t(rng() % 70) - 20};
+        const Rect r{int32_t(rng() % 30) - 5, int32_t(rng() % 30) - 5, 40 + int32_t(rng() % 80),
+                     30 + int32_t(rng() % 60)};
+        Image32 got = blank(100, 80, 0x5a123456u), want = blank(100, 80, 0x5a123456u);
+        if (area)
+            sampleAreaScaled(got, src, r, o, zoom, mirror, kOutside);
+        else
+            sampleNearestScaled(got, src, r, o, zoom, mirror, kOutside);
+        referenceScaled(want, src, rectClip(r, 100, 80), o, zoom, mirror, kOutside, area);
+        for (int32_t y = 0; y < 80; ++y)
+            for (int32_t x = 0; x < 100; ++x)
+                ASSERT_EQ(got.pixelAt(x, y), want.pixelAt(x, y))
+                    << (area ? "area" : "nearest") << " zoom " << zoom << " mirror " << mirror << " at " << x
+                    << "," << y;
     }
 }
 

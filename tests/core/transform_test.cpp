@@ -1,5 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
+#include <random>
+#include <utility>
+#include <vector>
+
 #include "core/document.h"
 #include "core/lanczos.h"
 #include "core/transform.h"
@@ -85,8 +91,9 @@ TEST(PlaneTransform, CanvasResizeAnchors)
         } else {
             EXPECT_EQ(out.at(c.dstX, c.dstY), p.at(0, 0));
             EXPECT_EQ(out.at(c.dstX + 99, c.dstY + 99), p.at(99, 99));
-            if (c.dstX > 0)
+            if (c.dstX > 0) {
                 EXPECT_EQ(out.at(c.dstX - 1, c.dstY), 0);
+            }
         }
     }
     // Growing by one with the centre anchor: offset (6 - 5) / 2 = 0.
@@ -156,6 +163,77 @@ TEST(Lanczos, ResultsAreClampedToBytes)
     EXPECT_EQ(out.at(31, 0), 255);
     for (int32_t x = 0; x < 14; ++x)
         EXPECT_LT(out.at(x, 0), 20) << x;
+}
+
+// The scale written out from its definition: kernel, taps, clamped indices, normalised 16.16
+// weights, rounding of each pass.
+std::vector<std::vector<std::pair<int, int32_t>>> referenceTaps(int o, int n)
+{
+    auto L = [](double x) {
+        x = std::fabs(x);
+        if (x < std::ldexp(1.0, -52))
+            return 1.0;
+        if (x >= 3.0)
+            return 0.0;
+        const double pi = 3.14159265358979323846;
+        return std::sin(pi * x) * std::sin(pi * x / 3.0) / (x * x * pi * pi / 3.0);
+    };
+    std::vector<std::vector<std::pair<int, int32_t>>> out(static_cast<size_t>(n));
+    const int taps = o < n ? 6 : (n + 6 * o - 1) / n;
+    for (int i = 0; i < n; ++i) {
+        std::vector<double> raw;
+        std::vector<int> index;
+        double sum = 0;
+        const double c = double(o) * (i + 0.5) / n;
+        const int64_t f = o < n ? int64_t(std::floor(c - 2.5)) : int64_t(std::floor(double(o) * (i - 2.5) / n + 0.5));
+        for (int k = 0; k < taps; ++k) {
+            const double w = o < n ? L(double(f + k) + 0.5 - c) : L(double(n) * (double(f + k) + 0.5) / o - (i + 0.5));
+            raw.push_back(w);
+            sum += w;
+            index.push_back(int(std::clamp<int64_t>(f + k, 0, o - 1)));
+        }
+        for (int k = 0; k < taps; ++k)
+            out[size_t(i)].emplace_back(index[size_t(k)], int32_t(std::trunc(raw[size_t(k)] / sum * 65536.0)));
+    }
+    return out;
+}
+
+uint8_t referenceRound(int64_t acc)
+{
+    return acc + 32768 < 0 ? 0 : uint8_t(std::min<int64_t>((acc + 32768) >> 16, 255));
+}
+
+TEST(Lanczos, MatchesTheDefinitionByteForByte)
+{
+    struct Case {
+        int32_t sw, sh, dw, dh;
+    } cases[] = {{13, 7, 5, 20}, {30, 11, 30, 4}, {9, 9, 1, 1}, {1, 5, 7, 2}, {17, 3, 40, 3}, {64, 33, 21, 50}};
+    std::mt19937 rng(21);
+    for (const Case& c : cases) {
+        DensityPlane src, out;
+        ASSERT_TRUE(src.create(c.sw, c.sh));
+        for (int32_t y = 0; y < c.sh; ++y)
+            for (int32_t x = 0; x < c.sw; ++x)
+                src.row(y)[x] = rng() % 3 ? uint8_t(rng()) : uint8_t(rng() % 2 * 255);
+        ASSERT_TRUE(scaled(src, c.dw, c.dh, out));
+        const auto hx = referenceTaps(c.sw, c.dw), vy = referenceTaps(c.sh, c.dh);
+        std::vector<uint8_t> mid(size_t(c.dw) * size_t(c.sh));
+        for (int32_t y = 0; y < c.sh; ++y)
+            for (int32_t j = 0; j < c.dw; ++j) {
+                int64_t acc = 0;
+                for (auto [idx, w] : hx[size_t(j)])
+                    acc += int64_t(src.at(idx, y)) * w;
+                mid[size_t(y) * size_t(c.dw) + size_t(j)] = referenceRound(acc);
+            }
+        for (int32_t i = 0; i < c.dh; ++i)
+            for (int32_t j = 0; j < c.dw; ++j) {
+                int64_t acc = 0;
+                for (auto [idx, w] : vy[size_t(i)])
+                    acc += int64_t(mid[size_t(idx) * size_t(c.dw) + size_t(j)]) * w;
+                ASSERT_EQ(out.at(j, i), referenceRound(acc))
+                    << c.sw << "x" << c.sh << " to " << c.dw << "x" << c.dh << " at " << j << "," << i;
+            }
+    }
 }
 
 class TransformDocumentTest : public ::testing::Test {
