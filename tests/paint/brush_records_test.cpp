@@ -126,6 +126,30 @@ TEST(TipGenerators, GradientProfile)
     EXPECT_GE(t[50 * 100 + 50], 188);
 }
 
+TEST(TipGenerators, TexelValuesOfTheSampleGrid)
+{
+    // Texel = (255 x samples inside) / 25 for the hard disc, the mean of the truncated profile
+    // values for the gradient; (row, column) with the samples at row - 50 + 0.2k, column - 50 + 0.2l.
+    static uint8_t t[kTipTexels];
+    generateHardDisc(t);
+    struct Texel {
+        int row, col, value;
+    };
+    for (const Texel& c : {Texel{50, 0, 102}, Texel{0, 50, 102}, Texel{50, 50, 255}, Texel{15, 15, 255},
+                           Texel{85, 85, 10}, Texel{99, 50, 153}, Texel{50, 99, 153}})
+        EXPECT_EQ(c.value, t[c.row * 100 + c.col]) << c.row << "," << c.col;
+    struct Gradient {
+        int outer, centre, row, col, value;
+    };
+    for (const Gradient& c : {Gradient{64, 255, 50, 50, 254}, Gradient{64, 255, 50, 1, 70},
+                              Gradient{64, 255, 30, 70, 192}, Gradient{0, 192, 50, 50, 191},
+                              Gradient{0, 192, 20, 50, 123}, Gradient{200, 10, 50, 50, 10},
+                              Gradient{200, 10, 10, 40, 138}}) {
+        generateGradient(t, c.outer, c.centre);
+        EXPECT_EQ(c.value, t[c.row * 100 + c.col]) << c.outer << "/" << c.centre << " " << c.row << "," << c.col;
+    }
+}
+
 TEST(TipGenerators, BuiltinSetNamesAndMark)
 {
     static TipSet set;
