@@ -39,10 +39,18 @@ QImage imageOfBlock(const uint8_t* block, size_t size, const DibInfo& info) {
     return q;
 }
 
+// Pastes use at most the document's size from the top-left corner, so larger pictures are cut there
+// before conversion instead of being held whole.
+constexpr int kMaxPasteSide = 9000;
+
 bool blockOfImage(const QImage& source, std::vector<uint8_t>& out) {
     if (source.isNull() || source.width() <= 0 || source.height() <= 0) return false;
     bool alpha = source.hasAlphaChannel();
-    QImage q = source.convertToFormat(alpha ? QImage::Format_ARGB32 : QImage::Format_RGB32);
+    QImage cut = (source.width() > kMaxPasteSide || source.height() > kMaxPasteSide)
+                     ? source.copy(0, 0, std::min(source.width(), kMaxPasteSide), std::min(source.height(), kMaxPasteSide))
+                     : source;
+    if (cut.isNull()) return false;
+    QImage q = cut.convertToFormat(alpha ? QImage::Format_ARGB32 : QImage::Format_RGB32);
     if (q.isNull()) return false;
     Image32 img;
     if (!img.create(q.width(), q.height())) return false;

@@ -15,6 +15,7 @@
 #include <chrono>
 #include <cstring>
 
+#include "core/text_codec.h"
 #include "platform/native_p.h"
 
 bool getLargestMonitorSize(int* width, int* height) {
@@ -206,3 +207,6 @@ bool shellOpen(const char* pathOrUrlUtf8) {
     QUrl url = s.contains("://") ? QUrl(s) : QUrl::fromLocalFile(s);
     return QDesktopServices::openUrl(url);
 }
+
+std::string sjisToUi(std::string_view sjis) { return cp932ToUtf8(sjis); }
+std::string uiToSjis(std::string_view utf8) { return utf8ToCp932(utf8); }

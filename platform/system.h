@@ -3,6 +3,8 @@
 // desktop's "open" action, and accelerator tables applied to key presses.
 
 #include <cstdint>
+#include <string>
+#include <string_view>
 
 #include "platform/win_types.h"
 
@@ -23,6 +25,11 @@ int16_t getAsyncKeyState(unsigned vk);
 int getKeyNameText(unsigned vk, char* buffer, int capacity);
 // Virtual key of a Qt-free key description used by tests: the inverse of the key mapping.
 unsigned virtualKeyFromChar(char c);
+
+// Text of documents and data files is Shift-JIS; the windows show UTF-8. Unconvertible bytes or
+// characters become '?' so that a name always shows and always stores.
+std::string sjisToUi(std::string_view sjis);
+std::string uiToSjis(std::string_view utf8);
 
 // Milliseconds since an arbitrary start, wrapping like the classic tick count.
 uint32_t getTickCount();

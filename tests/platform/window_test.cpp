@@ -360,6 +360,13 @@ TEST(KeyNames, CommonKeys) {
     EXPECT_STREQ(buf, "Ct");
 }
 
+TEST(TextCodec, ShiftJisAndUiTextRoundTrip) {
+    const std::string sjis = "\x83\x8C\x83\x43\x83\x84";  // レイヤ
+    EXPECT_EQ(sjisToUi(sjis), "レイヤ");
+    EXPECT_EQ(uiToSjis("レイヤ"), sjis);
+    EXPECT_EQ(sjisToUi("\x83"), "?");  // a lone lead byte does not vanish silently
+}
+
 TEST(Monitors, LargestSizeAndWorkArea) {
     ASSERT_TRUE(platformInitialise());
     int w = 0, h = 0;
