@@ -499,3 +499,44 @@ TEST_F(ServicesTest, OwnedPopupsHideWhileTheOwnerIsMinimised) {
 }
 
 }  // namespace
+
+namespace {
+
+intptr_t endOnCancel(WindowHandle d, unsigned m, WParam w, LParam) {
+    if (m == WM_INITDIALOG) return 1;
+    if (m == WM_COMMAND && (loWord(w) == IDCANCEL || loWord(w) == IDOK)) {
+        endDialog(d, loWord(w));
+        return 1;
+    }
+    return 0;
+}
+
+const DialogControl kModalControls[] = {{"EDIT", "", 100, 4, 4, 60, 12, WS_TABSTOP, 0, false}};
+const DialogTemplate kModal{9400, "m", 0, 0, 80, 30, WS_POPUP | WS_CAPTION, 0, nullptr, 9, kModalControls, 1};
+
+TEST_F(ServicesTest, ModalDialogsRunWithoutAccelerators) {
+    const Accelerator table[] = {{FVIRTKEY | FCONTROL, 'Z', 40200}};
+    setAcceleratorTable(table, 1, win);
+    registerDialogTemplate(&kModal);
+    setModalHook(
+        [](int kind, WindowHandle d, void*) {
+            if (kind != ModalDialog) return;
+            WindowHandle edit = getDlgItem(d, 100);
+            simulateKey(edit, 'Z', true, false, true, false, nullptr);
+            simulateKey(edit, 'Z', false, false, true, false, nullptr);
+            simulateKey(edit, VK_ESCAPE, true, false, false, false, nullptr);
+        },
+        nullptr);
+    EXPECT_EQ(dialogBoxParam(9400, win, endOnCancel, 0), IDCANCEL);
+    EXPECT_EQ(count(WM_COMMAND), 0);
+    setModalHook(nullptr, nullptr);
+    // Outside the dialog the table works again.
+    setFocus(win);
+    simulateKey(win, 'Z', true, false, true, false, nullptr);
+    EXPECT_EQ(count(WM_COMMAND), 1);
+    simulateKey(win, 'Z', false, false, true, false, nullptr);
+    setAcceleratorTable(nullptr, 0, nullptr);
+    EXPECT_EQ(dialogBoxParam(12345, win, endOnCancel, 0), -1);  // no such template
+}
+
+}  // namespace
