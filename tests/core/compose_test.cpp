@@ -165,19 +165,25 @@ TEST_F(ComposeTest, ExportFlattenUsesTruncatedDivisionBy255)
     struct Case {
         uint8_t density;
         int opacity;
-        uint32_t display, exported;
+        uint32_t colour, background, display, exported;
     } cases[] = {
-        {255, 128, 0x00000000, 0xff000000},
-        {128, 128, 0x007f7f7f, 0xff7f7f7f},
-        {1, 64, 0x00ffffff, 0xffffffff},
-        {200, 0, 0x00ffffff, 0xffffffff},
+        {255, 128, 0x000000, 0xffffff, 0x00000000, 0xff000000},
+        {128, 128, 0x000000, 0xffffff, 0x007f7f7f, 0xff7f7f7f},
+        {1, 64, 0x000000, 0xffffff, 0x00ffffff, 0xffffffff},
+        {200, 0, 0x000000, 0xffffff, 0x00ffffff, 0xffffffff},
+        // Rising bytes: display floor((c - p) a / 256), export trunc((c - p) a / 255); the layer
+        // colour's top byte is not a colour byte and is ignored.
+        {255, 128, 0xabffffff, 0x000000, 0x00fefefe, 0xffffffff},
+        {100, 128, 0x00c80a50, 0x1e3c78, 0x00602868, 0xff602969},
+        {77, 90, 0x0000ff00, 0x804020, 0x00656819, 0xff65681a},
     };
     for (const Case& c : cases) {
         fillPlane(doc.current->plane, c.density);
         doc.current->opacity = uint8_t(c.opacity);
-        EXPECT_EQ(compositeOf(doc), c.display) << int(c.density) << "/" << c.opacity;
+        doc.current->colour = c.colour;
+        EXPECT_EQ(compositeOf(doc, c.background), c.display) << int(c.density) << "/" << c.opacity;
         Image32 flat;
-        ASSERT_TRUE(flatten(doc, flat, 0xffffff));
+        ASSERT_TRUE(flatten(doc, flat, c.background));
         EXPECT_EQ(flat.pixelAt(0, 0), c.exported) << int(c.density) << "/" << c.opacity;
     }
 }
