@@ -517,8 +517,20 @@ public:
         case QEvent::WindowDeactivate: {
             if (!isFrame || nw->parent) return false;
             bool on = e->type() == QEvent::WindowActivate;
+            // The other window of the change: the one losing the activation, or the one gaining it.
+            static NativeWindow* lastActive = nullptr;
+            NativeWindow* other = nullptr;
+            if (on) {
+                other = ::isWindow(lastActive) && lastActive != nw ? lastActive : nullptr;
+                lastActive = nw;
+            } else {
+                NativeWindow* gaining = windowOfWidget(QApplication::activeWindow());
+                other = (gaining && ::isWindow(gaining) && gaining != nw) ? gaining : nullptr;
+            }
             deliver(nw, WM_NCACTIVATE, on ? 1 : 0, 0);
-            if (::isWindow(nw)) deliver(nw, WM_ACTIVATE, on ? WA_ACTIVE : WA_INACTIVE, 0);
+            if (::isWindow(nw))
+                deliver(nw, WM_ACTIVATE, makeWParam(on ? WA_ACTIVE : WA_INACTIVE, nw->frame->isMinimized() ? 1 : 0),
+                        reinterpret_cast<LParam>(other));
             // An activated window takes the focus unless something inside it has it already.
             if (on && ::isWindow(nw) && nw->client) {
                 QWidget* top = nw->frame->window();

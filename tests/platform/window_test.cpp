@@ -310,6 +310,32 @@ TEST_F(WindowTest, WindowScrollBarsTakeClientSpaceAndReportActions) {
     EXPECT_EQ(si.page, 10u);
 }
 
+TEST_F(WindowTest, ActivationNamesTheOtherWindow) {
+    ASSERT_TRUE(make());
+    WindowHandle second = createWindowEx(0, "TestWindow", "2", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 300, 10, 100, 100,
+                                         nullptr, nullptr, nullptr);
+    ASSERT_TRUE(second);
+    showWindow(win, SW_SHOW);
+    setForegroundWindow(win);
+    processPendingMessages();
+    log.clear();
+    setForegroundWindow(second);
+    processPendingMessages();
+    EXPECT_EQ(getForegroundWindow(), second);
+    bool sawInactive = false, sawActive = false;
+    for (size_t i = 0; i < log.messages.size(); ++i) {
+        if (log.messages[i] != WM_ACTIVATE) continue;
+        if (loWord(log.params[i].first) == WA_INACTIVE) sawInactive = true;
+        if (loWord(log.params[i].first) == WA_ACTIVE) {
+            sawActive = true;
+            EXPECT_EQ(reinterpret_cast<WindowHandle>(log.params[i].second), win);
+        }
+    }
+    EXPECT_TRUE(sawInactive);
+    EXPECT_TRUE(sawActive);
+    destroyWindow(second);
+}
+
 TEST_F(WindowTest, StyleChangesTakeEffect) {
     ASSERT_TRUE(make(WS_OVERLAPPEDWINDOW | WS_VSCROLL, 200, 150));
     showWindow(win, SW_SHOW);
