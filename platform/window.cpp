@@ -696,8 +696,11 @@ bool platformInitialise() {
         g_app = qobject_cast<QApplication*>(QCoreApplication::instance());
         if (!g_app) return false;
     } else {
-        // One image pixel is one device pixel: the layer works in device pixels.
-        setenv("QT_ENABLE_HIGHDPI_SCALING", "0", 0);
+        // One image pixel is one device pixel: the layer works in device pixels, whatever scaling
+        // the desktop asks for.
+        setenv("QT_ENABLE_HIGHDPI_SCALING", "0", 1);
+        unsetenv("QT_SCALE_FACTOR");
+        unsetenv("QT_SCREEN_SCALE_FACTORS");
         static int argc = 1;
         static char name[] = "linetta";
         static char* argv[] = {name, nullptr};
