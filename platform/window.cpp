@@ -409,10 +409,12 @@ public:
             if (delta == 0) delta = we->angleDelta().x();
             unsigned keys = mouseKeyState(we->buttons(), we->modifiers());
             QPoint g = we->globalPosition().toPoint();
-            // The wheel goes to the focus window, like the classic system does; unhandled it bubbles up.
+            // Over the program's own windows the wheel goes to the focus window of the same frame, like
+            // the classic system (the canvas's wheel reaches the main window); standard controls under
+            // the pointer scroll themselves. Unhandled, it bubbles up to the parents.
             NativeWindow* target = nw;
             NativeWindow* f = static_cast<NativeWindow*>(getFocus());
-            if (f && ::isWindow(f) && getTopLevel(f) == getTopLevel(nw)) target = f;
+            if (custom && f && ::isWindow(f) && getTopLevel(f) == getTopLevel(nw)) target = f;
             bool reached = dispatchEventMessage(target, WM_MOUSEWHEEL, makeWParam(keys, delta), makeLParam(g.x(), g.y()));
             if (custom || target != nw) return true;
             return !reached;
@@ -423,10 +425,6 @@ public:
             bool consumed = handleKey(nw, static_cast<QKeyEvent*>(e));
             if (custom) return true;
             return consumed;
-        }
-        case QEvent::ShortcutOverride: {
-            // Keys that accelerators or the dialog manager take must not become Qt shortcuts.
-            return false;
         }
         case QEvent::Paint: {
             if (!isClient) return false;
