@@ -20,6 +20,7 @@ struct Log {
     std::vector<uint32_t> image;  // 2 x 2, bottom-up
     LResult answerNcCreate = 1;
     bool handlePaint = false;
+    std::vector<Rect> painted;
     std::vector<std::string> dropped;
     Point dropPoint;
     void clear() {
@@ -54,6 +55,7 @@ LResult testProc(WindowHandle w, unsigned m, WParam wp, LParam lp) {
     if (m == WM_PAINT && g_log && g_log->handlePaint) {
         PaintStruct ps;
         SurfaceHandle s = beginPaint(w, &ps);
+        if (s) g_log->painted.push_back(ps.rcPaint);
         if (s) {
             surfaceFillRect(s, {0, 0, 40, 30}, 0x102030);
             surfaceBlitImage32(s, 5, 6, 2, 2, g_log->image.data(), 2, 2, 0, 0);
@@ -238,6 +240,29 @@ TEST_F(WindowTest, PaintCopiesImagePixelsExactly) {
     EXPECT_EQ(at(5, 7), 0x112233u);
     EXPECT_EQ(at(6, 7), 0x445566u);
     EXPECT_EQ(at(7, 7), 0x102030u);
+}
+
+TEST_F(WindowTest, InvalidatedRectanglesRepaintAtOnceOnRequest) {
+    log.handlePaint = true;
+    log.image = {0, 0, 0, 0};
+    ASSERT_TRUE(make(WS_POPUP, 40, 30));
+    showWindow(win, SW_SHOW);
+    processPendingMessages();
+    log.painted.clear();
+    Rect r{3, 4, 13, 9};
+    invalidateRect(win, &r, false);
+    EXPECT_TRUE(log.painted.empty());  // nothing until asked or the loop runs
+    updateWindow(win);
+    ASSERT_EQ(log.painted.size(), 1u);
+    EXPECT_EQ(log.painted[0].left, 3);
+    EXPECT_EQ(log.painted[0].top, 4);
+    EXPECT_EQ(log.painted[0].right, 13);
+    EXPECT_EQ(log.painted[0].bottom, 9);
+    updateWindow(win);  // nothing left to paint
+    EXPECT_EQ(log.painted.size(), 1u);
+    // Outside a paint there is no paint surface.
+    PaintStruct ps;
+    EXPECT_EQ(beginPaint(win, &ps), nullptr);
 }
 
 TEST_F(WindowTest, TimersFireUntilKilled) {
