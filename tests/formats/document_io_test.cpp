@@ -3,6 +3,7 @@
 
 #include "core/image32.h"
 #include "format_test_util.h"
+#include "formats/byte_sink.h"
 #include "formats/document_io.h"
 #include "formats/lnt_format.h"
 #include "formats/picture_loader.h"
@@ -100,6 +101,32 @@ TEST_F(DocumentIo, PictureBecomesOneLayerByLuminanceOrAlpha)
     ASSERT_EQ(r.status, OpenStatus::Ok);
     EXPECT_EQ(doc.layers[0]->plane.at(0, 0), 0x40);
     EXPECT_EQ(doc.layers[0]->plane.at(1, 0), 0xc0);
+}
+
+TEST_F(DocumentIo, TransparentGifPixelsBecomeFullInkAndTopDownBmpOpens)
+{
+    ASSERT_TRUE(convert("-size 6x4 xc:white -fill '#00ff00' -draw 'point 2,1' -transparent '#00ff00' " + path("t.gif")));
+    Document doc;
+    ASSERT_EQ(openDocumentFile(path("t.gif"), doc).status, OpenStatus::Ok);
+    EXPECT_EQ(doc.layers[0]->plane.at(2, 1), 255);   // transparent: black, so full ink
+    EXPECT_EQ(doc.layers[0]->plane.at(0, 0), 0);
+
+    // A top-down BMP stores a negative height; the document gets the positive one.
+    Bytes b(54 + 8 * 2, 0);
+    b[0] = 'B';
+    b[1] = 'M';
+    storeU32le(&b[10], 54);
+    storeU32le(&b[14], 40);
+    storeU32le(&b[18], 2);
+    storeU32le(&b[22], uint32_t(-2));
+    storeU16le(&b[26], 1);
+    storeU16le(&b[28], 24);
+    std::memset(&b[54 + 8], 0xff, 6);   // second stored row (the bottom one) white
+    writeBytes(path("td.bmp"), b);
+    ASSERT_EQ(openDocumentFile(path("td.bmp"), doc).status, OpenStatus::Ok);
+    EXPECT_EQ(doc.height, 2);
+    EXPECT_EQ(doc.layers[0]->plane.at(0, 0), 255);   // top row black
+    EXPECT_EQ(doc.layers[0]->plane.at(0, 1), 0);
 }
 
 TEST_F(DocumentIo, OpenFailuresReportTheirStatusAndDocumentState)
