@@ -271,3 +271,50 @@ TEST(TextRenderRealFont, MissingFamilyFallsBackToJapaneseSans)
     ASSERT_TRUE(tiny);
     EXPECT_GE(tiny->height(), 1);
 }
+
+TEST(TextRenderRealFont, VerticalGlyphsAreTurnedClockwise)
+{
+    // Turned a quarter clockwise: upright pixel (column c, row r) lands at column h - 1 - r, row c;
+    // the black box's upper-left moves from (x, y) to (y - h, -x), y upwards; the advance runs down.
+    TextSettings s;
+    std::strcpy(s.faceName, "Noto Sans CJK JP");
+    auto font = createFont(s, systemGlyphSource());
+    ASSERT_TRUE(font);
+    for (GlyphFormat format : {GlyphFormat::Grey65, GlyphFormat::Mono}) {
+        GlyphMetrics up, turned;
+        const long upSize = font->glyphMetrics('F', format, false, up);
+        ASSERT_GT(upSize, 0);
+        ASSERT_GT(font->glyphMetrics('F', format, true, turned), 0);
+        EXPECT_EQ(up.blackBoxX, turned.blackBoxY);
+        EXPECT_EQ(up.blackBoxY, turned.blackBoxX);
+        EXPECT_EQ(up.originY - up.blackBoxY, turned.originX);
+        EXPECT_EQ(-up.originX, turned.originY);
+        EXPECT_EQ(0, turned.cellIncX);
+        EXPECT_EQ(-up.cellIncX, turned.cellIncY);
+        std::vector<uint8_t> a(static_cast<size_t>(upSize));
+        std::vector<uint8_t> b(glyphBitmapSize(format, turned.blackBoxX, turned.blackBoxY));
+        ASSERT_TRUE(font->glyphBitmap('F', format, false, a.data(), a.size(), up));
+        ASSERT_TRUE(font->glyphBitmap('F', format, true, b.data(), b.size(), turned));
+        const size_t pa = glyphBitmapPitch(format, up.blackBoxX), pb = glyphBitmapPitch(format, turned.blackBoxX);
+        auto px = [&](const std::vector<uint8_t>& buf, size_t pitch, int c, int r) {
+            return format == GlyphFormat::Grey65 ? int(buf[r * pitch + c])
+                                                 : (buf[r * pitch + c / 8] >> (7 - c % 8)) & 1;
+        };
+        int ink = 0;
+        for (int r = 0; r < up.blackBoxY; ++r)
+            for (int c = 0; c < up.blackBoxX; ++c) {
+                ASSERT_EQ(px(a, pa, c, r), px(b, pb, up.blackBoxY - 1 - r, c)) << c << "," << r;
+                ink += px(a, pa, c, r) != 0;
+            }
+        EXPECT_GT(ink, 10);
+        // 'F' has its bar on the left and its arms at the top: turned, the bar is the top row
+        // and the arms point down from the right edge.
+        int topRow = 0, leftColumn = 0;
+        for (int c = 0; c < turned.blackBoxX; ++c)
+            topRow += px(b, pb, c, 0) != 0;
+        for (int r = 0; r < turned.blackBoxY; ++r)
+            leftColumn += px(b, pb, 0, r) != 0;
+        EXPECT_GT(topRow, turned.blackBoxX / 2);
+        EXPECT_LT(leftColumn, turned.blackBoxY / 2);
+    }
+}
