@@ -557,6 +557,8 @@ UndoRecord* History::addRecord(bool extraSlot)
         records_.resize(size_t(current_ + 1));
         recordCount_ = int(records_.size());
         redoCount_ = 0;
+        // The change goes ahead whether or not its record can be made.
+        modified_ = true;
     }
     const int bound = extraSlot ? limit_ + 1 : limit_;
     // The record being undone (the last one, for an extra slot) is never removed.
@@ -568,11 +570,19 @@ UndoRecord* History::addRecord(bool extraSlot)
             --undoCount_;
     }
     std::unique_ptr<UndoRecord> rec(new (std::nothrow) UndoRecord);
-    if (!rec)
-        return nullptr;
-    try {
-        records_.push_back(std::move(rec));
-    } catch (const std::bad_alloc&) {
+    bool added = false;
+    if (rec) {
+        try {
+            records_.push_back(std::move(rec));
+            added = true;
+        } catch (const std::bad_alloc&) {
+        }
+    }
+    if (!added) {
+        // A change that proceeds unrecorded leaves the older records describing a document that no
+        // longer exists (layer indices, sizes); applying them would damage the wrong layers.
+        if (!extraSlot)
+            dropAll();
         return nullptr;
     }
     ++recordCount_;
@@ -791,11 +801,16 @@ UndoResult History::redo(Document& doc)
     return result;
 }
 
-void History::clear()
+void History::dropAll()
 {
     records_.clear();
     current_ = -1;
     undoCount_ = redoCount_ = recordCount_ = 0;
+}
+
+void History::clear()
+{
+    dropAll();
     modified_ = false;
 }
 

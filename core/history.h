@@ -66,8 +66,9 @@ struct UndoRecord {
 // the moment of the call (before the change for pixel, deletion and merge records, after it for
 // creation and move records; flips, turns and inversions may be recorded either side, and the whole
 // document record must be made while the layers still hold the old pixels). They return false when
-// the record could not be made; the change then proceeds unrecorded. Every added record sets the
-// modified mark.
+// the record could not be made; the change then proceeds unrecorded. Every record call sets the
+// modified mark; when the record itself cannot be allocated the whole history is dropped, since its
+// older records would no longer fit the changed document.
 //
 // Undoing turns the slot after the current record into the inverse of that record (adding one extra
 // slot at the end when there is none) and then applies it; redo does the opposite, so one list
@@ -116,6 +117,8 @@ public:
 
 private:
     UndoRecord* addRecord(bool extraSlot);
+    // Frees every record and clears the counts; the modified mark stays.
+    void dropAll();
 
     std::vector<std::unique_ptr<UndoRecord>> records_;
     int current_ = -1;
