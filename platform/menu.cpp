@@ -9,8 +9,10 @@
 #include <QPainter>
 #include <QWidgetAction>
 
+#include <functional>
 #include <map>
 
+#include "platform/dialog.h"
 #include "platform/native_p.h"
 
 struct MenuItem {
@@ -40,6 +42,7 @@ std::map<int, std::pair<const MenuTemplateItem*, int>>& menuTemplates() {
 
 int g_autoChoice = -1;
 int g_tracking = 0;  // >0 while trackPopupMenu runs: it reports the choice itself
+QAction* g_forced = nullptr;  // the action chosen through chooseMenuCommand
 
 QString itemText(const QString& t) {
     QString s = t;
@@ -172,6 +175,18 @@ private:
             if (QRect(cells_[i].col * cw_, cells_[i].row * ch_, cw_, ch_).contains(p)) return static_cast<int>(i);
         return -1;
     }
+public:
+    bool choose(int id) {
+        for (const Cell& c : cells_)
+            if (c.id == id) {
+                action_->setData(id);
+                action_->trigger();
+                return true;
+            }
+        return false;
+    }
+
+private:
     NativeMenu* menu_;
     QWidgetAction* action_;
     std::vector<Cell> cells_;
@@ -572,9 +587,13 @@ int trackPopupMenu(MenuHandle menu, uint32_t flags, int x, int y, WindowHandle o
     else if (flags & TPM_CENTERALIGN) px -= hint.width() / 2;
     if (flags & TPM_BOTTOMALIGN) py -= hint.height();
     ++platformState().modalDepth;
+    NativeWindow* wrapper = wrapCommonDialog(menu->qmenu, menu->owner);
+    announceModal(ModalMenu, wrapper);
     QAction* a = menu->qmenu->exec(QPoint(px, py));
+    releaseCommonDialog(wrapper);
     QObject::disconnect(conn);
-    if (!a) a = chosen;
+    if (!a) a = chosen ? chosen : g_forced;
+    g_forced = nullptr;
     --platformState().modalDepth;
     --g_tracking;
     closed();
@@ -606,3 +625,45 @@ MenuHandle getSystemMenu(WindowHandle window) {
 }
 
 void setMenuAutoChoice(int command) { g_autoChoice = command; }
+
+namespace {
+bool chooseIn(QMenu* q, int command) {
+    for (QAction* a : q->actions()) {
+        if (a->menu()) {
+            if (chooseIn(a->menu(), command)) return true;
+            continue;
+        }
+        if (auto* wa = qobject_cast<QWidgetAction*>(a))
+            if (auto* grid = dynamic_cast<OwnerGridWidget*>(wa->defaultWidget()))
+                if (grid->choose(command)) {
+                    g_forced = wa;
+                    return true;
+                }
+        bool ok = false;
+        if (a->data().toInt(&ok) == command && ok && a->isEnabled() && !a->isSeparator()) {
+            g_forced = a;
+            if (g_tracking == 0) a->trigger();  // a menu bar's pop-up posts its command itself
+            return true;
+        }
+    }
+    return false;
+}
+}  // namespace
+
+bool chooseMenuCommand(WindowHandle runningMenu, int command) {
+    if (!::isWindow(runningMenu) || runningMenu->kind != WindowKind::Common) return false;
+    auto* q = qobject_cast<QMenu*>(runningMenu->frame.data());
+    if (!q) return false;
+    // Sub-menus are filled when they open; fill them now so that their items can be found.
+    std::function<void(QMenu*)> fill = [&](QMenu* m) {
+        for (QAction* a : m->actions())
+            if (a->menu()) {
+                emit a->menu()->aboutToShow();
+                fill(a->menu());
+            }
+    };
+    fill(q);
+    bool found = chooseIn(q, command);
+    q->close();
+    return found;
+}

@@ -59,3 +59,6 @@ MenuHandle getSystemMenu(WindowHandle window);
 
 // Test support: the command a pop-up shown by trackPopupMenu chooses without showing (0 cancels).
 void setMenuAutoChoice(int command);
+// Test support for a running pop-up (announced to the modal hook as ModalMenu): chooses a command
+// among its items, sub-menus and owner-drawn cells, as a click would; false when it has none such.
+bool chooseMenuCommand(WindowHandle runningMenu, int command);

@@ -540,3 +540,60 @@ TEST_F(ServicesTest, ModalDialogsRunWithoutAccelerators) {
 }
 
 }  // namespace
+
+namespace {
+
+int g_measured = 0;
+LResult paletteProc(WindowHandle h, unsigned m, WParam w, LParam l) {
+    if (m == WM_MEASUREITEM) {
+        auto* mis = reinterpret_cast<MeasureItemStruct*>(l);
+        if (mis->ctlType == ODT_MENU) {
+            ++g_measured;
+            mis->itemWidth = 30;
+            mis->itemHeight = 17;
+            return 1;
+        }
+    }
+    return recordProc(h, m, w, l);
+}
+
+struct MenuPick {
+    int command;
+    bool found = false;
+};
+
+TEST_F(ServicesTest, TrackedPopupWithSubmenusAndOwnerDrawnColumns) {
+    WindowClass wc;
+    wc.name = "PaletteHost";
+    wc.proc = paletteProc;
+    registerWindowClass(wc);
+    WindowHandle host = createWindowEx(0, "PaletteHost", "", WS_POPUP | WS_VISIBLE, 0, 0, 100, 100, nullptr, nullptr, nullptr);
+    ASSERT_TRUE(host);
+    MenuHandle root = createPopupMenu();
+    MenuHandle palette = createPopupMenu();
+    for (int i = 0; i < 16; ++i) appendMenu(palette, MF_OWNERDRAW | (i == 8 ? MF_MENUBARBREAK : 0), 900 + i, nullptr);
+    MenuHandle roles = createPopupMenu();
+    appendMenu(roles, 0, 950, "フレーム（コマ）");
+    appendMenu(roles, 0, 951, "背景");
+    appendMenu(root, MF_POPUP, reinterpret_cast<uintptr_t>(palette), "パレット");
+    appendMenu(root, MF_POPUP, reinterpret_cast<uintptr_t>(roles), "アニメ時の扱い");
+    for (int command : {909, 951, 12345}) {
+        MenuPick pick{command};
+        setModalHook(
+            [](int kind, WindowHandle w, void* ctx) {
+                if (kind != ModalMenu) return;
+                auto* p = static_cast<MenuPick*>(ctx);
+                p->found = chooseMenuCommand(w, p->command);
+            },
+            &pick);
+        int r = trackPopupMenu(root, TPM_RETURNCMD | TPM_RIGHTBUTTON, 10, 10, host);
+        EXPECT_EQ(r, command == 12345 ? 0 : command);
+        EXPECT_EQ(pick.found, command != 12345);
+    }
+    EXPECT_GT(g_measured, 0);
+    setModalHook(nullptr, nullptr);
+    destroyMenu(root);
+    destroyWindow(host);
+}
+
+}  // namespace
