@@ -705,6 +705,14 @@ bool platformInitialise() {
         g_app = new QApplication(argc, argv);
     }
     QApplication::setQuitOnLastWindowClosed(false);
+    if (QGuiApplication::platformName() == QLatin1String("offscreen")) {
+        // The headless platform reports every raise and grab it cannot perform; those notes say nothing.
+        static QtMessageHandler previous = nullptr;
+        previous = qInstallMessageHandler([](QtMsgType type, const QMessageLogContext& ctx, const QString& msg) {
+            if (msg.startsWith(QLatin1String("This plugin does not support"))) return;
+            if (previous) previous(type, ctx, msg);
+        });
+    }
     g_dispatcher = new Dispatcher;
     g_bridge = new EventBridge;
     QObject::connect(g_app, &QGuiApplication::applicationStateChanged, g_dispatcher, [](Qt::ApplicationState st) {
