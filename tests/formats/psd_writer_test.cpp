@@ -280,6 +280,33 @@ TEST_F(PsdWriterFiles, ImageMagickReadsTheLayers)
                 ASSERT_NEAR(a[size_t(y) * 37 + size_t(x)], d * opacity255[i] / 255.0, 1.0) << x << "," << y;
             }
     }
+    // Colour channels: the line colour (red for the bottom layer, 0x123456 above) where there is ink,
+    // white elsewhere; the merged image is the flattened picture, channel for channel.
+    for (int i = 0; i < 2; ++i) {
+        SCOPED_TRACE(i);
+        std::string rgb = path("c" + std::to_string(i) + ".rgb");
+        ASSERT_TRUE(convert("'" + file + "[" + std::to_string(i + 1) + "]' -alpha off -depth 8 'rgb:" + rgb + "'"));
+        Bytes c = readBytes(rgb);
+        ASSERT_EQ(c.size(), 37u * 21 * 3);
+        const Layer& l = *doc.layers[size_t(i)];
+        for (int y = 0; y < 21; ++y)
+            for (int x = 0; x < 37; ++x) {
+                uint32_t want = l.plane.row(y)[x] ? l.colour : 0xffffffu;
+                const uint8_t* p = &c[(size_t(y) * 37 + size_t(x)) * 3];
+                ASSERT_EQ(uint32_t(p[0]) << 16 | uint32_t(p[1]) << 8 | p[2], want) << x << "," << y;
+            }
+    }
+    std::string merged = path("m.rgb");
+    ASSERT_TRUE(convert("'" + file + "[0]' -alpha off -depth 8 'rgb:" + merged + "'"));
+    Bytes m = readBytes(merged);
+    ASSERT_EQ(m.size(), 37u * 21 * 3);
+    Image32 flat;
+    ASSERT_TRUE(flatten(doc, flat, 0x00ffffff));
+    for (int y = 0; y < 21; ++y)
+        for (int x = 0; x < 37; ++x) {
+            const uint8_t* p = &m[(size_t(y) * 37 + size_t(x)) * 3];
+            ASSERT_EQ(uint32_t(p[0]) << 16 | uint32_t(p[1]) << 8 | p[2], flat.pixelAt(x, y) & 0xffffff) << x << "," << y;
+        }
 }
 
 TEST_F(PsdWriterFiles, FailuresLeaveNoFile)
