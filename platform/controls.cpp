@@ -6,6 +6,7 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QAbstractScrollArea>
 #include <QComboBox>
 #include <QGroupBox>
 #include <QHeaderView>
@@ -554,6 +555,10 @@ bool createStandardControl(NativeWindow* nw, const char* className, const char* 
     }
     nw->frame = w;
     nw->client = w;
+    if (auto* area = qobject_cast<QAbstractScrollArea*>(w)) {
+        nw->viewport = area->viewport();
+        area->viewport()->setMouseTracking(true);
+    }
     w->setMouseTracking(true);
     if (!(st & WS_VISIBLE)) w->hide();
     return true;

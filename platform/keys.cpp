@@ -277,7 +277,7 @@ bool simulateMouse(WindowHandle window, unsigned message, int x, int y, unsigned
     QPointF global = w->mapToGlobal(QPoint(x, y));
     // With a capture, Qt delivers to the grabbing widget; the bridge maps the position there.
     QWidget* grab = QWidget::mouseGrabber();
-    QWidget* receiver = grab ? grab : w;
+    QWidget* receiver = grab ? grab : (window->viewport ? window->viewport.data() : w);
     QPointF rl = receiver->mapFromGlobal(global.toPoint());
     QMouseEvent ev(type, rl, global, button, buttons, m);
     (void)local;

@@ -397,7 +397,9 @@ public:
         case QEvent::MouseButtonRelease:
         case QEvent::MouseButtonDblClick:
         case QEvent::MouseMove: {
-            if (!isClient) return false;
+            // Mouse input of list and multi-line controls arrives at their scrolled area; positions
+            // are the control's client coordinates all the same.
+            if (!isClient && obj != nw->viewport.data()) return false;
             bool reached = handleMouse(nw, static_cast<QMouseEvent*>(e));
             if (custom) return true;
             return !reached;
@@ -870,6 +872,7 @@ WindowHandle createWindowEx(uint32_t exStyle, const char* className, const char*
             if (nw->frame) bindWidget(nw->frame, nw);
         }
         if (nw->client) bindWidget(nw->client, nw);
+        if (nw->viewport) bindWidget(nw->viewport, nw);
     }
     QWidget* f = nw->frame;
     if (title && nw->kind == WindowKind::Custom) f->setWindowTitle(QString::fromUtf8(title));

@@ -304,3 +304,41 @@ TEST_F(ToolkitTest, EveryControlClassCanComeFromATemplate) {
 }
 
 }  // namespace
+
+namespace {
+
+struct ClickEater : SubclassedControl {
+    bool eat = true;
+    int presses = 0, lastY = -1;
+    int onLButtonDown(unsigned, int, int y) override {
+        ++presses;
+        lastY = y;
+        return eat ? 1 : 0;
+    }
+};
+
+TEST_F(ToolkitTest, SubclassedListSeesClicksInItsScrolledArea) {
+    WindowHandle parent = createWindowEx(0, "TkGeneral", "p", WS_POPUP | WS_VISIBLE, 0, 0, 200, 200, nullptr, nullptr, nullptr);
+    WindowHandle list = createWindowEx(0, "LISTBOX", "", WS_CHILD | WS_VISIBLE | LBS_NOTIFY, 0, 0, 150, 150, parent,
+                                       reinterpret_cast<MenuHandle>(static_cast<intptr_t>(40)), nullptr);
+    ASSERT_TRUE(list);
+    for (const char* s : {"a", "b", "c"}) sendMessage(list, LB_ADDSTRING, 0, reinterpret_cast<LParam>(s));
+    processPendingMessages();
+    Rect item;
+    ASSERT_EQ(sendMessage(list, LB_GETITEMRECT, 1, reinterpret_cast<LParam>(&item)), 1);
+    int y = (item.top + item.bottom) / 2, x = item.left + 5;
+    ClickEater c;
+    ASSERT_TRUE(attachToControl(&c, parent, 40));
+    simulateMouse(list, WM_LBUTTONDOWN, x, y, MK_LBUTTON);
+    simulateMouse(list, WM_LBUTTONUP, x, y, 0);
+    EXPECT_EQ(c.presses, 1);
+    EXPECT_EQ(c.lastY, y);  // client coordinates of the list
+    EXPECT_EQ(sendMessage(list, LB_GETCURSEL, 0, 0), LB_ERR);
+    c.eat = false;
+    simulateMouse(list, WM_LBUTTONDOWN, x, y, MK_LBUTTON);
+    simulateMouse(list, WM_LBUTTONUP, x, y, 0);
+    EXPECT_EQ(sendMessage(list, LB_GETCURSEL, 0, 0), 1);
+    destroyWindow(parent);
+}
+
+}  // namespace
