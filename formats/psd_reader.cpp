@@ -439,7 +439,10 @@ int readLayeredPsd(ByteSource& s, PsdLayerHandler& handler)
     const int32_t widest = hd.width;
 
     if (pixelLayers == 0) {
-        // No layers: the merged picture becomes the one layer, as when a picture is opened.
+        // No layers: the merged picture becomes the one layer, as when a picture is opened. A size
+        // that no picture may have (none, or far beyond the largest document) is the size refusal
+        // that a file with layers gets from the handler, not a format error.
+        if (!pictureSizeAllowed(uint64_t(hd.width), uint64_t(hd.height))) return PsdBadSize;
         if (!s.skip(sectionEnd - s.position())) return PsdFormatError;
         Image32 merged;
         if (!decodeMerged(s, hd, merged)) return PsdFormatError;

@@ -378,6 +378,20 @@ TEST(PsdReader, ZeroLayerCountAndTruncatedFiles)
     ASSERT_EQ(doc.layerCount(), 1);
     EXPECT_EQ(doc.layers[0]->plane.row(0)[0], 0);
 
+    // Without layers the size is refused as it is with them, whether or not a picture of that
+    // size could be decoded at all; the document stays as it was.
+    for (auto [w, h] : {std::pair{9, 100}, std::pair{9001, 100}, std::pair{0, 100}, std::pair{100000, 100000}}) {
+        SCOPED_TRACE(testing::Message() << w << " x " << h);
+        File z;
+        z.w = w;
+        z.h = h;
+        z.merged = w * h <= 1000000;  // no picture data behind the huge size
+        Document kept;
+        makeMarkerDocument(kept);
+        EXPECT_EQ(readInto(psdtest::build(z), kept), PsdBadSize);
+        expectMarkerDocument(kept);
+    }
+
     // Every prefix of a good file fails without crashing; none of them may claim success with the
     // layers incomplete.
     Bytes good = psdtest::build(goodFile());
