@@ -473,12 +473,12 @@ bool CanvasInput::keyDown(int virtualKey)
 
 void CanvasInput::wheel(int32_t delta)
 {
-    if (state != InteractionState::idle)
+    // A wheel message without a vertical step (touch pads send such) neither zooms nor changes layer.
+    if (state != InteractionState::idle || delta == 0)
         return;
     const InputOptions o = host_.options();
     if (o.wheelFunc == 1) {
-        if (delta != 0)
-            host_.selectLayerNeighbour(delta < 0);
+        host_.selectLayerNeighbour(delta < 0);
         return;
     }
     view_.zoomStep(delta > 0, o.scaleDownAdd, o.scaleUpAdd);

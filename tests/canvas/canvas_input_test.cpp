@@ -386,6 +386,9 @@ TEST_F(InputFixture, WheelZoomsOrChangesLayerButNotDuringADrag)
     EXPECT_EQ(view.g.zoomPercent, 150);
     input.wheel(-120);
     EXPECT_EQ(view.g.zoomPercent, 100);
+    // A message without a step changes nothing.
+    input.wheel(0);
+    EXPECT_EQ(view.g.zoomPercent, 100);
     input.pointerDown(pointerPrimary, false, true);
     input.wheel(120);
     EXPECT_EQ(view.g.zoomPercent, 100);
@@ -395,6 +398,9 @@ TEST_F(InputFixture, WheelZoomsOrChangesLayerButNotDuringADrag)
     input.wheel(-120);
     EXPECT_EQ(host.log.back(), "layer down");
     EXPECT_EQ(host.log[host.log.size() - 2], "layer up");
+    const size_t before = host.log.size();
+    input.wheel(0);
+    EXPECT_EQ(host.log.size(), before);
 }
 
 TEST_F(InputFixture, BrushCircleFollowsTheStroke)
