@@ -1286,7 +1286,10 @@ LResult toolbarProc(NativeWindow* nw, unsigned m, WParam w, LParam l) {
                 int img = b.info.bitmap;
                 if (img >= 0 && img < static_cast<int>(d->images.size())) tb->setIcon(QIcon(QPixmap::fromImage(d->images[static_cast<size_t>(img)])));
                 tb->setIconSize(QSize(d->imageW, d->imageH));
-                if (b.info.tooltip) tb->setToolTip(fromUtf8(b.info.tooltip));
+                if (b.info.tooltip) {
+                    tb->setToolTip(fromUtf8(b.info.tooltip));
+                    tb->setAttribute(Qt::WA_AlwaysShowToolTips, true);
+                }
                 int cmd = b.info.command;
                 bool group = (b.info.style & TBSTYLE_CHECKGROUP) == TBSTYLE_CHECKGROUP;
                 QObject::connect(tb, &QToolButton::clicked, tb, [nw, cmd, group, tb]() {
@@ -1411,6 +1414,7 @@ int toolbarAddBitmap(WindowHandle toolbar, const uint32_t* pixels, int width, in
 bool tooltipAddTool(WindowHandle tooltip, WindowHandle window, const char* text) {
     if (!::isWindow(tooltip) || !::isWindow(window) || !window->client) return false;
     window->client->setToolTip(fromUtf8(text));
+    window->client->setAttribute(Qt::WA_AlwaysShowToolTips, true);  // palettes are often inactive
     return true;
 }
 
