@@ -17,7 +17,8 @@ flags="-std=c++20 -O1 -g -fno-omit-frame-pointer -fsanitize=address,undefined,fu
 rm -f "$out"/obj/*.o
 ls "$root"/core/*.cpp "$root"/formats/*.cpp "$root"/settings/atomic_file.cpp |
     xargs -P "$jobs" -I{} sh -c 'o="$1/obj/$(echo "$2" | sed "s|$3/||; s|/|_|g").o"; '"$cxx $flags"' -c "$2" -o "$o"' _ "$out" {} "$root"
-for target in "$root"/tests/fuzz/fuzz_*.cpp; do
+# Every target: fuzz_<reader>.cpp, and the PSD one, psd_fuzz.cpp.
+for target in "$root"/tests/fuzz/fuzz_*.cpp "$root"/tests/fuzz/psd_fuzz.cpp; do
     name=$(basename "$target" .cpp)
     $cxx $flags -fsanitize=fuzzer "$target" "$out"/obj/*.o -lz -ljpeg -lgif -lpthread -o "$out/$name"
     echo "built $out/$name"
