@@ -22,7 +22,7 @@ class Image32;
 // Values the save job takes from the settings.
 struct SaveSettings {
     int pngComp = 6;                    // PNGComp, 0..9
-    int jpegQuality = 90;               // JPEGQua, 1..100
+    int jpegQuality = 85;               // JPEGQua, 1..100
     uint16_t saveFlag = 0;              // SaveFlag; bit 0 = no preview in native files
     uint32_t imageBkCol = 0x00ffffff;   // ImageBkCol, paper of every flattened composite
     int threads = 4;                    // threads compressing the layers of lnt and tnr saves

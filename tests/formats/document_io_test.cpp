@@ -8,6 +8,7 @@
 #include "formats/lnt_format.h"
 #include "formats/picture_loader.h"
 #include "formats/png_export.h"
+#include "settings/app_settings.h"
 
 namespace {
 
@@ -34,6 +35,16 @@ TEST(DocumentIoNames, QuotesAndMessages)
     EXPECT_EQ(openStatusMessage(OpenStatus::PsdNotRgb8), "PSD: ｶﾗｰが8bitRGBではありません");
     EXPECT_EQ(openStatusMessage(OpenStatus::PsdFormatError), "PSD: ﾌｫｰﾏｯﾄｴﾗｰ");
     EXPECT_EQ(openStatusMessage(OpenStatus::PsdSizeOutOfRange), "画像ｻｲｽﾞが小さいか大きすぎます");
+}
+
+TEST(DocumentIoNames, SaveSettingsDefaultToTheConfigDefaults)
+{
+    const SaveSettings s;
+    const AppSettings a;
+    EXPECT_EQ(s.jpegQuality, a.JPEGQua);
+    EXPECT_EQ(s.pngComp, a.PNGComp);
+    EXPECT_EQ(s.saveFlag, a.SaveFlag);
+    EXPECT_EQ(s.imageBkCol, a.ImageBkCol);
 }
 
 TEST_F(DocumentIo, SaveJobWritesEachFormatAndOpensItBack)
