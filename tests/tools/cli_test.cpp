@@ -267,6 +267,54 @@ TEST_F(Cli, AnimatedGifAndFrames)
     EXPECT_NE(prefix.err.find("はファイル名に使用できません"), std::string::npos);
 }
 
+// Without options every subcommand takes the configuration file's defaults: JPEG quality JPEGQua,
+// the GIF_* values and the Succ_* values.
+TEST_F(Cli, OptionsDefaultToTheSettingsDefaults)
+{
+    const AppSettings defaults;
+    std::string doc = makeDocument("doc.lnt");
+
+    // JPEG: the first luminance quantization value is 16 scaled by the default quality.
+    ASSERT_EQ(run({"convert", doc, path("d.jpg")}).status, 0);
+    std::string jpg = slurp(path("d.jpg"));
+    size_t dqt = jpg.find("\xFF\xDB");
+    ASSERT_NE(dqt, std::string::npos);
+    const int q = defaults.JPEGQua;
+    const double scale = q >= 50 ? (100 - q) * 0.02 : 50.0 / q;
+    EXPECT_EQ(uint8_t(jpg[dqt + 5]), int(16 * scale + 0.5)) << "JPEGQua " << q;
+
+    // GIF: full size, 256 >> GIF_shift colours from GIF_bkcol to GIF_color, delay 100 / GIF_fps.
+    ASSERT_EQ(run({"gif", doc, path("d.gif")}).status, 0);
+    int err = 0;
+    GifFileType* gif = DGifOpenFileName(path("d.gif").c_str(), &err);
+    ASSERT_NE(gif, nullptr);
+    ASSERT_EQ(DGifSlurp(gif), GIF_OK);
+    EXPECT_EQ(gif->SWidth, 40 * defaults.GIF_scale / 100);
+    EXPECT_EQ(gif->SColorMap->ColorCount, 256 >> defaults.GIF_shift);
+    const GifColorType first = gif->SColorMap->Colors[0], last = gif->SColorMap->Colors[gif->SColorMap->ColorCount - 1];
+    EXPECT_EQ(uint32_t(first.Red) << 16 | uint32_t(first.Green) << 8 | first.Blue, defaults.GIF_bkcol & 0xffffff);
+    EXPECT_EQ(uint32_t(last.Red) << 16 | uint32_t(last.Green) << 8 | last.Blue, defaults.GIF_color & 0xffffff);
+    GraphicsControlBlock gcb;
+    DGifSavedExtensionToGCB(gif, 0, &gcb);
+    EXPECT_EQ(gcb.DelayTime, 100 / defaults.GIF_fps);
+    DGifCloseFile(gif, &err);
+
+    // Frames: every layer (Succ_Type 0) as 8-bit BMP (Succ_Format 0) numbered from Succ_TopNo
+    // without padding, at Succ_Scale.
+    std::string out = path("frames");
+    std::filesystem::create_directory(out);
+    ASSERT_EQ(run({"frames", doc, out}).status, 0);
+    for (int i = 0; i < 3; ++i) {
+        std::string f = out + "/" + defaults.Succ_FileName + std::to_string(defaults.Succ_TopNo + i) + ".bmp";
+        ASSERT_TRUE(std::filesystem::exists(f)) << f;
+        std::string bmp = slurp(f);
+        ASSERT_GE(bmp.size(), 30u);
+        EXPECT_EQ(uint8_t(bmp[28]), 8) << f;
+        EXPECT_EQ(uint8_t(bmp[18]), 40 * defaults.Succ_Scale / 100) << f;
+    }
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(out), std::filesystem::directory_iterator()), 3);
+}
+
 TEST_F(Cli, DamagedFilesOfEveryFormatFailCleanly)
 {
     // Good files of every format convert can open, then cut short and scribbled over: the tool
@@ -292,7 +340,9 @@ TEST_F(Cli, DamagedFilesOfEveryFormatFailCleanly)
             std::ofstream(in, std::ios::binary) << bad;
             CliRun r = run({"convert", in, path("out.png")});
             EXPECT_TRUE(r.status == 0 || r.status == 1) << n << " case " << k << " status " << r.status;
-            if (r.status == 1) EXPECT_FALSE(r.err.empty()) << n << " case " << k;
+            if (r.status == 1) {
+                EXPECT_FALSE(r.err.empty()) << n << " case " << k;
+            }
         }
     }
 }
