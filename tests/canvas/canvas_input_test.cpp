@@ -1,10 +1,14 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
+
 #include <set>
 #include <string>
 #include <vector>
 
 #include "canvas/canvas_input.h"
+#include "canvas/tablet_input.h"
 
 namespace {
 
@@ -15,7 +19,16 @@ struct NullViewHost : CanvasViewHost {
     void clientSize(int32_t& cw, int32_t& ch) override { cw = w; ch = h; }
     void renderAll(SamplerKind s) override { ++fullRenders; lastSampler = s; }
     void renderImageRect(const ViewRect&, const ViewRect*, SamplerKind) override {}
-    void setScrollBars(bool, const ScrollBarLayout&, int32_t, int32_t) override {}
+    bool barsShown = false;
+    ScrollBarLayout bars;
+    int32_t barX = 0, barY = 0;
+    void setScrollBars(bool shown, const ScrollBarLayout& l, int32_t x, int32_t y) override
+    {
+        barsShown = shown;
+        bars = l;
+        barX = x;
+        barY = y;
+    }
     void viewChanged() override {}
 };
 
@@ -421,6 +434,126 @@ TEST_F(InputFixture, BrushCircleFollowsTheStroke)
     input.pointerDown(pointerPrimary, false, true);
     EXPECT_EQ(input.circleDiameter, -1);
     input.pointerUp(pointerPrimary, true);
+}
+
+TEST_F(InputFixture, CanvasDragMovesTheScrollBarsAndRestoresQualityOnRelease)
+{
+    view.setScrollBarsShown(true);
+    view.setZoom(50);
+    ASSERT_TRUE(viewHost.barsShown);
+    const int32_t baseX = view.g.scrollBaseX;
+    const int32_t baseY = view.g.scrollBaseY;
+    EXPECT_EQ(viewHost.barX, baseX);
+    EXPECT_EQ(viewHost.barY, baseY);
+    EXPECT_EQ(viewHost.bars.extentW, view.g.viewWidth + 2 * baseX);
+
+    moveTo(100, 50);
+    input.pointerDown(pointerMiddle, false, true);
+    ASSERT_EQ(input.state, InteractionState::canvasMove);
+    moveTo(90, 55);
+    input.pointerMove(true);
+    EXPECT_EQ(view.g.scrollX, 10);
+    EXPECT_EQ(view.g.scrollY, -5);
+    EXPECT_EQ(viewHost.barX, baseX + 10);
+    EXPECT_EQ(viewHost.barY, baseY - 5);
+    EXPECT_EQ(viewHost.lastSampler, SamplerKind::nearestScaled); // fast while dragging
+    input.pointerUp(pointerMiddle, true);
+    EXPECT_EQ(viewHost.lastSampler, SamplerKind::averageScaled); // quality again below 100 %
+
+    // A scroll bar position is an offset from the bar's base.
+    view.onScrollBarPosition(true, baseX + 3);
+    view.onScrollBarPosition(false, baseY - 7);
+    EXPECT_EQ(view.g.scrollX, 3);
+    EXPECT_EQ(view.g.scrollY, -7);
+}
+
+TEST(TabletMapping, ExtentSignsDecideTheFlips)
+{
+    // Input origin 100, extent +-1000; output extent +-500; screen origin 10, extent 1000: one
+    // tablet unit is one screen pixel, so only the flips show.
+    struct Case {
+        int inX, outX, inY, outY;
+        double sx, sy;
+    } cases[] = {
+        {1000, 500, 1000, 500, 260, 760},     // same signs: y flipped (tablet y grows upward)
+        {1000, -500, 1000, -500, 760, 260},   // output signs differ: x flipped, y not
+        {-1000, 500, -1000, 500, 760, 260},
+        {-1000, -500, -1000, -500, 260, 760},
+    };
+    for (const Case& c : cases) {
+        TabletContextGeometry g;
+        g.inOrgX = g.inOrgY = 100;
+        g.inExtX = c.inX;
+        g.inExtY = c.inY;
+        g.outExtX = c.outX;
+        g.outExtY = c.outY;
+        g.sysOrgX = g.sysOrgY = 10;
+        g.sysExtX = g.sysExtY = 1000;
+        TabletInput t;
+        t.setGeometry(g);
+        double sx = 0, sy = 0;
+        t.packetToScreen(350, 350, sx, sy);
+        EXPECT_DOUBLE_EQ(sx, c.sx) << c.inX << " " << c.outX;
+        EXPECT_DOUBLE_EQ(sy, c.sy) << c.inY << " " << c.outY;
+    }
+    // A context with zero extents maps somewhere finite instead of dividing by zero.
+    TabletInput t;
+    t.setGeometry(TabletContextGeometry{0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0});
+    double sx = 0, sy = 0;
+    t.packetToScreen(5, 5, sx, sy);
+    EXPECT_TRUE(std::isfinite(sx) && std::isfinite(sy));
+}
+
+TEST_F(InputFixture, TabletPacketsPressMoveReleaseAndSwitch)
+{
+    TabletInput tablet;
+    TabletContextGeometry g;
+    g.inExtX = g.inExtY = 4000;
+    g.outExtX = 4000;
+    g.outExtY = -4000; // no y flip
+    g.sysExtX = g.sysExtY = 4000;
+    tablet.setGeometry(g);
+    tablet.maxPressure = 1024;
+    auto send = [&](uint32_t cursor, uint32_t buttons, int x, int y) {
+        CanvasTabletPacket p;
+        p.cursor = cursor;
+        p.buttons = buttons;
+        p.x = x;
+        p.y = y;
+        p.pressure = 512;
+        tablet.onPacket(p, input, host.opts.optFlag, host.opts.sideType1, host.opts.sideType2, host.now);
+    };
+    // The first packet is compared with itself: no move.
+    send(1, 0, 1100, 1050);
+    EXPECT_TRUE(host.strokeSamples.empty());
+    // Switches set to the driver's own mapping do nothing here.
+    send(1, 2 | 4, 1100, 1050);
+    EXPECT_EQ(input.state, InteractionState::idle);
+    EXPECT_FALSE(host.captured);
+    send(1, 0, 1100, 1050);
+    // The lower switch set to canvas move starts the move as a mouse-sourced drag.
+    host.opts.sideType1 = 2;
+    send(1, 2, 1100, 1050);
+    EXPECT_EQ(input.state, InteractionState::canvasMove);
+    EXPECT_EQ(input.downKind, pointerSidePen);
+    EXPECT_EQ(input.source, 1);
+    send(1, 0, 1100, 1050);
+    EXPECT_EQ(input.state, InteractionState::idle);
+    // The upper switch set to undo.
+    host.opts.sideType2 = 4;
+    send(1, 4, 1100, 1050);
+    EXPECT_EQ(host.undos, 1);
+    send(1, 0, 1100, 1050);
+    EXPECT_EQ(input.state, InteractionState::idle);
+    // The eraser end's tip gives an erase stroke; the lift ends it and starts the tap rule.
+    send(2, 1, 1100, 1050);
+    ASSERT_EQ(input.state, InteractionState::freeStroke);
+    EXPECT_EQ(std::count(host.log.begin(), host.log.end(), "begin erase"), 1);
+    EXPECT_EQ(input.source, 0);
+    send(2, 0, 1100, 1050);
+    EXPECT_EQ(input.state, InteractionState::idle);
+    input.pointerDown(pointerPrimary, false, true);
+    EXPECT_EQ(input.state, InteractionState::idle);
 }
 
 TEST(SamplerChoice, FollowsZoomRotationAndQuality)
