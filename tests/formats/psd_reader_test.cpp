@@ -385,7 +385,7 @@ TEST(PsdReader, ZeroLayerCountAndTruncatedFiles)
         File z;
         z.w = w;
         z.h = h;
-        z.merged = w * h <= 1000000;  // no picture data behind the huge size
+        z.merged = int64_t(w) * h <= 1000000;  // no picture data behind the huge size
         Document kept;
         makeMarkerDocument(kept);
         EXPECT_EQ(readInto(psdtest::build(z), kept), PsdBadSize);
