@@ -186,6 +186,11 @@ TEST_F(PngFiles, PicturesFromImageMagickRead)
         {"-size 19x7 gradient:black-white -colorspace gray -depth 2 PNG:", 2},
         {"-size 19x7 gradient:black-white -colorspace gray -depth 4 PNG:", 4},
         {"-size 19x7 gradient:black-white -colorspace gray -depth 8 PNG:", 8},
+        {"-size 19x7 xc:red -fill blue -draw 'point 3,2' -fill lime -draw 'rectangle 5,5 18,6' "
+         "-define png:bit-depth=2 -define png:color-type=3 PNG:", 2},
+        {"-size 19x7 gradient:red-blue -colors 12 -define png:bit-depth=4 -define png:color-type=3 PNG:", 4},
+        // A palette with a tRNS chunk: the chunk is passed over, so no alpha.
+        {"-size 19x7 xc:red -fill blue -draw 'point 3,2' -transparent red PNG8:", 8},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.args);
@@ -303,6 +308,45 @@ TEST(PngReader, GreyLevelsAndPaletteIndexesBeyondThePalette)
     EXPECT_EQ(px[1], 0xff28323cu);   // tRNS ignored: alpha 255
     EXPECT_EQ(px[2], 0xff0a141eu);
     EXPECT_EQ(px[3], 0xff0a141eu);
+}
+
+TEST(PngReader, IndexedSubByteDepthsUnpackMostSignificantFirst)
+{
+    // Width 5 at depths 1, 2 and 4; the second row repeats the first through the Sub filter, whose
+    // left neighbour is the previous byte (one byte per pixel below depth 8).
+    const Bytes palette{0, 0, 0, 10, 20, 30, 20, 40, 60, 30, 60, 90, 40, 80, 120};
+    struct Case {
+        int depth;
+        Bytes packed;
+        int index[5];
+    } cases[] = {
+        {1, {0xb0}, {1, 0, 1, 1, 0}},
+        {2, {0xe4, 0xc0}, {3, 2, 1, 0, 3}},
+        {4, {0x01, 0x23, 0x40}, {0, 1, 2, 3, 4}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.depth);
+        Bytes raw{0};
+        raw.insert(raw.end(), c.packed.begin(), c.packed.end());
+        raw.push_back(1);
+        for (size_t i = 0; i < c.packed.size(); ++i)
+            raw.push_back(uint8_t(c.packed[i] - (i ? c.packed[i - 1] : 0)));
+        PngBuilder p;
+        p.ihdr(5, 2, c.depth, 3);
+        p.chunk("PLTE", palette);
+        p.chunk("IDAT", PngBuilder::deflate(raw));
+        p.iend();
+        PngRaster r;
+        ASSERT_TRUE(readMem(p.out, r));
+        EXPECT_EQ(r.bitsPerPixel, c.depth);
+        auto px = toPixels(r);
+        for (int y = 0; y < 2; ++y)
+            for (int x = 0; x < 5; ++x) {
+                int i = c.index[x];
+                uint32_t want = 0xff000000u | uint32_t(i * 10) << 16 | uint32_t(i * 20) << 8 | uint32_t(i * 30);
+                EXPECT_EQ(px[size_t(y * 5 + x)], want) << x << "," << y;
+            }
+    }
 }
 
 TEST(PngReader, EarlyEndLeavesZeroRowsAndExtraDataIsIgnored)
