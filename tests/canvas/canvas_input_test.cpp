@@ -467,6 +467,45 @@ TEST_F(InputFixture, CanvasDragMovesTheScrollBarsAndRestoresQualityOnRelease)
     EXPECT_EQ(view.g.scrollY, -7);
 }
 
+TEST_F(InputFixture, ViewChangesKeepThePointAtTheWindowCentre)
+{
+    struct Case {
+        const char* what;
+        void (*apply)(CanvasView&, NullViewHost&);
+        int angleAfter; // -1000: unchanged
+    } cases[] = {
+        {"zoom", [](CanvasView& v, NullViewHost&) { v.setZoom(230); }, -1000},
+        {"zoom step", [](CanvasView& v, NullViewHost&) { v.zoomStep(false, 20, 50); }, -1000},
+        {"mirror", [](CanvasView& v, NullViewHost&) { v.toggleMirror(); }, -1000},
+        {"rotation reset", [](CanvasView& v, NullViewHost&) { v.resetRotation(); }, 0},
+        {"recentre", [](CanvasView& v, NullViewHost&) { v.recentre(); }, -1000},
+        {"resize", [](CanvasView& v, NullViewHost& h) { h.w = 150; h.h = 90; v.onResize(); }, -1000},
+    };
+    for (const Case& c : cases) {
+        viewHost.w = 200;
+        viewHost.h = 100;
+        view.onResize();
+        view.setZoom(150);
+        view.setAngle(30, true);
+        view.scrollBy(17, -11);
+        const ViewPoint before = view.g.windowToImageInt(view.g.halfW(), view.g.halfH());
+        c.apply(view, viewHost);
+        EXPECT_EQ(view.g.scrollX, 0) << c.what;
+        EXPECT_EQ(view.g.scrollY, 0) << c.what;
+        EXPECT_EQ(view.g.windowToImageInt(view.g.halfW(), view.g.halfH()), before) << c.what;
+        EXPECT_EQ(view.g.angleDegrees, c.angleAfter == -1000 ? 30 : c.angleAfter) << c.what;
+        if (view.g.mirror)
+            view.toggleMirror();
+        view.setAngle(0, true);
+    }
+    // The scroll reset goes back to the image centre.
+    view.scrollBy(40, 40);
+    view.resetScroll();
+    EXPECT_EQ(view.g.originX, 200);
+    EXPECT_EQ(view.g.originY, 150);
+    EXPECT_EQ(view.g.scrollX, 0);
+}
+
 TEST(TabletMapping, ExtentSignsDecideTheFlips)
 {
     // Input origin 100, extent +-1000; output extent +-500; screen origin 10, extent 1000: one
