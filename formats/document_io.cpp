@@ -136,10 +136,11 @@ bool saveComposite(const std::string& path, const std::string& ext, const Docume
             ok = writeCompositeBmpFile(path, composite);
         } else if (ext == "png") {
             ok = writeCompositePng(path, composite, std::clamp(settings.pngComp, 0, 9));
-        } else if (CompositeWriterFn writer = findCompositeWriter(ext)) {
-            ok = writer(path, composite, settings);
         } else if (ext == "jpg") {
-            ok = writeJpeg(path, composite, std::clamp(settings.jpegQuality, 1, 100));
+            // Only the JPEG writer can be replaced by a registered one; other extensions never save.
+            CompositeWriterFn writer = findCompositeWriter(ext);
+            ok = writer ? writer(path, composite, settings)
+                        : writeJpeg(path, composite, std::clamp(settings.jpegQuality, 1, 100));
         } else {
             ok = false;
         }

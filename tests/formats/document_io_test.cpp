@@ -14,6 +14,12 @@ namespace {
 
 class DocumentIo : public ScratchDir {};
 
+bool anyCompositeWriter(const std::string& path, const Image32&, const SaveSettings&)
+{
+    writeBytes(path, Bytes{1, 2, 3});
+    return true;
+}
+
 struct CountingProgress : SaveProgress {
     int range = -1;
     int steps = 0;
@@ -80,6 +86,16 @@ TEST_F(DocumentIo, UnknownExtensionsAndJpegSpellingFailWithoutWriting)
         EXPECT_FALSE(fileExists(path(name))) << name;
     }
     EXPECT_EQ(entriesIn(dir), 0u);
+
+    // A composite writer registered under another extension does not make it a save format.
+    registerCompositeWriter("jpeg", &anyCompositeWriter);
+    registerCompositeWriter("gif", &anyCompositeWriter);
+    for (const char* name : {"y.jpeg", "y.gif"}) {
+        EXPECT_FALSE(runSaveJob(path(name), doc, SaveSettings{}, nullptr)) << name;
+        EXPECT_FALSE(fileExists(path(name))) << name;
+    }
+    registerCompositeWriter("jpeg", nullptr);
+    registerCompositeWriter("gif", nullptr);
 }
 
 TEST_F(DocumentIo, FailedSaveLeavesTheExistingFile)
