@@ -235,8 +235,11 @@ bool MainWindow::executeCommand(int id)
         showVersionDialog(hwnd);
         return true;
     case cmdGridSettings:
-        if (editGridSettings(hwnd) && (a.ViewFlag & kViewGrid))
+        if (editGridSettings(hwnd) && (a.ViewFlag & kViewGrid)) {
             recomposeAndRedrawAll();
+            if (shellHooks().layerWindow)
+                shellHooks().layerWindow();
+        }
         return true;
     default:
         return false;

@@ -205,6 +205,42 @@ TEST(Startup, OpensTheCommandLineDrawsUndoesAndWritesEverythingAtExit)
         EXPECT_EQ(testUndoCount(), 1); // the dropped file started a fresh history
     }
 
+    // Grid settings confirmed while the grid shows: recomposite and the layer window refreshed.
+    {
+        if (!(appSettings().ViewFlag & 0x0100))
+            executeAndCheck(main, 40120);
+        int layerRefreshes = 0;
+        shellHooks().layerWindow = [&] { ++layerRefreshes; };
+        setModalHook(
+            [](int kind, WindowHandle window, void*) {
+                if (kind == ModalDialog)
+                    sendMessage(window, WM_COMMAND, IDOK, 0);
+            },
+            nullptr);
+        executeAndCheck(main, 40202);
+        setModalHook(nullptr, nullptr);
+        shellHooks().layerWindow = nullptr;
+        EXPECT_EQ(layerRefreshes, 1);
+    }
+    // Full screen and back: the previous rectangle returns and the window leaves the topmost band.
+    {
+        Rect before;
+        ASSERT_TRUE(getWindowRect(main.hwnd, &before));
+        executeAndCheck(main, 40128);
+        processPendingMessages();
+        EXPECT_TRUE(appSettings().ViewFlag & 0x4000);
+        EXPECT_TRUE(getWindowExStyle(main.hwnd) & WS_EX_TOPMOST);
+        executeAndCheck(main, 40128);
+        processPendingMessages();
+        Rect after;
+        ASSERT_TRUE(getWindowRect(main.hwnd, &after));
+        EXPECT_FALSE(appSettings().ViewFlag & 0x4000);
+        EXPECT_FALSE(getWindowExStyle(main.hwnd) & WS_EX_TOPMOST);
+        EXPECT_EQ(after.left, before.left);
+        EXPECT_EQ(after.top, before.top);
+        EXPECT_EQ(after.width(), before.width());
+        EXPECT_EQ(after.height(), before.height());
+    }
     // Closing with unsaved changes asks; No ends the program without saving the document.
     ModalAnswers answers;
     answers.answer = IDNO;
