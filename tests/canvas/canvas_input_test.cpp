@@ -213,7 +213,9 @@ TEST_F(InputFixture, SpaceWinsOverEveryToolAndCtrlRotates)
     moveTo(100, 100); // from 0 degrees to 90 degrees around the centre (100, 50)
     input.pointerMove(true);
     EXPECT_EQ(view.g.angleDegrees, 90);
+    EXPECT_EQ(viewHost.lastSampler, SamplerKind::nearestRotated); // fast while turning
     input.pointerUp(pointerPrimary, true);
+    EXPECT_EQ(viewHost.lastSampler, SamplerKind::bilinearRotated); // quality on release
     EXPECT_TRUE(host.strokeSamples.empty());
 }
 
