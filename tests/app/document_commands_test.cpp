@@ -158,6 +158,38 @@ TEST_F(CommandsFixture, FailedSaveKeepsTheOldFileAndSaysSo)
     EXPECT_EQ(s.path, path); // the path stays the new one after a failed save-as
 }
 
+TEST_F(CommandsFixture, SaveThatFailsInTheWriterKeepsWhatWasThere)
+{
+    // A target that cannot be replaced (a folder of that name) makes the real writers fail after
+    // they wrote their data.
+    for (const char* name : {"taken.lnt", "taken.png", "taken.psd", "taken.jpg"}) {
+        const fs::path target = dir / name;
+        fs::create_directories(target);
+        {
+            std::ofstream(target / "keep") << "old";
+        }
+        ui.warnings.clear();
+        ui.savePath = target.string();
+        scribble();
+        EXPECT_TRUE(saveCommand(s, true)) << name;
+        ASSERT_EQ(ui.warnings.size(), 1u) << name;
+        EXPECT_EQ(ui.warnings[0], "保存に失敗しました");
+        EXPECT_TRUE(doc.history.modified()) << name;
+        std::ifstream in(target / "keep");
+        std::string content;
+        in >> content;
+        EXPECT_EQ(content, "old") << name;
+        EXPECT_EQ(recentFileEntry(recentIniPath(s), 0), "") << name;
+    }
+    // Nothing but the folders is left behind.
+    int entries = 0;
+    for (const auto& e : fs::directory_iterator(dir)) {
+        (void)e;
+        ++entries;
+    }
+    EXPECT_EQ(entries, 4);
+}
+
 TEST_F(CommandsFixture, OverwriteQuestionAndCancelledDialogs)
 {
     s.path = (dir / "x.png").string();

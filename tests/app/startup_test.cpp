@@ -241,6 +241,32 @@ TEST(Startup, OpensTheCommandLineDrawsUndoesAndWritesEverythingAtExit)
         EXPECT_EQ(after.width(), before.width());
         EXPECT_EQ(after.height(), before.height());
     }
+    // With the exit confirmation off, closing never asks, even with unsaved changes.
+    drag(main.canvas.hwnd, {{cx, cy + 10}, {cx + 12, cy + 14}});
+    ASSERT_TRUE(documentModified());
+    const int32_t options = appSettings().OptFlag;
+    {
+        ModalAnswers none;
+        setModalHook(answerModal, &none);
+        appSettings().OptFlag = options & ~0x4;
+        EXPECT_TRUE(main.requestClose());
+        appSettings().OptFlag = options | 0x4;
+        setModalHook(nullptr, nullptr);
+        EXPECT_EQ(none.messageBoxes, 0);
+    }
+    // Cancel keeps the program running and writes nothing.
+    {
+        ModalAnswers cancel;
+        cancel.answer = IDCANCEL;
+        setModalHook(answerModal, &cancel);
+        sendMessage(main.hwnd, WM_CLOSE, 0, 0);
+        setModalHook(nullptr, nullptr);
+        EXPECT_EQ(cancel.messageBoxes, 1);
+        EXPECT_FALSE(main.closing);
+        EXPECT_TRUE(documentModified());
+        EXPECT_FALSE(fs::exists(dir / "config.ini"));
+        EXPECT_TRUE(isWindow(main.hwnd));
+    }
     // Closing with unsaved changes asks; No ends the program without saving the document.
     ModalAnswers answers;
     answers.answer = IDNO;
