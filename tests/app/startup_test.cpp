@@ -14,6 +14,7 @@
 #include "platform/tablet.h"
 #include "platform/window.h"
 #include "settings/app_settings.h"
+#include "settings/recent_files.h"
 
 namespace fs = std::filesystem;
 
@@ -205,6 +206,28 @@ TEST(Startup, OpensTheCommandLineDrawsUndoesAndWritesEverythingAtExit)
         EXPECT_EQ(testUndoCount(), 1); // the dropped file started a fresh history
     }
 
+    // The recent-files submenu is rebuilt when it opens and stops at the first empty entry; the view
+    // menu gets its check marks.
+    {
+        RecentFileList list;
+        list.entries[0] = docPath;
+        list.entries[1] = (dir / "saved.png").string();
+        list.entries[3] = (dir / "later.lnt").string();
+        ASSERT_TRUE(saveRecentFiles((dir / "recent.ini").string(), list));
+        MenuHandle recent = getSubMenu(getSubMenu(main.menuBar, 0), 13);
+        ASSERT_NE(recent, nullptr);
+        sendMessage(main.hwnd, WM_INITMENUPOPUP, reinterpret_cast<WParam>(recent), 13);
+        ASSERT_EQ(getMenuItemCount(recent), 2);
+        EXPECT_EQ(getMenuItemId(recent, 0), 8000);
+        EXPECT_EQ(getMenuItemId(recent, 1), 8001);
+        sendMessage(main.hwnd, WM_INITMENUPOPUP, reinterpret_cast<WParam>(recent), 13);
+        EXPECT_EQ(getMenuItemCount(recent), 2);
+        MenuHandle view = getSubMenu(main.menuBar, 2);
+        sendMessage(main.hwnd, WM_INITMENUPOPUP, reinterpret_cast<WParam>(view), 2);
+        const bool grid = (appSettings().ViewFlag & 0x0100) != 0;
+        EXPECT_EQ((getMenuState(main.menuBar, 40120, MF_BYCOMMAND) & MF_CHECKED) != 0, grid);
+        EXPECT_FALSE(getMenuState(main.menuBar, 40125, MF_BYCOMMAND) & MF_CHECKED);
+    }
     // Grid settings confirmed while the grid shows: recomposite and the layer window refreshed.
     {
         if (!(appSettings().ViewFlag & 0x0100))
