@@ -111,6 +111,59 @@ TEST_F(SequenceOutput, TypesChooseTheLayers)
     for (const std::string& f : files()) EXPECT_EQ(f.rfind("none", 0), std::string::npos) << f;
 }
 
+// Which layer each file shows, by its densities (32-bit PNG: density = alpha) and colour.
+TEST_F(SequenceOutput, EachTypeWritesTheRightLayersInOrder)
+{
+    // Bottom to top: frame below every background, background B1, frame F2, not shown, background
+    // B4, frame F5.
+    Document doc;
+    makeDocument(doc, 11, 7, {0, 1, 0, 2, 1, 0});
+    auto plane = [&](int i) {
+        std::vector<uint8_t> v;
+        for (int y = 0; y < 7; ++y) v.insert(v.end(), doc.layers[size_t(i)]->plane.row(y), doc.layers[size_t(i)]->plane.row(y) + 11);
+        return v;
+    };
+    auto over = [&](int frame, int background) {
+        std::vector<uint8_t> v = plane(frame);
+        if (background >= 0) {
+            std::vector<uint8_t> b = plane(background);
+            for (size_t k = 0; k < v.size(); ++k) v[k] = UnionTable::at(v[k], b[k]);
+        }
+        return v;
+    };
+    struct Expect {
+        std::vector<uint8_t> density;
+        int colourOf;
+    };
+    const std::vector<std::pair<int, std::vector<Expect>>> cases = {
+        {SequenceAllLayers, {{plane(0), 0}, {plane(1), 1}, {plane(2), 2}, {plane(3), 3}, {plane(4), 4}, {plane(5), 5}}},
+        {SequenceComposed, {{over(0, -1), 0}, {over(2, 1), 2}, {plane(3), 3}, {over(5, 4), 5}}},
+        {SequenceFramesOnly, {{plane(0), 0}, {plane(2), 2}, {plane(5), 5}}},
+        {SequenceBackgroundsOnly, {{plane(1), 1}, {plane(4), 4}}},
+    };
+    for (const auto& [type, expected] : cases) {
+        SCOPED_TRACE(type);
+        SequenceOutputSettings s = settings("k" + std::to_string(type) + "_");
+        s.type = type;
+        s.format = SequencePng32;
+        s.firstNumber = 3;
+        SequenceOutputResult r;
+        ASSERT_TRUE(writeLayerSequence(doc, s, {}, &r));
+        ASSERT_EQ(r.written, int(expected.size()));
+        EXPECT_FALSE(std::filesystem::exists(sequenceFileName(s, 3 + int(expected.size()))));
+        for (size_t n = 0; n < expected.size(); ++n) {
+            Image32 img;
+            bool alpha = false;
+            ASSERT_TRUE(loadPicture(sequenceFileName(s, 3 + int(n)), img, alpha)) << n;
+            std::vector<uint8_t> got;
+            for (int y = 0; y < 7; ++y)
+                for (int x = 0; x < 11; ++x) got.push_back(uint8_t(img.pixelAt(x, y) >> 24));
+            EXPECT_EQ(got, expected[n].density) << "file " << n;
+            EXPECT_EQ(img.pixelAt(0, 0) & 0xffffff, doc.layers[size_t(expected[n].colourOf)]->colour) << "file " << n;
+        }
+    }
+}
+
 TEST_F(SequenceOutput, ComposedFramesInEachFormat)
 {
     Document doc;
