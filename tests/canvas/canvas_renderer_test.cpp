@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
 #include <vector>
 
@@ -99,6 +100,55 @@ TEST_F(RendererFixture, CrosshairAndRectangleInvertEachPixelOnce)
     const uint32_t corner = windowPixel(3, 3);
     renderer.xorRect(3, 3, 30, 20);
     EXPECT_EQ(windowPixel(3, 3), corner ^ 0xffffffu);
+}
+
+TEST_F(RendererFixture, InkShowsUnderTheWindowPointThatMapsToIt)
+{
+    // Whatever the view, the pixel a pointer position converts to is the one shown under it.
+    struct Case {
+        int zoom;
+        int angle;
+        bool mirror;
+        int scrollX, scrollY;
+        bool quality;
+    } cases[] = {
+        {100, 0, false, 0, 0, true},  {300, 0, false, 3, -2, true}, {300, 0, true, -4, 1, true},
+        {50, 0, false, 0, 0, false},  {1000, 0, true, 7, 5, true},  {400, 30, false, 0, 0, false},
+        {400, -75, true, 2, 3, false}, {250, 90, false, -1, 0, false},
+    };
+    const int points[][2] = {{30, 20}, {33, 25}, {25, 17}, {36, 28}, {31, 21}, {29, 26}};
+    int compared = 0;
+    for (const Case& c : cases) {
+        view.setZoom(c.zoom);
+        view.setMirror(c.mirror);
+        view.setAngle(c.angle, c.quality);
+        view.g.scrollX = c.scrollX;
+        view.g.scrollY = c.scrollY;
+        for (const auto& p : points) {
+            const ViewPoint ip = view.g.windowToImageInt(p[0], p[1]);
+            if (ip.x < 0 || ip.y < 0 || ip.x >= doc.width || ip.y >= doc.height)
+                continue;
+            // The samplers step in truncated 14-bit fixed point, so a window pixel that maps exactly
+            // onto a pixel edge may show the neighbour; only points clear of an edge are compared.
+            const ViewPointF f = view.g.windowToImage(p[0], p[1]);
+            const double fx = f.x - std::floor(f.x), fy = f.y - std::floor(f.y);
+            if (fx < 0.02 || fx > 0.98 || fy < 0.02 || fy > 0.98)
+                continue;
+            ++compared;
+            doc.current->plane.clear();
+            doc.current->plane.setPixel(ip.x, ip.y, 255);
+            renderer.composeAll();
+            view.redrawAll(c.quality);
+            EXPECT_EQ(windowPixel(p[0], p[1]) & 0xffffff, 0u)
+                << "zoom " << c.zoom << " angle " << c.angle << " mirror " << c.mirror << " at " << p[0] << ","
+                << p[1] << " -> " << ip.x << "," << ip.y;
+        }
+        view.setMirror(false);
+        view.setAngle(0, true);
+        view.g.scrollX = view.g.scrollY = 0;
+        view.resetScroll();
+    }
+    EXPECT_GE(compared, 20);
 }
 
 } // namespace
