@@ -221,41 +221,52 @@ TEST_F(PngFiles, PicturesFromImageMagickRead)
 
 TEST(PngReader, EveryFilterTypeUndoesExactly)
 {
-    // Rows filtered with each of the five types by hand; the raw values must come back.
-    const int w = 6, bpp = 3;
-    uint8_t raw[5][w * bpp];
-    for (int y = 0; y < 5; ++y)
-        for (int i = 0; i < w * bpp; ++i)
-            raw[y][i] = uint8_t(i * 37 + y * 91 + (i * i) % 13);
-    Bytes filtered;
-    for (int y = 0; y < 5; ++y) {
-        filtered.push_back(uint8_t(y));
-        for (int i = 0; i < w * bpp; ++i) {
-            int a = i >= bpp ? raw[y][i - bpp] : 0;
-            int b = y > 0 ? raw[y - 1][i] : 0;
-            int c = (y > 0 && i >= bpp) ? raw[y - 1][i - bpp] : 0;
-            int pred = 0;
-            switch (y) {
-            case 1: pred = a; break;
-            case 2: pred = b; break;
-            case 3: pred = (a + b) / 2; break;
-            case 4: {
-                int p = a + b - c, pa = std::abs(p - a), pb = std::abs(p - b), pc = std::abs(p - c);
-                pred = (pa <= pb && pa <= pc) ? a : (pb <= pc ? b : c);
-                break;
+    // Rows filtered with each of the five types by hand, for grey (1 byte per pixel), RGB (3) and
+    // RGBA (4); the rotation puts every type on the first row too, whose row above counts as zeros.
+    const int w = 6, h = 5;
+    struct {
+        int colourType, bpp;
+    } kinds[] = {{0, 1}, {2, 3}, {6, 4}};
+    for (auto kind : kinds) {
+        const int bpp = kind.bpp;
+        for (int first = 0; first < 5; ++first) {
+            SCOPED_TRACE(testing::Message() << "bpp " << bpp << " first type " << first);
+            uint8_t raw[h][w * 4];
+            for (int y = 0; y < h; ++y)
+                for (int i = 0; i < w * bpp; ++i)
+                    raw[y][i] = uint8_t(i * 37 + y * 91 + (i * i) % 13 + first * 5);
+            Bytes filtered;
+            for (int y = 0; y < h; ++y) {
+                const int type = (y + first) % 5;
+                filtered.push_back(uint8_t(type));
+                for (int i = 0; i < w * bpp; ++i) {
+                    int a = i >= bpp ? raw[y][i - bpp] : 0;
+                    int b = y > 0 ? raw[y - 1][i] : 0;
+                    int c = (y > 0 && i >= bpp) ? raw[y - 1][i - bpp] : 0;
+                    int pred = 0;
+                    switch (type) {
+                    case 1: pred = a; break;
+                    case 2: pred = b; break;
+                    case 3: pred = (a + b) / 2; break;
+                    case 4: {
+                        int p = a + b - c, pa = std::abs(p - a), pb = std::abs(p - b), pc = std::abs(p - c);
+                        pred = (pa <= pb && pa <= pc) ? a : (pb <= pc ? b : c);
+                        break;
+                    }
+                    }
+                    filtered.push_back(uint8_t(raw[y][i] - pred));
+                }
             }
-            }
-            filtered.push_back(uint8_t(raw[y][i] - pred));
+            PngBuilder png;
+            png.ihdr(w, h, 8, kind.colourType);
+            png.chunk("IDAT", PngBuilder::deflate(filtered));
+            png.iend();
+            PngRaster r;
+            ASSERT_TRUE(readMem(png.out, r));
+            for (int y = 0; y < h; ++y)
+                EXPECT_EQ(0, std::memcmp(r.row(uint32_t(y)) + 1, raw[y], size_t(w * bpp))) << "row " << y;
         }
     }
-    PngBuilder png;
-    png.ihdr(w, 5, 8, 2);
-    png.chunk("IDAT", PngBuilder::deflate(filtered));
-    png.iend();
-    PngRaster r;
-    ASSERT_TRUE(readMem(png.out, r));
-    for (int y = 0; y < 5; ++y)
-        EXPECT_EQ(0, std::memcmp(r.row(uint32_t(y)) + 1, raw[y], w * bpp)) << "filter " << y;
 }
 
 TEST(PngReader, ImageDataSpreadOverChunksWithOthersBetween)
