@@ -79,9 +79,11 @@ bool openFileCommand(DocumentSession& s, const std::string& path, bool messages,
     if (r.status != OpenStatus::Ok) {
         if (r.documentReplaced) {
             // The document was replaced by a blank one: no undo step may act on it, and the views
-            // must show it. The path and title stay.
+            // must show it. It is no longer the file it was opened from, so it becomes untitled: a
+            // plain save must not write the blank page over that file.
             s.doc->history.clear();
-            s.ui->refreshAllViews(nullptr);
+            const std::string untitled;
+            s.ui->refreshAllViews(&untitled);
         }
         if (messages)
             s.ui->warn(openStatusMessage(r.status));

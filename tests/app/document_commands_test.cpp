@@ -239,6 +239,32 @@ TEST_F(CommandsFixture, OpenFailuresShowTheirMessageUnlessQuiet)
     EXPECT_EQ(recentFileEntry(recentIniPath(s), 0), "");
 }
 
+TEST_F(CommandsFixture, OpenThatFailsAfterReplacingTheDocumentLeavesItUntitled)
+{
+    // A saved document, then a damaged file that gets past its size check.
+    scribble();
+    const std::string work = (dir / "work.lnt").string();
+    ui.savePath = work;
+    ASSERT_TRUE(saveCommand(s, true));
+    ASSERT_EQ(s.path, work);
+    const auto size = fs::file_size(work);
+    const std::string damaged = (dir / "damaged.lnt").string();
+    fs::copy_file(work, damaged);
+    fs::resize_file(damaged, size - 8);
+    const auto workBytes = fs::file_size(work);
+
+    EXPECT_FALSE(openFileCommand(s, damaged, true, true));
+    ASSERT_EQ(ui.warnings.size(), 1u);
+    EXPECT_EQ(ui.warnings[0], "画像の読み込みに失敗");
+    EXPECT_EQ(doc.width, 400); // the blank page that replaced the document
+    EXPECT_FALSE(doc.history.modified());
+    // The blank page is not the work file any more: a plain save asks for a name.
+    EXPECT_EQ(s.path, "");
+    ui.cancelDialogs = true;
+    EXPECT_FALSE(saveCommand(s, false));
+    EXPECT_EQ(fs::file_size(work), workBytes);
+}
+
 TEST_F(CommandsFixture, EveryDocumentAndPictureFormatSavesAndTheDocumentsOpen)
 {
     WindowPlacementRecord placement;
