@@ -129,6 +129,84 @@ TEST_F(PngFiles, WriterMakesExactlyOneIdatAndNoAncillaryChunks)
     EXPECT_EQ(Bytes(b.end() - 4, b.end()), (Bytes{174, 66, 96, 130}));
 }
 
+// IHDR data and the first two IDAT bytes (the zlib header, whose level bits tell the level class),
+// and whether every row of the inflated data starts with filter type 0.
+struct WrittenPng {
+    Bytes ihdr;
+    uint8_t zlibHeader[2] = {0, 0};
+    bool allRowsUnfiltered = false;
+};
+
+WrittenPng inspectPng(const Bytes& b, size_t rowBytes, size_t height)
+{
+    WrittenPng w;
+    Bytes idat;
+    for (size_t p = 8; p + 12 <= b.size();) {
+        uint32_t len = loadU32be(&b[p]);
+        std::string type(reinterpret_cast<const char*>(&b[p + 4]), 4);
+        if (type == "IHDR")
+            w.ihdr.assign(b.begin() + long(p + 8), b.begin() + long(p + 8 + len));
+        if (type == "IDAT")
+            idat.insert(idat.end(), b.begin() + long(p + 8), b.begin() + long(p + 8 + len));
+        p += 12 + len;
+    }
+    if (idat.size() < 2)
+        return w;
+    w.zlibHeader[0] = idat[0];
+    w.zlibHeader[1] = idat[1];
+    Bytes raw(rowBytes * height);
+    uLongf n = uLongf(raw.size());
+    if (uncompress(raw.data(), &n, idat.data(), uLong(idat.size())) != Z_OK || n != raw.size())
+        return w;
+    w.allRowsUnfiltered = true;
+    for (size_t y = 0; y < height; ++y)
+        w.allRowsUnfiltered = w.allRowsUnfiltered && raw[y * rowBytes] == 0;
+    return w;
+}
+
+TEST_F(PngFiles, HeaderFieldsLevelAndFilterOfEachFrontEnd)
+{
+    Image32 few, many;
+    ASSERT_TRUE(few.create(7, 3));
+    few.fill(0xff102030u);
+    ASSERT_TRUE(many.create(30, 20));
+    for (size_t i = 0; i < many.pixelCount(); ++i)
+        many.pixels[i] = 0xff000000u | uint32_t(i * 977);
+    DensityPlane plane;
+    ASSERT_TRUE(plane.create(7, 3));
+    plane.clear();
+    struct Case {
+        const char* what;
+        bool written;
+        uint32_t w, h;
+        uint8_t depth, colourType;
+        size_t rowBytes;
+        int levelClass;   // zlib FLEVEL: 0 for levels 0-1, 1 for 2-5, 2 for 6, 3 for 7-9
+    } cases[] = {
+        {"indexed composite, level 1", writeCompositePng(path("a.png"), few, 1), 7, 3, 8, 3, 8, 0},
+        {"RGB composite, level 9", writeCompositePng(path("b.png"), many, 9), 30, 20, 8, 2, 91, 3},
+        {"transparent composite", writeTransparentCompositePng(path("c.png"), few), 7, 3, 8, 6, 29, 2},
+        {"layer as RGBA", writeLayerRgbaPng(path("d.png"), plane, 0x123456u), 7, 3, 8, 6, 29, 2},
+        {"layer as indexed ramp", writeLayerIndexedPng(path("e.png"), plane, 0, 0xffffffu), 7, 3, 8, 3, 8, 2},
+    };
+    const char* files[] = {"a.png", "b.png", "c.png", "d.png", "e.png"};
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        const Case& c = cases[i];
+        SCOPED_TRACE(c.what);
+        ASSERT_TRUE(c.written);
+        WrittenPng w = inspectPng(readBytes(path(files[i])), c.rowBytes, c.h);
+        ASSERT_EQ(w.ihdr.size(), 13u);
+        EXPECT_EQ(loadU32be(&w.ihdr[0]), c.w);
+        EXPECT_EQ(loadU32be(&w.ihdr[4]), c.h);
+        EXPECT_EQ(w.ihdr[8], c.depth);
+        EXPECT_EQ(w.ihdr[9], c.colourType);
+        EXPECT_EQ(w.ihdr[10] | w.ihdr[11] | w.ihdr[12], 0);
+        EXPECT_EQ(w.zlibHeader[0], 0x78);
+        EXPECT_EQ(w.zlibHeader[1] >> 6, c.levelClass);
+        EXPECT_TRUE(w.allRowsUnfiltered);
+    }
+}
+
 TEST_F(PngFiles, LayerFrontEnds)
 {
     DensityPlane plane;
