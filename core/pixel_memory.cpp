@@ -3,6 +3,7 @@
 #include <atomic>
 #include <cstdlib>
 #include <limits>
+#include <sys/mman.h>
 
 namespace {
 
@@ -12,6 +13,23 @@ constexpr size_t HeaderSize = 16;
 
 std::atomic<size_t> bytesInUse{0};
 std::atomic<size_t> budget{0};
+
+// Big buffers (composites, planes of large documents) are placed on 2 MiB boundaries and marked for
+// transparent huge pages before their first touch: the samplers and blends walk them with strides
+// of whole rows, where 4 KiB pages cost a translation miss per row.
+constexpr size_t HugePage = size_t(2) << 20;
+constexpr size_t HugeThreshold = 4 * HugePage;
+
+void* allocateRaw(size_t total) {
+    if (total >= HugeThreshold && total <= std::numeric_limits<size_t>::max() - HugePage) {
+        const size_t rounded = (total + HugePage - 1) & ~(HugePage - 1);
+        if (void* raw = std::aligned_alloc(HugePage, rounded)) {
+            madvise(raw, rounded, MADV_HUGEPAGE);  // advice only; failure changes nothing
+            return raw;
+        }
+    }
+    return std::aligned_alloc(16, total);
+}
 
 }  // namespace
 
@@ -24,7 +42,7 @@ uint8_t* pixelAlloc(size_t bytes) {
         bytesInUse.fetch_sub(bytes, std::memory_order_relaxed);
         return nullptr;
     }
-    void* raw = std::aligned_alloc(16, total);
+    void* raw = allocateRaw(total);
     if (!raw) {
         bytesInUse.fetch_sub(bytes, std::memory_order_relaxed);
         return nullptr;
