@@ -3,6 +3,9 @@
 #include "toolkit/dialog_helpers.h"
 
 #include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <cstring>
 #include <cstdlib>
 #include <map>
 #include <vector>
@@ -186,7 +189,16 @@ int getIntField(WindowHandle dialog, int id, bool isSigned, int min, int max) {
 float getNumberField(WindowHandle dialog, int id) {
     char buf[64];
     getDlgItemText(dialog, id, buf, sizeof buf);
-    return std::strtof(buf, nullptr);
+    // Decimal notation with a point whatever the desktop's locale (the C library takes it over when the
+    // UI starts, and it may use a decimal comma); anything unreadable or not finite reads 0.
+    const char* p = buf;
+    while (*p == ' ' || *p == '\t') ++p;
+    if (*p == '+' && p[1] != '-') ++p;
+    float v = 0;
+    auto [end, ec] = std::from_chars(p, buf + std::strlen(buf), v, std::chars_format::fixed);
+    (void)end;
+    if (ec != std::errc() || !std::isfinite(v)) return 0;
+    return v;
 }
 
 int firstChecked(WindowHandle dialog, int firstId, int count) {

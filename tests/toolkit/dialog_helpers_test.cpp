@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <clocale>
 #include <cstdio>
+#include <string>
 #include <filesystem>
 #include <fstream>
 
@@ -117,6 +119,36 @@ TEST_F(HelperTest, FieldGettersClampAndCut) {
     setDlgItemText(h, 300, "250000");
     EXPECT_EQ(sendDlgItemMessage(h, 301, UDM_GETPOS32, 0, 0), 100000);
     destroyWindow(h);
+}
+
+// Decimal fields read with a point in every locale; text that is not a finite decimal number reads 0.
+TEST_F(HelperTest, NumberFieldReadsDecimalPointWhateverTheLocale) {
+    registerDialogTemplate(&kFieldTemplate);
+    DialogObject d;
+    ASSERT_TRUE(createModelessDialog(&d, 9200, nullptr));
+    struct NumCase {
+        const char* text;
+        float expect;
+    };
+    const NumCase nums[] = {{"2.75", 2.75f}, {" 12.5", 12.5f}, {".5", 0.5f}, {"-1.25", -1.25f}, {"+3", 3.0f},
+                            {"0x10", 0.0f},  {"nan", 0.0f},    {"inf", 0.0f}, {"", 0.0f},        {"abc", 0.0f}};
+    // A locale with a decimal comma, where one is installed; the C library's own parsing would read 2 there.
+    std::string saved = std::setlocale(LC_NUMERIC, nullptr);
+    bool comma = false;
+    for (const char* name : {"de_DE.UTF-8", "de_DE.utf8", "fr_FR.UTF-8", "ru_RU.UTF-8"})
+        if (std::setlocale(LC_NUMERIC, name)) {
+            comma = true;
+            break;
+        }
+    for (int pass = 0; pass < (comma ? 2 : 1); ++pass) {
+        if (pass == 1) std::setlocale(LC_NUMERIC, "C");
+        for (const NumCase& c : nums) {
+            setDlgItemText(d.hwnd, 100, c.text);
+            EXPECT_FLOAT_EQ(getNumberField(d.hwnd, 100), c.expect) << c.text << " pass " << pass;
+        }
+    }
+    std::setlocale(LC_NUMERIC, saved.c_str());
+    destroyWindow(d.hwnd);
 }
 
 TEST_F(HelperTest, ClientSizeAndSystemMenuTrim) {
