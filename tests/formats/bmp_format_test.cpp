@@ -158,6 +158,27 @@ TEST(BmpDecoder, TopDownAndBitFields)
     EXPECT_EQ(img.row(1)[0] & 0xffffffu, 0x0000ffu);
 }
 
+TEST(BmpDecoder, PlainSixteenAndThirtyTwoBitsWithoutBitFields)
+{
+    // 16 bits without bit fields are 5-5-5; each channel is widened by repeating its bits.
+    Bytes b = header(3, 1, 16, 0, 54);
+    for (uint16_t px : {uint16_t(0x7c00), uint16_t(0x4210), uint16_t(0x801f)})
+        b.insert(b.end(), {uint8_t(px), uint8_t(px >> 8)});
+    b.insert(b.end(), {0, 0});   // row padding
+    Image32 img;
+    ASSERT_TRUE(decode(b, img));
+    EXPECT_EQ(img.row(0)[0] & 0xffffffu, 0xff0000u);
+    EXPECT_EQ(img.row(0)[1] & 0xffffffu, 0x848484u);
+    EXPECT_EQ(img.row(0)[2] & 0xffffffu, 0x0000ffu);   // the top bit is not part of any channel
+
+    // 32 bits without bit fields: blue, green, red and a byte that is not alpha.
+    Bytes c = header(2, 1, 32, 0, 54);
+    c.insert(c.end(), {0x30, 0x20, 0x10, 0x00, 0x01, 0x02, 0x03, 0x7f});
+    ASSERT_TRUE(decode(c, img));
+    EXPECT_EQ(img.row(0)[0] & 0xffffffu, 0x102030u);
+    EXPECT_EQ(img.row(0)[1] & 0xffffffu, 0x030201u);
+}
+
 TEST(BmpDecoder, Rle8AndRle4WithDeltaAndAbsoluteRuns)
 {
     // 4 × 3 RLE8: row 0 (bottom): run of 3 × index 1, then end of line; delta (1, 1) from the start
