@@ -4,6 +4,7 @@
 # Run one with a fresh corpus seeded from tests/fuzz/seeds/<name>, e.g.:
 #   mkdir -p build-fuzz/corpus/png && cp tests/fuzz/seeds/png/* build-fuzz/corpus/png/
 #   build-fuzz/fuzz_png -max_total_time=180 -rss_limit_mb=2048 build-fuzz/corpus/png
+# (psd_fuzz has no seed folder here; the PSD files in tests/formats/data serve as its seeds.)
 set -eu
 root=$(cd "$(dirname "$0")/../.." && pwd)
 out=${1:-$root/build-fuzz}
