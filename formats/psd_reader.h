@@ -30,8 +30,10 @@ public:
                       bool hidden) = 0;
 };
 
-// Reads the layers. Format errors are found before the handler's begin is called, so a broken file
-// leaves the document untouched. Group folders and their end markers carry no pixels and are not
+// Reads the layers. The header, every layer record and the channel lengths are checked before the
+// handler's begin is called, so a file broken there leaves the document untouched; errors inside
+// the channel data (an unknown compression, a row table longer than its channel) end the read
+// after the layers handed over so far. Group folders and their end markers carry no pixels and are not
 // handed over; layers inside a hidden group arrive hidden. A file without layers hands over one
 // layer made from the merged image (density from its luminance, as a picture opens).
 int readLayeredPsd(ByteSource& src, PsdLayerHandler& handler);
