@@ -167,6 +167,16 @@ TEST_F(Cli, InfoTextAndJson)
         << j.out;
     EXPECT_EQ(j.out.back(), '\n');
 
+    // The role "not shown in animation" is named apart from the visibility.
+    Document n;
+    ASSERT_TRUE(n.create(12, 10, true));
+    n.layers[0]->setRole(LayerRoleHidden);
+    ASSERT_TRUE(writeLntFile(path("role.lnt"), n, LntWriteOptions{}));
+    CliRun role = run({"info", path("role.lnt")});
+    EXPECT_NE(role.out.find("flags 5 (visible, not-shown)"), std::string::npos) << role.out;
+    role = run({"info", path("role.lnt"), "--json"});
+    EXPECT_NE(role.out.find("\"visible\":true,\"role\":\"not-shown\""), std::string::npos) << role.out;
+
     CliRun missing = run({"info", path("none.lnt")});
     EXPECT_EQ(missing.status, 1);
     EXPECT_NE(missing.err.find("画像の読み込みに失敗"), std::string::npos);

@@ -14,7 +14,8 @@ const char kHelp[] =
     "\n"
     "Opens FILE as Linetta opens it and prints the size, the layer count, the next layer number,\n"
     "the current layer, and for every layer from the top: name, opacity (0..128 and percent),\n"
-    "flags with the animation role, line colour and number of inked pixels.\n"
+    "flags with the animation role (frame, background or not-shown), line colour and number of\n"
+    "inked pixels.\n"
     "\n"
     "  --json   one JSON object instead of text\n";
 
@@ -23,7 +24,7 @@ const char* roleName(int role)
     switch (role) {
     case 0: return "frame";
     case 1: return "background";
-    case 2: return "hidden";
+    case 2: return "not-shown";  // not shown in animation; "hidden" would read as the visibility
     default: return "unknown";
     }
 }
