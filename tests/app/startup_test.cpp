@@ -5,6 +5,7 @@
 
 #include "app/app_core.h"
 #include "app/document_commands.h"
+#include "app/key_dispatch.h"
 #include "app/main_window.h"
 #include "app/startup.h"
 #include "platform/common_dialogs.h"
@@ -13,6 +14,8 @@
 #include "platform/system.h"
 #include "platform/tablet.h"
 #include "platform/window.h"
+#include "paint/brush_entry.h"
+#include "paint/brush_slots.h"
 #include "settings/app_settings.h"
 #include "settings/recent_files.h"
 
@@ -146,6 +149,34 @@ TEST(Startup, OpensTheCommandLineDrawsUndoesAndWritesEverythingAtExit)
     simulateKey(main.hwnd, 0x26, false, false, false, false, nullptr);
     processPendingMessages();
     EXPECT_GT(appView().zoomPercent(), zoom);
+    // A brush shortcut key selects that brush for the pen; a key that the key table also holds
+    // runs only the key-table action.
+    {
+        int freeKey = 0;
+        for (int vk = 'A'; vk <= 'Z' && !freeKey; ++vk)
+            if (keyTableCommandFor(appSettings().keyTable, vk) < 0)
+                freeKey = vk;
+        ASSERT_NE(freeKey, 0);
+        BrushList& list = brushList();
+        const BrushList saved = list;
+        const int pen = brushSlots().penIndex;
+        const int target = pen == 5 ? 6 : 5;
+        list.entries[target].key = static_cast<uint8_t>(freeKey);
+        list.entries[target == 5 ? 7 : 8].key = 0x26; // also the key table's zoom in
+        const int zoomBefore = appView().zoomPercent();
+        simulateKey(main.hwnd, 0x26, true, false, false, false, nullptr);
+        simulateKey(main.hwnd, 0x26, false, false, false, false, nullptr);
+        processPendingMessages();
+        EXPECT_GT(appView().zoomPercent(), zoomBefore);
+        EXPECT_EQ(brushSlots().penIndex, pen);
+        simulateKey(main.hwnd, freeKey, true, false, false, false, nullptr);
+        simulateKey(main.hwnd, freeKey, false, false, false, false, nullptr);
+        processPendingMessages();
+        EXPECT_EQ(brushSlots().penIndex, target);
+        EXPECT_EQ(brushSlots().workingIndex, target);
+        selectBrush(brushSlots(), list, pen, false, true);
+        list = saved;
+    }
     // The wheel over the canvas steps the zoom back (the main window decides what it does).
     const int zoomed = appView().zoomPercent();
     simulateWheel(main.canvas.hwnd, cx, cy, -120, 0);
