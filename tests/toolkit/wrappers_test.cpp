@@ -131,3 +131,101 @@ TEST_F(WrapTest, ComboBoxItemsCarryData) {
 }
 
 }  // namespace
+
+namespace {
+
+// The image box shows pictures upright: the top rows of a scaled picture are at the top of the box.
+TEST_F(WrapTest, ImageBoxShowsScaledPicturesUpright) {
+    moveWindow(getDlgItem(host.hwnd, 3001), 30, 2, 40, 40, true);
+    processPendingMessages();
+    ImageBox box;
+    ASSERT_TRUE(box.attachImageBox(host.hwnd, 3001));
+    Image32 pic;
+    ASSERT_TRUE(pic.create(80, 160));  // scaled to 20 × 40 at (10, 0)
+    for (int y = 0; y < 160; ++y)
+        for (int x = 0; x < 80; ++x) pic.row(y)[x] = y < 80 ? 0x00ff0000 : 0x000000ff;
+    ASSERT_TRUE(box.showPicture(pic));
+    std::vector<uint32_t> px;
+    int w = 0, h = 0;
+    ASSERT_TRUE(grabClientPixels(getDlgItem(host.hwnd, 3001), &px, &w, &h));
+    ASSERT_EQ(w, 40);
+    ASSERT_EQ(h, 40);
+    auto at = [&](int x, int y) { return px[static_cast<size_t>(y * w + x)] & 0xffffff; };
+    EXPECT_EQ(at(20, 2), 0xff0000u);
+    EXPECT_EQ(at(20, 37), 0x0000ffu);
+    EXPECT_EQ(at(9, 20), 0x808080u);
+    EXPECT_EQ(at(10, 20) == 0xff0000u || at(10, 20) == 0x0000ffu, true);
+    EXPECT_EQ(at(30, 20), 0x808080u);
+}
+
+}  // namespace
+
+namespace {
+
+const DialogControl kResetControls[] = {
+    {"BUTTON", "リセット", 3100, 2, 2, 40, 14, BS_PUSHBUTTON | WS_TABSTOP, 0, false},
+    {"LISTBOX", "", 3101, 2, 20, 60, 60, LBS_NOTIFY | WS_TABSTOP, 0, false},
+};
+const DialogTemplate kResetTemplate{9401, "reset", 0, 0, 100, 90, WS_POPUP | WS_CAPTION, 0, nullptr, 9, kResetControls,
+                                    static_cast<int>(std::size(kResetControls))};
+
+struct ClickCounter : DialogObject {
+    int clicks = 0;
+    int onCommand(int id, int code, WindowHandle) override {
+        if (id == 3100 && code == BN_CLICKED) ++clicks;
+        return 1;
+    }
+};
+
+struct TypeAheadEater : SubclassedControl {
+    int onChar(unsigned, LParam) override { return swallowCharacters(); }
+};
+
+// A button that refuses the keyboard is operated with the mouse only; a list that swallows characters
+// does no type-ahead selection but still moves with the arrow keys. Real key and mouse events.
+TEST(Subclassing, RefusedKeysAndSwallowedCharactersNeverReachTheControl) {
+    ASSERT_TRUE(platformInitialise());
+    registerDialogTemplate(&kResetTemplate);
+    ClickCounter d;
+    ASSERT_TRUE(createModelessDialog(&d, 9401, nullptr));
+    showWindow(d.hwnd, SW_SHOW);
+    processPendingMessages();
+    WindowHandle button = getDlgItem(d.hwnd, 3100);
+    WindowHandle list = getDlgItem(d.hwnd, 3101);
+
+    for (int refusing = 0; refusing < 2; ++refusing) {
+        KeyboardRefusingControl c;
+        if (refusing) ASSERT_TRUE(attachToControl(&c, d.hwnd, 3100));
+        setFocus(button);
+        processPendingMessages();
+        d.clicks = 0;
+        simulateKey(button, VK_SPACE, true, false, false, false, " ");
+        simulateKey(button, VK_SPACE, false, false, false, false, " ");
+        processPendingMessages();
+        EXPECT_EQ(d.clicks, refusing ? 0 : 1) << refusing;
+        simulateClick(button);
+        processPendingMessages();
+        EXPECT_EQ(d.clicks, refusing ? 1 : 2) << refusing;
+    }
+
+    for (const char* s : {"apple", "banana", "cherry"}) sendMessage(list, LB_ADDSTRING, 0, reinterpret_cast<LParam>(s));
+    for (int swallowing = 0; swallowing < 2; ++swallowing) {
+        TypeAheadEater e;
+        if (swallowing) ASSERT_TRUE(attachToControl(&e, d.hwnd, 3101));
+        sendMessage(list, LB_SETCURSEL, 0, 0);
+        setFocus(list);
+        processPendingMessages();
+        simulateKey(list, 'C', true, false, false, false, "c");
+        simulateKey(list, 'C', false, false, false, false, "c");
+        processPendingMessages();
+        EXPECT_EQ(sendMessage(list, LB_GETCURSEL, 0, 0), swallowing ? 0 : 2) << swallowing;
+        sendMessage(list, LB_SETCURSEL, 0, 0);
+        simulateKey(list, VK_DOWN, true, false, false, false, nullptr);
+        simulateKey(list, VK_DOWN, false, false, false, false, nullptr);
+        processPendingMessages();
+        EXPECT_EQ(sendMessage(list, LB_GETCURSEL, 0, 0), 1) << swallowing;
+    }
+    destroyWindow(d.hwnd);
+}
+
+}  // namespace
