@@ -23,7 +23,8 @@ bool isDirectoryPath(const char* pathUtf8) {
     return fs::is_directory(fs::path(pathUtf8), ec);
 }
 
-bool wildcardMatch(const std::string& name, const std::string& pattern) {
+namespace {
+bool matchPattern(const std::string& name, const std::string& pattern) {
     // Iterative match with backtracking over the last star.
     size_t n = 0, p = 0, star = std::string::npos, mark = 0;
     auto eq = [](char a, char b) { return std::tolower(static_cast<unsigned char>(a)) == std::tolower(static_cast<unsigned char>(b)); };
@@ -43,6 +44,14 @@ bool wildcardMatch(const std::string& name, const std::string& pattern) {
     }
     while (p < pattern.size() && pattern[p] == '*') ++p;
     return p == pattern.size();
+}
+}  // namespace
+
+bool wildcardMatch(const std::string& name, const std::string& pattern) {
+    if (matchPattern(name, pattern)) return true;
+    // As in the classic file search, a trailing ".*" also matches a name without an extension ("*.*" is
+    // every file).
+    return pattern.size() >= 2 && pattern.compare(pattern.size() - 2, 2, ".*") == 0 && matchPattern(name + ".", pattern);
 }
 
 bool FileSearch::first(const std::string& folder, const std::string& pattern, std::string* name) {
