@@ -43,6 +43,26 @@ std::string findReadme(const std::string& programDir)
     return std::string();
 }
 
+// The rectangle that full screen covers. With one monitor the virtual screen is that monitor's
+// whole rectangle. With several, the window layer offers no monitor rectangle, only the work area
+// of the monitor under a point: that of the window's centre keeps the window on its own monitor
+// instead of stretching it over all of them.
+Rect fullScreenRect(const Rect& window)
+{
+    int mw = 0, mh = 0;
+    getLargestMonitorSize(&mw, &mh);
+    Rect virtualScreen;
+    if (!getVirtualScreen(&virtualScreen))
+        return Rect{0, 0, mw, mh};
+    if (mw <= 0 || mh <= 0 || (virtualScreen.width() <= mw && virtualScreen.height() <= mh))
+        return virtualScreen;
+    Rect work;
+    const Point centre{window.left + window.width() / 2, window.top + window.height() / 2};
+    if (getWorkAreaAt(centre, &work) && work.width() > 0 && work.height() > 0)
+        return work;
+    return virtualScreen;
+}
+
 } // namespace
 
 MainWindow& mainWindow()
@@ -252,12 +272,7 @@ void MainWindow::toggleFullScreen()
     if (!(a.ViewFlag & kViewFullScreen)) {
         a.ViewFlag |= kViewFullScreen;
         getWindowRect(hwnd, &savedRect_);
-        Rect screen;
-        if (!getVirtualScreen(&screen)) {
-            int w = 0, h = 0;
-            getLargestMonitorSize(&w, &h);
-            screen = Rect{0, 0, w, h};
-        }
+        const Rect screen = fullScreenRect(savedRect_);
         moveWindow(hwnd, screen.left, screen.top, screen.width(), screen.height(), true);
         setTopmost(hwnd, true);
     } else {

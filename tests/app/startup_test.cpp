@@ -284,6 +284,12 @@ TEST(Startup, OpensTheCommandLineDrawsUndoesAndWritesEverythingAtExit)
         processPendingMessages();
         EXPECT_TRUE(appSettings().ViewFlag & 0x4000);
         EXPECT_TRUE(getWindowExStyle(main.hwnd) & WS_EX_TOPMOST);
+        // One monitor here: the window covers it whole.
+        Rect full, screen;
+        ASSERT_TRUE(getWindowRect(main.hwnd, &full));
+        ASSERT_TRUE(getVirtualScreen(&screen));
+        EXPECT_EQ(full.width(), screen.width());
+        EXPECT_EQ(full.height(), screen.height());
         executeAndCheck(main, 40128);
         processPendingMessages();
         Rect after;
