@@ -314,7 +314,9 @@ bool attachToControl(SubclassedControl* control, WindowHandle dialog, int contro
 
 void detachFromControl(SubclassedControl* control) {
     if (!control || !control->previousProc) return;
-    if (isWindow(control->hwnd)) {
+    // Only a window that still carries this object gets the saved procedure back: the control may have
+    // died with its dialog, and another window may have been made at its address since.
+    if (isWindow(control->hwnd) && getWindowUserData(control->hwnd) == reinterpret_cast<intptr_t>(control)) {
         setWindowProc(control->hwnd, control->previousProc);
         setWindowUserData(control->hwnd, 0);
     }

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <thread>
 #include <vector>
 
@@ -130,6 +131,37 @@ TEST_F(ToolkitTest, SubclassedControlPassesOnlyUnhandledMessagesOn) {
     EXPECT_EQ(getWindowProc(child), &ownProc);
     EXPECT_EQ(c.hwnd, nullptr);
     g_ownProcSeen = nullptr;
+    destroyWindow(parent);
+}
+
+// A control object that outlives its control leaves alone a window that another object has taken since
+// (a new window at the old address): destroying the stale object neither restores its saved procedure
+// there nor clears the new owner's slot.
+TEST_F(ToolkitTest, StaleControlObjectLeavesAnotherOwnersWindowAlone) {
+    WindowHandle parent = createWindowEx(0, "TkGeneral", "p", WS_POPUP, 0, 0, 100, 100, nullptr, nullptr, nullptr);
+    ASSERT_TRUE(parent);
+    WindowHandle child;
+    ASSERT_TRUE(createPlainChild(&child, 0, "TkGeneral", WS_VISIBLE, {0, 0, 10, 10}, parent, 6));
+    setWindowProc(child, ownProc);
+    KeyEater other;
+    {
+        auto stale = std::make_unique<KeyEater>();
+        ASSERT_TRUE(attachToControl(stale.get(), parent, 6));
+        // The window now belongs to another object, as a window made at a reused address would.
+        setWindowUserData(child, reinterpret_cast<intptr_t>(&other));
+        setWindowProc(child, commonWindowProc);
+    }
+    EXPECT_EQ(getWindowProc(child), &commonWindowProc);
+    EXPECT_EQ(getWindowUserData(child), reinterpret_cast<intptr_t>(&other));
+    // Its own object still detaches normally.
+    KeyEater mine;
+    setWindowUserData(child, 0);
+    setWindowProc(child, ownProc);
+    ASSERT_TRUE(attachToControl(&mine, parent, 6));
+    EXPECT_EQ(getWindowProc(child), &commonWindowProc);
+    detachFromControl(&mine);
+    EXPECT_EQ(getWindowProc(child), &ownProc);
+    EXPECT_EQ(getWindowUserData(child), 0);
     destroyWindow(parent);
 }
 
