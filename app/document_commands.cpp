@@ -182,11 +182,14 @@ void dropFileCommand(DocumentSession& s, const std::string& path)
     s.ui->bringMainToFront();
 }
 
-void commandLineOpen(DocumentSession& s, const std::string& commandLine)
+void commandLineOpen(DocumentSession& s, const std::string& commandLine, const std::string& startDir)
 {
     if (commandLine.empty())
         return;
-    openFileCommand(s, stripEnclosingQuotes(commandLine), false, true);
+    std::string path = stripEnclosingQuotes(commandLine);
+    if (!path.empty() && path.front() != '/' && !startDir.empty())
+        path = (startDir.back() == '/' ? startDir : startDir + "/") + path;
+    openFileCommand(s, path, false, true);
 }
 
 void saveAlphaPngCommand(DocumentSession& s)

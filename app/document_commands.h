@@ -59,7 +59,9 @@ void openCommand(DocumentSession& s);
 void openAutoSaveCommand(DocumentSession& s);
 void openRecentCommand(DocumentSession& s, int index);
 void dropFileCommand(DocumentSession& s, const std::string& path);
-void commandLineOpen(DocumentSession& s, const std::string& commandLine);
+// The whole command line is one path (enclosing quotes stripped); a relative one is taken from
+// startDir, the folder the program was started in, since start-up moves to the program's folder.
+void commandLineOpen(DocumentSession& s, const std::string& commandLine, const std::string& startDir = {});
 void saveAlphaPngCommand(DocumentSession& s);
 
 // The file name without its folder and extension (the save dialog's proposal).

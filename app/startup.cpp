@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <filesystem>
 
 #include "app/app_core.h"
 #include "app/document_commands.h"
@@ -81,6 +82,9 @@ bool placementDone() { return gPlacementDone; }
 
 bool initialiseApplication(const std::string& commandLine, const StartupOptions& options)
 {
+    // A relative command-line path names a file from where the program was started.
+    std::error_code ec;
+    const std::string startDir = std::filesystem::current_path(ec).string();
     std::string dir = options.programDir.empty() ? programFolderPath() : options.programDir;
     if (!dir.empty() && ::chdir(dir.c_str()) != 0)
         dir.clear();
@@ -117,7 +121,7 @@ bool initialiseApplication(const std::string& commandLine, const StartupOptions&
     if (!appCreateBackBuffer(mw, mh))
         return false;
 
-    commandLineOpen(session, commandLine);
+    commandLineOpen(session, commandLine, ec ? std::string() : startDir);
 
     const int show = placeMainWindow(appPlacement());
     gPlacementDone = true;

@@ -137,6 +137,15 @@ TEST_F(CommandsFixture, SaveAsThenOpenRoundTripsAndRemembers)
     EXPECT_EQ(doc.width, 40);
     EXPECT_EQ(doc.current->plane.data[1 * doc.current->plane.stride + 1], 200);
     EXPECT_EQ(appSettings().OpenDir, dir.string());
+
+    // A relative command line is taken from the folder the program was started in.
+    ASSERT_TRUE(doc.create(10, 10, true));
+    commandLineOpen(s, "a b.lnt", dir.string());
+    EXPECT_EQ(doc.width, 40);
+    EXPECT_EQ(s.path, (dir / "a b.lnt").string());
+    ASSERT_TRUE(doc.create(10, 10, true));
+    commandLineOpen(s, "\"a b.lnt\"", dir.string() + "/");
+    EXPECT_EQ(doc.width, 40);
 }
 
 TEST_F(CommandsFixture, FailedSaveKeepsTheOldFileAndSaysSo)
