@@ -173,9 +173,11 @@ bool MainWindow::executeCommand(int id)
         commandUndo(id == cmdRedo);
         return true;
     case cmdCopyWhole:
-        setCursor(loadStandardCursor(IDC_WAIT));
+        if (shellHooks().waitCursor)
+            shellHooks().waitCursor(true);
         commandCopyToClipboard(true);
-        setCursor(loadStandardCursor(IDC_ARROW));
+        if (shellHooks().waitCursor)
+            shellHooks().waitCursor(false);
         return true;
     case cmdCopyLayer:
         commandCopyToClipboard(false);

@@ -96,7 +96,16 @@ bool initialiseApplication(const std::string& commandLine, const StartupOptions&
     MainWindow& main = mainWindow();
     ShellHooks& hooks = shellHooks();
     hooks.updateTitle = [] { mainWindow().updateTitle(); };
-    hooks.waitCursor = [](bool on) { setCursor(loadStandardCursor(on ? IDC_WAIT : IDC_ARROW)); };
+    // The wait cursor gives back the cursor it replaced (the canvas tool's, over the canvas).
+    hooks.waitCursor = [](bool on) {
+        static CursorHandle replaced = nullptr;
+        if (on) {
+            replaced = setCursor(loadStandardCursor(IDC_WAIT));
+        } else {
+            setCursor(replaced ? replaced : loadStandardCursor(IDC_ARROW));
+            replaced = nullptr;
+        }
+    };
 
     if (!main.create())
         return false;

@@ -259,6 +259,13 @@ TEST(Startup, OpensTheCommandLineDrawsUndoesAndWritesEverythingAtExit)
         EXPECT_EQ((getMenuState(main.menuBar, 40120, MF_BYCOMMAND) & MF_CHECKED) != 0, grid);
         EXPECT_FALSE(getMenuState(main.menuBar, 40125, MF_BYCOMMAND) & MF_CHECKED);
     }
+    // The wait cursor (copy of the whole image, auto-save) gives back the cursor it replaced.
+    {
+        CursorHandle cross = loadStandardCursor(IDC_CROSS);
+        const CursorHandle before = setCursor(cross);
+        executeAndCheck(main, 40052);
+        EXPECT_EQ(setCursor(before), cross);
+    }
     // Grid settings confirmed while the grid shows: recomposite and the layer window refreshed.
     {
         if (!(appSettings().ViewFlag & 0x0100))
