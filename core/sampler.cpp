@@ -4,6 +4,7 @@
 #include <climits>
 #include <emmintrin.h>
 #include <cmath>
+#include <cstring>
 #include <new>
 #include <vector>
 
@@ -25,24 +26,6 @@ inline bool clipDest(const Image32& dest, const Image32& source, const Rect& des
 inline int64_t scaleStep(int zoomPercent)
 {
     return 1638400 / std::clamp(zoomPercent, 10, 1000);
-}
-
-// Exact unsigned division n / d for n < 2^16 and 1 <= d <= 100 by multiplying with ceil(2^32 / d):
-// the error term n * (m d - 2^32) stays below 2^32.
-struct Reciprocals {
-    uint64_t m[101];
-    Reciprocals()
-    {
-        m[0] = 0;
-        for (int d = 1; d <= 100; ++d)
-            m[d] = ((uint64_t(1) << 32) + uint64_t(d) - 1) / uint64_t(d);
-    }
-};
-const Reciprocals kRecip;
-
-inline uint32_t divSmall(uint32_t n, uint32_t d)
-{
-    return d <= 100 ? uint32_t((uint64_t(n) * kRecip.m[d]) >> 32) : n / d;
 }
 
 }  // namespace
@@ -82,6 +65,14 @@ void nearestScaled(Image32& dest, const Image32& source, const Rect& destRect,
     }
 }
 
+// floor(s / n) for 0 <= s < 2^16 and 1 <= n <= 2000 as one float multiply: the reciprocal is raised by
+// 2^-20 so that the product never falls below s / n, and it exceeds it by less than 2^-19 * 255, far
+// less than the distance 1 / n from s / n to the next integer when s / n is not one.
+inline float floorReciprocal(uint32_t n)
+{
+    return float((1.0 / double(n)) * (1.0 + 1.0 / 1048576.0));
+}
+
 void areaScaled(Image32& dest, const Image32& source, const Rect& destRect,
                 const SampleOrigin& origin, int zoomPercent, bool mirror, uint32_t outside)
 {
@@ -93,10 +84,12 @@ void areaScaled(Image32& dest, const Image32& source, const Rect& destRect,
     const int64_t sw = source.width, sh = source.height;
     const int64_t x0 = xstep * (r.x - origin.winX) + int64_t(origin.imgX) * kOne;
 
-    // Column range [first, end) of every window column; first = -1 outside. All ranges lie inside
+    // Column range [first, end) of every window column; width 0 marks a column outside the source
+    // (first < 0) or one that covers no source column (left as it was). All ranges lie inside
     // [spanLo, spanHi).
     std::vector<int32_t> first(size_t(r.w)), end(size_t(r.w));
-    int32_t spanLo = INT32_MAX, spanHi = 0;
+    std::vector<uint8_t> width(size_t(r.w) + 4, 0);
+    int32_t spanLo = INT32_MAX, spanHi = 0, maxWidth = 0;
     {
         int64_t X = x0;
         for (int32_t i = 0; i < r.w; ++i, X += xstep) {
@@ -114,15 +107,26 @@ void areaScaled(Image32& dest, const Image32& source, const Rect& destRect,
                 }
                 spanLo = std::min(spanLo, f);
                 spanHi = std::max(spanHi, e);
+                maxWidth = std::max(maxWidth, e - f);
+                width[size_t(i)] = uint8_t(std::min(e - f, 255));
             }
             first[size_t(i)] = f;
             end[size_t(i)] = e;
         }
     }
-    // One row of column sums: four 16-bit channel sums per source column. A block holds at most
-    // 10 x 10 pixels at 10 %, so no sum exceeds 25500.
     const int32_t span = spanHi > spanLo ? spanHi - spanLo : 0;
-    std::vector<uint64_t> colSum(size_t(span) + 4);
+    if (span > 0)
+        for (int32_t i = 0; i < r.w; ++i)
+            if (first[size_t(i)] >= 0) {
+                first[size_t(i)] -= spanLo;
+                end[size_t(i)] -= spanLo;
+            }
+    // Running sums along the row of the covered rows' column sums, four 16-bit channel lanes per
+    // entry: prefix[k] sums columns spanLo .. spanLo + k - 1. The lanes wrap, but a block holds at
+    // most 10 x 10 pixels at 10 %, so its true sum stays below 25500 and the difference of two
+    // entries modulo 2^16 is exact.
+    std::vector<uint64_t> prefix(size_t(span) + 4);
+    std::vector<float> recip(size_t(maxWidth) + 1);
     for (int32_t y = r.y; y < r.bottom(); ++y) {
         uint32_t* out = dest.row(y) + r.x;
         const int64_t Y = step * (y - origin.winY) + int64_t(origin.imgY) * kOne;
@@ -132,16 +136,26 @@ void areaScaled(Image32& dest, const Image32& source, const Rect& destRect,
         }
         const int32_t r0 = int32_t(Y >> kFix);
         const int32_t r1 = int32_t(std::min((Y + step) >> kFix, sh));
-        const uint32_t rows = uint32_t(std::max(r1 - r0, 0));
+        const int32_t nrows = std::min<int32_t>(std::max(r1 - r0, 0), 16);
+        if (nrows == 0) {
+            // No source row under this window row: only the pixels outside change.
+            for (int32_t i = 0; i < r.w; ++i)
+                if (first[size_t(i)] < 0)
+                    out[i] = outside;
+            continue;
+        }
+        for (int32_t k = 1; k <= maxWidth; ++k)
+            recip[size_t(k)] = floorReciprocal(uint32_t(nrows * k));
 
-        // Vertical sums of the covered rows in 16-bit lanes: all covered rows (at most 10) are read
-        // side by side, so every column group is summed in registers and stored once.
+        // Vertical sums in 16-bit lanes with all covered rows (at most 10) read side by side, turned
+        // into running sums as they go.
         const uint32_t* srcRows[16];
-        const int32_t nrows = std::min<int32_t>(r1 - r0, 16);
         for (int32_t k = 0; k < nrows; ++k)
             srcRows[k] = source.row(r0 + k) + spanLo;
-        __m128i* sums = reinterpret_cast<__m128i*>(colSum.data());
+        __m128i* pre = reinterpret_cast<__m128i*>(prefix.data() + 1);
         const __m128i zero = _mm_setzero_si128();
+        __m128i run = zero;  // the last running sum in both halves
+        prefix[0] = 0;
         const int32_t whole = span & ~3;
         for (int32_t c = 0; c < whole; c += 4) {
             __m128i lo = zero, hi = zero;
@@ -150,43 +164,70 @@ void areaScaled(Image32& dest, const Image32& source, const Rect& destRect,
                 lo = _mm_add_epi16(lo, _mm_unpacklo_epi8(v, zero));
                 hi = _mm_add_epi16(hi, _mm_unpackhi_epi8(v, zero));
             }
-            _mm_storeu_si128(sums + c / 2, lo);
-            _mm_storeu_si128(sums + c / 2 + 1, hi);
+            lo = _mm_add_epi16(_mm_add_epi16(lo, _mm_slli_si128(lo, 8)), run);
+            run = _mm_unpackhi_epi64(lo, lo);
+            hi = _mm_add_epi16(_mm_add_epi16(hi, _mm_slli_si128(hi, 8)), run);
+            run = _mm_unpackhi_epi64(hi, hi);
+            _mm_storeu_si128(pre + c / 2, lo);
+            _mm_storeu_si128(pre + c / 2 + 1, hi);
         }
         for (int32_t c = whole; c < span; ++c) {
-            uint64_t t = 0;
-            for (int32_t k = 0; k < nrows; ++k) {
-                const uint64_t v = srcRows[k][c];
-                t += (v & 0xffu) | ((v & 0xff00u) << 8) | ((v & 0xff0000u) << 16) | ((v & 0xff000000u) << 24);
-            }
-            colSum[size_t(c)] = t;
+            __m128i t = zero;
+            for (int32_t k = 0; k < nrows; ++k)
+                t = _mm_add_epi16(t, _mm_unpacklo_epi8(_mm_cvtsi32_si128(int(srcRows[k][c])), zero));
+            run = _mm_add_epi16(run, t);
+            _mm_storel_epi64(reinterpret_cast<__m128i*>(prefix.data() + 1 + c), run);
         }
-        // Horizontal sums over each window column's range, then the means.
-        for (int32_t i = 0; i < r.w; ++i) {
-            const int32_t f = first[size_t(i)];
-            if (f < 0) {
-                out[i] = outside;
+
+        // Block sums as differences of running sums, then the means; four window pixels at a time
+        // where all four lie inside the source.
+        const uint64_t* P = prefix.data();
+        auto blockSum = [&](int32_t i) {
+            const __m128i a = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(P + end[size_t(i)]));
+            const __m128i b = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(P + first[size_t(i)]));
+            return _mm_sub_epi16(a, b);
+        };
+        auto means = [&](__m128i sums, int32_t i, int32_t j) {  // two pixels' sums -> 32-bit means
+            const __m128 a = _mm_mul_ps(_mm_cvtepi32_ps(_mm_unpacklo_epi16(sums, zero)),
+                                        _mm_load1_ps(&recip[width[size_t(i)]]));
+            const __m128 b = _mm_mul_ps(_mm_cvtepi32_ps(_mm_unpackhi_epi16(sums, zero)),
+                                        _mm_load1_ps(&recip[width[size_t(j)]]));
+            return _mm_packs_epi32(_mm_cvttps_epi32(a), _mm_cvttps_epi32(b));
+        };
+        const __m128i spare = _mm_set1_epi32(int(0xff000000u));
+        int32_t i = 0;
+        for (; i + 4 <= r.w; i += 4) {
+            if ((first[size_t(i)] | first[size_t(i) + 1] | first[size_t(i) + 2] | first[size_t(i) + 3]) >= 0) {
+                const __m128i s01 = _mm_unpacklo_epi64(blockSum(i), blockSum(i + 1));
+                const __m128i s23 = _mm_unpacklo_epi64(blockSum(i + 2), blockSum(i + 3));
+                const __m128i q = _mm_packus_epi16(means(s01, i, i + 1), means(s23, i + 2, i + 3));
+                // A column of width 0 (enlarged views) keeps its pixel whole, every other one its
+                // spare byte.
+                uint32_t w4;
+                std::memcpy(&w4, &width[size_t(i)], 4);
+                const __m128i w32 = _mm_unpacklo_epi16(_mm_unpacklo_epi8(_mm_cvtsi32_si128(int(w4)), zero), zero);
+                const __m128i keep = _mm_or_si128(_mm_cmpeq_epi32(w32, zero), spare);
+                __m128i* o = reinterpret_cast<__m128i*>(out + i);
+                const __m128i old = _mm_loadu_si128(o);
+                _mm_storeu_si128(o, _mm_or_si128(_mm_and_si128(old, keep), _mm_andnot_si128(keep, q)));
                 continue;
             }
-            const int32_t e = end[size_t(i)];
-            const uint32_t n = rows * uint32_t(e - f);
-            if (n == 0)
-                continue;  // cannot happen inside the source; keeps the division safe
-            // Two columns per 128-bit add; the lanes never carry (sums stay below 2^16).
-            const uint64_t* cs = colSum.data() + (f - spanLo);
-            const int32_t width = e - f;
-            __m128i pair = _mm_setzero_si128();
-            int32_t c = 0;
-            for (; c + 2 <= width; c += 2)
-                pair = _mm_add_epi16(pair, _mm_loadu_si128(reinterpret_cast<const __m128i*>(cs + c)));
-            pair = _mm_add_epi16(pair, _mm_unpackhi_epi64(pair, pair));
-            uint64_t acc = uint64_t(_mm_cvtsi128_si64(pair));
-            if (c < width)
-                acc += cs[c];
-            const uint32_t b = divSmall(uint32_t(acc & 0xffffu), n);
-            const uint32_t g = divSmall(uint32_t((acc >> 16) & 0xffffu), n);
-            const uint32_t rr = divSmall(uint32_t((acc >> 32) & 0xffffu), n);
-            out[i] = (out[i] & 0xff000000u) | (rr << 16) | (g << 8) | b;
+            for (int32_t k = i; k < i + 4; ++k) {
+                if (first[size_t(k)] < 0)
+                    out[k] = outside;
+                else if (width[size_t(k)] != 0) {
+                    const __m128i q = means(blockSum(k), k, k);
+                    out[k] = (out[k] & 0xff000000u) | (uint32_t(_mm_cvtsi128_si32(_mm_packus_epi16(q, q))) & 0xffffffu);
+                }
+            }
+        }
+        for (; i < r.w; ++i) {
+            if (first[size_t(i)] < 0)
+                out[i] = outside;
+            else if (width[size_t(i)] != 0) {
+                const __m128i q = means(blockSum(i), i, i);
+                out[i] = (out[i] & 0xff000000u) | (uint32_t(_mm_cvtsi128_si32(_mm_packus_epi16(q, q))) & 0xffffffu);
+            }
         }
     }
 }

@@ -255,6 +255,8 @@ void referenceScaled(Image32& dest, const Image32& src, const Rect& r, const Sam
                 for (int64_t sx = c0; sx < c1; ++sx, ++n)
                     for (int k = 0; k < 3; ++k)
                         sum[k] += (src.pixelAt(int32_t(sx), int32_t(sy)) >> (8 * k)) & 255;
+            if (n == 0)
+                continue;  // above 100 % a block may cover no source pixel: left as it was
             out = (out & 0xff000000u) | ((sum[2] / n) << 16) | ((sum[1] / n) << 8) | (sum[0] / n);
         }
     }
@@ -291,6 +293,55 @@ TEST(Scaled, BothSamplersMatchThePlainWalk)
                 ASSERT_EQ(got.pixelAt(x, y), want.pixelAt(x, y))
                     << (area ? "area" : "nearest") << " zoom " << zoom << " mirror " << mirror << " at " << x
                     << "," << y;
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// The averaging sampler at every reduced zoom (and a few enlarged ones, where blocks may be empty)
+// over rectangles wide enough for the four-pixel path, against the plain walk.
+TEST(Scaled, AreaSamplerMatchesThePlainWalkAtEveryZoom)
+{
+    Image32 src;
+    ASSERT_TRUE(src.create(203, 61));
+    std::mt19937 rng(21);
+    for (size_t i = 0; i < src.pixelCount(); ++i)
+        src.pixels[i] = rng();
+    for (int zoom = 10; zoom <= 130; ++zoom) {
+        const bool mirror = zoom % 3 == 0;
+        const SampleOrigin o{int32_t(rng() % 240) - 20, int32_t(rng() % 80) - 10, int32_t(rng() % 40),
+                             int32_t(rng() % 20)};
+        const Rect r{int32_t(rng() % 9), int32_t(rng() % 5), 30 + int32_t(rng() % 90), 8 + int32_t(rng() % 12)};
+        Image32 got = blank(128, 24, 0x5a123456u), want = blank(128, 24, 0x5a123456u);
+        sampleAreaScaled(got, src, r, o, zoom, mirror, kOutside);
+        referenceScaled(want, src, rectClip(r, 128, 24), o, zoom, mirror, kOutside, true);
+        for (int32_t y = 0; y < 24; ++y)
+            for (int32_t x = 0; x < 128; ++x)
+                ASSERT_EQ(got.pixelAt(x, y), want.pixelAt(x, y))
+                    << "zoom " << zoom << " mirror " << mirror << " at " << x << "," << y;
+    }
+}
+
+// Flat areas: every block sum is an exact multiple of the block size, where a mean computed through
+// a reciprocal is most likely to come out one too low.
+TEST(Scaled, AreaSamplerKeepsFlatValuesAtEveryZoom)
+{
+    Image32 src, dst = blank(40, 12, 0x33000000u);
+    ASSERT_TRUE(src.create(401, 130));
+    for (uint32_t v = 0; v < 256; v += 3) {
+        const uint32_t colour = 0xc0000000u | (v << 16) | ((255 - v) << 8) | v;
+        src.fill(colour);
+        for (int zoom = 10; zoom < 100; zoom += 1 + int(v % 7)) {
+            const bool mirror = v % 2;
+            sampleAreaScaled(dst, src, Rect{0, 0, 40, 12}, SampleOrigin{mirror ? 400 : 0, 0, 0, 0}, zoom, mirror,
+                             kOutside);
+            for (int32_t y = 0; y < 12; ++y)
+                for (int32_t x = 0; x < 40; ++x)
+                    ASSERT_EQ(dst.pixelAt(x, y) & 0xffffffu, colour & 0xffffffu)
+                        << "value " << v << " zoom " << zoom << " at " << x << "," << y;
+        }
     }
 }
 
