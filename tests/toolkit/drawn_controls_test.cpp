@@ -194,6 +194,48 @@ TEST_F(DrawnTest, ValueBarPaintingGeometry) {
     EXPECT_EQ(pixel(bar(), 1, 18), 0xEAEDFFu);
 }
 
+// The number is the dialog's font in black, right-aligned in (B.left, B.top + 1) to (B.right − 2, B.bottom):
+// its fully inked pixels are exactly those of the same text drawn there on a plain surface.
+TEST_F(DrawnTest, ValueBarWritesItsNumberRightAlignedInTheBarArea) {
+    struct Case {
+        int32_t min, max, value;
+        bool tenths;
+        const char* text;
+    };
+    const Case cases[] = {{0, 1000, 125, false, "125"}, {0, 1000, 125, true, "12.5"}, {-100, 100, -15, true, "-1.5"},
+                          {0, 100, 100, false, "100"}};
+    for (const Case& c : cases) {
+        ValueBar vb;
+        ASSERT_TRUE(vb.attachValueBar(host.hwnd, 2000, c.min, c.max, c.value, c.tenths));
+        vb.setValue(c.value, true);
+        std::vector<uint32_t> px;
+        int w = 0, h = 0;
+        ASSERT_TRUE(grabClientPixels(bar(), &px, &w, &h));
+        ASSERT_EQ(w, 109);
+        SurfaceHandle s = createMemorySurface(w, h);
+        ASSERT_TRUE(s);
+        surfaceFillRect(s, {0, 0, w, h}, 0xFFFFFF);
+        surfaceSelectFont(s, reinterpret_cast<FontHandle>(sendMessage(host.hwnd, WM_GETFONT, 0, 0)));
+        surfaceSetTextColour(s, 0x000000);
+        surfaceSetTransparentText(s, true);
+        Rect t{1, 2, 100, 19};  // B = (1, 1, 102, 19)
+        surfaceDrawText(s, c.text, &t, DT_RIGHT | DT_SINGLELINE | DT_NOPREFIX);
+        int mw, mh, stride;
+        uint32_t* m = memorySurfacePixels(s, &mw, &mh, &stride);
+        int inked = 0, differ = 0;
+        for (int y = 1; y < 19; ++y)
+            for (int x = 1; x < 102; ++x) {
+                bool expected = (m[y * stride + x] & 0xffffff) == 0;
+                bool got = px[static_cast<size_t>(y * w + x)] == 0;
+                inked += expected;
+                differ += expected != got;
+            }
+        EXPECT_GT(inked, 0) << c.text;
+        EXPECT_EQ(differ, 0) << c.text;
+        deleteMemorySurface(s);
+    }
+}
+
 TEST_F(DrawnTest, LevelBarDragsAndPaints) {
     LevelBar lb;
     ASSERT_TRUE(lb.attachLevelBar(host.hwnd, 2001, 0, 100, 50));
