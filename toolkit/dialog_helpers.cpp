@@ -180,10 +180,22 @@ std::string getTextFieldSjis(WindowHandle dialog, int id, size_t capacity) {
 
 int getIntField(WindowHandle dialog, int id, bool isSigned, int min, int max) {
     bool ok = false;
-    int v = getDlgItemInt(dialog, id, &ok, isSigned);
-    if (!ok) v = 0;
-    if (!isSigned && static_cast<unsigned>(v) > static_cast<unsigned>(INT32_MAX)) v = max;  // huge unsigned
-    return std::clamp(v, min, max);
+    int64_t v = getDlgItemInt(dialog, id, &ok, isSigned);
+    if (ok && !isSigned) v = static_cast<uint32_t>(v);
+    if (!ok) {
+        // A number too long for 32 bits is still a number: it saturates, so that it clamps to the near end
+        // of the range like any other out-of-range value. Text without digits reads 0.
+        v = 0;
+        char buf[64];
+        getDlgItemText(dialog, id, buf, sizeof buf);
+        const char* p = buf;
+        while (*p == ' ' || *p == '\t') ++p;
+        bool negative = false;
+        if (isSigned && (*p == '-' || *p == '+')) negative = *p++ == '-';
+        if (*p >= '0' && *p <= '9') v = negative ? INT64_MIN : INT64_MAX;
+    }
+    if (max < min) return min;
+    return static_cast<int>(std::clamp<int64_t>(v, min, max));
 }
 
 float getNumberField(WindowHandle dialog, int id) {

@@ -91,7 +91,10 @@ TEST_F(HelperTest, FieldGettersClampAndCut) {
         int expect;
     };
     const IntCase ints[] = {{"50", false, 50}, {"5000", false, 1000}, {"", false, 1}, {"abc", false, 1},
-                            {"-30", true, -30}, {"-3000", true, -500}, {"  12", false, 12}};
+                            {"-30", true, -30}, {"-3000", true, -500}, {"  12", false, 12},
+                            // Numbers beyond 32 bits clamp to the near end like any other out-of-range value.
+                            {"3000000000", false, 1000}, {"99999999999", false, 1000}, {"99999999999", true, 1000},
+                            {"-99999999999", true, -500}, {"-", true, 0}, {"-x", true, 0}};
     for (const IntCase& c : ints) {
         setDlgItemText(h, 100, c.text);
         EXPECT_EQ(getIntField(h, 100, c.isSigned, c.isSigned ? -500 : 1, 1000), c.expect) << c.text;
