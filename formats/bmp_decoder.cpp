@@ -1,5 +1,6 @@
 #include "formats/bmp_decoder.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "core/image32.h"
@@ -83,8 +84,12 @@ void decodeRle(const uint8_t* p, const uint8_t* end, bool rle4, const uint32_t* 
         uint8_t n = p[0], v = p[1];
         p += 2;
         if (n > 0) {
-            for (int i = 0; i < n; ++i)
+            // Only the part of the run inside the row is stored; the rest just moves on, so a file
+            // of long runs past the right edge costs no more than its size.
+            const int inside = x < w ? int(std::min<int64_t>(n, w - x)) : 0;
+            for (int i = 0; i < inside; ++i)
                 put(rle4 ? ((i & 1) ? (v & 15) : (v >> 4)) : v);
+            x += n - inside;
             continue;
         }
         if (v == 0) {                  // end of line

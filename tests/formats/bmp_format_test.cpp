@@ -212,6 +212,18 @@ TEST(BmpDecoder, Rle8AndRle4WithDeltaAndAbsoluteRuns)
     Bytes wild{255, 1, 0, 2, 200, 200, 250, 2, 0, 0, 0, 0, 9, 2};
     d.insert(d.end(), wild.begin(), wild.end());
     EXPECT_TRUE(decode(d, img));
+
+    // A run longer than the row fills the row's end and nothing more: the next row starts only at
+    // the end-of-line code, and the nibbles of an RLE4 run keep alternating from the run's start.
+    Bytes e = header(3, 2, 4, 2, 54 + 12, 3);
+    e.insert(e.end(), pal.begin(), pal.end());
+    Bytes r{2, 0x00, 250, 0x12, 200, 0x11, 0, 0, 1, 0x20, 0, 1};
+    e.insert(e.end(), r.begin(), r.end());
+    ASSERT_TRUE(decode(e, img));
+    EXPECT_EQ(img.row(1)[0] & 0xffffffu, 0u);         // bottom row: 0, 0, then index 1 of 0x12
+    EXPECT_EQ(img.row(1)[2] & 0xffffffu, 0xff0000u);
+    EXPECT_EQ(img.row(0)[0] & 0xffffffu, 0x0000ffu);  // top row: index 2 after the end of line
+    EXPECT_EQ(img.row(0)[1], 0u);
 }
 
 TEST(BmpDecoder, LyingHeadersFailCleanly)
