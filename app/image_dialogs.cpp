@@ -83,7 +83,7 @@ private:
             const std::string text = std::to_string(v >> 16) + "x" + std::to_string(v & 0xFFFF);
             appendMenu(menu, MF_STRING, static_cast<uintptr_t>(3000 + i), text.c_str());
         }
-        Rect r;
+        WinRect r;
         getWindowRect(getDlgItem(hwnd, 1150), &r);
         const int chosen = trackPopupMenu(menu, TPM_LEFTALIGN | TPM_TOPALIGN | TPM_RIGHTBUTTON | TPM_RETURNCMD, r.left,
                                           r.bottom, hwnd);

@@ -47,16 +47,16 @@ std::string findReadme(const std::string& programDir)
 // whole rectangle. With several, the window layer offers no monitor rectangle, only the work area
 // of the monitor under a point: that of the window's centre keeps the window on its own monitor
 // instead of stretching it over all of them.
-Rect fullScreenRect(const Rect& window)
+WinRect fullScreenRect(const WinRect& window)
 {
     int mw = 0, mh = 0;
     getLargestMonitorSize(&mw, &mh);
-    Rect virtualScreen;
+    WinRect virtualScreen;
     if (!getVirtualScreen(&virtualScreen))
-        return Rect{0, 0, mw, mh};
+        return WinRect{0, 0, mw, mh};
     if (mw <= 0 || mh <= 0 || (virtualScreen.width() <= mw && virtualScreen.height() <= mh))
         return virtualScreen;
-    Rect work;
+    WinRect work;
     const Point centre{window.left + window.width() / 2, window.top + window.height() / 2};
     if (getWorkAreaAt(centre, &work) && work.width() > 0 && work.height() > 0)
         return work;
@@ -274,7 +274,7 @@ void MainWindow::toggleFullScreen()
     if (!(a.ViewFlag & kViewFullScreen)) {
         a.ViewFlag |= kViewFullScreen;
         getWindowRect(hwnd, &savedRect_);
-        const Rect screen = fullScreenRect(savedRect_);
+        const WinRect screen = fullScreenRect(savedRect_);
         moveWindow(hwnd, screen.left, screen.top, screen.width(), screen.height(), true);
         setTopmost(hwnd, true);
     } else {
@@ -439,7 +439,7 @@ int MainWindow::onSize(unsigned type, int width, int height)
     return 1;
 }
 
-int MainWindow::onSizing(unsigned edge, Rect* rect)
+int MainWindow::onSizing(unsigned edge, WinRect* rect)
 {
     if (!rect)
         return 0;
@@ -447,7 +447,7 @@ int MainWindow::onSizing(unsigned edge, Rect* rect)
     getLargestMonitorSize(&mw, &mh);
     SizingRect r{rect->left, rect->top, rect->right, rect->bottom};
     clampSizing(static_cast<int>(edge), r, mw, mh);
-    *rect = Rect{r.left, r.top, r.right, r.bottom};
+    *rect = WinRect{r.left, r.top, r.right, r.bottom};
     return 1;
 }
 

@@ -32,13 +32,13 @@ public:
     int onMouseWheel(unsigned keys, unsigned delta, int x, int y) override;
     int onKeyDown(unsigned vk, LParam keyData) override;
     int onSize(unsigned type, int width, int height) override;
-    int onSizing(unsigned edge, Rect* rect) override;
+    int onSizing(unsigned edge, WinRect* rect) override;
 
 private:
     void toggleFullScreen();
     void rebuildRecentMenu(MenuHandle menu);
     void checkViewMenu(MenuHandle menu);
-    Rect savedRect_{};
+    WinRect savedRect_{};
 };
 
 MainWindow& mainWindow();

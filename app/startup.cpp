@@ -24,10 +24,10 @@ void keepOnScreen(WindowHandle w)
 {
     if (isIconic(w) || isZoomed(w))
         return;
-    Rect v;
+    WinRect v;
     if (!getVirtualScreen(&v))
         return;
-    Rect r;
+    WinRect r;
     if (!getWindowRect(w, &r))
         return;
     int x = r.left, y = r.top;
@@ -49,13 +49,13 @@ int placeMainWindow(const WindowPlacementRecord& p)
     WindowHandle w = mainWindow().hwnd;
     int show = SW_SHOWNORMAL;
     if (p.MainWinLeft == WindowPlacementRecord::kNoPosition) {
-        Rect work;
+        WinRect work;
         if (!getWorkArea(&work))
-            work = Rect{0, 0, 1024, 768};
+            work = WinRect{0, 0, 1024, 768};
         const int ww = 700, hh = 550;
         int x = ww < work.width() ? work.left + (work.width() - ww) / 2 : work.left;
         int y = hh < work.height() ? work.top + (work.height() - hh) / 2 : work.top;
-        Rect v;
+        WinRect v;
         if (getVirtualScreen(&v)) {
             if (x + ww > v.right)
                 x = v.right - ww;
@@ -135,7 +135,7 @@ bool initialiseApplication(const std::string& commandLine, const StartupOptions&
     const int show = placeMainWindow(appPlacement());
     gPlacementDone = true;
     main.updateTitle();
-    Rect client;
+    WinRect client;
     getClientRect(main.hwnd, &client);
     moveWindow(canvas.hwnd, 0, 0, client.width(), client.height(), false);
     refreshAllViewsCore(nullptr);
@@ -159,7 +159,7 @@ void shutDownOnDestroy()
     if (main.hwnd && (appSettings().ViewFlag & kViewFullScreen))
         main.executeCommand(40128);
     WindowPlacementRecord& p = appPlacement();
-    Rect r;
+    WinRect r;
     if (main.hwnd && getNormalRect(main.hwnd, &r)) {
         p.MainWinLeft = r.left;
         p.MainWinTop = r.top;

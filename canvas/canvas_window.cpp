@@ -141,7 +141,7 @@ bool CanvasWindow::create(WindowHandle parent, CanvasWindowServices& services, c
             // Without a window manager's answer, the client rectangle decides.
             Point local = p;
             screenToClient(hwnd, &local);
-            Rect r;
+            WinRect r;
             getClientRect(hwnd, &r);
             return local.x >= 0 && local.y >= 0 && local.x < r.width() && local.y < r.height();
         }
@@ -159,7 +159,7 @@ bool CanvasWindow::create(WindowHandle parent, CanvasWindowServices& services, c
     services.setCursorForTool = [this](int32_t tool) { setToolCursor(tool); };
     services.repaintNow = [this] { updateWindow(hwnd); };
     services.invalidate = [this](const ViewRect& r) {
-        const Rect rect{r.x, r.y, r.x + r.w, r.y + r.h};
+        const WinRect rect{r.x, r.y, r.x + r.w, r.y + r.h};
         invalidateRect(hwnd, &rect, false);
     };
     services.setScrollBars = [this](bool shown, const ScrollBarLayout& l, int32_t x, int32_t y) {
@@ -173,7 +173,7 @@ bool CanvasWindow::create(WindowHandle parent, CanvasWindowServices& services, c
         setScrollPos(hwnd, SB_VERT, y, true);
     };
     services.clientSize = [this](int32_t& w, int32_t& h) {
-        Rect r;
+        WinRect r;
         getClientRect(hwnd, &r);
         w = r.width();
         h = r.height();
@@ -227,7 +227,7 @@ int CanvasWindow::onPaint()
     if (s && backBuffer) {
         int32_t bw = 0, bh = 0;
         const uint32_t* px = backBuffer(bw, bh);
-        const Rect& r = ps.rcPaint;
+        const WinRect& r = ps.rcPaint;
         if (px && r.width() > 0 && r.height() > 0) {
             // The back buffer's rows are bottom-up: window row y is picture row y of the buffer.
             surfaceBlitImage32(s, r.left, r.top, r.width(), r.height(), px, bw, bh, r.left, r.top);

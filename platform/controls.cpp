@@ -958,7 +958,7 @@ LResult listProc(NativeWindow* nw, unsigned m, WParam w, LParam l) {
     }
     case LB_GETITEMRECT: {
         QListWidgetItem* it = item(w);
-        auto* r = reinterpret_cast<Rect*>(l);
+        auto* r = reinterpret_cast<WinRect*>(l);
         if (!it || !r) return LB_ERR;
         QRect q = lw->visualItemRect(it);
         QPoint o = lw->viewport()->mapTo(lw, QPoint(0, 0));
@@ -1221,7 +1221,7 @@ LResult tabProc(NativeWindow* nw, unsigned m, WParam w, LParam l) {
         --nw->silent;
         return 1;
     case TCM_ADJUSTRECT: {
-        auto* r = reinterpret_cast<Rect*>(l);
+        auto* r = reinterpret_cast<WinRect*>(l);
         if (!r) return 0;
         int h = bar->sizeHint().height();
         if (w) {
@@ -1331,7 +1331,7 @@ LResult toolbarProc(NativeWindow* nw, unsigned m, WParam w, LParam l) {
     }
     case TB_BUTTONCOUNT: return static_cast<LResult>(d->buttons.size());
     case TB_GETITEMRECT: {
-        auto* r = reinterpret_cast<Rect*>(l);
+        auto* r = reinterpret_cast<WinRect*>(l);
         size_t i = static_cast<size_t>(w);
         if (!r || i >= d->buttons.size()) return 0;
         int x = 0;
@@ -1342,7 +1342,7 @@ LResult toolbarProc(NativeWindow* nw, unsigned m, WParam w, LParam l) {
     }
     case TB_GETRECT: {
         auto* b = find(static_cast<int>(w));
-        auto* r = reinterpret_cast<Rect*>(l);
+        auto* r = reinterpret_cast<WinRect*>(l);
         if (!b || !r) return 0;
         QRect g = b->button->geometry();
         *r = {g.left(), g.top(), g.left() + g.width(), g.top() + g.height()};

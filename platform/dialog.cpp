@@ -51,7 +51,7 @@ LResult dialogWindowProc(WindowHandle h, unsigned m, WParam w, LParam l) {
     }
     case WM_ERASEBKGND: {
         auto* s = reinterpret_cast<SurfaceHandle>(w);
-        Rect r;
+        WinRect r;
         getClientRect(h, &r);
         if (s) surfaceFillRect(s, r, getSysColour(COLOR_BTNFACE));
         return 1;
@@ -225,7 +225,7 @@ void setDefaultButtonId(WindowHandle dialog, int id) {
     if (::isWindow(dialog)) dialog->defaultId = id;
 }
 
-bool mapDialogRect(WindowHandle dialog, Rect* r) {
+bool mapDialogRect(WindowHandle dialog, WinRect* r) {
     if (!::isWindow(dialog) || !r) return false;
     NativeWindow* d = dialog;
     r->left = dialogUnitsX(d, r->left);

@@ -58,7 +58,7 @@ void setDialogMsgResult(WindowHandle dialog, intptr_t result);
 void setDefaultButtonId(WindowHandle dialog, int id);
 
 // Dialog-unit rectangle to pixels for this dialog's font.
-bool mapDialogRect(WindowHandle dialog, Rect* rect);
+bool mapDialogRect(WindowHandle dialog, WinRect* rect);
 
 // Control helpers.
 LResult sendDlgItemMessage(WindowHandle dialog, int id, unsigned message, WParam w, LParam l);

@@ -15,7 +15,7 @@ namespace {
 
 QPainter* painterOf(SurfaceHandle s) { return (s && s->painter && s->painter->isActive()) ? s->painter : nullptr; }
 
-QRect qrect(const Rect& r) { return QRect(r.left, r.top, r.right - r.left, r.bottom - r.top); }
+QRect qrect(const WinRect& r) { return QRect(r.left, r.top, r.right - r.left, r.bottom - r.top); }
 
 void withRaster(QPainter* p, QPainter::CompositionMode mode, const std::function<void()>& f) {
     p->save();
@@ -75,7 +75,7 @@ bool surfaceBlit(SurfaceHandle dst, int dx, int dy, int w, int h, SurfaceHandle 
     return true;
 }
 
-bool surfaceFillRect(SurfaceHandle s, const Rect& r, uint32_t colour) {
+bool surfaceFillRect(SurfaceHandle s, const WinRect& r, uint32_t colour) {
     QPainter* p = painterOf(s);
     if (!p) return false;
     if (r.right <= r.left || r.bottom <= r.top) return true;
@@ -83,7 +83,7 @@ bool surfaceFillRect(SurfaceHandle s, const Rect& r, uint32_t colour) {
     return true;
 }
 
-bool surfaceFrameRect(SurfaceHandle s, const Rect& r, uint32_t colour) {
+bool surfaceFrameRect(SurfaceHandle s, const WinRect& r, uint32_t colour) {
     QPainter* p = painterOf(s);
     if (!p) return false;
     if (r.right <= r.left || r.bottom <= r.top) return true;
@@ -158,7 +158,7 @@ bool surfaceInvertLine(SurfaceHandle s, int x1, int y1, int x2, int y2) {
     return true;
 }
 
-bool surfaceInvertRect(SurfaceHandle s, const Rect& r) {
+bool surfaceInvertRect(SurfaceHandle s, const WinRect& r) {
     QPainter* p = painterOf(s);
     if (!p) return false;
     int l = std::min(r.left, r.right), t = std::min(r.top, r.bottom);
@@ -176,7 +176,7 @@ bool surfaceInvertRect(SurfaceHandle s, const Rect& r) {
     return true;
 }
 
-bool surfaceInvertEllipse(SurfaceHandle s, const Rect& r) {
+bool surfaceInvertEllipse(SurfaceHandle s, const WinRect& r) {
     QPainter* p = painterOf(s);
     if (!p) return false;
     int l = std::min(r.left, r.right), t = std::min(r.top, r.bottom);
@@ -204,7 +204,7 @@ bool surfaceInvertEllipse(SurfaceHandle s, const Rect& r) {
     return true;
 }
 
-bool surfaceInvertFill(SurfaceHandle s, const Rect& r) {
+bool surfaceInvertFill(SurfaceHandle s, const WinRect& r) {
     QPainter* p = painterOf(s);
     if (!p) return false;
     withRaster(p, QPainter::RasterOp_SourceXorDestination, [&]() { p->fillRect(qrect(r), Qt::white); });
@@ -239,7 +239,7 @@ uint32_t surfaceSetBackColour(SurfaceHandle s, uint32_t colour) {
     return old;
 }
 
-int surfaceDrawText(SurfaceHandle s, const char* utf8, Rect* r, uint32_t format) {
+int surfaceDrawText(SurfaceHandle s, const char* utf8, WinRect* r, uint32_t format) {
     if (!s || !r) return 0;
     QString text = fromUtf8(utf8);
     QFont f = fontOf(s);
@@ -321,7 +321,7 @@ uint32_t getSysColour(int index) {
     }
 }
 
-bool surfaceDrawButtonFrame(SurfaceHandle s, const Rect& r, bool pressed) {
+bool surfaceDrawButtonFrame(SurfaceHandle s, const WinRect& r, bool pressed) {
     QPainter* p = painterOf(s);
     if (!p) return false;
     int w = r.right - r.left, h = r.bottom - r.top;
@@ -353,7 +353,7 @@ bool surfaceDrawButtonFrame(SurfaceHandle s, const Rect& r, bool pressed) {
     return true;
 }
 
-bool surfaceDrawFocusRect(SurfaceHandle s, const Rect& r) {
+bool surfaceDrawFocusRect(SurfaceHandle s, const WinRect& r) {
     QPainter* p = painterOf(s);
     if (!p) return false;
     p->save();

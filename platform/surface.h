@@ -13,17 +13,17 @@ bool surfaceBlitImage32(SurfaceHandle s, int dx, int dy, int w, int h, const uin
 // Copies a rectangle between surfaces.
 bool surfaceBlit(SurfaceHandle dst, int dx, int dy, int w, int h, SurfaceHandle src, int sx, int sy);
 
-bool surfaceFillRect(SurfaceHandle s, const Rect& r, uint32_t colour);
+bool surfaceFillRect(SurfaceHandle s, const WinRect& r, uint32_t colour);
 // One-pixel outline of the rectangle (right and bottom exclusive, like the filled form).
-bool surfaceFrameRect(SurfaceHandle s, const Rect& r, uint32_t colour);
+bool surfaceFrameRect(SurfaceHandle s, const WinRect& r, uint32_t colour);
 // A one-pixel line; the end point is not drawn (classic line-to).
 bool surfaceLine(SurfaceHandle s, int x1, int y1, int x2, int y2, uint32_t colour);
 bool surfaceSetPixel(SurfaceHandle s, int x, int y, uint32_t colour);
 // Inverted drawing for previews: every touched pixel's colour is inverted, so drawing twice restores.
 bool surfaceInvertLine(SurfaceHandle s, int x1, int y1, int x2, int y2);  // end point included
-bool surfaceInvertRect(SurfaceHandle s, const Rect& r);                   // outline
-bool surfaceInvertEllipse(SurfaceHandle s, const Rect& r);                // outline inscribed in r
-bool surfaceInvertFill(SurfaceHandle s, const Rect& r);                   // every pixel of r
+bool surfaceInvertRect(SurfaceHandle s, const WinRect& r);                   // outline
+bool surfaceInvertEllipse(SurfaceHandle s, const WinRect& r);                // outline inscribed in r
+bool surfaceInvertFill(SurfaceHandle s, const WinRect& r);                   // every pixel of r
 
 // Text.
 constexpr uint32_t DT_LEFT = 0x0, DT_CENTER = 0x1, DT_RIGHT = 0x2, DT_VCENTER = 0x4, DT_BOTTOM = 0x8,
@@ -34,13 +34,13 @@ uint32_t surfaceSetTextColour(SurfaceHandle s, uint32_t colour);
 bool surfaceSetTransparentText(SurfaceHandle s, bool transparent);
 uint32_t surfaceSetBackColour(SurfaceHandle s, uint32_t colour);
 // UTF-8 text in the rectangle; with DT_CALCRECT only measures (the rectangle gets the text's extent).
-int surfaceDrawText(SurfaceHandle s, const char* utf8, Rect* r, uint32_t format);
+int surfaceDrawText(SurfaceHandle s, const char* utf8, WinRect* r, uint32_t format);
 bool surfaceTextOut(SurfaceHandle s, int x, int y, const char* utf8);
 bool surfaceTextExtent(SurfaceHandle s, const char* utf8, int* width, int* height);
 
 // Push-button frame for owner drawing (raised, or sunken while pressed), filled with the button face.
-bool surfaceDrawButtonFrame(SurfaceHandle s, const Rect& r, bool pressed);
-bool surfaceDrawFocusRect(SurfaceHandle s, const Rect& r);
+bool surfaceDrawButtonFrame(SurfaceHandle s, const WinRect& r, bool pressed);
+bool surfaceDrawFocusRect(SurfaceHandle s, const WinRect& r);
 
 // System colours used by owner drawing.
 constexpr int COLOR_WINDOW = 5, COLOR_WINDOWTEXT = 8, COLOR_HIGHLIGHT = 13, COLOR_HIGHLIGHTTEXT = 14,

@@ -36,7 +36,7 @@ bool getLargestMonitorSize(int* width, int* height) {
     return true;
 }
 
-bool getWorkArea(Rect* rect) {
+bool getWorkArea(WinRect* rect) {
     if (!rect || !platformInitialise()) return false;
     QScreen* p = QGuiApplication::primaryScreen();
     if (!p) return false;
@@ -45,7 +45,7 @@ bool getWorkArea(Rect* rect) {
     return true;
 }
 
-bool getWorkAreaAt(Point pt, Rect* rect) {
+bool getWorkAreaAt(Point pt, WinRect* rect) {
     if (!rect || !platformInitialise()) return false;
     QScreen* s = QGuiApplication::screenAt(QPoint(pt.x, pt.y));
     if (!s) return getWorkArea(rect);
@@ -54,7 +54,7 @@ bool getWorkAreaAt(Point pt, Rect* rect) {
     return true;
 }
 
-bool getVirtualScreen(Rect* rect) {
+bool getVirtualScreen(WinRect* rect) {
     if (!rect || !platformInitialise()) return false;
     QScreen* p = QGuiApplication::primaryScreen();
     if (!p) return false;

@@ -12,9 +12,9 @@
 // primary screen when screens cannot be listed).
 bool getLargestMonitorSize(int* width, int* height);
 // Work area (screen without panels) of the primary screen, and of the screen holding a point.
-bool getWorkArea(Rect* rect);
-bool getWorkAreaAt(Point screenPoint, Rect* rect);
-bool getVirtualScreen(Rect* rect);
+bool getWorkArea(WinRect* rect);
+bool getWorkAreaAt(Point screenPoint, WinRect* rect);
+bool getVirtualScreen(WinRect* rect);
 
 // Key state of a virtual key as the program saw it: bit 0x8000 while down, bit 1 toggled.
 int16_t getKeyState(unsigned vk);

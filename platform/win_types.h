@@ -27,7 +27,9 @@ using WindowProc = LResult (*)(WindowHandle, unsigned message, WParam, LParam);
 // A dialog procedure answers nonzero for a message it processed, zero to let the dialog manager act.
 using DialogProc = intptr_t (*)(WindowHandle, unsigned message, WParam, LParam);
 
-struct Rect {
+// A window-space rectangle by its edges (left/top inclusive, right/bottom exclusive), as window
+// messages carry it; distinct from the raster core's Rect (x, y, width, height).
+struct WinRect {
     int32_t left = 0, top = 0, right = 0, bottom = 0;
     int32_t width() const { return right - left; }
     int32_t height() const { return bottom - top; }
@@ -91,7 +93,7 @@ struct DrawItemStruct {
     uint32_t itemState = 0;   // ODS_*
     WindowHandle item = nullptr;
     SurfaceHandle surface = nullptr;
-    Rect rcItem;
+    WinRect rcItem;
     uintptr_t itemData = 0;
 };
 
@@ -108,7 +110,7 @@ struct MeasureItemStruct {
 struct PaintStruct {
     SurfaceHandle surface = nullptr;
     bool erase = false;
-    Rect rcPaint;
+    WinRect rcPaint;
 };
 
 // Message record of WM_GETDLGCODE's second parameter (may be null).

@@ -234,7 +234,7 @@ void layoutFrame(NativeWindow* nw) {
 }
 
 void sendWindowPosChanged(NativeWindow* nw) {
-    Rect r;
+    WinRect r;
     getWindowRect(nw, &r);
     WindowPos wp;
     wp.window = nw;
@@ -458,7 +458,7 @@ public:
             else if (top && top->isMaximized() && !nw->parent) type = SIZE_MAXIMIZED;
             if (e->spontaneous() && !nw->parent && !nw->inSizing) {
                 // The user resized the frame: the window may change the rectangle, as with WM_SIZING.
-                Rect r, before;
+                WinRect r, before;
                 getWindowRect(nw, &r);
                 before = r;
                 deliver(nw, WM_SIZING, WMSZ_BOTTOMRIGHT, reinterpret_cast<LParam>(&r));
@@ -1113,13 +1113,13 @@ WindowHandle getChildAt(WindowHandle window, int index) {
 // ---------------------------------------------------------------------------------------------------
 // Geometry
 
-bool getClientRect(WindowHandle window, Rect* rect) {
+bool getClientRect(WindowHandle window, WinRect* rect) {
     if (!::isWindow(window) || !rect || !window->client) return false;
     *rect = {0, 0, window->client->width(), window->client->height()};
     return true;
 }
 
-bool getWindowRect(WindowHandle window, Rect* rect) {
+bool getWindowRect(WindowHandle window, WinRect* rect) {
     if (!::isWindow(window) || !rect || !window->frame) return false;
     QWidget* f = window->frame;
     QRect g;
@@ -1146,9 +1146,9 @@ bool screenToClient(WindowHandle window, Point* point) {
     return true;
 }
 
-bool getFrameMargins(WindowHandle window, Rect* margins) {
+bool getFrameMargins(WindowHandle window, WinRect* margins) {
     if (!::isWindow(window) || !margins || !window->frame || !window->client) return false;
-    Rect wr, cr;
+    WinRect wr, cr;
     getWindowRect(window, &wr);
     Point o{0, 0};
     clientToScreen(window, &o);
@@ -1159,8 +1159,8 @@ bool getFrameMargins(WindowHandle window, Rect* margins) {
     return true;
 }
 
-bool adjustWindowRect(WindowHandle window, Rect* rect) {
-    Rect m;
+bool adjustWindowRect(WindowHandle window, WinRect* rect) {
+    WinRect m;
     if (!rect || !getFrameMargins(window, &m)) return false;
     rect->left -= m.left;
     rect->top -= m.top;
@@ -1210,7 +1210,7 @@ bool setWindowPos(WindowHandle window, WindowHandle insertAfter, int x, int y, i
     return true;
 }
 
-bool getNormalRect(WindowHandle window, Rect* rect) {
+bool getNormalRect(WindowHandle window, WinRect* rect) {
     if (!::isWindow(window) || !rect || !window->frame) return false;
     QWidget* f = window->frame;
     if (!f->isWindow()) return getWindowRect(window, rect);
@@ -1345,7 +1345,7 @@ WindowHandle getFocus() {
 // ---------------------------------------------------------------------------------------------------
 // Painting
 
-bool invalidateRect(WindowHandle window, const Rect* rect, bool erase) {
+bool invalidateRect(WindowHandle window, const WinRect* rect, bool erase) {
     if (!::isWindow(window) || !window->client) return false;
     QRect r = rect ? QRect(rect->left, rect->top, rect->right - rect->left, rect->bottom - rect->top)
                    : window->client->rect();
@@ -1356,7 +1356,7 @@ bool invalidateRect(WindowHandle window, const Rect* rect, bool erase) {
     return true;
 }
 
-bool validateRect(WindowHandle window, const Rect* rect) {
+bool validateRect(WindowHandle window, const WinRect* rect) {
     if (!::isWindow(window)) return false;
     if (!rect) window->dirty = QRegion();
     else window->dirty -= QRect(rect->left, rect->top, rect->right - rect->left, rect->bottom - rect->top);

@@ -80,8 +80,8 @@ int getChildCount(WindowHandle window);
 WindowHandle getChildAt(WindowHandle window, int index);
 
 // Geometry.
-bool getClientRect(WindowHandle window, Rect* rect);  // (0, 0, width, height)
-bool getWindowRect(WindowHandle window, Rect* rect);  // screen coordinates of the frame
+bool getClientRect(WindowHandle window, WinRect* rect);  // (0, 0, width, height)
+bool getWindowRect(WindowHandle window, WinRect* rect);  // screen coordinates of the frame
 bool clientToScreen(WindowHandle window, Point* point);
 bool screenToClient(WindowHandle window, Point* point);
 // Moves/resizes the frame: top-level windows in screen coordinates, children in parent client
@@ -90,11 +90,11 @@ bool moveWindow(WindowHandle window, int x, int y, int width, int height, bool r
 bool setWindowPos(WindowHandle window, WindowHandle insertAfter, int x, int y, int width, int height,
                   uint32_t flags);
 // Frame extents around the client area (caption, frame, menu bar, scroll bars, client edge).
-bool getFrameMargins(WindowHandle window, Rect* margins);
+bool getFrameMargins(WindowHandle window, WinRect* margins);
 // Window rectangle of a given client rectangle for the window's style.
-bool adjustWindowRect(WindowHandle window, Rect* rect);
+bool adjustWindowRect(WindowHandle window, WinRect* rect);
 // The restored (normal) rectangle of a top-level window, also while minimised or maximised.
-bool getNormalRect(WindowHandle window, Rect* rect);
+bool getNormalRect(WindowHandle window, WinRect* rect);
 bool isIconic(WindowHandle window);
 bool isZoomed(WindowHandle window);
 
@@ -116,8 +116,8 @@ WindowHandle setFocus(WindowHandle window);  // returns the window that had the 
 WindowHandle getFocus();
 
 // Painting. invalidateRect with a null rectangle invalidates the whole client area.
-bool invalidateRect(WindowHandle window, const Rect* rect, bool erase);
-bool validateRect(WindowHandle window, const Rect* rect);
+bool invalidateRect(WindowHandle window, const WinRect* rect, bool erase);
+bool validateRect(WindowHandle window, const WinRect* rect);
 bool updateWindow(WindowHandle window);  // paints pending invalid areas now
 // Valid only while the window handles WM_PAINT. The surface draws on the client area.
 SurfaceHandle beginPaint(WindowHandle window, PaintStruct* ps);

@@ -124,13 +124,13 @@ int TabControl::insertTab(int index, const char* text) {
 int TabControl::selection() const { return static_cast<int>(sendMessage(hwnd, TCM_GETCURSEL, 0, 0)); }
 int TabControl::select(int index) { return static_cast<int>(sendMessage(hwnd, TCM_SETCURSEL, static_cast<WParam>(index), 0)); }
 bool TabControl::placePage(WindowHandle page) const {
-    Rect r;
+    WinRect r;
     if (!getWindowRect(hwnd, &r)) return false;
     WindowHandle parent = getParent(hwnd);
     Point tl{r.left, r.top}, br{r.right, r.bottom};
     screenToClient(parent, &tl);
     screenToClient(parent, &br);
-    Rect area{tl.x, tl.y, br.x, br.y};
+    WinRect area{tl.x, tl.y, br.x, br.y};
     sendMessage(hwnd, TCM_ADJUSTRECT, 0, reinterpret_cast<LParam>(&area));
     return setWindowPos(page, nullptr, area.left, area.top, area.width(), area.height(), SWP_NOZORDER | SWP_NOACTIVATE);
 }
@@ -149,13 +149,13 @@ int Toolbar::addBitmap(const uint32_t* pixels, int width, int height, int64_t tr
 bool Toolbar::addButton(const ToolbarButton& button) { return sendMessage(hwnd, TB_ADDBUTTONS, 1, reinterpret_cast<LParam>(&button)) != 0; }
 bool Toolbar::checkButton(int command, bool checked) { return sendMessage(hwnd, TB_CHECKBUTTON, static_cast<WParam>(command), checked ? 1 : 0) != 0; }
 bool Toolbar::isChecked(int command) const { return sendMessage(hwnd, TB_ISBUTTONCHECKED, static_cast<WParam>(command), 0) == 1; }
-Rect Toolbar::itemRect(int index) const {
-    Rect r;
+WinRect Toolbar::itemRect(int index) const {
+    WinRect r;
     sendMessage(hwnd, TB_GETITEMRECT, static_cast<WParam>(index), reinterpret_cast<LParam>(&r));
     return r;
 }
-Rect Toolbar::buttonRect(int command) const {
-    Rect r;
+WinRect Toolbar::buttonRect(int command) const {
+    WinRect r;
     sendMessage(hwnd, TB_GETRECT, static_cast<WParam>(command), reinterpret_cast<LParam>(&r));
     return r;
 }

@@ -73,8 +73,8 @@ public:
     bool addButton(const ToolbarButton& button);
     bool checkButton(int command, bool checked);
     bool isChecked(int command) const;
-    Rect itemRect(int index) const;
-    Rect buttonRect(int command) const;
+    WinRect itemRect(int index) const;
+    WinRect buttonRect(int command) const;
     Point overallSize() const;
 };
 

@@ -152,7 +152,7 @@ void trimSystemMenu(WindowHandle window) {
 }
 
 bool setClientSize(WindowHandle window, int width, int height) {
-    Rect wr, cr;
+    WinRect wr, cr;
     if (!getWindowRect(window, &wr) || !getClientRect(window, &cr)) return false;
     int w = width + (wr.width() - cr.width());
     int h = height + (wr.height() - cr.height());

@@ -54,7 +54,7 @@ void ValueBar::repaint() { repaintNow(hwnd); }
 void ValueBar::notify(int code) { notifyParentOf(hwnd, code); }
 
 void ValueBar::setFromPointer(int x, bool snap, int code, bool force) {
-    Rect c;
+    WinRect c;
     getClientRect(hwnd, &c);
     int64_t span = c.width() - 9;
     int64_t v = min;
@@ -71,7 +71,7 @@ void ValueBar::setFromPointer(int x, bool snap, int code, bool force) {
 
 void ValueBar::leftPress(unsigned keys, int x, int y) {
     if (dragState != 0) return;
-    Rect c;
+    WinRect c;
     getClientRect(hwnd, &c);
     bool shift = keys & MK_SHIFT;
     if (!shift && x < c.width() - 7) {
@@ -158,10 +158,10 @@ int ValueBar::onPaint() {
     PaintStruct ps;
     SurfaceHandle s = beginPaint(hwnd, &ps);
     if (!s) return 1;
-    Rect c;
+    WinRect c;
     getClientRect(hwnd, &c);
     surfaceFrameRect(s, c, kBlack);
-    Rect R{c.left + 1, c.top + 1, c.right - 1, c.bottom - 1};
+    WinRect R{c.left + 1, c.top + 1, c.right - 1, c.bottom - 1};
     // Spin strip at the right.
     surfaceFillRect(s, {R.right - 5, R.top, R.right, R.bottom}, kLightGrey);
     vline(s, R.right - 6, R.top, R.bottom, kBlack);
@@ -171,7 +171,7 @@ int ValueBar::onPaint() {
     surfaceSetPixel(s, R.right - 3, R.bottom - 2, kBlack);
     hline(s, R.right - 4, R.right - 1, R.bottom - 3, kBlack);
     // Bar area.
-    Rect B{R.left, R.top, R.right - 6, R.bottom};
+    WinRect B{R.left, R.top, R.right - 6, R.bottom};
     int F = B.left;
     if (value > min && max != min)
         F = B.left + 1 + static_cast<int>((static_cast<int64_t>(value) - min) * (R.right - R.left - 7) / (static_cast<int64_t>(max) - min));
@@ -191,7 +191,7 @@ int ValueBar::onPaint() {
     if (font) surfaceSelectFont(s, font);
     surfaceSetTextColour(s, kBlack);
     surfaceSetTransparentText(s, true);
-    Rect t{B.left, B.top + 1, B.right - 2, B.bottom};
+    WinRect t{B.left, B.top + 1, B.right - 2, B.bottom};
     surfaceDrawText(s, text, &t, DT_RIGHT | DT_SINGLELINE | DT_NOPREFIX);
     endPaint(hwnd, &ps);
     return 1;
@@ -214,7 +214,7 @@ void LevelBar::setValue(int32_t v, bool repaintIt) {
 }
 
 void LevelBar::setFromPointer(int x) {
-    Rect c;
+    WinRect c;
     getClientRect(hwnd, &c);
     int64_t span = c.width() - 3;
     int64_t v = min;
@@ -252,10 +252,10 @@ int LevelBar::onPaint() {
     PaintStruct ps;
     SurfaceHandle s = beginPaint(hwnd, &ps);
     if (!s) return 1;
-    Rect c;
+    WinRect c;
     getClientRect(hwnd, &c);
     surfaceFrameRect(s, c, kBlack);
-    Rect R{c.left + 1, c.top + 1, c.right - 1, c.bottom - 1};
+    WinRect R{c.left + 1, c.top + 1, c.right - 1, c.bottom - 1};
     int F = R.left;
     if (value != min && max != min)
         F = R.left + 1 + static_cast<int>(static_cast<int64_t>(R.right - R.left - 1) * (static_cast<int64_t>(value) - min) / (static_cast<int64_t>(max) - min));
@@ -288,7 +288,7 @@ bool ColourButton::drawColourButton(const DrawItemStruct* item) {
     SurfaceHandle s = item->surface;
     bool pressed = (item->itemState & ODS_SELECTED) != 0;
     surfaceDrawButtonFrame(s, item->rcItem, pressed);
-    Rect r{item->rcItem.left + 5, item->rcItem.top + 5, item->rcItem.right - 5, item->rcItem.bottom - 5};
+    WinRect r{item->rcItem.left + 5, item->rcItem.top + 5, item->rcItem.right - 5, item->rcItem.bottom - 5};
     if (pressed) {
         r.left += 1;
         r.right += 1;
@@ -329,7 +329,7 @@ int ColourSwatch::onPaint() {
     PaintStruct ps;
     SurfaceHandle s = beginPaint(hwnd, &ps);
     if (!s) return 1;
-    Rect c;
+    WinRect c;
     getClientRect(hwnd, &c);
     surfaceFillRect(s, c, rgb);
     endPaint(hwnd, &ps);
@@ -363,7 +363,7 @@ FitResult fitPicture(int pw, int ph, int bw, int bh) {
 
 bool ImageBox::attachImageBox(WindowHandle dialog, int id) {
     if (!attachToControl(this, dialog, id)) return false;
-    Rect c;
+    WinRect c;
     getClientRect(hwnd, &c);
     if (!image.create(std::max(1, c.width()), std::max(1, c.height()))) return false;
     image.fill(kGreyBox);

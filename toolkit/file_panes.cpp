@@ -39,7 +39,7 @@ const DialogTemplate kPreviewPane{kPreviewPaneTemplate, "", 0, 0, 130, 72, WS_CH
                                   nullptr, 9, kPreviewControls, static_cast<int>(std::size(kPreviewControls))};
 
 void centreInWorkArea(WindowHandle dialog) {
-    Rect work, wr;
+    WinRect work, wr;
     if (!dialog || !getWorkArea(&work) || !getWindowRect(dialog, &wr)) return;
     int left = work.left + (work.width() - wr.width()) / 2;
     int top = work.top + (work.height() - wr.height()) / 2;

@@ -99,9 +99,9 @@ LResult WindowObject::dispatchMessage(unsigned m, WParam w, LParam l) {
         case WM_WINDOWPOSCHANGED: handled = onWindowPosChanged(reinterpret_cast<WindowPos*>(l)); break;
         case WM_CONTEXTMENU: handled = onContextMenu(handleOf(w), xOf(l), yOf(l)); break;
         case WM_PARENTNOTIFY: handled = onParentNotify(loWord(w), hiWord(w), l); break;
-        case WM_SIZING: handled = onSizing(static_cast<unsigned>(w), reinterpret_cast<Rect*>(l)); break;
+        case WM_SIZING: handled = onSizing(static_cast<unsigned>(w), reinterpret_cast<WinRect*>(l)); break;
         case WM_CAPTURECHANGED: handled = onCaptureChanged(handleOf(l)); break;
-        case WM_MOVING: handled = onMoving(static_cast<unsigned>(w), reinterpret_cast<Rect*>(l)); break;
+        case WM_MOVING: handled = onMoving(static_cast<unsigned>(w), reinterpret_cast<WinRect*>(l)); break;
         case WM_DROPFILES: handled = onDropFiles(w); break;
         case WM_MOUSEHOVER: handled = onMouseHover(); break;
         case WM_MOUSELEAVE: handled = onMouseLeave(); break;
@@ -198,9 +198,9 @@ int WindowObject::onDrawItem(DrawItemStruct*) { return 0; }
 int WindowObject::onVScroll(unsigned, unsigned, WindowHandle) { return 0; }
 int WindowObject::onHScroll(unsigned, unsigned, WindowHandle) { return 0; }
 int WindowObject::onSize(unsigned, int, int) { return 0; }
-int WindowObject::onSizing(unsigned, Rect*) { return 0; }
+int WindowObject::onSizing(unsigned, WinRect*) { return 0; }
 int WindowObject::onMove(int, int) { return 0; }
-int WindowObject::onMoving(unsigned, Rect*) { return 0; }
+int WindowObject::onMoving(unsigned, WinRect*) { return 0; }
 int WindowObject::onNotify(int, NotifyHeader*, LResult*) { return 0; }
 int WindowObject::onParentNotify(unsigned, unsigned, LParam) { return 0; }
 int WindowObject::onUserMessage(unsigned, WParam, LParam) { return 0; }
@@ -270,7 +270,10 @@ bool createWindowFor(WindowObject* object, uint32_t exStyle, const char* classNa
                      int x, int y, int width, int height, WindowHandle parentOrOwner, MenuHandle menu) {
     if (!object) return false;
     WindowHandle h = createWindowEx(exStyle, className, title, style, x, y, width, height, parentOrOwner, menu, object);
-    if (!h) return false;
+    if (!h) {
+        object->hwnd = nullptr;  // bound during the creation messages to a window that was then refused
+        return false;
+    }
     object->hwnd = h;
     return true;
 }
@@ -324,7 +327,7 @@ void detachFromControl(SubclassedControl* control) {
     control->hwnd = nullptr;
 }
 
-bool createPlainChild(WindowHandle* holder, uint32_t exStyle, const char* className, uint32_t style, const Rect& rect,
+bool createPlainChild(WindowHandle* holder, uint32_t exStyle, const char* className, uint32_t style, const WinRect& rect,
                       WindowHandle parent, int id) {
     if (!holder) return false;
     WindowHandle h = createWindowEx(exStyle, className, "", style | WS_CHILD, rect.left, rect.top, rect.right - rect.left,

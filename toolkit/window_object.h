@@ -101,9 +101,9 @@ public:
     virtual int onVScroll(unsigned code, unsigned position, WindowHandle scrollBar);
     virtual int onHScroll(unsigned code, unsigned position, WindowHandle scrollBar);
     virtual int onSize(unsigned type, int width, int height);
-    virtual int onSizing(unsigned edge, Rect* rect);
+    virtual int onSizing(unsigned edge, WinRect* rect);
     virtual int onMove(int x, int y);
-    virtual int onMoving(unsigned edge, Rect* rect);
+    virtual int onMoving(unsigned edge, WinRect* rect);
     virtual int onNotify(int id, NotifyHeader* header, LResult* result);
     virtual int onParentNotify(unsigned event, unsigned childId, LParam l);
     virtual int onUserMessage(unsigned message, WParam w, LParam l);
@@ -157,5 +157,5 @@ bool attachToControl(SubclassedControl* control, WindowHandle dialog, int contro
 // Attaches to a control by its handle (controls created without a dialog).
 bool attachToWindow(SubclassedControl* control, WindowHandle window);
 void detachFromControl(SubclassedControl* control);
-bool createPlainChild(WindowHandle* holder, uint32_t exStyle, const char* className, uint32_t style, const Rect& rect,
+bool createPlainChild(WindowHandle* holder, uint32_t exStyle, const char* className, uint32_t style, const WinRect& rect,
                       WindowHandle parent, int id);

@@ -108,7 +108,7 @@ TEST(Startup, OpensTheCommandLineDrawsUndoesAndWritesEverythingAtExit)
     processPendingMessages();
 
     // A free-hand stroke through real mouse events on the canvas window.
-    Rect client;
+    WinRect client;
     getClientRect(main.canvas.hwnd, &client);
     const int cx = client.width() / 2, cy = client.height() / 2;
     drag(main.canvas.hwnd, {{cx, cy}, {cx + 5, cy}, {cx + 10, cy + 2}, {cx + 20, cy + 4}});
@@ -285,21 +285,21 @@ TEST(Startup, OpensTheCommandLineDrawsUndoesAndWritesEverythingAtExit)
     }
     // Full screen and back: the previous rectangle returns and the window leaves the topmost band.
     {
-        Rect before;
+        WinRect before;
         ASSERT_TRUE(getWindowRect(main.hwnd, &before));
         executeAndCheck(main, 40128);
         processPendingMessages();
         EXPECT_TRUE(appSettings().ViewFlag & 0x4000);
         EXPECT_TRUE(getWindowExStyle(main.hwnd) & WS_EX_TOPMOST);
         // One monitor here: the window covers it whole.
-        Rect full, screen;
+        WinRect full, screen;
         ASSERT_TRUE(getWindowRect(main.hwnd, &full));
         ASSERT_TRUE(getVirtualScreen(&screen));
         EXPECT_EQ(full.width(), screen.width());
         EXPECT_EQ(full.height(), screen.height());
         executeAndCheck(main, 40128);
         processPendingMessages();
-        Rect after;
+        WinRect after;
         ASSERT_TRUE(getWindowRect(main.hwnd, &after));
         EXPECT_FALSE(appSettings().ViewFlag & 0x4000);
         EXPECT_FALSE(getWindowExStyle(main.hwnd) & WS_EX_TOPMOST);

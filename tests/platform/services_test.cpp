@@ -206,7 +206,7 @@ TEST_F(ServicesTest, MenusFromTemplatesAndTheirEdits) {
     deleteMenu(file, 40011, MF_BYCOMMAND);
     EXPECT_EQ(getMenuItemCount(file), 3);
     // The menu bar takes room from the client area.
-    Rect c, w;
+    WinRect c, w;
     getClientRect(win, &c);
     getWindowRect(win, &w);
     EXPECT_LT(c.height(), w.height());
@@ -387,7 +387,7 @@ TEST_F(ServicesTest, CommonControlsAnswerTheirMessages) {
     EXPECT_EQ(sendMessage(tab, TCM_GETITEMCOUNT, 0, 0), 2);
     sendMessage(tab, TCM_SETCURSEL, 1, 0);
     EXPECT_EQ(sendMessage(tab, TCM_GETCURSEL, 0, 0), 1);
-    Rect area{0, 0, 200, 100};
+    WinRect area{0, 0, 200, 100};
     sendMessage(tab, TCM_ADJUSTRECT, 0, reinterpret_cast<LParam>(&area));
     EXPECT_GT(area.top, 0);
     EXPECT_LT(area.bottom, 100);
@@ -438,7 +438,7 @@ TEST_F(ServicesTest, CommonControlsAnswerTheirMessages) {
     sendMessage(tb, TB_CHECKBUTTON, 701, 1);
     EXPECT_EQ(sendMessage(tb, TB_ISBUTTONCHECKED, 700, 0), 0);
     EXPECT_EQ(sendMessage(tb, TB_ISBUTTONCHECKED, 701, 0), 1);
-    Rect r0, r1;
+    WinRect r0, r1;
     sendMessage(tb, TB_GETITEMRECT, 0, reinterpret_cast<LParam>(&r0));
     sendMessage(tb, TB_GETITEMRECT, 1, reinterpret_cast<LParam>(&r1));
     EXPECT_EQ(r1.left, r0.right);

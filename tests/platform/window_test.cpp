@@ -20,7 +20,7 @@ struct Log {
     std::vector<uint32_t> image;  // 2 x 2, bottom-up
     LResult answerNcCreate = 1;
     bool handlePaint = false;
-    std::vector<Rect> painted;
+    std::vector<WinRect> painted;
     std::vector<std::string> dropped;
     Point dropPoint;
     void clear() {
@@ -107,7 +107,7 @@ TEST_F(WindowTest, CreationSendsSizeQueryBeforeNcCreateAndPassesTheParameter) {
     EXPECT_LT(nc, cr);
     auto* cs = reinterpret_cast<CreateStruct*>(log.last(WM_CREATE).second);
     (void)cs;  // the record lives only during creation; its first field was checked by the toolkit tests
-    Rect r;
+    WinRect r;
     ASSERT_TRUE(getClientRect(win, &r));
     EXPECT_GT(r.width(), 0);
 }
@@ -249,7 +249,7 @@ TEST_F(WindowTest, InvalidatedRectanglesRepaintAtOnceOnRequest) {
     showWindow(win, SW_SHOW);
     processPendingMessages();
     log.painted.clear();
-    Rect r{3, 4, 13, 9};
+    WinRect r{3, 4, 13, 9};
     invalidateRect(win, &r, false);
     EXPECT_TRUE(log.painted.empty());  // nothing until asked or the loop runs
     updateWindow(win);
@@ -302,12 +302,12 @@ TEST_F(WindowTest, SizeMoveAndCloseMessages) {
     moveWindow(win, 50, 60, 300, 200, true);
     processPendingMessages();
     // The rectangle is the frame's; the client area is what the frame margins leave.
-    Rect m;
+    WinRect m;
     ASSERT_TRUE(getFrameMargins(win, &m));
     auto s = log.last(WM_SIZE);
     EXPECT_EQ(loWord(static_cast<uintptr_t>(s.second)), 300 - m.left - m.right);
     EXPECT_EQ(hiWord(static_cast<uintptr_t>(s.second)), 200 - m.top - m.bottom);
-    Rect wr;
+    WinRect wr;
     getWindowRect(win, &wr);
     EXPECT_EQ(wr.width(), 300);
     EXPECT_EQ(wr.height(), 200);
@@ -321,10 +321,10 @@ TEST_F(WindowTest, SizeMoveAndCloseMessages) {
 TEST_F(WindowTest, WindowScrollBarsTakeClientSpaceAndReportActions) {
     ASSERT_TRUE(make(WS_OVERLAPPEDWINDOW | WS_HSCROLL | WS_VSCROLL, 200, 150));
     showWindow(win, SW_SHOW);
-    Rect before;
+    WinRect before;
     getClientRect(win, &before);
     setScrollRange(win, SB_VERT, 0, 99, 10, false);
-    Rect after;
+    WinRect after;
     getClientRect(win, &after);
     EXPECT_LT(after.width(), before.width() + 1);
     setScrollPos(win, SB_VERT, 95, true);
@@ -365,11 +365,11 @@ TEST_F(WindowTest, StyleChangesTakeEffect) {
     ASSERT_TRUE(make(WS_OVERLAPPEDWINDOW | WS_VSCROLL, 200, 150));
     showWindow(win, SW_SHOW);
     setScrollRange(win, SB_VERT, 0, 1000, 10, false);
-    Rect with;
+    WinRect with;
     getClientRect(win, &with);
     ASSERT_TRUE(setWindowStyle(win, WS_POPUP));
     EXPECT_EQ(getWindowStyle(win), WS_POPUP);
-    Rect without;
+    WinRect without;
     getClientRect(win, &without);
     EXPECT_GT(without.width(), with.width());  // the scroll bar gave its room back
     EXPECT_TRUE(isWindowVisible(win));
@@ -424,7 +424,7 @@ TEST(Monitors, LargestSizeAndWorkArea) {
     ASSERT_TRUE(getLargestMonitorSize(&w, &h));
     EXPECT_GT(w, 0);
     EXPECT_GT(h, 0);
-    Rect r;
+    WinRect r;
     ASSERT_TRUE(getWorkArea(&r));
     EXPECT_LE(r.width(), w);
 }

@@ -160,7 +160,7 @@ TEST_F(HelperTest, ClientSizeAndSystemMenuTrim) {
     ASSERT_TRUE(w);
     setScrollRange(w, SB_VERT, 0, 1000, 10, false);
     ASSERT_TRUE(setClientSize(w, 150, 120));
-    Rect c;
+    WinRect c;
     getClientRect(w, &c);
     EXPECT_EQ(c.width(), 150);
     EXPECT_EQ(c.height(), 120);
@@ -194,7 +194,7 @@ struct PaneScript {
     std::string jpegText, pngText;
     bool setCheck = false;
     WindowHandle pane = nullptr;
-    Rect dialogRect;
+    WinRect dialogRect;
 };
 
 void savePaneScript(int kind, WindowHandle dialog, void* ctx) {
@@ -240,7 +240,7 @@ TEST(FilePanes, SavePaneStoresOnlyOnConfirmation) {
     EXPECT_EQ(s.PNGComp, 4);
     EXPECT_EQ(s.SaveFlag, 0);
     // Centred in the work area.
-    Rect work;
+    WinRect work;
     getWorkArea(&work);
     EXPECT_EQ(cancel.dialogRect.left, work.left + (work.width() - cancel.dialogRect.width()) / 2);
 

@@ -91,9 +91,9 @@ struct Every : WindowObject {
     int onVScroll(unsigned c, unsigned pos, WindowHandle b) override { return rec(fmt("onVScroll", c, pos, p(b))); }
     int onHScroll(unsigned c, unsigned pos, WindowHandle b) override { return rec(fmt("onHScroll", c, pos, p(b))); }
     int onSize(unsigned t, int w, int h) override { return rec(fmt("onSize", t, w, h)); }
-    int onSizing(unsigned e, Rect* r) override { return rec(fmt("onSizing", e, p(r))); }
+    int onSizing(unsigned e, WinRect* r) override { return rec(fmt("onSizing", e, p(r))); }
     int onMove(int x, int y) override { return rec(fmt("onMove", x, y)); }
-    int onMoving(unsigned e, Rect* r) override { return rec(fmt("onMoving", e, p(r))); }
+    int onMoving(unsigned e, WinRect* r) override { return rec(fmt("onMoving", e, p(r))); }
     int onNotify(int id, NotifyHeader* h, LResult* r) override {
         *r = 7;
         return rec(fmt("onNotify", id, p(h)));

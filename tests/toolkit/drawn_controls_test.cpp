@@ -218,7 +218,7 @@ TEST_F(DrawnTest, ValueBarWritesItsNumberRightAlignedInTheBarArea) {
         surfaceSelectFont(s, reinterpret_cast<FontHandle>(sendMessage(host.hwnd, WM_GETFONT, 0, 0)));
         surfaceSetTextColour(s, 0x000000);
         surfaceSetTransparentText(s, true);
-        Rect t{1, 2, 100, 19};  // B = (1, 1, 102, 19)
+        WinRect t{1, 2, 100, 19};  // B = (1, 1, 102, 19)
         surfaceDrawText(s, c.text, &t, DT_RIGHT | DT_SINGLELINE | DT_NOPREFIX);
         int mw, mh, stride;
         uint32_t* m = memorySurfacePixels(s, &mw, &mh, &stride);

@@ -86,6 +86,22 @@ TEST_F(ToolkitTest, DispatchSplitsParametersAndRoutesUserRange) {
     destroyWindow(r.hwnd);
 }
 
+// A window refused during creation leaves its object unbound.
+struct RefusesCreation : WindowObject {
+    bool atNc = true;
+    int onNcCreate(CreateStruct*) override { return atNc ? 1 : 0; }  // handled with result 0: refused
+};
+
+TEST_F(ToolkitTest, RefusedCreationLeavesTheObjectUnbound) {
+    RefusesCreation r;
+    EXPECT_FALSE(createWindowFor(&r, 0, "TkGeneral", "x", WS_POPUP, 0, 0, 50, 40, nullptr, nullptr));
+    EXPECT_EQ(r.hwnd, nullptr);
+    r.atNc = false;
+    ASSERT_TRUE(createWindowFor(&r, 0, "TkGeneral", "x", WS_POPUP, 0, 0, 50, 40, nullptr, nullptr));
+    EXPECT_TRUE(isWindow(r.hwnd));
+    destroyWindow(r.hwnd);
+}
+
 struct PlainDestroy : WindowObject {};
 
 // A procedure standing in for a control's own behaviour.
@@ -236,7 +252,7 @@ TEST_F(ToolkitTest, InitDialogAnswerOneFocusesTheFirstControl) {
     processPendingMessages();
     EXPECT_EQ(getFocus(), getDlgItem(d.hwnd, 1001));
     // Controls are laid out in dialog units.
-    Rect r;
+    WinRect r;
     getWindowRect(getDlgItem(d.hwnd, IDOK), &r);
     EXPECT_GT(r.width(), 40);
     destroyWindow(d.hwnd);
@@ -356,7 +372,7 @@ TEST_F(ToolkitTest, SubclassedListSeesClicksInItsScrolledArea) {
     ASSERT_TRUE(list);
     for (const char* s : {"a", "b", "c"}) sendMessage(list, LB_ADDSTRING, 0, reinterpret_cast<LParam>(s));
     processPendingMessages();
-    Rect item;
+    WinRect item;
     ASSERT_EQ(sendMessage(list, LB_GETITEMRECT, 1, reinterpret_cast<LParam>(&item)), 1);
     int y = (item.top + item.bottom) / 2, x = item.left + 5;
     ClickEater c;
