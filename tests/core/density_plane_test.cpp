@@ -317,7 +317,7 @@ TEST(ZeroRun, BoundedDecodeOfGarbageStaysInside) {
         junk.shrink_to_fit();
         const Rect r{static_cast<int32_t>(rng() % 5), static_cast<int32_t>(rng() % 3), 12, 6};
         const uint8_t* end = q.zeroRunDecodeBounded(r, junk.data(), junk.data() + junk.size());
-        if (end) ASSERT_LE(end, junk.data() + junk.size());
+        if (end) { ASSERT_LE(end, junk.data() + junk.size()); }
     }
 }
 

@@ -466,7 +466,7 @@ TEST(Document, StackOperationsMakeTheirUndoRecords) {
             EXPECT_EQ(rec->kind, c.kind) << c.what;
             EXPECT_EQ(rec->layer, c.layer) << c.what;
             EXPECT_EQ(rec->rect.w, d.width) << c.what;
-            if (c.kind == UndoMovedTo) EXPECT_EQ(rec->rect.x, c.rectX) << c.what;
+            if (c.kind == UndoMovedTo) { EXPECT_EQ(rec->rect.x, c.rectX) << c.what; }
         }
     }
 

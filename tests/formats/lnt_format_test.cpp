@@ -59,8 +59,9 @@ TEST_F(LntFiles, ZlibAndZeroRunRoundTripsKeepEverything)
         EXPECT_EQ(loadU16le(&b[14]), 37);     // next layer number
         EXPECT_EQ(loadU16le(&b[16]), 1);      // current layer
         EXPECT_EQ(b[18], zeroRun ? 1 : 0);
-        if (zeroRun)
+        if (zeroRun) {
             EXPECT_EQ(loadU32le(&b[19]), 0u);
+        }
     }
 }
 

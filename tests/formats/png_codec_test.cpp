@@ -290,8 +290,9 @@ TEST_F(PngFiles, PicturesFromImageMagickRead)
                 const uint8_t* q = &ref[size_t(y * 19 + x) * 4];
                 uint32_t want = (uint32_t(q[0]) << 16) | (uint32_t(q[1]) << 8) | q[2];
                 ASSERT_EQ(img.row(y)[x] & 0xffffffu, want) << x << "," << y;
-                if (alpha)
+                if (alpha) {
                     ASSERT_EQ(img.row(y)[x] >> 24, q[3]);
+                }
             }
         EXPECT_EQ(alpha, c.bits == 32);
     }

@@ -398,7 +398,7 @@ TEST(PsdReader, ZeroLayerCountAndTruncatedFiles)
     for (size_t n = 0; n < good.size(); n += 7) {
         Document d;
         int code = readInto(Bytes(good.begin(), good.begin() + long(n)), d);
-        if (code == PsdOk) EXPECT_EQ(d.layerCount(), 2) << n;
+        if (code == PsdOk) { EXPECT_EQ(d.layerCount(), 2) << n; }
     }
 }
 

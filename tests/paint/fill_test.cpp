@@ -92,12 +92,15 @@ TEST(InkFill, ClosedAntialiasedCircle)
     for (int y = 0; y < 64; ++y)
         for (int x = 0; x < 64; ++x) {
             const int dx = x - 32, dy = y - 32;
-            if (dx * dx + dy * dy > 23 * 23)
+            if (dx * dx + dy * dy > 23 * 23) {
                 ASSERT_EQ(before.at(x, y), f.L.at(x, y)) << x << "," << y;  // outside unchanged
-            if (before.at(x, y) == 255)
+            }
+            if (before.at(x, y) == 255) {
                 ASSERT_EQ(255, f.L.at(x, y));
-            if (before.at(x, y) == 0 && dx * dx + dy * dy < 17 * 17)
+            }
+            if (before.at(x, y) == 0 && dx * dx + dy * dy < 17 * 17) {
                 ASSERT_EQ(255, f.L.at(x, y));  // inside filled
+            }
             ASSERT_GE(f.L.at(x, y), before.at(x, y));
         }
     // The inner soft edge was climbed: pixels with 0 < density < their outer neighbour got 255.

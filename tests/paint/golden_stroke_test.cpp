@@ -59,8 +59,9 @@ struct GoldenFixture : ::testing::Test {
     void compare(const DensityPlane& plane, const char* name)
     {
         const std::string path = std::string(LINETTA_TEST_DATA) + "/" + name;
-        if (const char* u = std::getenv("LINETTA_UPDATE_GOLDEN"); u && *u == '1')
+        if (const char* u = std::getenv("LINETTA_UPDATE_GOLDEN"); u && *u == '1') {
             ASSERT_TRUE(writePgm(path, plane));
+        }
         DensityPlane golden;
         ASSERT_TRUE(readPgm(path, golden)) << path;
         ASSERT_TRUE(planesEqual(golden, plane)) << name << " differs from the stored plane";

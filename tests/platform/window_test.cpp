@@ -290,7 +290,7 @@ TEST_F(WindowTest, PostFromWorkerThreadArrivesOnUiThread) {
     // In order.
     int expect = 0;
     for (size_t i = 0; i < log.messages.size(); ++i)
-        if (log.messages[i] == WM_USER + 5) EXPECT_EQ(log.params[i].first, static_cast<WParam>(expect++));
+        if (log.messages[i] == WM_USER + 5) { EXPECT_EQ(log.params[i].first, static_cast<WParam>(expect++)); }
     EXPECT_EQ(std::this_thread::get_id(), ui);
 }
 

@@ -295,7 +295,7 @@ TEST(FilePanes, SaveDialogConfirmsOverwriting) {
         EXPECT_EQ(s.boxes, 1);
         EXPECT_NE(s.text.find("a.png"), std::string::npos);
         EXPECT_EQ(ok, answer == IDYES);
-        if (ok) EXPECT_EQ(path, existing.string());
+        if (ok) { EXPECT_EQ(path, existing.string()); }
     }
     setModalHook(nullptr, nullptr);
     fs::remove_all(dir);

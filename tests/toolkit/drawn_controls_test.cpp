@@ -139,7 +139,7 @@ TEST_F(DrawnTest, ValueBarShiftClicksAndSpinStripStepByOne) {
         click(bar(), c.down, c.up, c.x, c.y, c.keys);
         EXPECT_EQ(vb.value, c.expect) << c.down << " " << c.x;
         EXPECT_EQ(!host.notes.empty(), c.notified) << c.down << " " << c.x;
-        if (!host.notes.empty()) EXPECT_EQ(host.notes[0].code, 0);
+        if (!host.notes.empty()) { EXPECT_EQ(host.notes[0].code, 0); }
         EXPECT_EQ(vb.dragState, 0);
     }
     // At the maximum Shift + left does nothing and sends nothing.

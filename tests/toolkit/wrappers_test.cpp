@@ -195,7 +195,7 @@ TEST(Subclassing, RefusedKeysAndSwallowedCharactersNeverReachTheControl) {
 
     for (int refusing = 0; refusing < 2; ++refusing) {
         KeyboardRefusingControl c;
-        if (refusing) ASSERT_TRUE(attachToControl(&c, d.hwnd, 3100));
+        if (refusing) { ASSERT_TRUE(attachToControl(&c, d.hwnd, 3100)); }
         setFocus(button);
         processPendingMessages();
         d.clicks = 0;
@@ -211,7 +211,7 @@ TEST(Subclassing, RefusedKeysAndSwallowedCharactersNeverReachTheControl) {
     for (const char* s : {"apple", "banana", "cherry"}) sendMessage(list, LB_ADDSTRING, 0, reinterpret_cast<LParam>(s));
     for (int swallowing = 0; swallowing < 2; ++swallowing) {
         TypeAheadEater e;
-        if (swallowing) ASSERT_TRUE(attachToControl(&e, d.hwnd, 3101));
+        if (swallowing) { ASSERT_TRUE(attachToControl(&e, d.hwnd, 3101)); }
         sendMessage(list, LB_SETCURSEL, 0, 0);
         setFocus(list);
         processPendingMessages();
