@@ -154,6 +154,29 @@ TEST_F(DrawnTest, ValueBarShiftClicksAndSpinStripStepByOne) {
     EXPECT_TRUE(host.notes.empty());
 }
 
+// A left double click is a left press: in the strip it steps, in the bar it starts a drag with code 1.
+TEST_F(DrawnTest, ValueBarLeftDoubleClickActsAsAPress) {
+    ValueBar vb;
+    ASSERT_TRUE(vb.attachValueBar(host.hwnd, 2000, 0, 100, 50, false));
+    click(bar(), WM_LBUTTONDOWN, WM_LBUTTONUP, 104, 3, MK_LBUTTON);
+    EXPECT_EQ(vb.value, 51);
+    host.notes.clear();
+    click(bar(), WM_LBUTTONDBLCLK, WM_LBUTTONUP, 104, 3, MK_LBUTTON);
+    EXPECT_EQ(vb.value, 52);
+    ASSERT_EQ(host.notes.size(), 1u);
+    EXPECT_EQ(host.notes[0].code, 0);
+    host.notes.clear();
+    simulateMouse(bar(), WM_LBUTTONDBLCLK, 21, 5, MK_LBUTTON);
+    EXPECT_EQ(vb.value, 20);
+    EXPECT_EQ(vb.dragState, 1);
+    EXPECT_EQ(getCapture(), bar());
+    ASSERT_EQ(host.notes.size(), 1u);
+    EXPECT_EQ(host.notes[0].code, 1);
+    simulateMouse(bar(), WM_LBUTTONUP, 21, 5, 0);
+    EXPECT_EQ(vb.dragState, 0);
+    EXPECT_EQ(getCapture(), nullptr);
+}
+
 TEST_F(DrawnTest, ValueBarPaintingGeometry) {
     ValueBar vb;
     ASSERT_TRUE(vb.attachValueBar(host.hwnd, 2000, 10, 1000, 100, false));
