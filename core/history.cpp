@@ -29,6 +29,17 @@ Rect wholeImage(const Document& doc)
     return Rect{0, 0, doc.width, doc.height};
 }
 
+// Fills in the header of a record just added; false when it could not be added.
+bool stamp(UndoRecord* rec, uint16_t kind, int16_t layer, const Rect& rect)
+{
+    if (!rec)
+        return false;
+    rec->kind = kind;
+    rec->layer = layer;
+    rec->rect = rect;
+    return true;
+}
+
 template <typename T>
 void put(uint8_t*& p, T v)
 {
@@ -114,6 +125,18 @@ bool fillEntries(UndoRecord& rec, const EntrySource* src, int count, const Rect&
     return true;
 }
 
+// The entries of the layer at index `lower` (written with position lowerPos) and the one directly
+// above it over r; nothing is kept when either layer is missing.
+bool fillPairEntries(UndoRecord& rec, const Document& doc, int lower, int16_t lowerPos, const Rect& r)
+{
+    const Layer* lowerLayer = doc.layerAt(lower);
+    const Layer* upperLayer = doc.layerAt(lower - 1);
+    if (!lowerLayer || !upperLayer)
+        return true;
+    EntrySource s[2] = {{lowerLayer, lowerPos}, {upperLayer, 0}};
+    return fillEntries(rec, s, 2, r);
+}
+
 struct Entry {
     int16_t position = 0;
     bool full = false;
@@ -168,6 +191,12 @@ void restorePixels(Layer& l, const Entry& e, const Rect& r)
 {
     if (e.full && planeCovers(l.plane, r))
         l.plane.zeroRunDecodeBounded(r, e.pixels, e.pixelsEnd);
+}
+
+void restoreLayer(Layer& l, const Entry& e, const Rect& r)
+{
+    restoreSettings(l, e);
+    restorePixels(l, e, r);
 }
 
 // A new cleared layer of the document's size inserted at `index` counted from the top of the
@@ -310,8 +339,7 @@ bool applyRecord(Document& doc, const UndoRecord& rec, UndoResult& result)
         Layer* l = insertLayerAt(doc, rec.layer);
         if (!l)
             return false;
-        restoreSettings(*l, e);
-        restorePixels(*l, e, rec.rect);
+        restoreLayer(*l, e, rec.rect);
         result = fullRefresh(doc);
         return true;
     }
@@ -323,16 +351,16 @@ bool applyRecord(Document& doc, const UndoRecord& rec, UndoResult& result)
         }
         return true;
     case UndoMovedDown:
-        if (target) {
-            doc.select(rec.layer);
-            doc.moveUp(false);
-            result = fullRefresh(doc);
-        }
-        return true;
     case UndoMovedUp:
+    case UndoMovedTo:
         if (target) {
             doc.select(rec.layer);
-            doc.moveDown(false);
+            if (rec.kind == UndoMovedDown)
+                doc.moveUp(false);
+            else if (rec.kind == UndoMovedUp)
+                doc.moveDown(false);
+            else
+                doc.moveTo(rec.rect.x, false);
             result = fullRefresh(doc);
         }
         return true;
@@ -348,10 +376,8 @@ bool applyRecord(Document& doc, const UndoRecord& rec, UndoResult& result)
         Layer* upper = insertLayerAt(doc, pos);
         if (!upper)
             return false;
-        restoreSettings(*lower, e[0]);
-        restorePixels(*lower, e[0], rec.rect);
-        restoreSettings(*upper, e[1]);
-        restorePixels(*upper, e[1], rec.rect);
+        restoreLayer(*lower, e[0], rec.rect);
+        restoreLayer(*upper, e[1], rec.rect);
         doc.select(pos);
         result = fullRefresh(doc);
         return true;
@@ -364,20 +390,12 @@ bool applyRecord(Document& doc, const UndoRecord& rec, UndoResult& result)
         Layer* merged = doc.layerAt(pos);
         if (!merged || pos < 1)
             return true;
-        restoreSettings(*merged, e[0]);
-        restorePixels(*merged, e[0], rec.rect);
+        restoreLayer(*merged, e[0], rec.rect);
         doc.select(pos - 1);
         doc.deleteLayer(false);
         result = fullRefresh(doc);
         return true;
     }
-    case UndoMovedTo:
-        if (target) {
-            doc.select(rec.layer);
-            doc.moveTo(rec.rect.x, false);
-            result = fullRefresh(doc);
-        }
-        return true;
     case UndoLayerFlipHorizontal:
     case UndoLayerFlipVertical:
         if (target) {
@@ -497,12 +515,7 @@ bool makeInverse(Document& doc, const UndoRecord& src, UndoRecord& dst)
         dst.rect = wholeImage(doc);
         if (!haveFirst)
             return true;
-        const Layer* lower = doc.layerAt(first.position);
-        const Layer* upper = doc.layerAt(first.position - 1);
-        if (!lower || !upper)
-            return true;
-        EntrySource s[2] = {{lower, int16_t(first.position - 1)}, {upper, 0}};
-        return fillEntries(dst, s, 2, dst.rect);
+        return fillPairEntries(dst, doc, first.position, int16_t(first.position - 1), dst.rect);
     }
     case UndoMovedTo: {
         const int target = rect.x;
@@ -518,12 +531,7 @@ bool makeInverse(Document& doc, const UndoRecord& src, UndoRecord& dst)
     case UndoMergedCleared: {
         if (!haveFirst)
             return true;
-        const Layer* lower = doc.layerAt(first.position);
-        const Layer* upper = doc.layerAt(first.position - 1);
-        if (!lower || !upper)
-            return true;
-        EntrySource s[2] = {{lower, first.position}, {upper, 0}};
-        return fillEntries(dst, s, 2, rect);
+        return fillPairEntries(dst, doc, first.position, first.position, rect);
     }
     default:  // 2, 3, 13, 14, 15 are their own inverse
         return true;
@@ -609,11 +617,8 @@ bool History::recordPixelsFrom(Document& doc, const DensityPlane& plane, const R
     if (r.isEmpty())
         return false;
     UndoRecord* rec = addRecord(false);
-    if (!rec)
+    if (!stamp(rec, UndoPixels, int16_t(doc.currentIndex), r))
         return false;
-    rec->kind = UndoPixels;
-    rec->layer = int16_t(doc.currentIndex);
-    rec->rect = r;
     fillPixels(*rec, plane, r);  // without data the record stays and applies as nothing
     return true;
 }
@@ -634,24 +639,14 @@ bool History::recordWholeDocument(Document& doc)
 
 bool History::recordFlipAll(Document& doc, bool vertical)
 {
-    UndoRecord* rec = addRecord(false);
-    if (!rec)
-        return false;
-    rec->kind = vertical ? UndoFlipAllVertical : UndoFlipAllHorizontal;
-    rec->layer = 0;
-    rec->rect = wholeImage(doc);
-    return true;
+    return stamp(addRecord(false), vertical ? UndoFlipAllVertical : UndoFlipAllHorizontal,
+                 0, wholeImage(doc));
 }
 
 bool History::recordTurnAll(Document& doc, bool clockwise)
 {
-    UndoRecord* rec = addRecord(false);
-    if (!rec)
-        return false;
-    rec->kind = clockwise ? UndoTurnAllLeft : UndoTurnAllRight;
-    rec->layer = 0;
-    rec->rect = wholeImage(doc);
-    return true;
+    return stamp(addRecord(false), clockwise ? UndoTurnAllLeft : UndoTurnAllRight,
+                 0, wholeImage(doc));
 }
 
 bool History::recordDeleted(Document& doc)
@@ -659,11 +654,8 @@ bool History::recordDeleted(Document& doc)
     if (!doc.current)
         return false;
     UndoRecord* rec = addRecord(false);
-    if (!rec)
+    if (!stamp(rec, UndoLayerDeleted, int16_t(doc.currentIndex), wholeImage(doc)))
         return false;
-    rec->kind = UndoLayerDeleted;
-    rec->layer = int16_t(doc.currentIndex);
-    rec->rect = wholeImage(doc);
     EntrySource s{doc.current, int16_t(doc.currentIndex)};
     fillEntries(*rec, &s, 1, rec->rect);
     return true;
@@ -673,26 +665,15 @@ bool History::recordCreated(Document& doc)
 {
     if (!doc.current)
         return false;
-    UndoRecord* rec = addRecord(false);
-    if (!rec)
-        return false;
-    rec->kind = UndoLayerCreated;
-    rec->layer = int16_t(doc.currentIndex);
-    rec->rect = wholeImage(doc);
-    return true;
+    return stamp(addRecord(false), UndoLayerCreated, int16_t(doc.currentIndex), wholeImage(doc));
 }
 
 bool History::recordMoved(Document& doc, bool up)
 {
     if (!doc.current)
         return false;
-    UndoRecord* rec = addRecord(false);
-    if (!rec)
-        return false;
-    rec->kind = up ? UndoMovedUp : UndoMovedDown;
-    rec->layer = int16_t(doc.currentIndex);
-    rec->rect = wholeImage(doc);
-    return true;
+    return stamp(addRecord(false), up ? UndoMovedUp : UndoMovedDown,
+                 int16_t(doc.currentIndex), wholeImage(doc));
 }
 
 bool History::recordMovedTo(Document& doc, int oldIndex)
@@ -700,11 +681,8 @@ bool History::recordMovedTo(Document& doc, int oldIndex)
     if (!doc.current || oldIndex == doc.currentIndex)
         return false;
     UndoRecord* rec = addRecord(false);
-    if (!rec)
+    if (!stamp(rec, UndoMovedTo, int16_t(doc.currentIndex), wholeImage(doc)))
         return false;
-    rec->kind = UndoMovedTo;
-    rec->layer = int16_t(doc.currentIndex);
-    rec->rect = wholeImage(doc);
     // The index that moveTo needs to put the layer back: above the layer now at oldIndex when it came
     // from above, or above the one below its old place when it came from below.
     rec->rect.x = oldIndex < doc.currentIndex ? oldIndex : oldIndex + 1;
@@ -718,11 +696,8 @@ bool History::recordMerge(Document& doc, bool deleteUpper)
     if (!upper || !lower)
         return false;
     UndoRecord* rec = addRecord(false);
-    if (!rec)
+    if (!stamp(rec, deleteUpper ? UndoMergedDeleted : UndoMergedCleared, 2, wholeImage(doc)))
         return false;
-    rec->kind = deleteUpper ? UndoMergedDeleted : UndoMergedCleared;
-    rec->layer = 2;
-    rec->rect = wholeImage(doc);
     // After a merge with deletion the lower layer takes the upper one's index.
     const int16_t lowerPos = int16_t(deleteUpper ? doc.currentIndex : doc.currentIndex + 1);
     EntrySource s[2] = {{lower, lowerPos}, {upper, 0}};
@@ -734,26 +709,15 @@ bool History::recordLayerFlip(Document& doc, bool vertical)
 {
     if (!doc.current)
         return false;
-    UndoRecord* rec = addRecord(false);
-    if (!rec)
-        return false;
-    rec->kind = vertical ? UndoLayerFlipVertical : UndoLayerFlipHorizontal;
-    rec->layer = int16_t(doc.currentIndex);
-    rec->rect = wholeImage(doc);
-    return true;
+    return stamp(addRecord(false), vertical ? UndoLayerFlipVertical : UndoLayerFlipHorizontal,
+                 int16_t(doc.currentIndex), wholeImage(doc));
 }
 
 bool History::recordInvert(Document& doc)
 {
     if (!doc.current)
         return false;
-    UndoRecord* rec = addRecord(false);
-    if (!rec)
-        return false;
-    rec->kind = UndoLayerInvert;
-    rec->layer = int16_t(doc.currentIndex);
-    rec->rect = wholeImage(doc);
-    return true;
+    return stamp(addRecord(false), UndoLayerInvert, int16_t(doc.currentIndex), wholeImage(doc));
 }
 
 UndoResult History::undo(Document& doc)
