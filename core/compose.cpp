@@ -14,6 +14,23 @@ bool planeFits(const DensityPlane& plane, int32_t w, int32_t h)
     return !plane.isEmpty() && plane.width == w && plane.height == h;
 }
 
+// Replaces every pixel of out that the layer covers by blend(pixel, a), where a (1..255) is the
+// layer's density at that pixel scaled by its opacity. The layer's plane has out's size.
+template <typename Blend>
+void blendLayer(const Layer& layer, Image32& out, Blend blend)
+{
+    const int o = std::min<int>(layer.opacity, LayerOpacityMax);
+    for (int32_t y = 0; y < out.height; ++y) {
+        const uint8_t* d = layer.plane.row(y);
+        uint32_t* p = out.row(y);
+        for (int32_t x = 0; x < out.width; ++x) {
+            const int a = (int(d[x]) * o) >> 7;
+            if (a != 0)
+                p[x] = blend(p[x], a);
+        }
+    }
+}
+
 }  // namespace
 
 int visibleLayerPasses(const Document& doc, BlendPass* out, int capacity)
@@ -124,24 +141,15 @@ bool flatten(const Document& doc, Image32& image, uint32_t imageBkCol)
         if (!layer->visible() || layer->opacity == 0 ||
             !planeFits(layer->plane, doc.width, doc.height))
             continue;
-        const int o = std::min<int>(layer->opacity, LayerOpacityMax);
         const int cb = int(layer->colour & 255u), cg = int((layer->colour >> 8) & 255u),
                   cr = int((layer->colour >> 16) & 255u);
-        for (int32_t y = 0; y < doc.height; ++y) {
-            const uint8_t* d = layer->plane.row(y);
-            uint32_t* p = out.row(y);
-            for (int32_t x = 0; x < doc.width; ++x) {
-                const int a = (int(d[x]) * o) >> 7;
-                if (a == 0)
-                    continue;
-                const uint32_t v = p[x];
-                int b = int(v & 255u), g = int((v >> 8) & 255u), r = int((v >> 16) & 255u);
-                b += (cb - b) * a / 255;
-                g += (cg - g) * a / 255;
-                r += (cr - r) * a / 255;
-                p[x] = 0xff000000u | (uint32_t(r) << 16) | (uint32_t(g) << 8) | uint32_t(b);
-            }
-        }
+        blendLayer(*layer, out, [&](uint32_t v, int a) {
+            int b = int(v & 255u), g = int((v >> 8) & 255u), r = int((v >> 16) & 255u);
+            b += (cb - b) * a / 255;
+            g += (cg - g) * a / 255;
+            r += (cr - r) * a / 255;
+            return 0xff000000u | (uint32_t(r) << 16) | (uint32_t(g) << 8) | uint32_t(b);
+        });
     }
     image.swap(out);
     return true;
@@ -155,31 +163,22 @@ bool flattenWithAlpha(const Document& doc, Image32& image, const std::function<v
     out.fill(0x00ffffffu);
     for (const auto& layer : doc.layers) {
         if (layer->visible() && planeFits(layer->plane, doc.width, doc.height)) {
-            const int o = std::min<int>(layer->opacity, LayerOpacityMax);
             const double cb = double(layer->colour & 255u), cg = double((layer->colour >> 8) & 255u),
                          cr = double((layer->colour >> 16) & 255u);
-            for (int32_t y = 0; y < doc.height; ++y) {
-                const uint8_t* d = layer->plane.row(y);
-                uint32_t* p = out.row(y);
-                for (int32_t x = 0; x < doc.width; ++x) {
-                    const int a = (int(d[x]) * o) >> 7;
-                    if (a == 0)
-                        continue;
-                    const uint32_t v = p[x];
-                    const double f = a / 255.0;
-                    const double g = double(v >> 24) / 255.0;
-                    const double h = f + g - f * g;
-                    const double g2 = g * (1.0 - f);
-                    auto mix = [&](double pc, double c) {
-                        return uint32_t(std::trunc((pc * g2 + c * f) / h + 0.5));
-                    };
-                    const uint32_t b = mix(double(v & 255u), cb);
-                    const uint32_t gg = mix(double((v >> 8) & 255u), cg);
-                    const uint32_t r = mix(double((v >> 16) & 255u), cr);
-                    const uint32_t s = uint32_t(std::trunc(h * 255.0 + 0.5));
-                    p[x] = (s << 24) | (r << 16) | (gg << 8) | b;
-                }
-            }
+            blendLayer(*layer, out, [&](uint32_t v, int a) {
+                const double f = a / 255.0;
+                const double g = double(v >> 24) / 255.0;
+                const double h = f + g - f * g;
+                const double g2 = g * (1.0 - f);
+                auto mix = [&](double pc, double c) {
+                    return uint32_t(std::trunc((pc * g2 + c * f) / h + 0.5));
+                };
+                const uint32_t b = mix(double(v & 255u), cb);
+                const uint32_t gg = mix(double((v >> 8) & 255u), cg);
+                const uint32_t r = mix(double((v >> 16) & 255u), cr);
+                const uint32_t s = uint32_t(std::trunc(h * 255.0 + 0.5));
+                return (s << 24) | (r << 16) | (gg << 8) | b;
+            });
         }
         if (progressStep)
             progressStep();
