@@ -15,6 +15,19 @@ namespace {
 
 inline uint32_t grey(unsigned v) { return v * 0x010101u; }
 
+// In rect, pixels whose low 24 bits equal key's (Equal) or differ from them (!Equal) become v.
+template <bool Equal>
+void replaceKeyed(Image32& img, const Rect& rect, uint32_t key, uint32_t v) {
+    Rect r = rectClip(rect, img.width, img.height);
+    if (!img.pixels || r.isEmpty()) return;
+    key &= 0x00ffffffu;
+    for (int32_t j = r.y; j < r.bottom(); ++j) {
+        uint32_t* p = img.row(j);
+        for (int32_t i = r.x; i < r.right(); ++i)
+            if (((p[i] & 0x00ffffffu) == key) == Equal) p[i] = v;
+    }
+}
+
 }  // namespace
 
 Image32::~Image32() { pixelFree(pixels); }
@@ -103,25 +116,11 @@ void Image32::frameRectPut(int32_t x, int32_t y, int32_t w, int32_t h, uint32_t 
 }
 
 void Image32::replaceUnless(int32_t x, int32_t y, int32_t w, int32_t h, uint32_t key, uint32_t v) {
-    Rect r = rectClip(Rect{x, y, w, h}, width, height);
-    if (!pixels || r.isEmpty()) return;
-    key &= 0x00ffffffu;
-    for (int32_t j = r.y; j < r.bottom(); ++j) {
-        uint32_t* p = row(j);
-        for (int32_t i = r.x; i < r.right(); ++i)
-            if ((p[i] & 0x00ffffffu) != key) p[i] = v;
-    }
+    replaceKeyed<false>(*this, Rect{x, y, w, h}, key, v);
 }
 
 void Image32::replaceWhere(int32_t x, int32_t y, int32_t w, int32_t h, uint32_t key, uint32_t v) {
-    Rect r = rectClip(Rect{x, y, w, h}, width, height);
-    if (!pixels || r.isEmpty()) return;
-    key &= 0x00ffffffu;
-    for (int32_t j = r.y; j < r.bottom(); ++j) {
-        uint32_t* p = row(j);
-        for (int32_t i = r.x; i < r.right(); ++i)
-            if ((p[i] & 0x00ffffffu) == key) p[i] = v;
-    }
+    replaceKeyed<true>(*this, Rect{x, y, w, h}, key, v);
 }
 
 void Image32::drawMask(int32_t x, int32_t y, uint32_t v, const uint8_t* rows, int bitsPerRow, int rowCount) {
