@@ -12,6 +12,19 @@
 namespace {
 StrokePoint toPoint(const InputSample& s) { return StrokePoint{s.x, s.y, s.pressure}; }
 bool manualSave() { return (appSettings().OptFlag & kOptManualBrushSave) != 0; }
+
+// What the stroke engine needs for a stroke or dot line on doc: the brush state and settings.
+StrokeContext strokeContext(Document* doc, PaintObserver* observer)
+{
+    StrokeContext ctx;
+    ctx.doc = doc;
+    ctx.slots = &brushSlots();
+    ctx.list = &brushList();
+    ctx.tips = &tipSet();
+    ctx.defHosei = appSettings().DefHosei;
+    ctx.observer = observer;
+    return ctx;
+}
 } // namespace
 
 InputOptions CanvasDocumentOps::options()
@@ -35,14 +48,8 @@ void CanvasDocumentOps::beginStroke(const InputSample& sample, bool erase)
     strokeBegun_ = false;
     if (!document)
         return;
-    StrokeContext ctx;
-    ctx.doc = document;
-    ctx.slots = &brushSlots();
-    ctx.list = &brushList();
-    ctx.tips = &tipSet();
-    ctx.defHosei = appSettings().DefHosei;
-    ctx.observer = this;
-    strokeBegun_ = strokeEngine().beginStroke(ctx, toPoint(sample), erase, tickCount());
+    strokeBegun_ =
+        strokeEngine().beginStroke(strokeContext(document, this), toPoint(sample), erase, tickCount());
 }
 
 void CanvasDocumentOps::continueStroke(const InputSample& sample, uint32_t now)
@@ -63,14 +70,7 @@ void CanvasDocumentOps::dotLineBegin(const InputSample& sample, uint32_t now)
     strokeBegun_ = false;
     if (!document)
         return;
-    StrokeContext ctx;
-    ctx.doc = document;
-    ctx.slots = &brushSlots();
-    ctx.list = &brushList();
-    ctx.tips = &tipSet();
-    ctx.defHosei = appSettings().DefHosei;
-    ctx.observer = this;
-    strokeBegun_ = strokeEngine().beginPixelLine(ctx, toPoint(sample), now);
+    strokeBegun_ = strokeEngine().beginPixelLine(strokeContext(document, this), toPoint(sample), now);
 }
 
 void CanvasDocumentOps::dotLineTo(const InputSample& sample, uint32_t now)
