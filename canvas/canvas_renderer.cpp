@@ -8,6 +8,41 @@
 #include "core/document.h"
 #include "core/sampler.h"
 
+namespace {
+
+// Bresenham from (x1, y1) to (x2, y2): plot(x, y) for every pixel before the end point, and for the
+// end point when includeEnd. A line from far outside is walked for at most a million pixels.
+template <typename Plot>
+void walkLine(int32_t x1, int32_t y1, int32_t x2, int32_t y2, bool includeEnd, Plot plot)
+{
+    const int32_t dx = std::abs(x2 - x1);
+    const int32_t dy = -std::abs(y2 - y1);
+    const int32_t sx = x1 < x2 ? 1 : -1;
+    const int32_t sy = y1 < y2 ? 1 : -1;
+    int32_t err = dx + dy;
+    int32_t x = x1;
+    int32_t y = y1;
+    for (int64_t guard = 0; guard < 1000000; ++guard) {
+        if (x == x2 && y == y2) {
+            if (includeEnd)
+                plot(x, y);
+            break;
+        }
+        plot(x, y);
+        const int32_t e2 = 2 * err;
+        if (e2 >= dy) {
+            err += dy;
+            x += sx;
+        }
+        if (e2 <= dx) {
+            err += dx;
+            y += sy;
+        }
+    }
+}
+
+} // namespace
+
 bool CanvasRenderer::createBackBuffer(int32_t width, int32_t height)
 {
     if (!backBuffer.create(width, height))
@@ -101,29 +136,8 @@ void CanvasRenderer::xorLine(int32_t x1, int32_t y1, int32_t x2, int32_t y2)
         if (std::max(x1, x2) < 0 || std::max(y1, y2) < 0 || std::min(x1, x2) >= vw || std::min(y1, y2) >= vh)
             return;
     }
-    // Bresenham with the end point included, each pixel inverted once.
-    int32_t dx = std::abs(x2 - x1);
-    int32_t dy = -std::abs(y2 - y1);
-    const int32_t sx = x1 < x2 ? 1 : -1;
-    const int32_t sy = y1 < y2 ? 1 : -1;
-    int32_t err = dx + dy;
-    int32_t x = x1;
-    int32_t y = y1;
-    // A line from far outside is walked only while it can still reach the view.
-    for (int64_t guard = 0; guard < 1000000; ++guard) {
-        invert(x, y);
-        if (x == x2 && y == y2)
-            break;
-        const int32_t e2 = 2 * err;
-        if (e2 >= dy) {
-            err += dy;
-            x += sx;
-        }
-        if (e2 <= dx) {
-            err += dx;
-            y += sy;
-        }
-    }
+    // The end point included, each pixel inverted once.
+    walkLine(x1, y1, x2, y2, true, [this](int32_t x, int32_t y) { invert(x, y); });
     invalidateBox(x1, y1, x2, y2);
 }
 
@@ -134,25 +148,7 @@ void CanvasRenderer::polyline(const int32_t (*pts)[2], int count)
         const int32_t x1 = pts[i][0], y1 = pts[i][1], x2 = pts[i + 1][0], y2 = pts[i + 1][1];
         if (x1 == x2 && y1 == y2)
             continue;
-        int32_t dx = std::abs(x2 - x1);
-        int32_t dy = -std::abs(y2 - y1);
-        const int32_t sx = x1 < x2 ? 1 : -1;
-        const int32_t sy = y1 < y2 ? 1 : -1;
-        int32_t err = dx + dy;
-        int32_t x = x1;
-        int32_t y = y1;
-        for (int64_t guard = 0; guard < 1000000 && !(x == x2 && y == y2); ++guard) {
-            invert(x, y);
-            const int32_t e2 = 2 * err;
-            if (e2 >= dy) {
-                err += dy;
-                x += sx;
-            }
-            if (e2 <= dx) {
-                err += dx;
-                y += sy;
-            }
-        }
+        walkLine(x1, y1, x2, y2, false, [this](int32_t x, int32_t y) { invert(x, y); });
     }
     int32_t l = pts[0][0], r = l, t = pts[0][1], b = t;
     for (int i = 1; i < count; ++i) {
