@@ -31,6 +31,28 @@ void setNumber(WindowHandle dlg, int id, int64_t v)
     setDlgItemText(dlg, id, std::to_string(v).c_str());
 }
 
+// The spin ranges of the width and height fields of the image size dialogs.
+void setSizeSpins(WindowHandle dlg)
+{
+    setSpin(dlg, 1050, 10, 9000);
+    setSpin(dlg, 1051, 10, 9000);
+}
+
+void showCurrentSize(WindowHandle dlg, int32_t w, int32_t h)
+{
+    const std::string current = std::to_string(w) + " x " + std::to_string(h);
+    setDlgItemText(dlg, 1100, current.c_str());
+}
+
+// Cancel closes the dialog with 0; other commands are left to the caller.
+int closeOnCancel(DialogObject* d, int id)
+{
+    if (id != IDCANCEL)
+        return 0;
+    endDialog(d, 0);
+    return 1;
+}
+
 class NewImageDialog : public DialogObject {
 public:
     ArrowButton arrow;
@@ -40,8 +62,7 @@ public:
         const AppSettings& s = appSettings();
         setNumber(hwnd, 1000, s.LastImgW);
         setNumber(hwnd, 1001, s.LastImgH);
-        setSpin(hwnd, 1050, 10, 9000);
-        setSpin(hwnd, 1051, 10, 9000);
+        setSizeSpins(hwnd);
         *result = 1;
         return 1;
     }
@@ -102,12 +123,10 @@ public:
     CanvasSizeChoice choice;
     int onInitDialog(LResult* result) override
     {
-        const std::string current = std::to_string(w0) + " x " + std::to_string(h0);
-        setDlgItemText(hwnd, 1100, current.c_str());
+        showCurrentSize(hwnd, w0, h0);
         setNumber(hwnd, 1000, w0);
         setNumber(hwnd, 1001, h0);
-        setSpin(hwnd, 1050, 10, 9000);
-        setSpin(hwnd, 1051, 10, 9000);
+        setSizeSpins(hwnd);
         checkRadioButton(hwnd, 1400, 1408, 1400);
         *result = 1;
         return 1;
@@ -129,11 +148,7 @@ public:
             endDialog(this, 1);
             return 1;
         }
-        if (id == IDCANCEL) {
-            endDialog(this, 0);
-            return 1;
-        }
-        return 0;
+        return closeOnCancel(this, id);
     }
 };
 
@@ -143,12 +158,10 @@ public:
     int32_t width = 0, height = 0;
     int onInitDialog(LResult* result) override
     {
-        const std::string current = std::to_string(w0) + " x " + std::to_string(h0);
-        setDlgItemText(hwnd, 1100, current.c_str());
+        showCurrentSize(hwnd, w0, h0);
         fields_ = ScaleFields{w0, h0, 100, 100};
         writeFields(-1);
-        setSpin(hwnd, 1050, 10, 9000);
-        setSpin(hwnd, 1051, 10, 9000);
+        setSizeSpins(hwnd);
         setSpin(hwnd, 1052, 1, 1000);
         setSpin(hwnd, 1053, 1, 1000);
         checkDlgButton(hwnd, 1250, BST_CHECKED);
@@ -188,11 +201,7 @@ public:
             endDialog(this, 1);
             return 1;
         }
-        if (id == IDCANCEL) {
-            endDialog(this, 0);
-            return 1;
-        }
-        return 0;
+        return closeOnCancel(this, id);
     }
 
 private:
@@ -248,11 +257,7 @@ public:
             endDialog(this, 1);
             return 1;
         }
-        if (id == IDCANCEL) {
-            endDialog(this, 0);
-            return 1;
-        }
-        return 0;
+        return closeOnCancel(this, id);
     }
 };
 
