@@ -7,6 +7,7 @@
 #include <zlib.h>
 
 #include "formats/decode_limits.h"
+#include "formats/zlib_stream.h"
 
 namespace {
 
@@ -75,13 +76,7 @@ bool inflateImageData(ByteSource& src, uint8_t* out, size_t outSize)
             s.avail_in = uInt(piece);
             // Run inflate until this piece is used up, the image is full or the stream ends.
             while (s.avail_in > 0 && produced < outSize) {
-                size_t room = outSize - produced;
-                if (room > (1u << 30))
-                    room = 1u << 30;
-                s.next_out = out + produced;
-                s.avail_out = uInt(room);
-                int ret = inflate(&s, Z_NO_FLUSH);
-                produced += room - s.avail_out;
+                const int ret = inflateInto(s, out, outSize, produced);
                 if (ret == Z_STREAM_END) {
                     done = true;
                     break;

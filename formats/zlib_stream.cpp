@@ -105,6 +105,18 @@ int64_t deflateBlock(ByteSink& sink, const void* data, size_t n, int level, size
     return int64_t(d.written());
 }
 
+int inflateInto(z_stream_s& s, uint8_t* out, size_t outSize, size_t& produced)
+{
+    size_t room = outSize - produced;
+    if (room > (1u << 30))
+        room = 1u << 30;
+    s.next_out = out + produced;
+    s.avail_out = uInt(room);
+    const int ret = inflate(&s, Z_NO_FLUSH);
+    produced += room - s.avail_out;
+    return ret;
+}
+
 bool inflateRecord(ByteSource& src, uint64_t limit, uint8_t* out, size_t outSize)
 {
     constexpr size_t kPiece = 8192;
@@ -124,13 +136,7 @@ bool inflateRecord(ByteSource& src, uint64_t limit, uint8_t* out, size_t outSize
             s.next_in = in;
             s.avail_in = uInt(want);
         }
-        size_t room = outSize - produced;
-        if (room > (1u << 30))
-            room = 1u << 30;
-        s.next_out = out + produced;
-        s.avail_out = uInt(room);
-        int ret = inflate(&s, Z_NO_FLUSH);
-        produced += room - s.avail_out;
+        const int ret = inflateInto(s, out, outSize, produced);
         if (ret == Z_STREAM_END) {
             ok = produced == outSize;
             break;

@@ -7,6 +7,8 @@
 #include "formats/byte_sink.h"
 #include "formats/byte_source.h"
 
+struct z_stream_s;
+
 // Deflates a sequence of input pieces into a sink. The compressed bytes leave through one output
 // buffer of the given size: each time it fills it is written whole, and what is left at the end of
 // the stream is written last. The bytes do not depend on how the input is split into pieces.
@@ -58,3 +60,7 @@ int64_t deflateBlock(ByteSink& sink, const void* data, size_t n, int level, size
 // A stream that would produce more than outSize bytes, ends early, or is damaged fails without
 // writing past out.
 bool inflateRecord(ByteSource& src, uint64_t limit, uint8_t* out, size_t outSize);
+
+// One inflate step (no flush) of s into out[produced, outSize), giving zlib at most 1 GiB of room at
+// a time; produced grows by what it wrote. Returns zlib's result.
+int inflateInto(z_stream_s& s, uint8_t* out, size_t outSize, size_t& produced);
