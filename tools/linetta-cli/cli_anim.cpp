@@ -65,15 +65,8 @@ int runGif(int argc, char** argv)
     s.shift = defaults.GIF_shift;
     s.ink = defaults.GIF_color;
     s.paper = defaults.GIF_bkcol;
-    long long v;
-    if (args.has("--fps")) {
-        if (!parseInt(args.value("--fps"), 1, 60, v)) return usageError("gif", "--fps takes 1..60");
-        s.fps = int(v);
-    }
-    if (args.has("--scale")) {
-        if (!parseInt(args.value("--scale"), 1, 100, v)) return usageError("gif", "--scale takes 1..100");
-        s.scale = int(v);
-    }
+    if (!intOption(args, "--fps", 1, 60, s.fps, error)) return usageError("gif", error);
+    if (!intOption(args, "--scale", 1, 100, s.scale, error)) return usageError("gif", error);
     std::string colours = args.value("--colours", args.value("--colors"));
     if (!colours.empty()) {
         int shift = -1;
@@ -117,19 +110,9 @@ int runFrames(int argc, char** argv)
     s.type = defaults.Succ_Type;
     s.scale = defaults.Succ_Scale;
     s.imageBkCol = defaults.ImageBkCol;
-    long long v;
-    if (args.has("--first")) {
-        if (!parseInt(args.value("--first"), 0, 10000000, v)) return usageError("frames", "--first takes 0..10000000");
-        s.firstNumber = v;
-    }
-    if (args.has("--digits")) {
-        if (!parseInt(args.value("--digits"), 0, 8, v)) return usageError("frames", "--digits takes 0..8");
-        s.digits = int(v);
-    }
-    if (args.has("--scale")) {
-        if (!parseInt(args.value("--scale"), 1, 100, v)) return usageError("frames", "--scale takes 1..100");
-        s.scale = int(v);
-    }
+    if (!intOption(args, "--first", 0, 10000000, s.firstNumber, error)) return usageError("frames", error);
+    if (!intOption(args, "--digits", 0, 8, s.digits, error)) return usageError("frames", error);
+    if (!intOption(args, "--scale", 1, 100, s.scale, error)) return usageError("frames", error);
     if (args.has("--format")) {
         const std::string f = args.value("--format");
         if (f == "bmp8") s.format = SequenceBmp8;

@@ -99,6 +99,15 @@ bool parseInt(const std::string& text, long long lo, long long hi, long long& ou
     return true;
 }
 
+bool intOption(const Args& args, const std::string& option, long long lo, long long hi, long long& out,
+               std::string& error)
+{
+    if (!args.has(option)) return true;
+    if (parseInt(args.value(option), lo, hi, out)) return true;
+    error = option + " takes " + std::to_string(lo) + ".." + std::to_string(hi);
+    return false;
+}
+
 bool parseColour(const std::string& text, uint32_t& out)
 {
     std::string t = !text.empty() && text[0] == '#' ? text.substr(1) : text;

@@ -38,6 +38,18 @@ private:
 
 // Whole decimal integers within [lo, hi]; false otherwise.
 bool parseInt(const std::string& text, long long lo, long long hi, long long& out);
+// An optional whole-number option within [lo, hi]: out is kept when the option is absent and set when
+// its value is in range; otherwise false with error "OPTION takes LO..HI".
+bool intOption(const Args& args, const std::string& option, long long lo, long long hi, long long& out,
+               std::string& error);
+template <typename T>
+bool intOption(const Args& args, const std::string& option, long long lo, long long hi, T& out, std::string& error)
+{
+    long long v = out;
+    if (!intOption(args, option, lo, hi, v, error)) return false;
+    out = T(v);
+    return true;
+}
 // RRGGBB (optionally with a leading '#') to 0x00RRGGBB.
 bool parseColour(const std::string& text, uint32_t& out);
 std::string colourHex(uint32_t colour);

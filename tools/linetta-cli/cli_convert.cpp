@@ -35,15 +35,8 @@ int runConvert(int argc, char** argv)
     }
     if (args.positional().size() != 2) return usageError("convert", "expected IN and OUT");
     SaveSettings settings = defaultSaveSettings();
-    long long v;
-    if (args.has("--quality")) {
-        if (!parseInt(args.value("--quality"), 1, 100, v)) return usageError("convert", "--quality takes 1..100");
-        settings.jpegQuality = int(v);
-    }
-    if (args.has("--png-level")) {
-        if (!parseInt(args.value("--png-level"), 0, 9, v)) return usageError("convert", "--png-level takes 0..9");
-        settings.pngComp = int(v);
-    }
+    if (!intOption(args, "--quality", 1, 100, settings.jpegQuality, error)) return usageError("convert", error);
+    if (!intOption(args, "--png-level", 0, 9, settings.pngComp, error)) return usageError("convert", error);
     if (args.has("--no-preview")) settings.saveFlag |= 1;
     Document doc;
     if (!openDocumentOrReport(args.positional()[0], doc)) return kExitFailure;
