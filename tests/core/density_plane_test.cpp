@@ -25,6 +25,30 @@ std::vector<uint8_t> encode(const DensityPlane& p, const Rect& r) {
     return out;
 }
 
+// A clipped paste of src's w x h block at (sx, sy) to (dx, dy).
+struct PasteCase {
+    int dx, dy, w, h, sx, sy;
+};
+
+// The paste as the plane does it, copying or uniting.
+void pasteBoth(DensityPlane& dst, const PasteCase& c, const DensityPlane& src, bool unite) {
+    if (unite)
+        dst.unionPasteClipped(c.dx, c.dy, c.w, c.h, src, c.sx, c.sy);
+    else
+        dst.pasteClipped(c.dx, c.dy, c.w, c.h, src, c.sx, c.sy);
+}
+
+// Reference: pixel by pixel with full bounds checks on both planes.
+void referencePaste(DensityPlane& ref, const PasteCase& c, const DensityPlane& src, bool unite) {
+    for (int j = 0; j < c.h; ++j)
+        for (int i = 0; i < c.w; ++i) {
+            int sx = c.sx + i, sy = c.sy + j, dx = c.dx + i, dy = c.dy + j;
+            if (!src.contains(sx, sy) || !ref.contains(dx, dy)) continue;
+            uint8_t v = src.at(sx, sy);
+            ref.row(dy)[dx] = unite ? UnionTable::at(v, ref.at(dx, dy)) : v;
+        }
+}
+
 }  // namespace
 
 TEST(DensityPlane, StrideAndLayout) {
@@ -130,10 +154,7 @@ TEST(DensityPlane, PasteClippedCases) {
     for (int y = 0; y < 8; ++y)
         for (int x = 0; x < 8; ++x) src.row(y)[x] = static_cast<uint8_t>(10 * y + x + 1);
 
-    struct Case {
-        int dx, dy, w, h, sx, sy;
-    };
-    const Case cases[] = {
+    const PasteCase cases[] = {
         {2, 1, 3, 3, 1, 1},     // inside
         {-3, 0, 5, 2, 1, 0},    // left edge: three narrower, from source column sx + 3
         {0, -2, 2, 4, 0, 0},    // top edge
@@ -144,24 +165,14 @@ TEST(DensityPlane, PasteClippedCases) {
         {0, 0, 3, 3, -2, -1},   // negative source origin: the missing columns are skipped
         {2, 2, 0, 3, 0, 0},     // empty
     };
-    for (const Case& c : cases) {
+    for (const PasteCase& c : cases) {
         for (bool unite : {false, true}) {
             DensityPlane dst = makePlane(6, 6, 0);
             if (unite) std::memset(dst.data, 3, dst.byteSize());
             DensityPlane ref = makePlane(6, 6, 0);
             ref.copyFrom(dst);
-            // Reference: pixel by pixel with full bounds checks on both planes.
-            for (int j = 0; j < c.h; ++j)
-                for (int i = 0; i < c.w; ++i) {
-                    int sx = c.sx + i, sy = c.sy + j, dx = c.dx + i, dy = c.dy + j;
-                    if (!src.contains(sx, sy) || !ref.contains(dx, dy)) continue;
-                    uint8_t v = src.at(sx, sy);
-                    ref.row(dy)[dx] = unite ? UnionTable::at(v, ref.at(dx, dy)) : v;
-                }
-            if (unite)
-                dst.unionPasteClipped(c.dx, c.dy, c.w, c.h, src, c.sx, c.sy);
-            else
-                dst.pasteClipped(c.dx, c.dy, c.w, c.h, src, c.sx, c.sy);
+            referencePaste(ref, c, src, unite);
+            pasteBoth(dst, c, src, unite);
             for (int y = 0; y < 6; ++y)
                 for (int x = 0; x < 6; ++x)
                     ASSERT_EQ(dst.at(x, y), ref.at(x, y))
@@ -421,26 +432,17 @@ TEST(Lines, DigitalAndBresenhamPointSequences) {
 TEST(DensityPlane, WideClippedPastesMatchPerPixelReference) {
     DensityPlane src = makePlane(150, 6);
     fillRandom(src, 41, 30);
-    struct Case { int dx, dy, w, h, sx, sy; } cases[] = {
+    const PasteCase cases[] = {
         {-7, 0, 145, 6, 3, 0}, {1, -2, 149, 8, 1, 1}, {5, 1, 200, 3, 77, 2}, {-70, 2, 140, 9, 0, 0},
     };
-    for (const Case& c : cases) {
+    for (const PasteCase& c : cases) {
         for (bool unite : {false, true}) {
             DensityPlane dst = makePlane(141, 5);
             fillRandom(dst, 42, 30);
             DensityPlane ref = makePlane(141, 5);
             ref.copyFrom(dst);
-            for (int j = 0; j < c.h; ++j)
-                for (int i = 0; i < c.w; ++i) {
-                    int sx = c.sx + i, sy = c.sy + j, dx = c.dx + i, dy = c.dy + j;
-                    if (!src.contains(sx, sy) || !ref.contains(dx, dy)) continue;
-                    uint8_t v = src.at(sx, sy);
-                    ref.row(dy)[dx] = unite ? UnionTable::at(v, ref.at(dx, dy)) : v;
-                }
-            if (unite)
-                dst.unionPasteClipped(c.dx, c.dy, c.w, c.h, src, c.sx, c.sy);
-            else
-                dst.pasteClipped(c.dx, c.dy, c.w, c.h, src, c.sx, c.sy);
+            referencePaste(ref, c, src, unite);
+            pasteBoth(dst, c, src, unite);
             ASSERT_EQ(std::memcmp(dst.data, ref.data, dst.byteSize()), 0)
                 << "dx=" << c.dx << " dy=" << c.dy << " sx=" << c.sx << " unite " << unite;
         }
