@@ -294,7 +294,8 @@ void walkRotated(Image32& dest, const Image32& source, const Rect& r, const Rota
 {
     // Reduced views read about one pixel per cache line, so the lines a few pixels ahead (and the
     // row below, for the bilinear neighbours) are requested early. A prefetch never faults; the
-    // position is clamped so that it stays useful.
+    // position is clamped so that it stays useful. (Written out in each loop: moved into a lambda or
+    // helper, GCC 12 drops the prefetches.)
     const uint32_t* base = source.pixels;
     const int64_t pitch = source.width, last = int64_t(source.height) - 1;
     const int64_t maxX = int64_t(source.width) - 1;
@@ -309,7 +310,24 @@ void walkRotated(Image32& dest, const Image32& source, const Rect& r, const Rota
                 uint32_t* out = dest.row(r.y + j) + r.x;
                 int64_t X = w.startX + j * w.dyX + tx * w.dxX;
                 int64_t Y = w.startY + j * w.dyY + tx * w.dxY;
-                if (ahead) {
+                if constexpr (requires(uint32_t* o) { pixel.pair(o, X, Y, X, Y); }) {
+                    // Two window pixels per call; their positions are the ones the walk gives.
+                    int32_t i = tx;
+                    for (; i + 2 <= ex; i += 2, X += 2 * w.dxX, Y += 2 * w.dxY) {
+                        if (ahead) {
+                            for (int k = D; k <= D + 1; ++k) {
+                                const int64_t px = std::clamp<int64_t>((X + k * w.dxX) >> kFix, 0, maxX);
+                                const int64_t py = std::clamp<int64_t>((Y + k * w.dxY) >> kFix, 0, last);
+                                const uint32_t* a = base + (last - py) * pitch + px;
+                                __builtin_prefetch(a);
+                                __builtin_prefetch(py < last ? a - pitch : a);
+                            }
+                        }
+                        pixel.pair(out + i, X, Y, X + w.dxX, Y + w.dxY);
+                    }
+                    if (i < ex)
+                        out[i] = pixel(X, Y);
+                } else if (ahead) {
                     for (int32_t i = tx; i < ex; ++i, X += w.dxX, Y += w.dxY) {
                         const int64_t px = std::clamp<int64_t>((X + D * w.dxX) >> kFix, 0, maxX);
                         const int64_t py = std::clamp<int64_t>((Y + D * w.dxY) >> kFix, 0, last);
@@ -326,6 +344,91 @@ void walkRotated(Image32& dest, const Image32& source, const Rect& r, const Rota
         }
     }
 }
+
+// Bilinear with weights summing to 255 (the dest spare byte becomes 0). pair() does two window pixels
+// whose four neighbours all lie inside in one pass of 16-bit lanes, (left, right) and (upper, lower)
+// kept in separate registers; any other pixel goes through the single-pixel form.
+struct BilinearPixel {
+    const uint32_t* base;
+    uint64_t sw, sh;
+    int64_t pitch, last;
+    uint32_t outside;
+
+    BilinearPixel(const Image32& source, uint32_t outsideColour)
+        : base(source.pixels), sw(uint64_t(source.width)), sh(uint64_t(source.height)), pitch(source.width),
+          last(int64_t(source.height) - 1), outside(outsideColour)
+    {
+    }
+
+    // (a * f) / 256 per 16-bit lane from the 32-bit product, whose quotient fits 16 bits.
+    static __m128i mulDiv256(__m128i a, __m128i f)
+    {
+        return _mm_or_si128(_mm_slli_epi16(_mm_mulhi_epu16(a, f), 8), _mm_srli_epi16(_mm_mullo_epi16(a, f), 8));
+    }
+
+    uint32_t operator()(int64_t X, int64_t Y) const
+    {
+        const uint64_t sx = uint64_t(X >> kFix), sy = uint64_t(Y >> kFix);
+        if (sx >= sw || sy >= sh)
+            return outside;
+        const __m128i zero = _mm_setzero_si128();
+        const int fx = int(X >> 6) & 255, fy = int(Y >> 6) & 255;
+        const uint32_t* up = base + (last - int64_t(sy)) * pitch;
+        const uint32_t* lo = sy + 1 < sh ? up - pitch : up;
+        const uint64_t x0 = sx, x1 = sx + 1 < sw ? sx + 1 : sx;
+        // Two pixels of a row side by side in 16-bit lanes: (left, right).
+        const __m128i top = _mm_unpacklo_epi8(
+            _mm_unpacklo_epi32(_mm_cvtsi32_si128(int(up[x0])), _mm_cvtsi32_si128(int(up[x1]))), zero);
+        const __m128i bot = _mm_unpacklo_epi8(
+            _mm_unpacklo_epi32(_mm_cvtsi32_si128(int(lo[x0])), _mm_cvtsi32_si128(int(lo[x1]))), zero);
+        // Lanes 0-3 weigh the left pixel by 255 - fx, lanes 4-7 the right one by fx.
+        __m128i wx = _mm_shufflelo_epi16(_mm_cvtsi32_si128((fx << 16) | (255 - fx)), 0x50);
+        wx = _mm_unpacklo_epi32(wx, wx);
+        const __m128i ta = _mm_mullo_epi16(top, wx);
+        const __m128i tb = _mm_mullo_epi16(bot, wx);
+        // Row sums (at most 255 * 255, so they fit 16 unsigned bits).
+        const __m128i upperSum = _mm_add_epi16(ta, _mm_srli_si128(ta, 8));
+        const __m128i lowerSum = _mm_add_epi16(tb, _mm_srli_si128(tb, 8));
+        const __m128i lower = mulDiv256(lowerSum, _mm_set1_epi16(int16_t(fy)));
+        const __m128i upper = mulDiv256(upperSum, _mm_set1_epi16(int16_t(255 - fy)));
+        const __m128i v = _mm_srli_epi16(_mm_add_epi16(lower, upper), 8);
+        return uint32_t(_mm_cvtsi128_si32(_mm_packus_epi16(v, v))) & 0x00ffffffu;
+    }
+
+    void pair(uint32_t* out, int64_t X0, int64_t Y0, int64_t X1, int64_t Y1) const
+    {
+        const uint64_t sx0 = uint64_t(X0 >> kFix), sy0 = uint64_t(Y0 >> kFix);
+        const uint64_t sx1 = uint64_t(X1 >> kFix), sy1 = uint64_t(Y1 >> kFix);
+        if (sx0 + 1 >= sw || sy0 + 1 >= sh || sx1 + 1 >= sw || sy1 + 1 >= sh ||
+            X0 < 0 || Y0 < 0 || X1 < 0 || Y1 < 0) {
+            out[0] = (*this)(X0, Y0);
+            out[1] = (*this)(X1, Y1);
+            return;
+        }
+        const __m128i zero = _mm_setzero_si128();
+        const uint32_t* up0 = base + (last - int64_t(sy0)) * pitch + sx0;
+        const uint32_t* up1 = base + (last - int64_t(sy1)) * pitch + sx1;
+        // Bytes: P00 of both pixels, then P10 of both (and the same for the lower row).
+        const __m128i top = _mm_unpacklo_epi32(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(up0)),
+                                               _mm_loadl_epi64(reinterpret_cast<const __m128i*>(up1)));
+        const __m128i bot = _mm_unpacklo_epi32(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(up0 - pitch)),
+                                               _mm_loadl_epi64(reinterpret_cast<const __m128i*>(up1 - pitch)));
+        const uint64_t f = uint64_t((X0 >> 6) & 255) | (uint64_t((X1 >> 6) & 255) << 16) |
+                           (uint64_t((Y0 >> 6) & 255) << 32) | (uint64_t((Y1 >> 6) & 255) << 48);
+        const __m128i fw = _mm_unpacklo_epi16(_mm_cvtsi64_si128(int64_t(f)), _mm_cvtsi64_si128(int64_t(f)));
+        const __m128i fx = _mm_unpacklo_epi32(fw, fw), fy = _mm_unpackhi_epi32(fw, fw);
+        const __m128i full = _mm_set1_epi16(255);
+        const __m128i fx1 = _mm_sub_epi16(full, fx), fy1 = _mm_sub_epi16(full, fy);
+        // Row sums, at most 255 * 255, fit 16 unsigned bits.
+        const __m128i upperSum = _mm_add_epi16(_mm_mullo_epi16(_mm_unpackhi_epi8(top, zero), fx),
+                                               _mm_mullo_epi16(_mm_unpacklo_epi8(top, zero), fx1));
+        const __m128i lowerSum = _mm_add_epi16(_mm_mullo_epi16(_mm_unpacklo_epi8(bot, zero), fx1),
+                                               _mm_mullo_epi16(_mm_unpackhi_epi8(bot, zero), fx));
+        const __m128i v = _mm_srli_epi16(_mm_add_epi16(mulDiv256(lowerSum, fy), mulDiv256(upperSum, fy1)), 8);
+        const __m128i packed = _mm_and_si128(_mm_packus_epi16(v, v), _mm_set1_epi32(0x00ffffff));
+        _mm_storel_epi64(reinterpret_cast<__m128i*>(out), packed);
+    }
+};
 
 }  // namespace
 
@@ -355,42 +458,6 @@ void sampleBilinearRotated(Image32& dest, const Image32& source, const Rect& des
     Rect r;
     if (!clipDest(dest, source, destRect, r) || !finiteRotation(rotation))
         return;
-    const RotatedWalk w = rotatedWalk(r, origin, rotation, mirror);
-    const uint64_t sw = uint64_t(source.width), sh = uint64_t(source.height);
-    const uint32_t* base = source.pixels;
-    const int64_t pitch = source.width;
-    const int64_t last = int64_t(source.height) - 1;
-    const __m128i zero = _mm_setzero_si128();
-    walkRotated(dest, source, r, w, [=](int64_t X, int64_t Y) -> uint32_t {
-        const uint64_t sx = uint64_t(X >> kFix), sy = uint64_t(Y >> kFix);
-        if (sx >= sw || sy >= sh)
-            return outside;
-        const int fx = int(X >> 6) & 255, fy = int(Y >> 6) & 255;
-        const uint32_t* up = base + (last - int64_t(sy)) * pitch;
-        const uint32_t* lo = sy + 1 < sh ? up - pitch : up;
-        const uint64_t x0 = sx, x1 = sx + 1 < sw ? sx + 1 : sx;
-        // Two pixels of a row side by side in 16-bit lanes: (left, right).
-        const __m128i top = _mm_unpacklo_epi8(
-            _mm_unpacklo_epi32(_mm_cvtsi32_si128(int(up[x0])), _mm_cvtsi32_si128(int(up[x1]))), zero);
-        const __m128i bot = _mm_unpacklo_epi8(
-            _mm_unpacklo_epi32(_mm_cvtsi32_si128(int(lo[x0])), _mm_cvtsi32_si128(int(lo[x1]))), zero);
-        // Lanes 0-3 weigh the left pixel by 255 - fx, lanes 4-7 the right one by fx.
-        __m128i wx = _mm_shufflelo_epi16(_mm_cvtsi32_si128((fx << 16) | (255 - fx)), 0x50);
-        wx = _mm_unpacklo_epi32(wx, wx);
-        const __m128i ta = _mm_mullo_epi16(top, wx);
-        const __m128i tb = _mm_mullo_epi16(bot, wx);
-        // Row sums (at most 255 * 255, so they fit 16 unsigned bits).
-        const __m128i upperSum = _mm_add_epi16(ta, _mm_srli_si128(ta, 8));
-        const __m128i lowerSum = _mm_add_epi16(tb, _mm_srli_si128(tb, 8));
-        // (sum * f) / 256 from the 32-bit product, whose quotient fits 16 bits.
-        const __m128i vfy = _mm_set1_epi16(int16_t(fy)), vfy1 = _mm_set1_epi16(int16_t(255 - fy));
-        auto mulDiv256 = [](__m128i a, __m128i f) {
-            return _mm_or_si128(_mm_slli_epi16(_mm_mulhi_epu16(a, f), 8),
-                                _mm_srli_epi16(_mm_mullo_epi16(a, f), 8));
-        };
-        const __m128i lower = mulDiv256(lowerSum, vfy);
-        const __m128i upper = mulDiv256(upperSum, vfy1);
-        const __m128i v = _mm_srli_epi16(_mm_add_epi16(lower, upper), 8);
-        return uint32_t(_mm_cvtsi128_si32(_mm_packus_epi16(v, v))) & 0x00ffffffu;
-    });
+    walkRotated(dest, source, r, rotatedWalk(r, origin, rotation, mirror), BilinearPixel(source, outside));
 }
+

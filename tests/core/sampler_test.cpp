@@ -346,3 +346,32 @@ TEST(Scaled, AreaSamplerKeepsFlatValuesAtEveryZoom)
 }
 
 }  // namespace
+
+namespace {
+
+// Views around full size, where most window pixels have all four bilinear neighbours inside and go
+// two at a time, over rectangles of odd widths crossing the picture's right and bottom edges.
+TEST(Rotated, BilinearPairsMatchThePlainWalkNearTheEdges)
+{
+    Image32 src;
+    ASSERT_TRUE(src.create(90, 70));
+    std::mt19937 rng(17);
+    for (size_t i = 0; i < src.pixelCount(); ++i)
+        src.pixels[i] = rng();
+    for (int round = 0; round < 16; ++round) {
+        const double a = double(rng() % 3600) / 10.0 * 3.14159265358979323846 / 180.0;
+        const int zoom = 50 + int(rng() % 151);
+        const SampleRotation rot{std::cos(-a), std::sin(-a), 100.0 / zoom};
+        const bool mirror = round % 2;
+        const SampleOrigin o{int32_t(rng() % 90), int32_t(rng() % 70), int32_t(rng() % 100), int32_t(rng() % 80)};
+        const Rect r{int32_t(rng() % 7), int32_t(rng() % 7), 33 + 2 * int32_t(rng() % 50), 20 + int32_t(rng() % 60)};
+        Image32 got = blank(140, 90), want = blank(140, 90);
+        sampleBilinearRotated(got, src, r, o, rot, mirror, kOutside);
+        referenceRotated(want, src, rectClip(r, 140, 90), o, rot, mirror, kOutside, true);
+        for (int32_t y = 0; y < 90; ++y)
+            for (int32_t x = 0; x < 140; ++x)
+                ASSERT_EQ(got.pixelAt(x, y), want.pixelAt(x, y)) << "round " << round << " at " << x << "," << y;
+    }
+}
+
+}  // namespace
