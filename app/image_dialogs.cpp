@@ -177,20 +177,16 @@ public:
                 return 1;
             linked_ = false;
             const bool keep = isDlgButtonChecked(hwnd, 1250) == BST_CHECKED;
-            switch (id) {
-            case 1000:
-                scaleLinkage(fields_, ScaleField::width, fieldValue(hwnd, 1000, 10, 9000), w0, h0, keep);
-                break;
-            case 1001:
-                scaleLinkage(fields_, ScaleField::height, fieldValue(hwnd, 1001, 10, 9000), w0, h0, keep);
-                break;
-            case 1002:
-                scaleLinkage(fields_, ScaleField::widthPercent, fieldValue(hwnd, 1002, 1, 1000), w0, h0, keep);
-                break;
-            case 1003:
-                scaleLinkage(fields_, ScaleField::heightPercent, fieldValue(hwnd, 1003, 1, 1000), w0, h0, keep);
-                break;
-            }
+            // Fields 1000..1003 in order, with the range each one is read in.
+            static const struct {
+                ScaleField field;
+                int32_t min, max;
+            } kFields[] = {{ScaleField::width, 10, 9000},
+                           {ScaleField::height, 10, 9000},
+                           {ScaleField::widthPercent, 1, 1000},
+                           {ScaleField::heightPercent, 1, 1000}};
+            const auto& f = kFields[id - 1000];
+            scaleLinkage(fields_, f.field, fieldValue(hwnd, id, f.min, f.max), w0, h0, keep);
             writeFields(id);
             linked_ = true;
             return 1;
