@@ -7,15 +7,9 @@
 #include "core/clipboard_dib.h"
 #include "core/image32.h"
 #include "core/layer.h"
+#include "tests/core/test_util.h"
 
 namespace {
-
-Image32 makeImage(int w, int h, uint32_t fill) {
-    Image32 img;
-    EXPECT_TRUE(img.create(w, h));
-    img.fill(fill);
-    return img;
-}
 
 uint32_t u32(const std::vector<uint8_t>& b, size_t at) {
     uint32_t v;

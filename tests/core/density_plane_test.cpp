@@ -11,13 +11,6 @@
 
 namespace {
 
-DensityPlane makePlane(int w, int h, uint8_t fill = 0) {
-    DensityPlane p;
-    EXPECT_TRUE(p.create(w, h));
-    std::memset(p.data, fill, p.byteSize());
-    return p;
-}
-
 std::vector<uint8_t> encode(const DensityPlane& p, const Rect& r) {
     std::vector<uint8_t> out(p.zeroRunSize(r));
     uint8_t* end = p.zeroRunEncode(r, out.data());

@@ -10,20 +10,6 @@
 
 namespace {
 
-Image32 makeImage(int w, int h, uint32_t fill) {
-    Image32 img;
-    EXPECT_TRUE(img.create(w, h));
-    img.fill(fill);
-    return img;
-}
-
-DensityPlane makePlane(int w, int h, uint8_t fill = 0) {
-    DensityPlane p;
-    EXPECT_TRUE(p.create(w, h));
-    std::memset(p.data, fill, p.byteSize());
-    return p;
-}
-
 int countPixels(const Image32& img, uint32_t v) {
     int n = 0;
     for (size_t i = 0; i < img.pixelCount(); ++i) n += img.pixels[i] == v;

@@ -1,9 +1,13 @@
 #pragma once
 
+#include <gtest/gtest.h>
+
 #include <cstdint>
+#include <cstring>
 #include <random>
 
 #include "core/density_plane.h"
+#include "core/image32.h"
 #include "core/pixel_memory.h"
 
 // Sets a pixel budget for the lifetime of the object: allocations beyond current use + extra fail.
@@ -26,4 +30,20 @@ inline void fillRandom(DensityPlane& p, unsigned seed, int zeroPercent = 0) {
         if (static_cast<int>(rng() % 100) < zeroPercent) v = 0;
         p.data[i] = v;
     }
+}
+
+// A plane of w x h with every byte (padding included) set to fill.
+inline DensityPlane makePlane(int w, int h, uint8_t fill = 0) {
+    DensityPlane p;
+    EXPECT_TRUE(p.create(w, h));
+    std::memset(p.data, fill, p.byteSize());
+    return p;
+}
+
+// An image of w x h filled with one colour.
+inline Image32 makeImage(int w, int h, uint32_t fill) {
+    Image32 img;
+    EXPECT_TRUE(img.create(w, h));
+    img.fill(fill);
+    return img;
 }
