@@ -14,22 +14,9 @@
 #include "core/lanczos.h"
 #include "core/union_table.h"
 #include "formats/byte_sink.h"
+#include "tests/support/gif_memory_reader.h"
 
 namespace {
-
-struct MemReader {
-    const std::vector<uint8_t>* data;
-    size_t pos = 0;
-};
-
-int readMem(GifFileType* gif, GifByteType* buf, int n)
-{
-    auto* r = static_cast<MemReader*>(gif->UserData);
-    size_t k = std::min(size_t(n), r->data->size() - r->pos);
-    std::memcpy(buf, r->data->data() + r->pos, k);
-    r->pos += k;
-    return int(k);
-}
 
 struct Decoded {
     int w = 0, h = 0, colours = 0;

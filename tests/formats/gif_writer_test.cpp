@@ -15,22 +15,9 @@
 
 #include "formats/byte_sink.h"
 #include "formats/gif_writer.h"
+#include "tests/support/gif_memory_reader.h"
 
 namespace {
-
-struct MemReader {
-    const std::vector<uint8_t>* data;
-    size_t pos = 0;
-};
-
-int readMem(GifFileType* gif, GifByteType* buf, int n)
-{
-    auto* r = static_cast<MemReader*>(gif->UserData);
-    size_t k = std::min(size_t(n), r->data->size() - r->pos);
-    std::memcpy(buf, r->data->data() + r->pos, k);
-    r->pos += k;
-    return int(k);
-}
 
 // Decodes with giflib; fails the test on a decoding error.
 GifFileType* decode(const std::vector<uint8_t>& bytes, MemReader& reader)
