@@ -2,47 +2,34 @@
 
 #include <cstring>
 
-bool ByteSink::writeU16le(uint16_t v)
+namespace {
+
+// v in the byte order of store, appended to the sink.
+template <typename T>
+bool writeStored(ByteSink& sink, T v, void (*store)(uint8_t*, T))
 {
-    uint8_t b[2];
-    storeU16le(b, v);
-    return write(b, 2);
+    uint8_t b[sizeof(T)];
+    store(b, v);
+    return sink.write(b, sizeof b);
 }
 
-bool ByteSink::writeU32le(uint32_t v)
+// v in the byte order of store, written over the bytes at offset.
+template <typename T>
+bool patchStored(ByteSink& sink, uint64_t offset, T v, void (*store)(uint8_t*, T))
 {
-    uint8_t b[4];
-    storeU32le(b, v);
-    return write(b, 4);
+    uint8_t b[sizeof(T)];
+    store(b, v);
+    return sink.writeAt(offset, b, sizeof b);
 }
 
-bool ByteSink::writeU16be(uint16_t v)
-{
-    uint8_t b[2];
-    storeU16be(b, v);
-    return write(b, 2);
-}
+}  // namespace
 
-bool ByteSink::writeU32be(uint32_t v)
-{
-    uint8_t b[4];
-    storeU32be(b, v);
-    return write(b, 4);
-}
-
-bool ByteSink::patchU32le(uint64_t offset, uint32_t v)
-{
-    uint8_t b[4];
-    storeU32le(b, v);
-    return writeAt(offset, b, 4);
-}
-
-bool ByteSink::patchU32be(uint64_t offset, uint32_t v)
-{
-    uint8_t b[4];
-    storeU32be(b, v);
-    return writeAt(offset, b, 4);
-}
+bool ByteSink::writeU16le(uint16_t v) { return writeStored(*this, v, storeU16le); }
+bool ByteSink::writeU32le(uint32_t v) { return writeStored(*this, v, storeU32le); }
+bool ByteSink::writeU16be(uint16_t v) { return writeStored(*this, v, storeU16be); }
+bool ByteSink::writeU32be(uint32_t v) { return writeStored(*this, v, storeU32be); }
+bool ByteSink::patchU32le(uint64_t offset, uint32_t v) { return patchStored(*this, offset, v, storeU32le); }
+bool ByteSink::patchU32be(uint64_t offset, uint32_t v) { return patchStored(*this, offset, v, storeU32be); }
 
 bool MemorySink::write(const void* data, size_t n)
 {
