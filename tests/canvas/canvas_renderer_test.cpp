@@ -70,20 +70,18 @@ TEST_F(RendererFixture, PartialRedrawRecompositesTheRectangle)
 TEST_F(RendererFixture, OutlinesDrawnTwiceRestoreTheBuffer)
 {
     std::vector<uint32_t> before(renderer.backBuffer.pixels, renderer.backBuffer.pixels + renderer.backBuffer.pixelCount());
-    renderer.xorLine(-5, 3, 70, 40);
-    renderer.xorRect(3, 3, 30, 20);
-    renderer.xorEllipse(10, 10, 41, 30);
-    renderer.xorBrushCircle(30, 20, 17);
-    renderer.xorCrosshair(20, 20);
-    renderer.xorImageRect(2, 2, 10, 10);
+    const auto drawOutlines = [&] {
+        renderer.xorLine(-5, 3, 70, 40);
+        renderer.xorRect(3, 3, 30, 20);
+        renderer.xorEllipse(10, 10, 41, 30);
+        renderer.xorBrushCircle(30, 20, 17);
+        renderer.xorCrosshair(20, 20);
+        renderer.xorImageRect(2, 2, 10, 10);
+    };
+    drawOutlines();
     EXPECT_NE(0, std::memcmp(before.data(), renderer.backBuffer.pixels, before.size() * 4));
     // The crosshair centre is inverted once, so its pixel differs.
-    renderer.xorLine(-5, 3, 70, 40);
-    renderer.xorRect(3, 3, 30, 20);
-    renderer.xorEllipse(10, 10, 41, 30);
-    renderer.xorBrushCircle(30, 20, 17);
-    renderer.xorCrosshair(20, 20);
-    renderer.xorImageRect(2, 2, 10, 10);
+    drawOutlines();
     EXPECT_EQ(0, std::memcmp(before.data(), renderer.backBuffer.pixels, before.size() * 4));
 }
 
