@@ -165,11 +165,6 @@ struct TooltipData : ControlData {
 
 uint32_t typeOf(NativeWindow* nw) { return nw->style & BS_TYPEMASK; }
 
-bool isPushButton(NativeWindow* nw) {
-    uint32_t t = typeOf(nw);
-    return nw->kind == WindowKind::Button && (t == BS_PUSHBUTTON || t == BS_DEFPUSHBUTTON || t == BS_OWNERDRAW);
-}
-
 // Classic grouping of auto radio buttons: the run of radio buttons between WS_GROUP marks.
 void checkRadioInGroup(NativeWindow* nw) {
     NativeWindow* parent = nw->parent;
@@ -203,7 +198,6 @@ Qt::Alignment staticAlign(uint32_t style) {
     }
 }
 
-QString mnemonicText(const char* s) { return fromUtf8(s); }
 
 void setBuddyInt(NativeWindow* nw, UpDownData* d) {
     if ((nw->style & UDS_SETBUDDYINT) && nw->buddy && ::isWindow(nw->buddy)) {

@@ -44,7 +44,7 @@ struct Stack {
                 const uint32_t r = rng() | 0x01010101u;
                 __builtin_memcpy(d + k, &r, 4);
             }
-            passes.push_back(BlendPass{p.get(), rng() & 0xffffffu, 1 + int(rng() % 128)});
+            passes.push_back(BlendPass{p.get(), uint32_t(rng() & 0xffffffu), 1 + int(rng() % 128)});
             planes.push_back(std::move(p));
         }
         layers = n;

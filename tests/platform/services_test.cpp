@@ -26,7 +26,6 @@ struct Recorded {
 };
 std::vector<Recorded>* g_rec = nullptr;
 std::vector<TabletPacket>* g_packets = nullptr;
-uintptr_t g_context = 0;
 
 LResult recordProc(WindowHandle h, unsigned m, WParam w, LParam l) {
     if (g_rec) g_rec->push_back({m, w, l});

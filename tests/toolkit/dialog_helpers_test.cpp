@@ -288,7 +288,7 @@ TEST(FilePanes, SaveDialogConfirmsOverwriting) {
     fs::path existing = dir / "a.png";
     std::ofstream(existing) << "x";
     for (int answer : {IDNO, IDYES}) {
-        OverwriteScript s{existing.string(), answer};
+        OverwriteScript s{existing.string(), answer, 0, {}};
         setModalHook(overwriteHook, &s);
         std::string path;
         bool ok = saveFileDialog(nullptr, "PNG\t*.png", "png", dir.string(), true, &path);
