@@ -292,15 +292,14 @@ template <typename PixelFn>
 void walkRotated(Image32& dest, const Image32& source, const Rect& r, const RotatedWalk& w,
                  PixelFn pixel)
 {
-    // Reduced views read about one pixel per cache line, so the lines a few pixels ahead (and the
-    // row below, for the bilinear neighbours) are requested early. A prefetch never faults; the
-    // position is clamped so that it stays useful. (Written out in each loop: moved into a lambda or
-    // helper, GCC 12 drops the prefetches.)
+    // Reduced views read about one pixel per cache line, so the lines of a pixel one tile row ahead
+    // (and the source row below it, for the bilinear neighbours) are requested early. A prefetch
+    // never faults; the position is clamped so that it stays useful. (Written out in each loop:
+    // moved into a lambda or helper, GCC 12 drops the prefetches.)
     const uint32_t* base = source.pixels;
     const int64_t pitch = source.width, last = int64_t(source.height) - 1;
     const int64_t maxX = int64_t(source.width) - 1;
     const bool ahead = !source.isEmpty() && std::llabs(w.dxX) + std::llabs(w.dxY) > 2 * kOne;
-    constexpr int D = 24;
     constexpr int32_t T = 32;
     for (int32_t ty = 0; ty < r.h; ty += T) {
         const int32_t ey = std::min(ty + T, r.h);
@@ -310,14 +309,18 @@ void walkRotated(Image32& dest, const Image32& source, const Rect& r, const Rota
                 uint32_t* out = dest.row(r.y + j) + r.x;
                 int64_t X = w.startX + j * w.dyX + tx * w.dxX;
                 int64_t Y = w.startY + j * w.dyY + tx * w.dxY;
+                // Each pixel requests the one below it in the tile, the last row of a tile the first
+                // row of the next tile: always a pixel needed soon, a tile row of work ahead.
+                const int64_t pdX = j + 1 < ey ? w.dyX : T * w.dxX - (ey - 1 - ty) * w.dyX;
+                const int64_t pdY = j + 1 < ey ? w.dyY : T * w.dxY - (ey - 1 - ty) * w.dyY;
                 if constexpr (requires(uint32_t* o) { pixel.pair(o, X, Y, X, Y); }) {
                     // Two window pixels per call; their positions are the ones the walk gives.
                     int32_t i = tx;
                     for (; i + 2 <= ex; i += 2, X += 2 * w.dxX, Y += 2 * w.dxY) {
                         if (ahead) {
-                            for (int k = D; k <= D + 1; ++k) {
-                                const int64_t px = std::clamp<int64_t>((X + k * w.dxX) >> kFix, 0, maxX);
-                                const int64_t py = std::clamp<int64_t>((Y + k * w.dxY) >> kFix, 0, last);
+                            for (int k = 0; k < 2; ++k) {
+                                const int64_t px = std::clamp<int64_t>((X + pdX + k * w.dxX) >> kFix, 0, maxX);
+                                const int64_t py = std::clamp<int64_t>((Y + pdY + k * w.dxY) >> kFix, 0, last);
                                 const uint32_t* a = base + (last - py) * pitch + px;
                                 __builtin_prefetch(a);
                                 __builtin_prefetch(py < last ? a - pitch : a);
@@ -329,8 +332,8 @@ void walkRotated(Image32& dest, const Image32& source, const Rect& r, const Rota
                         out[i] = pixel(X, Y);
                 } else if (ahead) {
                     for (int32_t i = tx; i < ex; ++i, X += w.dxX, Y += w.dxY) {
-                        const int64_t px = std::clamp<int64_t>((X + D * w.dxX) >> kFix, 0, maxX);
-                        const int64_t py = std::clamp<int64_t>((Y + D * w.dxY) >> kFix, 0, last);
+                        const int64_t px = std::clamp<int64_t>((X + pdX) >> kFix, 0, maxX);
+                        const int64_t py = std::clamp<int64_t>((Y + pdY) >> kFix, 0, last);
                         const uint32_t* a = base + (last - py) * pitch + px;
                         __builtin_prefetch(a);
                         __builtin_prefetch(py < last ? a - pitch : a);
