@@ -16,8 +16,10 @@
 namespace {
 
 // Builds PNG files chunk by chunk.
+constexpr uint8_t kPngSignature[8] = {137, 80, 78, 71, 13, 10, 26, 10};
+
 struct PngBuilder {
-    Bytes out{137, 80, 78, 71, 13, 10, 26, 10};
+    Bytes out = Bytes(kPngSignature, kPngSignature + 8);
     void chunk(const char* type, const Bytes& data)
     {
         uint8_t len[4] = {uint8_t(data.size() >> 24), uint8_t(data.size() >> 16), uint8_t(data.size() >> 8),
