@@ -60,13 +60,13 @@ const uint8_t kAcChrominanceValues[162] = {
 
 }  // namespace
 
-const JpegHuffmanSpec kJpegDcLuminance = {{0, 1, 5, 1, 1, 1, 1, 1, 1, 0, 0, 0, 0, 0, 0, 0},
+const JpegHuffmanTable kJpegDcLuminance = {{0, 1, 5, 1, 1, 1, 1, 1, 1, 0, 0, 0, 0, 0, 0, 0},
                                           kDcValues, 12};
-const JpegHuffmanSpec kJpegDcChrominance = {{0, 3, 1, 1, 1, 1, 1, 1, 1, 1, 1, 0, 0, 0, 0, 0},
+const JpegHuffmanTable kJpegDcChrominance = {{0, 3, 1, 1, 1, 1, 1, 1, 1, 1, 1, 0, 0, 0, 0, 0},
                                             kDcValues, 12};
-const JpegHuffmanSpec kJpegAcLuminance = {{0, 2, 1, 3, 3, 2, 4, 3, 5, 5, 4, 4, 0, 0, 1, 0x7d},
+const JpegHuffmanTable kJpegAcLuminance = {{0, 2, 1, 3, 3, 2, 4, 3, 5, 5, 4, 4, 0, 0, 1, 0x7d},
                                           kAcLuminanceValues, 162};
-const JpegHuffmanSpec kJpegAcChrominance = {{0, 2, 1, 2, 4, 4, 3, 4, 7, 5, 4, 4, 0, 1, 2, 0x77},
+const JpegHuffmanTable kJpegAcChrominance = {{0, 2, 1, 2, 4, 4, 3, 4, 7, 5, 4, 4, 0, 1, 2, 0x77},
                                             kAcChrominanceValues, 162};
 
 namespace {
@@ -134,15 +134,15 @@ struct HuffCode {
 };
 
 // Canonical codes of a table, indexed by symbol.
-void buildCodes(const JpegHuffmanSpec& spec, HuffCode codes[256])
+void buildCodes(const JpegHuffmanTable& table, HuffCode codes[256])
 {
     std::memset(codes, 0, sizeof(HuffCode) * 256);
     unsigned code = 0;
     int k = 0;
     for (int len = 1; len <= 16; ++len) {
-        for (int i = 0; i < spec.counts[len - 1]; ++i) {
-            codes[spec.values[k]].code = uint16_t(code);
-            codes[spec.values[k]].length = uint8_t(len);
+        for (int i = 0; i < table.counts[len - 1]; ++i) {
+            codes[table.values[k]].code = uint16_t(code);
+            codes[table.values[k]].length = uint8_t(len);
             ++code;
             ++k;
         }
@@ -398,7 +398,7 @@ void writeHeaders(ByteOut& out, int width, int height, const uint8_t lumQ[64], c
     out.put(comps, 9);
     out.word(0xFFC4);
     out.word(418);
-    const JpegHuffmanSpec* tables[4] = {&kJpegDcLuminance, &kJpegAcLuminance, &kJpegDcChrominance,
+    const JpegHuffmanTable* tables[4] = {&kJpegDcLuminance, &kJpegAcLuminance, &kJpegDcChrominance,
                                         &kJpegAcChrominance};
     const uint8_t ids[4] = {0x00, 0x10, 0x01, 0x11};
     for (int t = 0; t < 4; ++t) {

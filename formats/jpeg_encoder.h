@@ -29,12 +29,12 @@ void jpegQuantTables(int quality, uint8_t luminanceZigzag[64], uint8_t chrominan
 extern const uint8_t kJpegLuminanceBase[64];    // natural order
 extern const uint8_t kJpegChrominanceBase[64];  // natural order
 extern const uint8_t kJpegZigzag[64];           // natural index of the k-th coefficient in zigzag order
-struct JpegHuffmanSpec {
+struct JpegHuffmanTable {
     uint8_t counts[16];
     const uint8_t* values;
     int valueCount;
 };
-extern const JpegHuffmanSpec kJpegDcLuminance, kJpegAcLuminance, kJpegDcChrominance,
+extern const JpegHuffmanTable kJpegDcLuminance, kJpegAcLuminance, kJpegDcChrominance,
     kJpegAcChrominance;
 
 // Registers the writer for "jpg" saves with the open/save dispatch (formats/format_registry.h),

@@ -232,14 +232,14 @@ TEST(JpegEncoder, SegmentsInOrderWithTheirLengths)
     EXPECT_EQ(0, std::memcmp(&f[seg[5].offset + 4], sos, sizeof sos));
     // Huffman table headers in their order.
     size_t p = seg[4].offset + 4;
-    const JpegHuffmanSpec* specs[] = {&kJpegDcLuminance, &kJpegAcLuminance, &kJpegDcChrominance,
+    const JpegHuffmanTable* tables[] = {&kJpegDcLuminance, &kJpegAcLuminance, &kJpegDcChrominance,
                                       &kJpegAcChrominance};
     const uint8_t ids[] = {0x00, 0x10, 0x01, 0x11};
     for (int t = 0; t < 4; ++t) {
         EXPECT_EQ(f[p], ids[t]);
-        EXPECT_EQ(0, std::memcmp(&f[p + 1], specs[t]->counts, 16));
-        EXPECT_EQ(0, std::memcmp(&f[p + 17], specs[t]->values, size_t(specs[t]->valueCount)));
-        p += 17 + size_t(specs[t]->valueCount);
+        EXPECT_EQ(0, std::memcmp(&f[p + 1], tables[t]->counts, 16));
+        EXPECT_EQ(0, std::memcmp(&f[p + 17], tables[t]->values, size_t(tables[t]->valueCount)));
+        p += 17 + size_t(tables[t]->valueCount);
     }
     EXPECT_EQ(p, seg[5].offset);
 
@@ -265,7 +265,7 @@ TEST(JpegEncoder, TablesMatchTheStandardExamples)
     c.input_components = 3;
     jpeg_set_defaults(&c);
     jpeg_set_quality(&c, 50, FALSE);  // scale 100%: the base tables
-    const JpegHuffmanSpec* ours[4] = {&kJpegDcLuminance, &kJpegAcLuminance, &kJpegDcChrominance,
+    const JpegHuffmanTable* ours[4] = {&kJpegDcLuminance, &kJpegAcLuminance, &kJpegDcChrominance,
                                       &kJpegAcChrominance};
     JHUFF_TBL* theirs[4] = {c.dc_huff_tbl_ptrs[0], c.ac_huff_tbl_ptrs[0], c.dc_huff_tbl_ptrs[1],
                             c.ac_huff_tbl_ptrs[1]};
