@@ -300,7 +300,7 @@ void walkRotated(Image32& dest, const Image32& source, const Rect& r, const Rota
     const int64_t pitch = source.width, last = int64_t(source.height) - 1;
     const int64_t maxX = int64_t(source.width) - 1;
     const bool ahead = !source.isEmpty() && std::llabs(w.dxX) + std::llabs(w.dxY) > 2 * kOne;
-    constexpr int32_t T = 32;
+    constexpr int32_t T = 64;
     for (int32_t ty = 0; ty < r.h; ty += T) {
         const int32_t ey = std::min(ty + T, r.h);
         for (int32_t tx = 0; tx < r.w; tx += T) {
