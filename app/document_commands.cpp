@@ -65,8 +65,13 @@ bool confirmDiscard(DocumentSession& s)
         return false;
     case Answer::no:
         return true;
-    case Answer::yes:
-        return saveCommand(s, false);
+    case Answer::yes: {
+        // A save that failed keeps the document: replacing it now would lose the unsaved work
+        // the user just asked to keep. The failure message has been shown; the user can save
+        // elsewhere or answer No next time.
+        bool written = false;
+        return saveCommand(s, false, &written) && written;
+    }
     }
     return false;
 }
@@ -97,8 +102,10 @@ bool openFileCommand(DocumentSession& s, const std::string& path, bool messages,
     return true;
 }
 
-bool saveCommand(DocumentSession& s, bool saveAs)
+bool saveCommand(DocumentSession& s, bool saveAs, bool* written)
 {
+    if (written)
+        *written = false;
     if (!s.doc)
         return true;
     if (saveAs || s.path.empty()) {
@@ -116,6 +123,8 @@ bool saveCommand(DocumentSession& s, bool saveAs)
     const SaveSettings settings = saveSettingsFromApp();
     const bool ok = s.ui->runWithProgress(
         [&](SaveProgress& progress) { return runSaveJob(path, doc, settings, &progress); });
+    if (written)
+        *written = ok;
     if (ok) {
         s.ui->updateTitle();
         addRecentFile(recentIniPath(s), path);

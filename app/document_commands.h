@@ -48,12 +48,14 @@ DocumentSession& documentSession();
 // recent.ini in the program's folder.
 std::string recentIniPath(const DocumentSession& s);
 
-// True when the document may be replaced (no unsaved changes, or the user said No, or saved).
+// True when the document may be replaced (no unsaved changes, or the user said No, or it was
+// saved). A Yes whose save fails keeps the document.
 bool confirmDiscard(DocumentSession& s);
 // Opens a file; with messages off nothing is shown on failure.
 bool openFileCommand(DocumentSession& s, const std::string& path, bool messages, bool remember);
-// Save or save-as; false only when the user cancelled.
-bool saveCommand(DocumentSession& s, bool saveAs);
+// Save or save-as; false only when the user cancelled. written (optional) tells whether the
+// file was really written.
+bool saveCommand(DocumentSession& s, bool saveAs, bool* written = nullptr);
 void newImageCommand(DocumentSession& s);
 void openCommand(DocumentSession& s);
 void openAutoSaveCommand(DocumentSession& s);

@@ -236,6 +236,32 @@ TEST_F(CommandsFixture, DiscardQuestionFollowsTheModifiedMark)
     EXPECT_TRUE(fs::exists(ui.savePath));
 }
 
+TEST_F(CommandsFixture, YesWhoseSaveFailsKeepsTheDocument)
+{
+    // The document's folder vanished: saving fails, and neither a new document, an open nor the
+    // exit may then throw the unsaved work away.
+    scribble();
+    s.path = (dir / "gone" / "work.lnt").string();
+    appSettings().OptFlag &= ~kOptConfirmOverwrite;
+    ui.answers = {Answer::yes};
+    EXPECT_FALSE(confirmDiscard(s));
+    ASSERT_EQ(ui.warnings.size(), 1u);
+    EXPECT_EQ(ui.warnings[0], "保存に失敗しました");
+    EXPECT_TRUE(doc.history.modified());
+
+    ui.answers = {Answer::yes};
+    ui.openPath = (dir / "other.lnt").string();
+    openCommand(s);
+    EXPECT_EQ(s.path, (dir / "gone" / "work.lnt").string());
+    EXPECT_EQ(doc.current->plane.at(1, 1), 200);
+
+    // Once the save succeeds the document may go.
+    fs::create_directories(dir / "gone");
+    ui.answers = {Answer::yes};
+    EXPECT_TRUE(confirmDiscard(s));
+    EXPECT_FALSE(doc.history.modified());
+}
+
 TEST_F(CommandsFixture, OpenFailuresShowTheirMessageUnlessQuiet)
 {
     const std::string missing = (dir / "missing.lnt").string();
