@@ -108,6 +108,7 @@ bool saveCommand(DocumentSession& s, bool saveAs, bool* written)
         *written = false;
     if (!s.doc)
         return true;
+    const std::string previousPath = s.path;
     if (saveAs || s.path.empty()) {
         std::string chosen;
         if (!s.ui->chooseSavePath(appSettings().SaveDir, proposedSaveName(s.path), chosen))
@@ -130,6 +131,9 @@ bool saveCommand(DocumentSession& s, bool saveAs, bool* written)
         addRecentFile(recentIniPath(s), path);
         s.doc->history.setModified(false);
     } else {
+        // The document is still the file it was (or untitled), as its title says: a later plain
+        // save must not go to the name that just failed.
+        s.path = previousPath;
         s.ui->warn(kSaveFailedMessage);
     }
     return true;

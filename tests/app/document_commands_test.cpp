@@ -164,7 +164,7 @@ TEST_F(CommandsFixture, FailedSaveKeepsTheOldFileAndSaysSo)
     std::string content;
     in >> content;
     EXPECT_EQ(content, "old");
-    EXPECT_EQ(s.path, path); // the path stays the new one after a failed save-as
+    EXPECT_EQ(s.path, ""); // the untitled document stays untitled after a failed save-as
 }
 
 TEST_F(CommandsFixture, SaveThatFailsInTheWriterKeepsWhatWasThere)
@@ -260,6 +260,28 @@ TEST_F(CommandsFixture, YesWhoseSaveFailsKeepsTheDocument)
     ui.answers = {Answer::yes};
     EXPECT_TRUE(confirmDiscard(s));
     EXPECT_FALSE(doc.history.modified());
+}
+
+TEST_F(CommandsFixture, FailedSaveAsKeepsTheDocumentPath)
+{
+    scribble();
+    const std::string work = (dir / "work.lnt").string();
+    ui.savePath = work;
+    ASSERT_TRUE(saveCommand(s, true));
+    scribble();
+    ui.savePath = (dir / "gone" / "copy.lnt").string();
+    bool written = true;
+    EXPECT_TRUE(saveCommand(s, true, &written));
+    EXPECT_FALSE(written);
+    EXPECT_EQ(ui.warnings.back(), "保存に失敗しました");
+    EXPECT_EQ(s.path, work);
+    EXPECT_TRUE(doc.history.modified());
+    // A plain save now goes to the document's own file.
+    appSettings().OptFlag &= ~kOptConfirmOverwrite;
+    ASSERT_TRUE(saveCommand(s, false, &written));
+    EXPECT_TRUE(written);
+    EXPECT_FALSE(doc.history.modified());
+    EXPECT_FALSE(fs::exists(dir / "gone"));
 }
 
 TEST_F(CommandsFixture, OpenFailuresShowTheirMessageUnlessQuiet)
