@@ -207,6 +207,13 @@ TEST_F(Cli, ConvertLikeTheProgram)
     EXPECT_EQ(bad.status, 1);
     EXPECT_NE(bad.err.find("保存に失敗しました"), std::string::npos);
     EXPECT_FALSE(std::filesystem::exists(path("doc.jpeg")));
+    EXPECT_NE(bad.err.find("the extension decides"), std::string::npos) << bad.err;
+    // A known extension that cannot be written blames the folder, not the extension.
+    CliRun unwritable = run({"convert", doc, path("no such folder/doc.png")});
+    EXPECT_EQ(unwritable.status, 1);
+    EXPECT_NE(unwritable.err.find("保存に失敗しました"), std::string::npos);
+    EXPECT_NE(unwritable.err.find("could not be written"), std::string::npos) << unwritable.err;
+    EXPECT_EQ(unwritable.err.find("the extension decides"), std::string::npos) << unwritable.err;
 
     // PNG levels give the same picture; the transparent PNG carries the visible layers' coverage.
     ASSERT_EQ(run({"convert", doc, path("l0.png"), "--png-level", "0"}).status, 0);

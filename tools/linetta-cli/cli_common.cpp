@@ -7,6 +7,7 @@
 #include "core/document.h"
 #include "formats/document_io.h"
 #include "formats/jpeg_encoder.h"
+#include "formats/picture_loader.h"
 #include "formats/psd_document.h"
 #include "settings/app_settings.h"
 
@@ -170,7 +171,12 @@ bool saveDocumentOrReport(const std::string& path, const Document& doc, const Sa
 {
     registerFormats();
     if (runSaveJob(path, doc, settings, nullptr)) return true;
-    reportError(kSaveFailedMessage, "cannot save " + path +
-                                        " (the extension decides the format: lnt, tnr, psd, bmp, png or jpg)");
+    // Name the real cause: an unknown extension, or a known one whose file could not be written.
+    const std::string ext = fileExtensionLower(path);
+    const bool known = ext == "lnt" || ext == "tnr" || ext == "psd" || ext == "bmp" || ext == "png" || ext == "jpg";
+    reportError(kSaveFailedMessage,
+                "cannot save " + path +
+                    (known ? " (the file could not be written: check the folder exists and is writable)"
+                           : " (the extension decides the format: lnt, tnr, psd, bmp, png or jpg)"));
     return false;
 }
