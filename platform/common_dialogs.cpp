@@ -92,6 +92,19 @@ QStringList nameFilters(const char* filter, bool* any) {
     return out;
 }
 
+// The extension of a file type such as "PNG (*.png)": its first pattern's, when that names one
+// concrete extension; otherwise (e.g. "*.*") the fallback.
+QString suffixOfFilter(const QString& filter, const QString& fallback) {
+    const int open = filter.lastIndexOf('(');
+    const int close = filter.lastIndexOf(')');
+    if (open < 0 || close <= open) return fallback;
+    const QString first = filter.mid(open + 1, close - open - 1).split(' ', Qt::SkipEmptyParts).value(0);
+    if (!first.startsWith("*.") || first.size() < 3) return fallback;
+    const QString ext = first.mid(2);
+    if (ext.contains('*') || ext.contains('?') || ext.contains('.')) return fallback;
+    return ext;
+}
+
 bool runFileDialog(FileDialogParams* prm, char* path, int capacity, bool save) {
     if (!prm || !platformInitialise()) return false;
     if (path && capacity > 0) path[0] = 0;
@@ -107,7 +120,17 @@ bool runFileDialog(FileDialogParams* prm, char* path, int capacity, bool save) {
         int idx = std::clamp(prm->filterIndex, 1, static_cast<int>(filters.size())) - 1;
         dlg.selectNameFilter(filters[idx]);
     }
-    if (prm->defaultExtension && *prm->defaultExtension) dlg.setDefaultSuffix(QString::fromUtf8(prm->defaultExtension));
+    if (prm->defaultExtension && *prm->defaultExtension) {
+        dlg.setDefaultSuffix(QString::fromUtf8(prm->defaultExtension));
+        if (save) {
+            // As with the system dialog, a name typed without extension takes the extension of the
+            // chosen file type, so choosing PNG and typing "picture" saves picture.png.
+            const QString fallback = dlg.defaultSuffix();
+            auto follow = [&dlg, fallback](const QString& f) { dlg.setDefaultSuffix(suffixOfFilter(f, fallback)); };
+            follow(dlg.selectedNameFilter());
+            QObject::connect(&dlg, &QFileDialog::filterSelected, &dlg, follow);
+        }
+    }
     if (prm->initialDir && *prm->initialDir && QDir(QString::fromUtf8(prm->initialDir)).exists())
         dlg.setDirectory(QString::fromUtf8(prm->initialDir));
     if (prm->initialFile && *prm->initialFile) {

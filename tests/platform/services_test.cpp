@@ -595,4 +595,32 @@ TEST_F(ServicesTest, TrackedPopupWithSubmenusAndOwnerDrawnColumns) {
     destroyWindow(host);
 }
 
+TEST(FileDialogs, NameWithoutExtensionTakesTheChosenFileType) {
+    ASSERT_TRUE(platformInitialise());
+    namespace fs = std::filesystem;
+    const fs::path dir = fs::temp_directory_path() / ("linetta_ftype_" + std::to_string(::getpid()));
+    fs::create_directories(dir);
+    static const char kFilter[] = "Doc (*.lnt)\0*.lnt\0PNG (*.png)\0*.png;*.x\0All\0*.*\0";
+    const std::string target = (dir / "picture").string();
+    // Type index → the extension appended: the type's own, the default one for "*.*".
+    for (auto [index, ext] : {std::pair{1, ".lnt"}, std::pair{2, ".png"}, std::pair{3, ".lnt"}}) {
+        FileDialogParams prm;
+        prm.filter = kFilter;
+        prm.filterIndex = index;
+        prm.defaultExtension = "lnt";
+        prm.initialDir = dir.c_str();
+        setModalHook(
+            [](int kind, WindowHandle w, void* ctx) {
+                if (kind == ModalSaveFile) fileDialogAccept(w, static_cast<const std::string*>(ctx)->c_str());
+            },
+            const_cast<std::string*>(&target));
+        char path[1024];
+        ASSERT_TRUE(getSaveFileName(&prm, path, sizeof path)) << index;
+        EXPECT_EQ(std::string(path), target + ext) << index;
+        EXPECT_EQ(prm.filterIndex, index);
+    }
+    setModalHook(nullptr, nullptr);
+    fs::remove_all(dir);
+}
+
 }  // namespace
