@@ -7,6 +7,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QAbstractScrollArea>
+#include <QBoxLayout>
 #include <QComboBox>
 #include <QGroupBox>
 #include <QHeaderView>
@@ -458,9 +459,16 @@ bool createStandardControl(NativeWindow* nw, const char* className, const char* 
         d->down = new QToolButton(box);
         d->up->setArrowType(horz ? Qt::RightArrow : Qt::UpArrow);
         d->down->setArrowType(horz ? Qt::LeftArrow : Qt::DownArrow);
+        // The arrows split the control in two halves: up above down, or down (left) beside up (right).
+        auto* lay = new QBoxLayout(horz ? QBoxLayout::LeftToRight : QBoxLayout::TopToBottom, box);
+        lay->setContentsMargins(0, 0, 0, 0);
+        lay->setSpacing(0);
+        lay->addWidget(horz ? d->down : d->up);
+        lay->addWidget(horz ? d->up : d->down);
         for (QToolButton* b : {d->up, d->down}) {
             b->setAutoRepeat(true);
             b->setFocusPolicy(Qt::NoFocus);
+            b->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Ignored);  // the control's size decides
         }
         QObject::connect(d->up, &QToolButton::clicked, d->up, [nw]() {
             if (::isWindow(nw)) upDownStep(nw, +1);
@@ -1437,8 +1445,20 @@ bool simulateClick(WindowHandle control) {
 bool simulateSpinStep(WindowHandle spin, int direction) {
     if (!::isWindow(spin) || spin->kind != WindowKind::UpDown || !spin->control) return false;
     auto* d = static_cast<UpDownData*>(spin->control);
-    QToolButton* b = direction > 0 ? d->up : d->down;
-    if (!b) return false;
-    b->click();
+    QWidget* box = spin->client;
+    if (!box || !d->up || !d->down) return false;
+    if (box->layout()) box->layout()->activate();
+    // Press where the user would: the middle of the upper/lower (right/left) half of the control.
+    bool horz = (spin->style & UDS_HORZ) != 0;
+    int w = box->width(), h = box->height();
+    QPoint at = horz ? QPoint(direction > 0 ? w * 3 / 4 : w / 4, h / 2)
+                     : QPoint(w / 2, direction > 0 ? h / 4 : h * 3 / 4);
+    auto* b = qobject_cast<QToolButton*>(box->childAt(at));
+    if (!b || !b->isEnabled()) return false;
+    QPoint c = b->mapFrom(box, at);
+    QMouseEvent press(QEvent::MouseButtonPress, c, b->mapToGlobal(c), Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+    QMouseEvent release(QEvent::MouseButtonRelease, c, b->mapToGlobal(c), Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(b, &press);
+    QApplication::sendEvent(b, &release);
     return true;
 }

@@ -414,6 +414,20 @@ TEST_F(ServicesTest, CommonControlsAnswerTheirMessages) {
     simulateSpinStep(spin, -1);
     getWindowText(buddy, num, sizeof num);
     EXPECT_STREQ(num, "1");
+    // A horizontal spin: right half steps up, left half down, across the 32-bit range.
+    WindowHandle hbuddy = make("EDIT", ES_NUMBER, 60, 40, 20);
+    WindowHandle hspin = make("msctls_updown32", UDS_AUTOBUDDY | UDS_SETBUDDYINT | UDS_HORZ, 61, 24, 12);
+    ASSERT_TRUE(hbuddy && hspin);
+    sendMessage(hspin, UDM_SETRANGE32, static_cast<WParam>(-100000), 100000);
+    sendMessage(hspin, UDM_SETPOS32, 0, 70000);
+    rec.clear();
+    ASSERT_TRUE(simulateSpinStep(hspin, +1));
+    EXPECT_EQ(sendMessage(hspin, UDM_GETPOS32, 0, 0), 70001);
+    ASSERT_NE(last(WM_HSCROLL), nullptr);
+    EXPECT_EQ(last(WM_HSCROLL)->l, reinterpret_cast<LParam>(hspin));
+    ASSERT_TRUE(simulateSpinStep(hspin, -1));
+    ASSERT_TRUE(simulateSpinStep(hspin, -1));
+    EXPECT_EQ(sendMessage(hspin, UDM_GETPOS32, 0, 0), 69999);
     // Progress bar.
     WindowHandle prog = make("msctls_progress32", 0, 25, 100, 10);
     sendMessage(prog, PBM_SETRANGE32, 0, 50);
