@@ -1,0 +1,226 @@
+// Window geometry: the frame layout, rectangles and coordinates, moving and sizing.
+
+#include "platform/window.h"
+
+#include <QApplication>
+#include <QMenuBar>
+#include <QMoveEvent>
+#include <QResizeEvent>
+#include <QScreen>
+#include <QScrollBar>
+#include <QWindow>
+
+#include "platform/window_internal.h"
+
+int frameEdge(NativeWindow* nw) {
+    if (nw->exStyle & WS_EX_CLIENTEDGE) return 2;
+    if (nw->exStyle & WS_EX_STATICEDGE) return 1;
+    if ((nw->style & WS_CHILD) && (nw->style & WS_BORDER)) return 1;
+    return 0;
+}
+
+namespace {
+int scrollBarExtent() {
+    static int e = 0;
+    if (!e) {
+        QScrollBar probe(Qt::Vertical);
+        e = probe.sizeHint().width();
+        if (e <= 0) e = 16;
+    }
+    return e;
+}
+}  // namespace
+
+void layoutFrame(NativeWindow* nw) {
+    QWidget* f = nw->frame;
+    if (!f || !nw->client || nw->client == f) return;
+    int top = 0;
+    if (nw->menuBar) {
+        int h = nw->menuBar->sizeHint().height();
+        nw->menuBar->setGeometry(0, 0, f->width(), h);
+        top = h;
+    }
+    int e = frameEdge(nw);
+    int sb = scrollBarExtent();
+    bool hv = nw->barVisible[SB_HORZ], vv = nw->barVisible[SB_VERT];
+    int cw = std::max(0, f->width() - 2 * e - (vv ? sb : 0));
+    int ch = std::max(0, f->height() - top - 2 * e - (hv ? sb : 0));
+    nw->client->setGeometry(e, top + e, cw, ch);
+    if (nw->bars[SB_HORZ]) {
+        nw->bars[SB_HORZ]->setVisible(hv);
+        nw->bars[SB_HORZ]->setGeometry(e, top + e + ch, cw, sb);
+    }
+    if (nw->bars[SB_VERT]) {
+        nw->bars[SB_VERT]->setVisible(vv);
+        nw->bars[SB_VERT]->setGeometry(e + cw, top + e, sb, ch);
+    }
+}
+
+void sendWindowPosChanged(NativeWindow* nw) {
+    WinRect r;
+    getWindowRect(nw, &r);
+    WindowPos wp;
+    wp.window = nw;
+    wp.x = r.left;
+    wp.y = r.top;
+    wp.cx = r.width();
+    wp.cy = r.height();
+    if (nw->parent) {
+        QPoint p = nw->frame->pos();
+        wp.x = p.x();
+        wp.y = p.y();
+    }
+    deliver(nw, WM_WINDOWPOSCHANGED, 0, reinterpret_cast<LParam>(&wp));
+}
+
+namespace {
+// Qt defers the resize and move events of hidden widgets until they are shown; windows get their
+// WM_SIZE and WM_MOVE at once, as the classic system sends them.
+void deliverPendingGeometry(NativeWindow* nw, QSize oldSize, QPoint oldPos) {
+    QWidget* f = nw->frame;
+    if (!f) return;
+    if (f->size() != oldSize) {
+        QSize oldClient = nw->client ? nw->client->size() : QSize();
+        QResizeEvent re(f->size(), oldSize);
+        QApplication::sendEvent(f, &re);
+        if (::isWindow(nw) && nw->client && nw->client != f) {
+            layoutFrame(nw);
+            if (nw->client->size() != oldClient) {
+                QResizeEvent ce(nw->client->size(), oldClient);
+                QApplication::sendEvent(nw->client, &ce);
+            }
+        }
+    }
+    if (::isWindow(nw) && f->pos() != oldPos) {
+        QMoveEvent me(f->pos(), oldPos);
+        QApplication::sendEvent(f, &me);
+    }
+}
+}  // namespace
+
+void applyMinMax(NativeWindow* nw) {
+    if (nw->parent || !nw->frame) return;
+    MinMaxInfo mmi;
+    mmi.minTrackSize = {0, 0};
+    mmi.maxTrackSize = {QWIDGETSIZE_MAX, QWIDGETSIZE_MAX};
+    deliver(nw, WM_GETMINMAXINFO, 0, reinterpret_cast<LParam>(&mmi));
+    if (!::isWindow(nw)) return;
+    nw->frame->setMinimumSize(std::max(0, mmi.minTrackSize.x), std::max(0, mmi.minTrackSize.y));
+    nw->frame->setMaximumSize(std::min(QWIDGETSIZE_MAX, std::max(1, mmi.maxTrackSize.x)),
+                              std::min(QWIDGETSIZE_MAX, std::max(1, mmi.maxTrackSize.y)));
+}
+
+// ---------------------------------------------------------------------------------------------------
+// Geometry
+
+bool getClientRect(WindowHandle window, WinRect* rect) {
+    if (!::isWindow(window) || !rect || !window->client) return false;
+    *rect = {0, 0, window->client->width(), window->client->height()};
+    return true;
+}
+
+bool getWindowRect(WindowHandle window, WinRect* rect) {
+    if (!::isWindow(window) || !rect || !window->frame) return false;
+    QWidget* f = window->frame;
+    QRect g;
+    if (f->isWindow()) {
+        g = f->frameGeometry();
+    } else {
+        g = QRect(f->mapToGlobal(QPoint(0, 0)), f->size());
+    }
+    *rect = {g.left(), g.top(), g.left() + g.width(), g.top() + g.height()};
+    return true;
+}
+
+bool clientToScreen(WindowHandle window, Point* point) {
+    if (!::isWindow(window) || !point || !window->client) return false;
+    QPoint g = window->client->mapToGlobal(QPoint(point->x, point->y));
+    *point = {g.x(), g.y()};
+    return true;
+}
+
+bool screenToClient(WindowHandle window, Point* point) {
+    if (!::isWindow(window) || !point || !window->client) return false;
+    QPoint c = window->client->mapFromGlobal(QPoint(point->x, point->y));
+    *point = {c.x(), c.y()};
+    return true;
+}
+
+bool getFrameMargins(WindowHandle window, WinRect* margins) {
+    if (!::isWindow(window) || !margins || !window->frame || !window->client) return false;
+    WinRect wr, cr;
+    getWindowRect(window, &wr);
+    Point o{0, 0};
+    clientToScreen(window, &o);
+    margins->left = o.x - wr.left;
+    margins->top = o.y - wr.top;
+    margins->right = wr.right - (o.x + window->client->width());
+    margins->bottom = wr.bottom - (o.y + window->client->height());
+    return true;
+}
+
+bool adjustWindowRect(WindowHandle window, WinRect* rect) {
+    WinRect m;
+    if (!rect || !getFrameMargins(window, &m)) return false;
+    rect->left -= m.left;
+    rect->top -= m.top;
+    rect->right += m.right;
+    rect->bottom += m.bottom;
+    return true;
+}
+
+bool moveWindow(WindowHandle window, int x, int y, int width, int height, bool repaint) {
+    return setWindowPos(window, nullptr, x, y, width, height, SWP_NOZORDER | (repaint ? 0 : 0));
+}
+
+bool setWindowPos(WindowHandle window, WindowHandle insertAfter, int x, int y, int width, int height, uint32_t flags) {
+    if (!::isWindow(window) || !window->frame) return false;
+    QWidget* f = window->frame;
+    if (!(flags & SWP_NOSIZE) && !(flags & SWP_NOMOVE)) {
+        WindowPos wp;
+        wp.window = window;
+        wp.x = x;
+        wp.y = y;
+        wp.cx = width;
+        wp.cy = height;
+        wp.flags = flags;
+        deliver(window, WM_WINDOWPOSCHANGING, 0, reinterpret_cast<LParam>(&wp));
+        if (!::isWindow(window)) return false;
+        x = wp.x;
+        y = wp.y;
+        width = wp.cx;
+        height = wp.cy;
+    }
+    int dl = 0, dt = 0, dr = 0, db = 0;
+    if (f->isWindow()) {
+        QRect fg = f->frameGeometry(), g = f->geometry();
+        dl = g.left() - fg.left();
+        dt = g.top() - fg.top();
+        dr = fg.right() - g.right();
+        db = fg.bottom() - g.bottom();
+    }
+    QSize oldSize = f->size();
+    QPoint oldPos = f->pos();
+    if (!(flags & SWP_NOSIZE)) f->resize(std::max(0, width - dl - dr), std::max(0, height - dt - db));
+    if (!(flags & SWP_NOMOVE)) f->move(x, y);
+    if (!f->isVisible()) deliverPendingGeometry(window, oldSize, oldPos);
+    if (!(flags & SWP_NOZORDER) && insertAfter == nullptr) f->raise();
+    if (flags & SWP_SHOWWINDOW) showWindow(window, (flags & SWP_NOACTIVATE) ? SW_SHOWNA : SW_SHOW);
+    if (flags & SWP_HIDEWINDOW) showWindow(window, SW_HIDE);
+    return true;
+}
+
+bool getNormalRect(WindowHandle window, WinRect* rect) {
+    if (!::isWindow(window) || !rect || !window->frame) return false;
+    QWidget* f = window->frame;
+    if (!f->isWindow()) return getWindowRect(window, rect);
+    QRect n = f->normalGeometry();
+    if (!n.isValid() || n.isEmpty()) n = f->geometry();
+    QRect fg = f->frameGeometry(), g = f->geometry();
+    *rect = {n.left() - (g.left() - fg.left()), n.top() - (g.top() - fg.top()),
+             n.right() + 1 + (fg.right() - g.right()), n.bottom() + 1 + (fg.bottom() - g.bottom())};
+    return true;
+}
+
+bool isIconic(WindowHandle window) { return ::isWindow(window) && window->frame && window->frame->window()->isMinimized(); }
+bool isZoomed(WindowHandle window) { return ::isWindow(window) && window->frame && window->frame->window()->isMaximized(); }
