@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "app/app_data.h"
-#include "anim/onion.h"
+#include "anim/anim_composite.h"
 #include "app/document_commands.h"
 #include "canvas/canvas_environment.h"
 #include "canvas/canvas_renderer.h"
@@ -88,20 +88,9 @@ struct AppCoreState {
         renderer.document = &document;
         renderer.view = &view;
         renderer.displayParams = [] {
-            const AppSettings& s = appSettings();
-            DisplayParams p;
-            p.imageBkCol = s.ImageBkCol;
-            p.grid.shown = (s.ViewFlag & kViewGrid) != 0;
-            p.grid.cellWidth = s.GridW;
-            p.grid.cellHeight = s.GridH;
-            p.grid.colour = s.GridCol;
-            if (s.ViewFlag & kViewAnimEdit) {
-                // The parameters must outlive the compositing calls: keep them in static storage.
-                static AnimEditParams anim;
-                anim = animEditParams(s.AnimEditCol, s.AnimEditFlag);
-                p.passes = animationPassSource(anim);
-            }
-            return p;
+            // The onion-skin parameters must outlive the compositing calls: keep them in static storage.
+            static AnimEditParams anim;
+            return displayParamsFromSettings(appSettings(), anim);
         };
         renderer.invalidate = [this](const ViewRect& r) {
             if (services.invalidate)
