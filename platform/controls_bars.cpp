@@ -57,36 +57,7 @@ QWidget* createScrollBarControl(NativeWindow* nw, const QString&, QWidget* paren
     auto* sb = new QScrollBar((st & SBS_VERT) ? Qt::Vertical : Qt::Horizontal, parent);
     sb->setRange(0, 0);
     unsigned msg = (st & SBS_VERT) ? WM_VSCROLL : WM_HSCROLL;
-    QObject::connect(sb, &QScrollBar::actionTriggered, sb, [nw, sb, msg](int action) {
-        if (!::isWindow(nw) || !nw->parent) return;
-        unsigned code;
-        switch (action) {
-        case QAbstractSlider::SliderSingleStepAdd: code = SB_LINEDOWN; break;
-        case QAbstractSlider::SliderSingleStepSub: code = SB_LINEUP; break;
-        case QAbstractSlider::SliderPageStepAdd: code = SB_PAGEDOWN; break;
-        case QAbstractSlider::SliderPageStepSub: code = SB_PAGEUP; break;
-        case QAbstractSlider::SliderToMinimum: code = SB_TOP; break;
-        case QAbstractSlider::SliderToMaximum: code = SB_BOTTOM; break;
-        case QAbstractSlider::SliderMove: code = SB_THUMBTRACK; break;
-        default: return;
-        }
-        int pos = sb->sliderPosition();
-        nw->scroll[0].trackPos = pos;
-        if (code != SB_THUMBTRACK) {
-            QSignalBlocker b(sb);
-            sb->setSliderPosition(nw->scroll[0].pos);
-        }
-        deliver(nw->parent, msg, makeWParam(code, pos), reinterpret_cast<LParam>(nw));
-    });
-    QObject::connect(sb, &QScrollBar::sliderReleased, sb, [nw, sb, msg]() {
-        if (!::isWindow(nw) || !nw->parent) return;
-        deliver(nw->parent, msg, makeWParam(SB_THUMBPOSITION, sb->sliderPosition()), reinterpret_cast<LParam>(nw));
-        if (!::isWindow(nw) || !nw->parent) return;
-        deliver(nw->parent, msg, makeWParam(SB_ENDSCROLL, 0), reinterpret_cast<LParam>(nw));
-        if (!::isWindow(nw)) return;
-        QSignalBlocker b(sb);
-        sb->setSliderPosition(nw->scroll[0].pos);
-    });
+    connectScrollSignals(sb, nw, 0, msg, true);
     w = sb;
     return w;
 }

@@ -175,3 +175,7 @@ bool tabletPenInUse();
 NativeWindow* tabletContextWindow();
 // Scroll-bar control operations (controls.cpp): op 0 probe, 1 set range, 2 get info, 3 set position.
 LResult scrollControlMessage(NativeWindow* nw, int op, ScrollInfo* info, int pos, bool disable);
+// Routes a QScrollBar's actions and release as WM_HSCROLL/WM_VSCROLL messages (window_scroll.cpp):
+// a scroll-bar control (isControl) reports to its parent with its own handle, a window's bar to the
+// window itself; nw->scroll[scrollIndex] holds the position the owner last set.
+void connectScrollSignals(QScrollBar* sb, NativeWindow* nw, int scrollIndex, unsigned msg, bool isControl);

@@ -6,11 +6,12 @@
 
 #include "platform/window_internal.h"
 
-void connectScrollBar(NativeWindow* nw, int bar) {
-    QScrollBar* sb = nw->bars[bar];
-    unsigned msg = bar == SB_HORZ ? WM_HSCROLL : WM_VSCROLL;
-    QObject::connect(sb, &QScrollBar::actionTriggered, sb, [nw, sb, msg, bar](int action) {
-        if (!::isWindow(nw)) return;
+void connectScrollSignals(QScrollBar* sb, NativeWindow* nw, int scrollIndex, unsigned msg, bool isControl) {
+    // A scroll-bar control reports to its parent with its own handle; a window's bar to the window.
+    auto target = [nw, isControl]() -> NativeWindow* { return isControl ? nw->parent : nw; };
+    const LParam from = isControl ? reinterpret_cast<LParam>(nw) : 0;
+    QObject::connect(sb, &QScrollBar::actionTriggered, sb, [nw, sb, msg, scrollIndex, target, from](int action) {
+        if (!::isWindow(nw) || !target()) return;
         unsigned code;
         switch (action) {
         case QAbstractSlider::SliderSingleStepAdd: code = SB_LINEDOWN; break;
@@ -23,24 +24,27 @@ void connectScrollBar(NativeWindow* nw, int bar) {
         default: return;
         }
         int pos = sb->sliderPosition();
-        nw->scroll[bar].trackPos = pos;
+        nw->scroll[scrollIndex].trackPos = pos;
         if (code != SB_THUMBTRACK) {
             // The owner decides the new position; the bar shows the old one until told.
             QSignalBlocker block(sb);
-            sb->setSliderPosition(nw->scroll[bar].pos);
+            sb->setSliderPosition(nw->scroll[scrollIndex].pos);
         }
-        deliver(nw, msg, makeWParam(code, pos), 0);
+        deliver(target(), msg, makeWParam(code, pos), from);
     });
-    QObject::connect(sb, &QScrollBar::sliderReleased, sb, [nw, sb, msg, bar]() {
-        if (!::isWindow(nw)) return;
-        int pos = sb->sliderPosition();
-        deliver(nw, msg, makeWParam(SB_THUMBPOSITION, pos), 0);
-        if (!::isWindow(nw)) return;
-        deliver(nw, msg, makeWParam(SB_ENDSCROLL, 0), 0);
+    QObject::connect(sb, &QScrollBar::sliderReleased, sb, [nw, sb, msg, scrollIndex, target, from]() {
+        if (!::isWindow(nw) || !target()) return;
+        deliver(target(), msg, makeWParam(SB_THUMBPOSITION, sb->sliderPosition()), from);
+        if (!::isWindow(nw) || !target()) return;
+        deliver(target(), msg, makeWParam(SB_ENDSCROLL, 0), from);
         if (!::isWindow(nw)) return;
         QSignalBlocker block(sb);
-        sb->setSliderPosition(nw->scroll[bar].pos);
+        sb->setSliderPosition(nw->scroll[scrollIndex].pos);
     });
+}
+
+void connectScrollBar(NativeWindow* nw, int bar) {
+    connectScrollSignals(nw->bars[bar], nw, bar, bar == SB_HORZ ? WM_HSCROLL : WM_VSCROLL, false);
 }
 
 namespace {
