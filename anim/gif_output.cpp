@@ -15,7 +15,10 @@ int gifOutputSize(int canvasSize, int scale)
     return v < 1 ? 1 : v;
 }
 
-int gifFrameDelay(int fps) { return 100 / std::clamp(fps, 1, 60); }
+int gifFrameDelay(int fps)
+{
+    return 100 / std::clamp(fps, 1, 60);
+}
 
 bool writeAnimatedGif(ByteSink& sink, const Document& doc, const GifOutputSettings& in,
                       const std::function<void()>& progressStep)

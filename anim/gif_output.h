@@ -11,11 +11,11 @@ class Document;
 // The [ExOut] values the output uses (GIF_fps, GIF_scale, GIF_shift, GIF_color, GIF_bkcol); each
 // is clamped to its range.
 struct GifOutputSettings {
-    int fps = 10;                 // 1..60
-    int scale = 100;              // 1..100 percent of the canvas
-    int shift = 0;                // 0..7: 256 >> shift colours
-    uint32_t ink = 0x000000;      // line colour
-    uint32_t paper = 0xffffff;    // background colour
+    int fps = 10;               // 1..60
+    int scale = 100;            // 1..100 percent of the canvas
+    int shift = 0;              // 0..7: 256 >> shift colours
+    uint32_t ink = 0x000000;    // line colour
+    uint32_t paper = 0xffffff;  // background colour
 };
 
 // Output size for a canvas dimension: scale * size / 100, at least 1.

@@ -18,8 +18,7 @@ public:
     {
         const Layer* l = doc_.layerAt(index);
         const int opacity = std::min<int>(int(colour >> 24), LayerOpacityMax);
-        if (!l || opacity == 0 || n_ >= cap_)
-            return;
+        if (!l || opacity == 0 || n_ >= cap_) return;
         out_[n_++] = BlendPass{&l->plane, colour, opacity};
     }
     int count() const { return n_; }
@@ -36,8 +35,7 @@ private:
 AnimEditParams animEditParams(const uint32_t colours[6], uint32_t animEditFlag)
 {
     AnimEditParams p;
-    for (int i = 0; i < 6; ++i)
-        p.colours[i] = clampDensity(colours[i]);
+    for (int i = 0; i < 6; ++i) p.colours[i] = clampDensity(colours[i]);
     p.loop = (animEditFlag & 1u) != 0;
     return p;
 }
@@ -46,8 +44,7 @@ int animationPasses(const Document& doc, const AnimEditParams& params, BlendPass
 {
     const int count = doc.layerCount();
     const int k = doc.currentIndex;
-    if (!doc.layerAt(k))
-        return 0;
+    if (!doc.layerAt(k)) return 0;
     const bool loop = params.loop;
     auto role = [&](int i) { return doc.layerAt(i)->role(); };
     PassList list(doc, out, capacity);
@@ -74,8 +71,7 @@ int animationPasses(const Document& doc, const AnimEditParams& params, BlendPass
                 b2 = 0;
             if (b2 >= 0 && b2 != k && role(b2) == LayerRoleFrame)
                 list.tint(b2, clampDensity(params.colours[5]));
-            if (role(b1) == LayerRoleFrame)
-                list.tint(b1, clampDensity(params.colours[2]));
+            if (role(b1) == LayerRoleFrame) list.tint(b1, clampDensity(params.colours[2]));
         }
         // 4. Above; with loop a neighbour already drawn below ends the search.
         int a1 = -1;
@@ -92,8 +88,7 @@ int animationPasses(const Document& doc, const AnimEditParams& params, BlendPass
                 a2 = count - 1;
             if (a2 >= 0 && !(loop && (a2 == b1 || a2 == b2)) && role(a2) == LayerRoleFrame)
                 list.tint(a2, clampDensity(params.colours[4]));
-            if (role(a1) == LayerRoleFrame)
-                list.tint(a1, clampDensity(params.colours[0]));
+            if (role(a1) == LayerRoleFrame) list.tint(a1, clampDensity(params.colours[0]));
         }
     }
     // 5. The current layer, whatever its role.

@@ -28,12 +28,16 @@ std::string sequenceFileName(const SequenceOutputSettings& s, int64_t number)
 
 namespace {
 
-bool writeOne(const std::string& path, const DensityPlane& plane, uint32_t colour, const SequenceOutputSettings& s)
+bool writeOne(const std::string& path, const DensityPlane& plane, uint32_t colour,
+              const SequenceOutputSettings& s)
 {
     switch (s.format) {
-    case SequencePng8: return writeLayerIndexedPng(path, plane, colour, s.imageBkCol);
-    case SequencePng32: return writeLayerRgbaPng(path, plane, colour);
-    default: return writeLayerBmpFile(path, plane, colour, s.imageBkCol);
+        case SequencePng8:
+            return writeLayerIndexedPng(path, plane, colour, s.imageBkCol);
+        case SequencePng32:
+            return writeLayerRgbaPng(path, plane, colour);
+        default:
+            return writeLayerBmpFile(path, plane, colour, s.imageBkCol);
     }
 }
 
@@ -58,23 +62,23 @@ bool writeLayerSequence(const Document& doc, const SequenceOutputSettings& in,
         const int role = layer->role();
         const DensityPlane* chosen = nullptr;
         switch (s.type) {
-        case SequenceComposed:
-            if (role == LayerRoleBackground)
-                reducer.background().copyFrom(layer->plane);
-            else if (role == LayerRoleFrame)
-                chosen = &reducer.compose(layer->plane);
-            else
+            case SequenceComposed:
+                if (role == LayerRoleBackground)
+                    reducer.background().copyFrom(layer->plane);
+                else if (role == LayerRoleFrame)
+                    chosen = &reducer.compose(layer->plane);
+                else
+                    chosen = &layer->plane;
+                break;
+            case SequenceFramesOnly:
+                if (role == LayerRoleFrame) chosen = &layer->plane;
+                break;
+            case SequenceBackgroundsOnly:
+                if (role == LayerRoleBackground) chosen = &layer->plane;
+                break;
+            default:
                 chosen = &layer->plane;
-            break;
-        case SequenceFramesOnly:
-            if (role == LayerRoleFrame) chosen = &layer->plane;
-            break;
-        case SequenceBackgroundsOnly:
-            if (role == LayerRoleBackground) chosen = &layer->plane;
-            break;
-        default:
-            chosen = &layer->plane;
-            break;
+                break;
         }
         if (chosen) {
             const DensityPlane* out = reducer.reduce(*chosen);

@@ -10,10 +10,10 @@ class Document;
 
 enum SequenceFormat : int { SequenceBmp8 = 0, SequencePng8 = 1, SequencePng32 = 2 };
 enum SequenceType : int {
-    SequenceAllLayers = 0,       // "各ﾚｲﾔすべて"
-    SequenceComposed = 1,        // "ﾌﾚｰﾑ+背景(合成)"
-    SequenceFramesOnly = 2,      // "ﾌﾚｰﾑのみ"
-    SequenceBackgroundsOnly = 3, // "背景のみ"
+    SequenceAllLayers = 0,        // "各ﾚｲﾔすべて"
+    SequenceComposed = 1,         // "ﾌﾚｰﾑ+背景(合成)"
+    SequenceFramesOnly = 2,       // "ﾌﾚｰﾑのみ"
+    SequenceBackgroundsOnly = 3,  // "背景のみ"
 };
 
 // The [ExOut] values (Succ_Dir, Succ_FileName, Succ_TopNo, Succ_Dig, Succ_Format, Succ_Type,
@@ -22,10 +22,10 @@ struct SequenceOutputSettings {
     std::string dir;
     std::string prefix;
     int64_t firstNumber = 0;
-    int digits = 0;       // 0..8; 0 = as many as needed
+    int digits = 0;  // 0..8; 0 = as many as needed
     int format = SequenceBmp8;
     int type = SequenceAllLayers;
-    int scale = 100;      // 1..100
+    int scale = 100;  // 1..100
     uint32_t imageBkCol = 0xffffff;
 };
 

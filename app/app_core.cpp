@@ -24,8 +24,7 @@ public:
     {
         if (flags & RefreshCanvas) {
             recomposeAndRedrawAll();
-            if (shellHooks().preview)
-                shellHooks().preview();
+            if (shellHooks().preview) shellHooks().preview();
         } else if ((flags & RefreshSelection) && (appSettings().ViewFlag & kViewAnimEdit))
             recomposeAndRedrawAll();
         if ((flags & RefreshLayerWindow) && shellHooks().layerWindow)
@@ -42,8 +41,7 @@ public:
     {
         w = 0;
         h = 0;
-        if (canvasServices().clientSize)
-            canvasServices().clientSize(w, h);
+        if (canvasServices().clientSize) canvasServices().clientSize(w, h);
     }
     void renderAll(SamplerKind s) override { renderer->renderAll(s); }
     void renderImageRect(const ViewRect& i, const ViewRect* w, SamplerKind s) override
@@ -52,15 +50,12 @@ public:
     }
     void setScrollBars(bool shown, const ScrollBarLayout& l, int32_t x, int32_t y) override
     {
-        if (canvasServices().setScrollBars)
-            canvasServices().setScrollBars(shown, l, x, y);
+        if (canvasServices().setScrollBars) canvasServices().setScrollBars(shown, l, x, y);
     }
     void viewChanged() override
     {
-        if (shellHooks().controlWindow)
-            shellHooks().controlWindow();
-        if (shellHooks().infoWindow)
-            shellHooks().infoWindow();
+        if (shellHooks().controlWindow) shellHooks().controlWindow();
+        if (shellHooks().infoWindow) shellHooks().infoWindow();
     }
 };
 
@@ -81,8 +76,7 @@ struct AppCoreState {
 
     void wire()
     {
-        if (wired)
-            return;
+        if (wired) return;
         wired = true;
         document.observer = &refresher;
         renderer.document = &document;
@@ -93,8 +87,7 @@ struct AppCoreState {
             return displayParamsFromSettings(appSettings(), anim);
         };
         renderer.invalidate = [this](const ViewRect& r) {
-            if (services.invalidate)
-                services.invalidate(r);
+            if (services.invalidate) services.invalidate(r);
         };
         viewHost.renderer = &renderer;
         view.host = &viewHost;
@@ -104,49 +97,45 @@ struct AppCoreState {
         env.drawBrushCircle = [this](int32_t x, int32_t y, int32_t d) { renderer.xorBrushCircle(x, y, d); };
         env.onUndo = [] { commandUndo(false); };
         env.onLayerChangeFinished = [this](const Rect&) {
-            if (hooks.layerRow)
-                hooks.layerRow(document.currentIndex);
-            if (hooks.preview)
-                hooks.preview();
+            if (hooks.layerRow) hooks.layerRow(document.currentIndex);
+            if (hooks.preview) hooks.preview();
         };
         env.onBrushChanged = [this] {
-            if (hooks.controlWindow)
-                hooks.controlWindow();
+            if (hooks.controlWindow) hooks.controlWindow();
         };
         env.onSelectLayerNeighbour = [](bool down) { commandSelectLayer(down); };
         env.onAutoSave = [this] {
-            if (hooks.waitCursor)
-                hooks.waitCursor(true);
+            if (hooks.waitCursor) hooks.waitCursor(true);
             writeAutoSave(programDir, document);
-            if (hooks.waitCursor)
-                hooks.waitCursor(false);
+            if (hooks.waitCursor) hooks.waitCursor(false);
         };
         // The controller reads the window services through the environment.
         env.services.keyHeld = [this](int vk) { return services.keyHeld && services.keyHeld(vk); };
-        env.services.cursorScreen = [this] { return services.cursorScreen ? services.cursorScreen() : ViewPoint{}; };
+        env.services.cursorScreen = [this] {
+            return services.cursorScreen ? services.cursorScreen() : ViewPoint{};
+        };
         env.services.clientOriginScreen = [this] {
             return services.clientOriginScreen ? services.clientOriginScreen() : ViewPoint{};
         };
-        env.services.cursorOverCanvas = [this] { return services.cursorOverCanvas && services.cursorOverCanvas(); };
+        env.services.cursorOverCanvas = [this] {
+            return services.cursorOverCanvas && services.cursorOverCanvas();
+        };
         env.services.tickCount = [this] { return services.tickCount ? services.tickCount() : 0u; };
         env.services.capture = [this](bool on) {
-            if (services.capture)
-                services.capture(on);
+            if (services.capture) services.capture(on);
         };
         env.services.setCursorForTool = [this](int32_t t) {
-            if (services.setCursorForTool)
-                services.setCursorForTool(t);
+            if (services.setCursorForTool) services.setCursorForTool(t);
         };
         env.services.repaintNow = [this] {
-            if (services.repaintNow)
-                services.repaintNow();
+            if (services.repaintNow) services.repaintNow();
         };
     }
 };
 
 AppCoreState& core()
 {
-    static AppCoreState* state = new AppCoreState; // lives until the process ends
+    static AppCoreState* state = new AppCoreState;  // lives until the process ends
     state->wire();
     return *state;
 }
@@ -155,46 +144,63 @@ void redrawLayerRect(const Rect& r, int layer)
 {
     AppCoreState& c = core();
     c.view.redrawImageRect(ViewRect{r.x, r.y, r.w, r.h});
-    if (c.hooks.layerRow)
-        c.hooks.layerRow(layer);
-    if (c.hooks.preview)
-        c.hooks.preview();
-    if (c.services.repaintNow)
-        c.services.repaintNow();
+    if (c.hooks.layerRow) c.hooks.layerRow(layer);
+    if (c.hooks.preview) c.hooks.preview();
+    if (c.services.repaintNow) c.services.repaintNow();
 }
 
 void refreshWholeDocument()
 {
     recomposeAndRedrawAll();
-    if (core().hooks.layerWindow)
-        core().hooks.layerWindow();
-    if (core().hooks.preview)
-        core().hooks.preview();
+    if (core().hooks.layerWindow) core().hooks.layerWindow();
+    if (core().hooks.preview) core().hooks.preview();
 }
 
 void waitCursor(bool on)
 {
-    if (core().hooks.waitCursor)
-        core().hooks.waitCursor(on);
+    if (core().hooks.waitCursor) core().hooks.waitCursor(on);
 }
 
-} // namespace
+}  // namespace
 
-Document& appDocument() { return core().document; }
-CanvasView& appView() { return core().view; }
-CanvasInput& appInput() { return core().input; }
-TabletInput& appTablet() { return core().tablet; }
-CanvasWindowServices& canvasServices() { return core().services; }
-ShellHooks& shellHooks() { return core().hooks; }
-std::string& appProgramDir() { return core().programDir; }
-WindowPlacementRecord& appPlacement() { return core().placement; }
+Document& appDocument()
+{
+    return core().document;
+}
+CanvasView& appView()
+{
+    return core().view;
+}
+CanvasInput& appInput()
+{
+    return core().input;
+}
+TabletInput& appTablet()
+{
+    return core().tablet;
+}
+CanvasWindowServices& canvasServices()
+{
+    return core().services;
+}
+ShellHooks& shellHooks()
+{
+    return core().hooks;
+}
+std::string& appProgramDir()
+{
+    return core().programDir;
+}
+WindowPlacementRecord& appPlacement()
+{
+    return core().placement;
+}
 
 bool appLoadData(const std::string& programDir)
 {
     AppCoreState& c = core();
     c.programDir = programDir;
-    if (!loadApplicationData(programDir, c.placement, c.document))
-        return false;
+    if (!loadApplicationData(programDir, c.placement, c.document)) return false;
     const AppSettings& s = appSettings();
     c.view.setImageSize(c.document.width, c.document.height);
     c.view.resetToImageCentre();
@@ -215,8 +221,7 @@ bool appCreateBackBuffer(int32_t width, int32_t height)
     AppCoreState& c = core();
     const AppSettings& s = appSettings();
     c.renderer.canvasBackground = s.CanvasBkCol;
-    if (!c.renderer.createBackBuffer(std::max(1, width), std::max(1, height)))
-        return false;
+    if (!c.renderer.createBackBuffer(std::max(1, width), std::max(1, height))) return false;
     c.view.initialise(s.DefScale, width, height, (s.ViewFlag & kViewScrollBars) != 0);
     c.view.setImageSize(c.document.width, c.document.height);
     c.view.resetToImageCentre();
@@ -264,25 +269,20 @@ void refreshAllViewsCore(const std::string* path)
     AppCoreState& c = core();
     if (path) {
         documentSession().path = *path;
-        if (c.hooks.updateTitle)
-            c.hooks.updateTitle();
+        if (c.hooks.updateTitle) c.hooks.updateTitle();
         c.document.history.clear();
         c.input.resetAutoSaveClock();
         c.view.g.setAngleValue(0);
     }
-    if (c.hooks.controlWindow)
-        c.hooks.controlWindow();
-    if (c.hooks.infoWindow)
-        c.hooks.infoWindow();
+    if (c.hooks.controlWindow) c.hooks.controlWindow();
+    if (c.hooks.infoWindow) c.hooks.infoWindow();
     c.view.setImageSize(c.document.width, c.document.height);
     c.view.resetToImageCentre();
     c.renderer.canvasBackground = appSettings().CanvasBkCol;
     c.renderer.composeAll();
     c.view.onResize();
-    if (c.hooks.preview)
-        c.hooks.preview();
-    if (c.hooks.layerWindow)
-        c.hooks.layerWindow();
+    if (c.hooks.preview) c.hooks.preview();
+    if (c.hooks.layerWindow) c.hooks.layerWindow();
 }
 
 void commandUndo(bool redo)
@@ -290,11 +290,9 @@ void commandUndo(bool redo)
     AppCoreState& c = core();
     Document& d = c.document;
     const UndoResult r = redo ? d.history.redo(d) : d.history.undo(d);
-    if (!r.applied)
-        return;
+    if (!r.applied) return;
     if (r.layer == -1) {
-        if (d.width != r.rect.w || d.height != r.rect.h)
-            d.resize(r.rect.w, r.rect.h);
+        if (d.width != r.rect.w || d.height != r.rect.h) d.resize(r.rect.w, r.rect.h);
         refreshAllViewsCore(nullptr);
         return;
     }
@@ -333,8 +331,7 @@ void commandTurnAll(bool clockwise)
     waitCursor(true);
     const bool ok = documentTurnAll(core().document, clockwise);
     waitCursor(false);
-    if (ok)
-        refreshAllViewsCore(nullptr);
+    if (ok) refreshAllViewsCore(nullptr);
 }
 
 bool commandResizeCanvas(int32_t width, int32_t height, int anchorX, int anchorY)
@@ -342,8 +339,7 @@ bool commandResizeCanvas(int32_t width, int32_t height, int anchorX, int anchorY
     waitCursor(true);
     const bool ok = documentResizeCanvas(core().document, width, height, anchorX, anchorY);
     waitCursor(false);
-    if (ok)
-        refreshAllViewsCore(nullptr);
+    if (ok) refreshAllViewsCore(nullptr);
     return ok;
 }
 
@@ -352,8 +348,7 @@ bool commandScaleAll(int32_t width, int32_t height)
     waitCursor(true);
     const bool ok = documentScale(core().document, width, height);
     waitCursor(false);
-    if (ok)
-        refreshAllViewsCore(nullptr);
+    if (ok) refreshAllViewsCore(nullptr);
     return ok;
 }
 
@@ -367,8 +362,7 @@ void commandToggleAnimEdit()
 {
     appSettings().ViewFlag ^= kViewAnimEdit;
     recomposeAndRedrawAll();
-    if (core().hooks.preview)
-        core().hooks.preview();
+    if (core().hooks.preview) core().hooks.preview();
 }
 
 void commandSelectLayer(bool down)
@@ -398,8 +392,7 @@ void commandCopyToClipboard(bool whole)
     } else if (d.current) {
         ok = buildLayerDibBlock(*d.current, block);
     }
-    if (ok)
-        clipboardPutDib(block.data(), block.size());
+    if (ok) clipboardPutDib(block.data(), block.size());
 }
 
 void commandPasteAsLayer(bool from32)
@@ -407,6 +400,15 @@ void commandPasteAsLayer(bool from32)
     core().document.pasteAsLayer(from32, systemClipboard());
 }
 
-int32_t documentWidth() { return core().document.width; }
-int32_t documentHeight() { return core().document.height; }
-bool documentModified() { return core().document.history.modified(); }
+int32_t documentWidth()
+{
+    return core().document.width;
+}
+int32_t documentHeight()
+{
+    return core().document.height;
+}
+bool documentModified()
+{
+    return core().document.history.modified();
+}

@@ -12,8 +12,7 @@
 
 std::string programFile(const std::string& programDir, const char* name)
 {
-    if (programDir.empty())
-        return name;
+    if (programDir.empty()) return name;
     return programDir + "/" + name;
 }
 
@@ -35,10 +34,8 @@ bool loadApplicationData(const std::string& programDir, WindowPlacementRecord& p
     doc.history.setLimit(settings.UndoCnt);
     // A size above 9000 ends the start-up as designed; a size below the dialog's minimum (a
     // hand-edited 0 or a negative number) would do the same at every start, so it is raised to 10.
-    if (settings.DefImgW < 10)
-        settings.DefImgW = 10;
-    if (settings.DefImgH < 10)
-        settings.DefImgH = 10;
+    if (settings.DefImgW < 10) settings.DefImgW = 10;
+    if (settings.DefImgH < 10) settings.DefImgH = 10;
     return doc.create(settings.DefImgW, settings.DefImgH, true);
 }
 

@@ -26,7 +26,7 @@ SaveSettings saveSettingsFromApp()
     s.settleMs = 100;
     return s;
 }
-} // namespace
+}  // namespace
 
 std::string recentIniPath(const DocumentSession& s)
 {
@@ -42,8 +42,7 @@ DocumentSession& documentSession()
 std::string folderOf(const std::string& path)
 {
     const size_t pos = path.find_last_of("\\/");
-    if (pos == std::string::npos)
-        return std::string();
+    if (pos == std::string::npos) return std::string();
     return pos == 0 ? path.substr(0, 1) : path.substr(0, pos);
 }
 
@@ -51,35 +50,32 @@ std::string proposedSaveName(const std::string& documentPath)
 {
     std::string name = fileNamePart(documentPath);
     const size_t dot = name.find_last_of('.');
-    if (dot != std::string::npos && dot > 0)
-        name.resize(dot);
+    if (dot != std::string::npos && dot > 0) name.resize(dot);
     return name;
 }
 
 bool confirmDiscard(DocumentSession& s)
 {
-    if (!s.doc || !s.doc->history.modified())
-        return true;
+    if (!s.doc || !s.doc->history.modified()) return true;
     switch (s.ui->askYesNoCancel(kAskSave)) {
-    case Answer::cancel:
-        return false;
-    case Answer::no:
-        return true;
-    case Answer::yes: {
-        // A save that failed keeps the document: replacing it now would lose the unsaved work
-        // the user just asked to keep. The failure message has been shown; the user can save
-        // elsewhere or answer No next time.
-        bool written = false;
-        return saveCommand(s, false, &written) && written;
-    }
+        case Answer::cancel:
+            return false;
+        case Answer::no:
+            return true;
+        case Answer::yes: {
+            // A save that failed keeps the document: replacing it now would lose the unsaved work
+            // the user just asked to keep. The failure message has been shown; the user can save
+            // elsewhere or answer No next time.
+            bool written = false;
+            return saveCommand(s, false, &written) && written;
+        }
     }
     return false;
 }
 
 bool openFileCommand(DocumentSession& s, const std::string& path, bool messages, bool remember)
 {
-    if (!s.doc)
-        return false;
+    if (!s.doc) return false;
     OpenResult r = openDocumentFile(path, *s.doc);
     if (r.status != OpenStatus::Ok) {
         if (r.documentReplaced) {
@@ -90,8 +86,7 @@ bool openFileCommand(DocumentSession& s, const std::string& path, bool messages,
             const std::string untitled;
             s.ui->refreshAllViews(&untitled);
         }
-        if (messages)
-            s.ui->warn(openStatusMessage(r.status));
+        if (messages) s.ui->warn(openStatusMessage(r.status));
         return false;
     }
     if (remember) {
@@ -104,28 +99,23 @@ bool openFileCommand(DocumentSession& s, const std::string& path, bool messages,
 
 bool saveCommand(DocumentSession& s, bool saveAs, bool* written)
 {
-    if (written)
-        *written = false;
-    if (!s.doc)
-        return true;
+    if (written) *written = false;
+    if (!s.doc) return true;
     const std::string previousPath = s.path;
     if (saveAs || s.path.empty()) {
         std::string chosen;
-        if (!s.ui->chooseSavePath(appSettings().SaveDir, proposedSaveName(s.path), chosen))
-            return false;
+        if (!s.ui->chooseSavePath(appSettings().SaveDir, proposedSaveName(s.path), chosen)) return false;
         s.path = chosen;
         appSettings().SaveDir = folderOf(chosen);
     } else if (appSettings().OptFlag & kOptConfirmOverwrite) {
-        if (!s.ui->askYesNo(fileNamePart(s.path) + "\n\n" + kAskOverwrite))
-            return false;
+        if (!s.ui->askYesNo(fileNamePart(s.path) + "\n\n" + kAskOverwrite)) return false;
     }
     const std::string path = s.path;
     const Document& doc = *s.doc;
     const SaveSettings settings = saveSettingsFromApp();
     const bool ok = s.ui->runWithProgress(
         [&](SaveProgress& progress) { return runSaveJob(path, doc, settings, &progress); });
-    if (written)
-        *written = ok;
+    if (written) *written = ok;
     if (ok) {
         s.ui->updateTitle();
         addRecentFile(recentIniPath(s), path);
@@ -143,10 +133,8 @@ void newImageCommand(DocumentSession& s)
 {
     int w = 0;
     int h = 0;
-    if (!s.ui->askNewImageSize(w, h))
-        return;
-    if (!confirmDiscard(s))
-        return;
+    if (!s.ui->askNewImageSize(w, h)) return;
+    if (!confirmDiscard(s)) return;
     if (!s.doc->create(w, h, true)) {
         s.ui->warn(kNewFailed);
         return;
@@ -160,45 +148,37 @@ void newImageCommand(DocumentSession& s)
 void openCommand(DocumentSession& s)
 {
     std::string path;
-    if (!s.ui->chooseOpenPath(appSettings().OpenDir, path))
-        return;
-    if (!confirmDiscard(s))
-        return;
+    if (!s.ui->chooseOpenPath(appSettings().OpenDir, path)) return;
+    if (!confirmDiscard(s)) return;
     openFileCommand(s, path, true, true);
 }
 
 void openAutoSaveCommand(DocumentSession& s)
 {
     const std::string path = autoSavePath(s.programDir);
-    if (!s.ui->fileExists(path))
-        return;
-    if (!confirmDiscard(s))
-        return;
+    if (!s.ui->fileExists(path)) return;
+    if (!confirmDiscard(s)) return;
     openFileCommand(s, path, true, false);
 }
 
 void openRecentCommand(DocumentSession& s, int index)
 {
     const std::string path = recentFileEntry(recentIniPath(s), index);
-    if (path.empty() || !s.ui->fileExists(path))
-        return;
-    if (!confirmDiscard(s))
-        return;
+    if (path.empty() || !s.ui->fileExists(path)) return;
+    if (!confirmDiscard(s)) return;
     openFileCommand(s, path, true, true);
 }
 
 void dropFileCommand(DocumentSession& s, const std::string& path)
 {
-    if (!confirmDiscard(s))
-        return;
+    if (!confirmDiscard(s)) return;
     openFileCommand(s, path, true, true);
     s.ui->bringMainToFront();
 }
 
 void commandLineOpen(DocumentSession& s, const std::string& commandLine, const std::string& startDir)
 {
-    if (commandLine.empty())
-        return;
+    if (commandLine.empty()) return;
     std::string path = stripEnclosingQuotes(commandLine);
     if (!path.empty() && path.front() != '/' && !startDir.empty())
         path = (startDir.back() == '/' ? startDir : startDir + "/") + path;
@@ -208,14 +188,12 @@ void commandLineOpen(DocumentSession& s, const std::string& commandLine, const s
 void saveAlphaPngCommand(DocumentSession& s)
 {
     std::string path;
-    if (!s.ui->chooseAlphaPngPath(appSettings().SaveDir, path))
-        return;
+    if (!s.ui->chooseAlphaPngPath(appSettings().SaveDir, path)) return;
     const Document& doc = *s.doc;
     s.ui->runWithProgress([&](SaveProgress& progress) {
         progress.setRange(doc.layerCount() + 1);
         Image32 image;
-        if (!flattenWithAlpha(doc, image, [&] { progress.step(); }))
-            return false;
+        if (!flattenWithAlpha(doc, image, [&] { progress.step(); })) return false;
         const bool ok = writeTransparentCompositePng(path, image);
         progress.step();
         return ok;

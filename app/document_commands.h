@@ -23,7 +23,8 @@ public:
     virtual bool chooseOpenPath(const std::string& folder, std::string& path) = 0;
     // Save dialog with the options pane (it stores PNGComp, JPEGQua, SaveFlag); asks before
     // replacing a file. False when cancelled.
-    virtual bool chooseSavePath(const std::string& folder, const std::string& proposedName, std::string& path) = 0;
+    virtual bool chooseSavePath(const std::string& folder, const std::string& proposedName,
+                                std::string& path) = 0;
     // Save dialog of the transparent PNG export. False when cancelled.
     virtual bool chooseAlphaPngPath(const std::string& folder, std::string& path) = 0;
     // Runs job on a worker thread under the modal progress dialog; returns the job's result.
@@ -39,8 +40,8 @@ public:
 
 struct DocumentSession {
     Document* doc = nullptr;
-    std::string path;       // empty for an untitled document
-    std::string programDir; // the folder of the executable
+    std::string path;        // empty for an untitled document
+    std::string programDir;  // the folder of the executable
     DocumentUi* ui = nullptr;
 };
 

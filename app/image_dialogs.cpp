@@ -47,8 +47,7 @@ void showCurrentSize(WindowHandle dlg, int32_t w, int32_t h)
 // Cancel closes the dialog with 0; other commands are left to the caller.
 int closeOnCancel(DialogObject* d, int id)
 {
-    if (id != IDCANCEL)
-        return 0;
+    if (id != IDCANCEL) return 0;
     endDialog(d, 0);
     return 1;
 }
@@ -66,29 +65,26 @@ public:
         *result = 1;
         return 1;
     }
-    int onDrawItem(DrawItemStruct* item) override
-    {
-        return arrow.drawArrowButton(item) ? 1 : 0;
-    }
+    int onDrawItem(DrawItemStruct* item) override { return arrow.drawArrowButton(item) ? 1 : 0; }
     int onCommand(int id, int code, WindowHandle) override
     {
         switch (id) {
-        case 1150:
-            if (code == BN_CLICKED)
-                showRecentSizes();
-            return 1;
-        case IDOK: {
-            const int32_t w = fieldValue(hwnd, 1000, 10, 9000);
-            const int32_t h = fieldValue(hwnd, 1001, 10, 9000);
-            pushRecentSize(appSettings().NewSizeRecent, w, h);
-            endDialog(this, static_cast<intptr_t>((static_cast<uint32_t>(w) << 16) | static_cast<uint32_t>(h)));
-            return 1;
-        }
-        case IDCANCEL:
-            endDialog(this, 0);
-            return 1;
-        default:
-            return 0;
+            case 1150:
+                if (code == BN_CLICKED) showRecentSizes();
+                return 1;
+            case IDOK: {
+                const int32_t w = fieldValue(hwnd, 1000, 10, 9000);
+                const int32_t h = fieldValue(hwnd, 1001, 10, 9000);
+                pushRecentSize(appSettings().NewSizeRecent, w, h);
+                endDialog(this,
+                          static_cast<intptr_t>((static_cast<uint32_t>(w) << 16) | static_cast<uint32_t>(h)));
+                return 1;
+            }
+            case IDCANCEL:
+                endDialog(this, 0);
+                return 1;
+            default:
+                return 0;
         }
     }
 
@@ -96,8 +92,7 @@ private:
     void showRecentSizes()
     {
         MenuHandle menu = createPopupMenu();
-        if (!menu)
-            return;
+        if (!menu) return;
         const int32_t* recent = appSettings().NewSizeRecent;
         for (int i = 0; i < kNewSizeRecentCount; ++i) {
             const uint32_t v = static_cast<uint32_t>(recent[i]);
@@ -106,8 +101,8 @@ private:
         }
         WinRect r;
         getWindowRect(getDlgItem(hwnd, 1150), &r);
-        const int chosen = trackPopupMenu(menu, TPM_LEFTALIGN | TPM_TOPALIGN | TPM_RIGHTBUTTON | TPM_RETURNCMD, r.left,
-                                          r.bottom, hwnd);
+        const int chosen = trackPopupMenu(
+            menu, TPM_LEFTALIGN | TPM_TOPALIGN | TPM_RIGHTBUTTON | TPM_RETURNCMD, r.left, r.bottom, hwnd);
         destroyMenu(menu);
         if (chosen >= 3000 && chosen < 3000 + kNewSizeRecentCount) {
             const uint32_t v = static_cast<uint32_t>(recent[chosen - 3000]);
@@ -173,8 +168,7 @@ public:
     int onCommand(int id, int code, WindowHandle) override
     {
         if (code == EN_CHANGE && id >= 1000 && id <= 1003) {
-            if (!linked_)
-                return 1;
+            if (!linked_) return 1;
             linked_ = false;
             const bool keep = isDlgButtonChecked(hwnd, 1250) == BST_CHECKED;
             // Fields 1000..1003 in order, with the range each one is read in.
@@ -203,14 +197,10 @@ public:
 private:
     void writeFields(int except)
     {
-        if (except != 1000)
-            setNumber(hwnd, 1000, fields_.w);
-        if (except != 1001)
-            setNumber(hwnd, 1001, fields_.h);
-        if (except != 1002)
-            setNumber(hwnd, 1002, fields_.pw);
-        if (except != 1003)
-            setNumber(hwnd, 1003, fields_.ph);
+        if (except != 1000) setNumber(hwnd, 1000, fields_.w);
+        if (except != 1001) setNumber(hwnd, 1001, fields_.h);
+        if (except != 1002) setNumber(hwnd, 1002, fields_.pw);
+        if (except != 1003) setNumber(hwnd, 1003, fields_.ph);
     }
     ScaleFields fields_;
     bool linked_ = false;
@@ -232,16 +222,12 @@ public:
         *result = 1;
         return 1;
     }
-    int onDrawItem(DrawItemStruct* item) override
-    {
-        return colour.drawColourButton(item) ? 1 : 0;
-    }
+    int onDrawItem(DrawItemStruct* item) override { return colour.drawColourButton(item) ? 1 : 0; }
     int onCommand(int id, int code, WindowHandle) override
     {
         if (id == 1150 && code == BN_CLICKED) {
             uint32_t chosen = 0;
-            if (chooseColour(hwnd, colour.colour(), &chosen))
-                colour.setColour(chosen & 0xFFFFFF);
+            if (chooseColour(hwnd, colour.colour(), &chosen)) colour.setColour(chosen & 0xFFFFFF);
             return 1;
         }
         if (id == IDOK) {
@@ -269,7 +255,7 @@ public:
     }
 };
 
-} // namespace
+}  // namespace
 
 uint32_t askNewImageSize(WindowHandle owner)
 {
@@ -283,8 +269,7 @@ bool askCanvasSize(WindowHandle owner, int32_t currentW, int32_t currentH, Canva
     CanvasSizeDialog d;
     d.w0 = currentW;
     d.h0 = currentH;
-    if (runModalDialog(&d, 119, owner) != 1)
-        return false;
+    if (runModalDialog(&d, 119, owner) != 1) return false;
     out = d.choice;
     return true;
 }
@@ -294,8 +279,7 @@ bool askScaleSize(WindowHandle owner, int32_t currentW, int32_t currentH, int32_
     ScaleDialog d;
     d.w0 = currentW;
     d.h0 = currentH;
-    if (runModalDialog(&d, 118, owner) != 1)
-        return false;
+    if (runModalDialog(&d, 118, owner) != 1) return false;
     width = d.width;
     height = d.height;
     return true;

@@ -8,8 +8,8 @@
 struct CanvasSizeChoice {
     int32_t width = 0;
     int32_t height = 0;
-    int anchorX = 0; // 0 left, 1 centre, 2 right
-    int anchorY = 0; // 0 top, 1 middle, 2 bottom
+    int anchorX = 0;  // 0 left, 1 centre, 2 right
+    int anchorY = 0;  // 0 top, 1 middle, 2 bottom
 };
 
 // (width << 16) | height, or 0 when cancelled.

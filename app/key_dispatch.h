@@ -7,17 +7,17 @@ struct KeyTable;
 
 enum class KeyActionKind {
     none,
-    selectTool,      // value: tool index
-    command,         // value: menu command id
+    selectTool,  // value: tool index
+    command,     // value: menu command id
     zoomIn,
     zoomOut,
     zoom100,
     resetRotation,
-    brushStep,       // value: 0 left, 1 right, 2 up, 3 down
+    brushStep,  // value: 0 left, 1 right, 2 up, 3 down
     layerAbove,
     layerBelow,
     togglePenEraser,
-    drawType,        // value: draw type index
+    drawType,  // value: draw type index
     opacityUp,
     opacityDown,
     toggleVisible,

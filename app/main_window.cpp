@@ -23,7 +23,10 @@
 namespace {
 const char* const kMainClass = "Main";
 
-bool keyDown(unsigned vk) { return (getAsyncKeyState(vk) & 0x8000) != 0; }
+bool keyDown(unsigned vk)
+{
+    return (getAsyncKeyState(vk) & 0x8000) != 0;
+}
 
 // The README that the home-page command opens: beside the program, or in the source tree above a
 // build folder.
@@ -34,10 +37,8 @@ std::string findReadme(const std::string& programDir)
     fs::path dir = programDir.empty() ? fs::current_path(ec) : fs::path(programDir);
     for (int i = 0; i < 5 && !dir.empty(); ++i) {
         const fs::path candidate = dir / "README.md";
-        if (fs::exists(candidate, ec))
-            return candidate.string();
-        if (dir == dir.parent_path())
-            break;
+        if (fs::exists(candidate, ec)) return candidate.string();
+        if (dir == dir.parent_path()) break;
         dir = dir.parent_path();
     }
     return std::string();
@@ -52,46 +53,44 @@ WinRect fullScreenRect(const WinRect& window)
     int mw = 0, mh = 0;
     getLargestMonitorSize(&mw, &mh);
     WinRect virtualScreen;
-    if (!getVirtualScreen(&virtualScreen))
-        return WinRect{0, 0, mw, mh};
+    if (!getVirtualScreen(&virtualScreen)) return WinRect{0, 0, mw, mh};
     if (mw <= 0 || mh <= 0 || (virtualScreen.width() <= mw && virtualScreen.height() <= mh))
         return virtualScreen;
     WinRect work;
     const Point centre{window.left + window.width() / 2, window.top + window.height() / 2};
-    if (getWorkAreaAt(centre, &work) && work.width() > 0 && work.height() > 0)
-        return work;
+    if (getWorkAreaAt(centre, &work) && work.width() > 0 && work.height() > 0) return work;
     return virtualScreen;
 }
 
-} // namespace
+}  // namespace
 
 MainWindow& mainWindow()
 {
-    static MainWindow* w = new MainWindow; // lives for the whole run
+    static MainWindow* w = new MainWindow;  // lives for the whole run
     return *w;
 }
 
 bool commandAvailable(int id)
 {
     switch (id) {
-    case cmdAnimatedGif:
-    case cmdSequentialOutput:
-    case cmdControlWindow:
-    case cmdLayerWindow:
-    case cmdPreviewWindow:
-    case cmdImageViewWindow:
-    case cmdInfoWindow:
-    case cmdSizeListWindow:
-    case cmdAnimationTest:
-    case cmdHideAll:
-    case cmdEnvironment:
-    case cmdKeySettings:
-    case cmdLineSettings:
-    case cmdBrushList:
-    case cmdBrushShapes:
-        return false;
-    default:
-        return true;
+        case cmdAnimatedGif:
+        case cmdSequentialOutput:
+        case cmdControlWindow:
+        case cmdLayerWindow:
+        case cmdPreviewWindow:
+        case cmdImageViewWindow:
+        case cmdInfoWindow:
+        case cmdSizeListWindow:
+        case cmdAnimationTest:
+        case cmdHideAll:
+        case cmdEnvironment:
+        case cmdKeySettings:
+        case cmdLineSettings:
+        case cmdBrushList:
+        case cmdBrushShapes:
+            return false;
+        default:
+            return true;
     }
 }
 
@@ -101,8 +100,7 @@ bool MainWindow::create()
     static bool registered = false;
     if (!registered) {
         registered = registerWindowClass(kMainClass, nullptr, nullptr, nullptr, -1, nullptr, 0);
-        if (!registered)
-            return false;
+        if (!registered) return false;
     }
     menuBar = loadMenu(102);
     if (!createWindowFor(this, WS_EX_ACCEPTFILES, kMainClass, "Linetta - 新規作成",
@@ -143,128 +141,122 @@ bool MainWindow::executeCommand(int id)
         appView().setZoom(kZoomPresets[id - cmdZoom25]);
         return true;
     }
-    if (!commandAvailable(id))
-        return false;
+    if (!commandAvailable(id)) return false;
     AppSettings& a = appSettings();
     switch (id) {
-    case cmdNew:
-        newImageCommand(s);
-        return true;
-    case cmdOpen:
-        openCommand(s);
-        return true;
-    case cmdSave:
-        saveCommand(s, false);
-        return true;
-    case cmdSaveAs:
-        saveCommand(s, true);
-        return true;
-    case cmdOpenAutoSave:
-        openAutoSaveCommand(s);
-        return true;
-    case cmdExit:
-        sendMessage(hwnd, WM_CLOSE, 0, 0);
-        return true;
-    case cmdSaveAlphaPng:
-        saveAlphaPngCommand(s);
-        return true;
-    case cmdUndo:
-    case cmdRedo:
-        commandUndo(id == cmdRedo);
-        return true;
-    case cmdCopyWhole:
-        if (shellHooks().waitCursor)
-            shellHooks().waitCursor(true);
-        commandCopyToClipboard(true);
-        if (shellHooks().waitCursor)
-            shellHooks().waitCursor(false);
-        return true;
-    case cmdCopyLayer:
-        commandCopyToClipboard(false);
-        return true;
-    case cmdPasteRgb:
-    case cmdPaste32:
-        commandPasteAsLayer(id == cmdPaste32);
-        return true;
-    case cmdClearLayer:
-        commandClearLayer();
-        return true;
-    case cmdImageSize: {
-        CanvasSizeChoice c;
-        if (askCanvasSize(hwnd, documentWidth(), documentHeight(), c)) {
-            commandResizeCanvas(c.width, c.height, c.anchorX, c.anchorY);
-            setForegroundWindow(hwnd);
+        case cmdNew:
+            newImageCommand(s);
+            return true;
+        case cmdOpen:
+            openCommand(s);
+            return true;
+        case cmdSave:
+            saveCommand(s, false);
+            return true;
+        case cmdSaveAs:
+            saveCommand(s, true);
+            return true;
+        case cmdOpenAutoSave:
+            openAutoSaveCommand(s);
+            return true;
+        case cmdExit:
+            sendMessage(hwnd, WM_CLOSE, 0, 0);
+            return true;
+        case cmdSaveAlphaPng:
+            saveAlphaPngCommand(s);
+            return true;
+        case cmdUndo:
+        case cmdRedo:
+            commandUndo(id == cmdRedo);
+            return true;
+        case cmdCopyWhole:
+            if (shellHooks().waitCursor) shellHooks().waitCursor(true);
+            commandCopyToClipboard(true);
+            if (shellHooks().waitCursor) shellHooks().waitCursor(false);
+            return true;
+        case cmdCopyLayer:
+            commandCopyToClipboard(false);
+            return true;
+        case cmdPasteRgb:
+        case cmdPaste32:
+            commandPasteAsLayer(id == cmdPaste32);
+            return true;
+        case cmdClearLayer:
+            commandClearLayer();
+            return true;
+        case cmdImageSize: {
+            CanvasSizeChoice c;
+            if (askCanvasSize(hwnd, documentWidth(), documentHeight(), c)) {
+                commandResizeCanvas(c.width, c.height, c.anchorX, c.anchorY);
+                setForegroundWindow(hwnd);
+            }
+            return true;
         }
-        return true;
-    }
-    case cmdFlipAllHorizontal:
-    case cmdFlipAllVertical:
-        commandFlipAll(id == cmdFlipAllVertical);
-        return true;
-    case cmdTurnAllRight:
-    case cmdTurnAllLeft:
-        commandTurnAll(id == cmdTurnAllRight);
-        return true;
-    case cmdScaleAll: {
-        int32_t w = 0, h = 0;
-        if (askScaleSize(hwnd, documentWidth(), documentHeight(), w, h)) {
-            commandScaleAll(w, h);
-            setForegroundWindow(hwnd);
+        case cmdFlipAllHorizontal:
+        case cmdFlipAllVertical:
+            commandFlipAll(id == cmdFlipAllVertical);
+            return true;
+        case cmdTurnAllRight:
+        case cmdTurnAllLeft:
+            commandTurnAll(id == cmdTurnAllRight);
+            return true;
+        case cmdScaleAll: {
+            int32_t w = 0, h = 0;
+            if (askScaleSize(hwnd, documentWidth(), documentHeight(), w, h)) {
+                commandScaleAll(w, h);
+                setForegroundWindow(hwnd);
+            }
+            return true;
         }
-        return true;
-    }
-    case cmdFlipLayerHorizontal:
-    case cmdFlipLayerVertical:
-        commandFlipLayer(id == cmdFlipLayerVertical);
-        return true;
-    case cmdInvertLayer:
-        commandInvertLayer();
-        return true;
-    case cmdGrid:
-        commandToggleGrid();
-        return true;
-    case cmdScrollBars:
-        a.ViewFlag ^= kViewScrollBars;
-        appView().setScrollBarsShown((a.ViewFlag & kViewScrollBars) != 0);
-        return true;
-    case cmdAnimEditMode:
-        commandToggleAnimEdit();
-        return true;
-    case cmdMirror:
-        a.ViewFlag ^= kViewMirror;
-        appView().setMirror((a.ViewFlag & kViewMirror) != 0);
-        return true;
-    case cmdScrollReset:
-        appView().resetScroll();
-        return true;
-    case cmdFullScreen:
-        toggleFullScreen();
-        return true;
-    case cmdHelp: {
-        const std::string help = appProgramDir().empty() ? "help.html" : appProgramDir() + "/help.html";
-        std::error_code ec;
-        if (std::filesystem::exists(help, ec))
-            shellOpen(help.c_str());
-        return true;
-    }
-    case cmdHomePage: {
-        const std::string readme = findReadme(appProgramDir());
-        if (!readme.empty())
-            shellOpen(readme.c_str());
-        return true;
-    }
-    case cmdVersion:
-        showVersionDialog(hwnd);
-        return true;
-    case cmdGridSettings:
-        if (editGridSettings(hwnd) && (a.ViewFlag & kViewGrid)) {
-            recomposeAndRedrawAll();
-            if (shellHooks().layerWindow)
-                shellHooks().layerWindow();
+        case cmdFlipLayerHorizontal:
+        case cmdFlipLayerVertical:
+            commandFlipLayer(id == cmdFlipLayerVertical);
+            return true;
+        case cmdInvertLayer:
+            commandInvertLayer();
+            return true;
+        case cmdGrid:
+            commandToggleGrid();
+            return true;
+        case cmdScrollBars:
+            a.ViewFlag ^= kViewScrollBars;
+            appView().setScrollBarsShown((a.ViewFlag & kViewScrollBars) != 0);
+            return true;
+        case cmdAnimEditMode:
+            commandToggleAnimEdit();
+            return true;
+        case cmdMirror:
+            a.ViewFlag ^= kViewMirror;
+            appView().setMirror((a.ViewFlag & kViewMirror) != 0);
+            return true;
+        case cmdScrollReset:
+            appView().resetScroll();
+            return true;
+        case cmdFullScreen:
+            toggleFullScreen();
+            return true;
+        case cmdHelp: {
+            const std::string help = appProgramDir().empty() ? "help.html" : appProgramDir() + "/help.html";
+            std::error_code ec;
+            if (std::filesystem::exists(help, ec)) shellOpen(help.c_str());
+            return true;
         }
-        return true;
-    default:
-        return false;
+        case cmdHomePage: {
+            const std::string readme = findReadme(appProgramDir());
+            if (!readme.empty()) shellOpen(readme.c_str());
+            return true;
+        }
+        case cmdVersion:
+            showVersionDialog(hwnd);
+            return true;
+        case cmdGridSettings:
+            if (editGridSettings(hwnd) && (a.ViewFlag & kViewGrid)) {
+                recomposeAndRedrawAll();
+                if (shellHooks().layerWindow) shellHooks().layerWindow();
+            }
+            return true;
+        default:
+            return false;
     }
 }
 
@@ -286,16 +278,14 @@ void MainWindow::toggleFullScreen()
 
 void MainWindow::rebuildRecentMenu(MenuHandle menu)
 {
-    for (int i = 0; i < 10 && getMenuItemCount(menu) > 0; ++i)
-        deleteMenu(menu, 0, MF_BYPOSITION);
+    for (int i = 0; i < 10 && getMenuItemCount(menu) > 0; ++i) deleteMenu(menu, 0, MF_BYPOSITION);
     const std::string ini = recentIniPath(documentSession());
     for (int n = 0; n < kRecentFileCount; ++n) {
         const std::string path = recentFileEntry(ini, n);
-        if (path.empty())
-            break;
+        if (path.empty()) break;
         const std::string text = "&" + std::to_string(n) + " " + path;
-        insertMenu(menu, static_cast<unsigned>(n), MF_BYPOSITION | MF_STRING, static_cast<uintptr_t>(cmdRecentFirst + n),
-                   text.c_str());
+        insertMenu(menu, static_cast<unsigned>(n), MF_BYPOSITION | MF_STRING,
+                   static_cast<uintptr_t>(cmdRecentFirst + n), text.c_str());
     }
 }
 
@@ -305,20 +295,25 @@ void MainWindow::checkViewMenu(MenuHandle menu)
     const struct {
         int id;
         uint16_t bit;
-    } marks[] = {{cmdControlWindow, kViewControlWindow}, {cmdLayerWindow, kViewLayerWindow},
-                 {cmdPreviewWindow, kViewPreviewWindow}, {cmdImageViewWindow, kViewImageViewWindow},
-                 {cmdInfoWindow, kViewInfoWindow},       {cmdSizeListWindow, kViewSizeListWindow},
-                 {cmdGrid, kViewGrid},                   {cmdMirror, kViewMirror},
-                 {cmdScrollBars, kViewScrollBars},       {cmdAnimEditMode, kViewAnimEdit},
+    } marks[] = {{cmdControlWindow, kViewControlWindow},
+                 {cmdLayerWindow, kViewLayerWindow},
+                 {cmdPreviewWindow, kViewPreviewWindow},
+                 {cmdImageViewWindow, kViewImageViewWindow},
+                 {cmdInfoWindow, kViewInfoWindow},
+                 {cmdSizeListWindow, kViewSizeListWindow},
+                 {cmdGrid, kViewGrid},
+                 {cmdMirror, kViewMirror},
+                 {cmdScrollBars, kViewScrollBars},
+                 {cmdAnimEditMode, kViewAnimEdit},
                  {cmdFullScreen, kViewFullScreen}};
     for (const auto& m : marks)
-        checkMenuItem(menu, static_cast<unsigned>(m.id), MF_BYCOMMAND | ((f & m.bit) ? MF_CHECKED : MF_UNCHECKED));
+        checkMenuItem(menu, static_cast<unsigned>(m.id),
+                      MF_BYCOMMAND | ((f & m.bit) ? MF_CHECKED : MF_UNCHECKED));
 }
 
 int MainWindow::onInitMenuPopup(MenuHandle menu, int, bool systemMenu)
 {
-    if (systemMenu || !menuBar)
-        return 0;
+    if (systemMenu || !menuBar) return 0;
     MenuHandle file = getSubMenu(menuBar, 0);
     if (file && menu == getSubMenu(file, kRecentSubmenuPosition)) {
         rebuildRecentMenu(menu);
@@ -333,11 +328,9 @@ int MainWindow::onInitMenuPopup(MenuHandle menu, int, bool systemMenu)
 
 int MainWindow::onDropFiles(WParam drop)
 {
-    if (dragQueryFileCount(drop) < 1)
-        return 1;
+    if (dragQueryFileCount(drop) < 1) return 1;
     char path[4096];
-    if (dragQueryFile(drop, 0, path, sizeof path) <= 0)
-        return 1;
+    if (dragQueryFile(drop, 0, path, sizeof path) <= 0) return 1;
     dropFileCommand(documentSession(), path);
     setForegroundWindow(hwnd);
     return 1;
@@ -366,63 +359,60 @@ void MainWindow::handleKey(unsigned vk)
         in.keyDown(static_cast<int>(vk));
         return;
     }
-    if (!in.idle())
-        return;
+    if (!in.idle()) return;
     const int32_t command = keyTableCommandFor(appSettings().keyTable, static_cast<int>(vk));
     const bool enter = keyDown(0x0D);
     const bool manual = (appSettings().OptFlag & kOptManualBrushSave) != 0;
     const bool brushTool = in.tool == toolPen || in.tool == toolEraser;
     if (command < 0) {
         if (brushTool && selectBrushByKey(brushSlots(), brushList(), static_cast<uint8_t>(vk), enter, manual))
-            if (shellHooks().controlWindow)
-                shellHooks().controlWindow();
+            if (shellHooks().controlWindow) shellHooks().controlWindow();
         return;
     }
     const KeyAction a = keyActionForCommandByte(static_cast<uint8_t>(command));
     const AppSettings& s = appSettings();
     switch (a.kind) {
-    case KeyActionKind::selectTool:
-        in.selectTool(a.value, true);
-        break;
-    case KeyActionKind::command:
-        executeCommand(a.value);
-        break;
-    case KeyActionKind::zoomIn:
-    case KeyActionKind::zoomOut:
-        appView().zoomStep(a.kind == KeyActionKind::zoomIn, s.ScaleDownAdd, s.ScaleUpAdd);
-        break;
-    case KeyActionKind::zoom100:
-        appView().setZoom(100);
-        break;
-    case KeyActionKind::resetRotation:
-        appView().resetRotation();
-        break;
-    case KeyActionKind::brushStep:
-        if (brushTool && stepBrush(brushSlots(), brushList(), static_cast<BrushStep>(a.value), enter, manual))
-            if (shellHooks().controlWindow)
-                shellHooks().controlWindow();
-        break;
-    case KeyActionKind::layerAbove:
-    case KeyActionKind::layerBelow:
-        commandSelectLayer(a.kind == KeyActionKind::layerBelow);
-        break;
-    case KeyActionKind::togglePenEraser:
-        in.selectTool(in.tool == toolPen ? toolEraser : toolPen, true);
-        break;
-    case KeyActionKind::drawType:
-        // The free line and the fill are part of this build; the shape and curve types are not.
-        if (a.value == drawFree || a.value == drawFill)
-            in.drawType = a.value;
-        break;
-    case KeyActionKind::opacityUp:
-    case KeyActionKind::opacityDown:
-        commandStepOpacity(a.kind == KeyActionKind::opacityDown);
-        break;
-    case KeyActionKind::toggleVisible:
-        commandToggleCurrentVisible();
-        break;
-    case KeyActionKind::none:
-        break;
+        case KeyActionKind::selectTool:
+            in.selectTool(a.value, true);
+            break;
+        case KeyActionKind::command:
+            executeCommand(a.value);
+            break;
+        case KeyActionKind::zoomIn:
+        case KeyActionKind::zoomOut:
+            appView().zoomStep(a.kind == KeyActionKind::zoomIn, s.ScaleDownAdd, s.ScaleUpAdd);
+            break;
+        case KeyActionKind::zoom100:
+            appView().setZoom(100);
+            break;
+        case KeyActionKind::resetRotation:
+            appView().resetRotation();
+            break;
+        case KeyActionKind::brushStep:
+            if (brushTool &&
+                stepBrush(brushSlots(), brushList(), static_cast<BrushStep>(a.value), enter, manual))
+                if (shellHooks().controlWindow) shellHooks().controlWindow();
+            break;
+        case KeyActionKind::layerAbove:
+        case KeyActionKind::layerBelow:
+            commandSelectLayer(a.kind == KeyActionKind::layerBelow);
+            break;
+        case KeyActionKind::togglePenEraser:
+            in.selectTool(in.tool == toolPen ? toolEraser : toolPen, true);
+            break;
+        case KeyActionKind::drawType:
+            // The free line and the fill are part of this build; the shape and curve types are not.
+            if (a.value == drawFree || a.value == drawFill) in.drawType = a.value;
+            break;
+        case KeyActionKind::opacityUp:
+        case KeyActionKind::opacityDown:
+            commandStepOpacity(a.kind == KeyActionKind::opacityDown);
+            break;
+        case KeyActionKind::toggleVisible:
+            commandToggleCurrentVisible();
+            break;
+        case KeyActionKind::none:
+            break;
     }
 }
 
@@ -434,15 +424,13 @@ int MainWindow::onKeyDown(unsigned vk, LParam)
 
 int MainWindow::onSize(unsigned type, int width, int height)
 {
-    if (type != SIZE_MINIMIZED && canvas.hwnd)
-        moveWindow(canvas.hwnd, 0, 0, width, height, true);
+    if (type != SIZE_MINIMIZED && canvas.hwnd) moveWindow(canvas.hwnd, 0, 0, width, height, true);
     return 1;
 }
 
 int MainWindow::onSizing(unsigned edge, WinRect* rect)
 {
-    if (!rect)
-        return 0;
+    if (!rect) return 0;
     int mw = 0, mh = 0;
     getLargestMonitorSize(&mw, &mh);
     SizingRect r{rect->left, rect->top, rect->right, rect->bottom};
@@ -454,18 +442,15 @@ int MainWindow::onSizing(unsigned edge, WinRect* rect)
 bool MainWindow::requestClose()
 {
     if (appSettings().OptFlag & kOptConfirmExit) {
-        if (!confirmDiscard(documentSession()))
-            return false;
+        if (!confirmDiscard(documentSession())) return false;
     }
     return true;
 }
 
 int MainWindow::onClose()
 {
-    if (closing)
-        return 1;
-    if (!requestClose())
-        return 1;
+    if (closing) return 1;
+    if (!requestClose()) return 1;
     closing = true;
     // The destroy notification is sent directly; the window object stays for the whole run.
     sendMessage(hwnd, WM_DESTROY, 0, 0);

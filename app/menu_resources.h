@@ -4,9 +4,9 @@
 #include <vector>
 
 struct MenuNode {
-    const char* text = nullptr;   // nullptr for a separator
-    uint16_t id = 0;              // 0 for a submenu or a separator
-    std::vector<MenuNode> children; // non-empty for a submenu
+    const char* text = nullptr;      // nullptr for a separator
+    uint16_t id = 0;                 // 0 for a submenu or a separator
+    std::vector<MenuNode> children;  // non-empty for a submenu
     bool isSeparator() const { return text == nullptr; }
     bool isSubmenu() const { return !children.empty(); }
 };

@@ -45,7 +45,7 @@ public:
                 try {
                     ok = job(progress);
                 } catch (...) {
-                    ok = false; // a job that throws (memory) is a failed job
+                    ok = false;  // a job that throws (memory) is a failed job
                 }
                 postMessage(self, kJobDone, ok ? 1 : 0, 0);
             });
@@ -65,25 +65,22 @@ public:
     }
     int onUserMessage(unsigned message, WParam w, LParam) override
     {
-        if (message != kJobDone)
-            return 0;
-        if (worker.joinable())
-            worker.join();
+        if (message != kJobDone) return 0;
+        if (worker.joinable()) worker.join();
         result = w != 0;
         endDialog(this, result ? 1 : 0);
         return 1;
     }
 };
 
-} // namespace
+}  // namespace
 
 bool runProgressJob(WindowHandle owner, const std::function<bool(SaveProgress&)>& job)
 {
     ProgressDialog d;
     d.job = job;
     const intptr_t r = runModalDialog(&d, 124, owner);
-    if (d.worker.joinable())
-        d.worker.join();
+    if (d.worker.joinable()) d.worker.join();
     if (r < 0) {
         // The dialog could not be made: do the work without it.
         struct NoProgress : SaveProgress {
@@ -92,7 +89,6 @@ bool runProgressJob(WindowHandle owner, const std::function<bool(SaveProgress&)>
         } none;
         return job(none);
     }
-    if (owner)
-        setForegroundWindow(owner);
+    if (owner) setForegroundWindow(owner);
     return d.result;
 }

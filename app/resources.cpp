@@ -57,8 +57,8 @@ DialogControl spin(int id, int x, int y)
 }
 DialogControl button(const char* text, int id, int x, int y, int cx, bool def = false)
 {
-    return DialogControl{"BUTTON", text, id, x, y, cx, 14, (def ? BS_DEFPUSHBUTTON : BS_PUSHBUTTON) | WS_TABSTOP, 0,
-                         false};
+    return DialogControl{
+        "BUTTON", text, id, x, y, cx, 14, (def ? BS_DEFPUSHBUTTON : BS_PUSHBUTTON) | WS_TABSTOP, 0, false};
 }
 DialogControl group(const char* text, int x, int y, int cx, int cy)
 {
@@ -156,8 +156,8 @@ const DialogControl kProgress[] = {
     DialogControl{"msctls_progress32", "", 1001, 8, 8, 170, 12, 0, 0, false},
 };
 
-DialogTemplate makeTemplate(int number, const char* caption, int cx, int cy, const DialogControl* controls, int count,
-                            uint32_t style = kDlgStyle)
+DialogTemplate makeTemplate(int number, const char* caption, int cx, int cy, const DialogControl* controls,
+                            int count, uint32_t style = kDlgStyle)
 {
     DialogTemplate t;
     t.number = number;
@@ -172,15 +172,18 @@ DialogTemplate makeTemplate(int number, const char* caption, int cx, int cy, con
     return t;
 }
 
-template <size_t N> int countOf(const DialogControl (&)[N]) { return static_cast<int>(N); }
+template <size_t N>
+int countOf(const DialogControl (&)[N])
+{
+    return static_cast<int>(N);
+}
 
-} // namespace
+}  // namespace
 
 void registerAppResources()
 {
     static bool done = false;
-    if (done)
-        return;
+    if (done) return;
     done = true;
     registerAppStrings();
     static std::vector<MenuTemplateItem> menu;
@@ -199,8 +202,7 @@ void registerAppResources()
         makeTemplate(124, "処理中...", 186, 28, kProgress, countOf(kProgress),
                      DS_MODALFRAME | DS_SETFONT | DS_CENTER | WS_POPUP | WS_CAPTION),
     };
-    for (const DialogTemplate& t : templates)
-        registerDialogTemplate(&t);
+    for (const DialogTemplate& t : templates) registerDialogTemplate(&t);
 }
 
 void installAccelerators(NativeWindow* mainWindow)

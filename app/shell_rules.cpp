@@ -31,14 +31,12 @@ HideAllResult hideAllToggles(uint16_t viewFlag, uint16_t viewBkFlag)
     if (viewFlag & 0x0400) {
         for (int i = 0; i < 6; ++i) {
             const uint16_t bit = static_cast<uint16_t>(1u << i);
-            if ((viewFlag & bit) != (viewBkFlag & bit))
-                r.toggles.push_back(commands[i]);
+            if ((viewFlag & bit) != (viewBkFlag & bit)) r.toggles.push_back(commands[i]);
         }
     } else {
         r.viewBkFlag = static_cast<uint16_t>(viewFlag & 0x7F);
         for (int i = 0; i < 6; ++i)
-            if (viewFlag & (1u << i))
-                r.toggles.push_back(commands[i]);
+            if (viewFlag & (1u << i)) r.toggles.push_back(commands[i]);
     }
     return r;
 }

@@ -26,17 +26,16 @@ public:
     {
         return ask(owner(), text.c_str(), "確認", MB_YESNO | MB_ICONQUESTION) == IDYES;
     }
-    void warn(const std::string& text) override
-    {
-        ::warn(text.c_str());
-    }
+    void warn(const std::string& text) override { ::warn(text.c_str()); }
     bool chooseOpenPath(const std::string& folder, std::string& path) override
     {
         return openFileWithPreview(owner(), loadString(20103), "lnt", folder, &path) && !path.empty();
     }
-    bool chooseSavePath(const std::string& folder, const std::string& proposedName, std::string& path) override
+    bool chooseSavePath(const std::string& folder, const std::string& proposedName,
+                        std::string& path) override
     {
-        return saveFileWithOptions(owner(), loadString(20102), "lnt", folder, proposedName, &path) && !path.empty();
+        return saveFileWithOptions(owner(), loadString(20102), "lnt", folder, proposedName, &path) &&
+               !path.empty();
     }
     bool chooseAlphaPngPath(const std::string& folder, std::string& path) override
     {
@@ -49,8 +48,7 @@ public:
     bool askNewImageSize(int& width, int& height) override
     {
         const uint32_t v = ::askNewImageSize(owner());
-        if (v == 0)
-            return false;
+        if (v == 0) return false;
         width = static_cast<int>(v >> 16);
         height = static_cast<int>(v & 0xFFFF);
         return true;
@@ -63,10 +61,9 @@ public:
         std::error_code ec;
         return std::filesystem::is_regular_file(path, ec);
     }
-
 };
 
-} // namespace
+}  // namespace
 
 DocumentUi& shellUi()
 {

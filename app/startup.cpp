@@ -22,26 +22,18 @@ bool gShutDown = false;
 
 void keepOnScreen(WindowHandle w)
 {
-    if (isIconic(w) || isZoomed(w))
-        return;
+    if (isIconic(w) || isZoomed(w)) return;
     WinRect v;
-    if (!getVirtualScreen(&v))
-        return;
+    if (!getVirtualScreen(&v)) return;
     WinRect r;
-    if (!getWindowRect(w, &r))
-        return;
+    if (!getWindowRect(w, &r)) return;
     int x = r.left, y = r.top;
     const int ww = r.width(), hh = r.height();
-    if (x < v.left)
-        x = v.left;
-    if (y < v.top)
-        y = v.top;
-    if (x > v.right - ww && v.right - ww > v.left)
-        x = v.right - ww;
-    if (y > v.bottom - hh && v.bottom - hh > v.top)
-        y = v.bottom - hh;
-    if (x != r.left || y != r.top)
-        moveWindow(w, x, y, ww, hh, true);
+    if (x < v.left) x = v.left;
+    if (y < v.top) y = v.top;
+    if (x > v.right - ww && v.right - ww > v.left) x = v.right - ww;
+    if (y > v.bottom - hh && v.bottom - hh > v.top) y = v.bottom - hh;
+    if (x != r.left || y != r.top) moveWindow(w, x, y, ww, hh, true);
 }
 
 int placeMainWindow(const WindowPlacementRecord& p)
@@ -50,35 +42,33 @@ int placeMainWindow(const WindowPlacementRecord& p)
     int show = SW_SHOWNORMAL;
     if (p.MainWinLeft == WindowPlacementRecord::kNoPosition) {
         WinRect work;
-        if (!getWorkArea(&work))
-            work = WinRect{0, 0, 1024, 768};
+        if (!getWorkArea(&work)) work = WinRect{0, 0, 1024, 768};
         const int ww = 700, hh = 550;
         int x = ww < work.width() ? work.left + (work.width() - ww) / 2 : work.left;
         int y = hh < work.height() ? work.top + (work.height() - hh) / 2 : work.top;
         WinRect v;
         if (getVirtualScreen(&v)) {
-            if (x + ww > v.right)
-                x = v.right - ww;
-            if (y + hh > v.bottom)
-                y = v.bottom - hh;
-            if (x < v.left)
-                x = v.left;
-            if (y < v.top)
-                y = v.top;
+            if (x + ww > v.right) x = v.right - ww;
+            if (y + hh > v.bottom) y = v.bottom - hh;
+            if (x < v.left) x = v.left;
+            if (y < v.top) y = v.top;
         }
         moveWindow(w, x, y, ww, hh, false);
     } else {
         moveWindow(w, p.MainWinLeft, p.MainWinTop, std::max(1, p.MainWinRight - p.MainWinLeft),
                    std::max(1, p.MainWinBottom - p.MainWinTop), false);
-        show = p.MainShowCmd == 3 ? SW_SHOWMAXIMIZED : SW_SHOWNORMAL; // never start minimised
+        show = p.MainShowCmd == 3 ? SW_SHOWMAXIMIZED : SW_SHOWNORMAL;  // never start minimised
     }
     keepOnScreen(w);
     return show;
 }
 
-} // namespace
+}  // namespace
 
-bool placementDone() { return gPlacementDone; }
+bool placementDone()
+{
+    return gPlacementDone;
+}
 
 bool initialiseApplication(const std::string& commandLine, const StartupOptions& options)
 {
@@ -86,10 +76,8 @@ bool initialiseApplication(const std::string& commandLine, const StartupOptions&
     std::error_code ec;
     const std::string startDir = std::filesystem::current_path(ec).string();
     std::string dir = options.programDir.empty() ? programFolderPath() : options.programDir;
-    if (!dir.empty() && ::chdir(dir.c_str()) != 0)
-        dir.clear();
-    if (!appLoadData(dir))
-        return false;
+    if (!dir.empty() && ::chdir(dir.c_str()) != 0) dir.clear();
+    if (!appLoadData(dir)) return false;
 
     DocumentSession& session = documentSession();
     session.ui = &shellUi();
@@ -107,16 +95,14 @@ bool initialiseApplication(const std::string& commandLine, const StartupOptions&
         }
     };
 
-    if (!main.create())
-        return false;
+    if (!main.create()) return false;
     CanvasWindow& canvas = main.canvas;
     canvas.view = &appView();
     canvas.input = &appInput();
     canvas.tablet = &appTablet();
     canvas.backBuffer = [](int32_t& w, int32_t& h) { return appBackBuffer(w, h); };
     canvas.placementDone = [] { return gPlacementDone; };
-    if (!canvas.create(main.hwnd, canvasServices(), dir))
-        return false;
+    if (!canvas.create(main.hwnd, canvasServices(), dir)) return false;
 
     // The clock of the auto-save starts now that the window services give the time.
     appInput().resetAutoSaveClock();
@@ -127,8 +113,7 @@ bool initialiseApplication(const std::string& commandLine, const StartupOptions&
         mw = 1920;
         mh = 1080;
     }
-    if (!appCreateBackBuffer(mw, mh))
-        return false;
+    if (!appCreateBackBuffer(mw, mh)) return false;
 
     commandLineOpen(session, commandLine, ec ? std::string() : startDir);
 
@@ -147,8 +132,7 @@ bool initialiseApplication(const std::string& commandLine, const StartupOptions&
 
 void shutDownOnDestroy()
 {
-    if (gShutDown)
-        return;
+    if (gShutDown) return;
     gShutDown = true;
     const std::string& dir = appProgramDir();
     if (!dir.empty() && ::chdir(dir.c_str()) != 0) {
@@ -156,8 +140,7 @@ void shutDownOnDestroy()
     }
     MainWindow& main = mainWindow();
     // Leave full screen first so that the window's own rectangle is the one remembered.
-    if (main.hwnd && (appSettings().ViewFlag & kViewFullScreen))
-        main.executeCommand(40128);
+    if (main.hwnd && (appSettings().ViewFlag & kViewFullScreen)) main.executeCommand(40128);
     WindowPlacementRecord& p = appPlacement();
     WinRect r;
     if (main.hwnd && getNormalRect(main.hwnd, &r)) {

@@ -10,8 +10,14 @@
 #include "settings/app_settings.h"
 
 namespace {
-StrokePoint toPoint(const InputSample& s) { return StrokePoint{s.x, s.y, s.pressure}; }
-bool manualSave() { return (appSettings().OptFlag & kOptManualBrushSave) != 0; }
+StrokePoint toPoint(const InputSample& s)
+{
+    return StrokePoint{s.x, s.y, s.pressure};
+}
+bool manualSave()
+{
+    return (appSettings().OptFlag & kOptManualBrushSave) != 0;
+}
 
 // What the stroke engine needs for a stroke or dot line on doc: the brush state and settings.
 StrokeContext strokeContext(Document* doc, PaintObserver* observer)
@@ -25,7 +31,7 @@ StrokeContext strokeContext(Document* doc, PaintObserver* observer)
     ctx.observer = observer;
     return ctx;
 }
-} // namespace
+}  // namespace
 
 InputOptions CanvasDocumentOps::options()
 {
@@ -46,30 +52,26 @@ InputOptions CanvasDocumentOps::options()
 void CanvasDocumentOps::beginStroke(const InputSample& sample, bool erase)
 {
     strokeBegun_ = false;
-    if (!document)
-        return;
+    if (!document) return;
     strokeBegun_ =
         strokeEngine().beginStroke(strokeContext(document, this), toPoint(sample), erase, tickCount());
 }
 
 void CanvasDocumentOps::continueStroke(const InputSample& sample, uint32_t now)
 {
-    if (strokeBegun_ && strokeEngine().active())
-        strokeEngine().continueStroke(toPoint(sample), now, true);
+    if (strokeBegun_ && strokeEngine().active()) strokeEngine().continueStroke(toPoint(sample), now, true);
 }
 
 void CanvasDocumentOps::endStroke(const InputSample& sample, uint32_t now)
 {
-    if (strokeBegun_ && strokeEngine().active())
-        strokeEngine().endStroke(toPoint(sample), now);
+    if (strokeBegun_ && strokeEngine().active()) strokeEngine().endStroke(toPoint(sample), now);
     strokeBegun_ = false;
 }
 
 void CanvasDocumentOps::dotLineBegin(const InputSample& sample, uint32_t now)
 {
     strokeBegun_ = false;
-    if (!document)
-        return;
+    if (!document) return;
     strokeBegun_ = strokeEngine().beginPixelLine(strokeContext(document, this), toPoint(sample), now);
 }
 
@@ -85,15 +87,13 @@ void CanvasDocumentOps::dotLineEnd(const InputSample& sample, uint32_t now)
 
 void CanvasDocumentOps::fillAt(int32_t x, int32_t y, bool erase)
 {
-    if (!document || !document->current)
-        return;
+    if (!document || !document->current) return;
     fillTool(*document, x, y, erase, brushSlots().working.density, this);
 }
 
 void CanvasDocumentOps::undoOneStep()
 {
-    if (onUndo)
-        onUndo();
+    if (onUndo) onUndo();
 }
 
 int32_t CanvasDocumentOps::brushSize(bool eraserEntry)
@@ -101,8 +101,7 @@ int32_t CanvasDocumentOps::brushSize(bool eraserEntry)
     BrushSlots& slots = brushSlots();
     if (eraserEntry) {
         const int i = slots.eraserIndex;
-        if (i >= 0 && i < kBrushCount)
-            return brushList().entries[i].size;
+        if (i >= 0 && i < kBrushCount) return brushList().entries[i].size;
         return slots.working.size;
     }
     return slots.working.size;
@@ -119,28 +118,23 @@ void CanvasDocumentOps::setBrushSize(bool eraserEntry, int32_t size)
     const uint16_t v = static_cast<uint16_t>(std::clamp(size, 5, 1000));
     if (eraserEntry) {
         const int i = slots.eraserIndex;
-        if (i >= 0 && i < kBrushCount)
-            brushList().entries[i].size = v;
+        if (i >= 0 && i < kBrushCount) brushList().entries[i].size = v;
         // The working copy is the eraser's own copy while the eraser is the tool.
-        if (slots.workingIndex == i && slots.mode == BrushModeEraser)
-            slots.working.size = v;
+        if (slots.workingIndex == i && slots.mode == BrushModeEraser) slots.working.size = v;
     } else {
         slots.working.size = v;
     }
-    if (onBrushChanged)
-        onBrushChanged();
+    if (onBrushChanged) onBrushChanged();
 }
 
 void CanvasDocumentOps::switchMode(int32_t tool)
 {
-    if (::switchMode(brushSlots(), brushList(), tool, manualSave()) && onBrushChanged)
-        onBrushChanged();
+    if (::switchMode(brushSlots(), brushList(), tool, manualSave()) && onBrushChanged) onBrushChanged();
 }
 
 void CanvasDocumentOps::toolChanged(int32_t tool)
 {
-    if (onToolChanged)
-        onToolChanged(tool);
+    if (onToolChanged) onToolChanged(tool);
 }
 
 void CanvasDocumentOps::selectLayerNeighbour(bool down)
@@ -164,18 +158,15 @@ bool CanvasDocumentOps::toolAvailable(int32_t tool)
 
 void CanvasDocumentOps::autoSave()
 {
-    if (onAutoSave)
-        onAutoSave();
+    if (onAutoSave) onAutoSave();
 }
 
 void CanvasDocumentOps::layerAreaChanged(const Rect& area)
 {
-    if (view)
-        view->redrawImageRect(ViewRect{area.x, area.y, area.w, area.h});
+    if (view) view->redrawImageRect(ViewRect{area.x, area.y, area.w, area.h});
 }
 
 void CanvasDocumentOps::layerChangeFinished(const Rect& area)
 {
-    if (onLayerChangeFinished)
-        onLayerChangeFinished(area);
+    if (onLayerChangeFinished) onLayerChangeFinished(area);
 }

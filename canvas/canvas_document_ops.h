@@ -16,12 +16,12 @@ public:
     CanvasView* view = nullptr;
 
     // Hooks into windows that other parts of the program own; each may be empty.
-    std::function<void()> onUndo;                           // undo one step with its refreshes
-    std::function<void(const Rect&)> onLayerChangeFinished; // layer window row, preview
-    std::function<void(int32_t)> onToolChanged;             // control window tool button
-    std::function<void()> onBrushChanged;                   // control window (working brush, slider)
-    std::function<void()> onAutoSave;                       // write AutoSave.lnt
-    std::function<void(bool)> onSelectLayerNeighbour;       // wheel: layer above/below
+    std::function<void()> onUndo;                            // undo one step with its refreshes
+    std::function<void(const Rect&)> onLayerChangeFinished;  // layer window row, preview
+    std::function<void(int32_t)> onToolChanged;              // control window tool button
+    std::function<void()> onBrushChanged;                    // control window (working brush, slider)
+    std::function<void()> onAutoSave;                        // write AutoSave.lnt
+    std::function<void(bool)> onSelectLayerNeighbour;        // wheel: layer above/below
 
     InputOptions options() override;
 

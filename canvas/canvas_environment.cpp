@@ -9,12 +9,10 @@ bool CanvasEnvironment::keyHeld(int virtualKey)
 
 int CanvasEnvironment::keyPlusDragKey(int action)
 {
-    if (action < 0 || action >= keyDragCount)
-        return 0;
+    if (action < 0 || action >= keyDragCount) return 0;
     const KeyTable& t = appSettings().keyTable;
     const int pos = t.dragBlock + action;
-    if (t.dragBlock < 0 || pos >= KeyTable::kCount)
-        return 0;
+    if (t.dragBlock < 0 || pos >= KeyTable::kCount) return 0;
     return KeyTable::keyOf(t.entries[pos]);
 }
 
@@ -53,30 +51,25 @@ void CanvasEnvironment::tabletPacket(double& screenX, double& screenY, float& pr
 
 void CanvasEnvironment::captureMouse()
 {
-    if (services.capture)
-        services.capture(true);
+    if (services.capture) services.capture(true);
 }
 
 void CanvasEnvironment::releaseMouse()
 {
-    if (services.capture)
-        services.capture(false);
+    if (services.capture) services.capture(false);
 }
 
 void CanvasEnvironment::setCanvasCursor(int32_t tool)
 {
-    if (services.setCursorForTool)
-        services.setCursorForTool(tool);
+    if (services.setCursorForTool) services.setCursorForTool(tool);
 }
 
 void CanvasEnvironment::repaintNow()
 {
-    if (services.repaintNow)
-        services.repaintNow();
+    if (services.repaintNow) services.repaintNow();
 }
 
 void CanvasEnvironment::xorBrushCircle(int32_t x, int32_t y, int32_t diameter)
 {
-    if (drawBrushCircle)
-        drawBrushCircle(x, y, diameter);
+    if (drawBrushCircle) drawBrushCircle(x, y, diameter);
 }

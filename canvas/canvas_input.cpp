@@ -7,7 +7,7 @@ namespace {
 constexpr uint32_t kTabletEchoMs = 500;
 constexpr int32_t kMinBrushSize = 5;
 constexpr int32_t kMaxBrushSize = 1000;
-} // namespace
+}  // namespace
 
 bool CanvasInput::eventMatches(bool fromMouse) const
 {
@@ -24,8 +24,7 @@ ViewPoint CanvasInput::clientCursor()
 
 bool CanvasInput::keyDragHeld(int action)
 {
-    if (action < 0 || action >= keyDragCount)
-        return false;
+    if (action < 0 || action >= keyDragCount) return false;
     const int key = host_.keyPlusDragKey(action);
     return key != 0 && host_.keyHeld(key);
 }
@@ -33,8 +32,7 @@ bool CanvasInput::keyDragHeld(int action)
 bool CanvasInput::anyKeyDragHeld()
 {
     for (int i = 0; i < keyDragCount; ++i)
-        if (keyDragHeld(i))
-            return true;
+        if (keyDragHeld(i)) return true;
     return false;
 }
 
@@ -63,8 +61,7 @@ InputSample CanvasInput::currentSample(bool applyRuler)
     }
     const ViewPointF p = view_.g.windowToImage(wx, wy);
     InputSample s{p.x, p.y, pressure};
-    if (applyRuler && host_.rulerType() != 0)
-        s = host_.constrainByRuler(s);
+    if (applyRuler && host_.rulerType() != 0) s = host_.constrainByRuler(s);
     return s;
 }
 
@@ -75,11 +72,9 @@ void CanvasInput::pointerDown(int32_t kind, bool tabletEraser, bool fromMouse)
         // state ignores presses until it ends.
         return;
     }
-    if (!host_.cursorOverCanvas())
-        return;
+    if (!host_.cursorOverCanvas()) return;
     const ViewPoint c = clientCursor();
-    if (c.x < 0 || c.y < 0 || c.x >= view_.g.viewWidth || c.y >= view_.g.viewHeight)
-        return;
+    if (c.x < 0 || c.y < 0 || c.x >= view_.g.viewWidth || c.y >= view_.g.viewHeight) return;
     if (kind == pointerPrimary && fromMouse && penUpSeen &&
         static_cast<uint32_t>(host_.tickCount() - lastPenUpTick) < kTabletEchoMs)
         return;
@@ -91,33 +86,31 @@ void CanvasInput::pointerDown(int32_t kind, bool tabletEraser, bool fromMouse)
     altAtDown = host_.keyHeld(kVkMenu) ? 1 : 0;
 
     switch (kind) {
-    case pointerPrimary:
-        primaryDispatch(tabletEraser, fromMouse);
-        break;
-    case pointerRight:
-        rightDispatch();
-        break;
-    case pointerMiddle:
-        startCanvasMove();
-        break;
-    case pointerSidePen:
-        sideDispatch(host_.options().sideType1);
-        break;
-    case pointerSideTail:
-        sideDispatch(host_.options().sideType2);
-        break;
-    default:
-        break;
+        case pointerPrimary:
+            primaryDispatch(tabletEraser, fromMouse);
+            break;
+        case pointerRight:
+            rightDispatch();
+            break;
+        case pointerMiddle:
+            startCanvasMove();
+            break;
+        case pointerSidePen:
+            sideDispatch(host_.options().sideType1);
+            break;
+        case pointerSideTail:
+            sideDispatch(host_.options().sideType2);
+            break;
+        default:
+            break;
     }
-    if (state != InteractionState::idle && state != InteractionState::textPlacement)
-        host_.captureMouse();
+    if (state != InteractionState::idle && state != InteractionState::textPlacement) host_.captureMouse();
 }
 
 bool CanvasInput::startOp(ToolOperation op)
 {
     InteractionState next = InteractionState::idle;
-    if (!host_.startOperation(op, next))
-        return false;
+    if (!host_.startOperation(op, next)) return false;
     state = next;
     return true;
 }
@@ -134,26 +127,26 @@ void CanvasInput::primaryDispatch(bool tabletEraser, bool fromMouse)
     eraseMode = (tool == toolEraser || tabletEraser || keyDragHeld(keyDragErase)) ? 1 : 0;
 
     switch (tool) {
-    case toolImageMove:
-        startOp(ToolOperation::imageMove);
-        return;
-    case toolAreaMove:
-        startOp(ToolOperation::areaMoveCopy);
-        return;
-    case toolAreaErase:
-        startOp(ToolOperation::areaErase);
-        return;
-    case toolTrimming:
-        startOp(ToolOperation::trimming);
-        return;
-    case toolCanvasRotation:
-        startCanvasRotation();
-        return;
-    case toolText:
-        startOp(ToolOperation::textPlacement);
-        return;
-    default:
-        break;
+        case toolImageMove:
+            startOp(ToolOperation::imageMove);
+            return;
+        case toolAreaMove:
+            startOp(ToolOperation::areaMoveCopy);
+            return;
+        case toolAreaErase:
+            startOp(ToolOperation::areaErase);
+            return;
+        case toolTrimming:
+            startOp(ToolOperation::trimming);
+            return;
+        case toolCanvasRotation:
+            startCanvasRotation();
+            return;
+        case toolText:
+            startOp(ToolOperation::textPlacement);
+            return;
+        default:
+            break;
     }
 
     if (keyDragHeld(keyDragImageMove)) {
@@ -215,23 +208,23 @@ void CanvasInput::primaryDispatch(bool tabletEraser, bool fromMouse)
     }
     if (plain) {
         switch (drawType) {
-        case drawPolyline:
-            startOp(ToolOperation::polyline);
-            return;
-        case drawConcentrated:
-            startOp(ToolOperation::concentrated);
-            return;
-        case drawBezier:
-            startOp(ToolOperation::bezier);
-            return;
-        case drawSpline:
-            startOp(ToolOperation::spline);
-            return;
-        case drawFill:
-            fillClick();
-            return;
-        default:
-            break;
+            case drawPolyline:
+                startOp(ToolOperation::polyline);
+                return;
+            case drawConcentrated:
+                startOp(ToolOperation::concentrated);
+                return;
+            case drawBezier:
+                startOp(ToolOperation::bezier);
+                return;
+            case drawSpline:
+                startOp(ToolOperation::spline);
+                return;
+            case drawFill:
+                fillClick();
+                return;
+            default:
+                break;
         }
     }
     startFreeStroke(fromMouse);
@@ -245,49 +238,47 @@ void CanvasInput::rightDispatch()
         return;
     }
     switch (host_.options().rbttFunc) {
-    case 0:
-        if (tool == toolAreaMove)
-            return;
-        eraseMode = 1;
-        startFreeStroke(true);
-        break;
-    case 1:
-        startCanvasMove();
-        break;
-    case 2:
-        host_.undoOneStep();
-        state = InteractionState::done;
-        break;
-    default:
-        break;
+        case 0:
+            if (tool == toolAreaMove) return;
+            eraseMode = 1;
+            startFreeStroke(true);
+            break;
+        case 1:
+            startCanvasMove();
+            break;
+        case 2:
+            host_.undoOneStep();
+            state = InteractionState::done;
+            break;
+        default:
+            break;
     }
 }
 
 void CanvasInput::sideDispatch(int32_t setting)
 {
     switch (setting) {
-    case 1:
-        if (tool == toolAreaMove)
-            return;
-        eraseMode = 1;
-        startFreeStroke(true);
-        break;
-    case 2:
-        startCanvasMove();
-        break;
-    case 3:
-        startCanvasRotation();
-        break;
-    case 4:
-        host_.undoOneStep();
-        state = InteractionState::done;
-        break;
-    case 5:
-        selectTool(tool == toolPen ? toolEraser : toolPen, false);
-        state = InteractionState::done;
-        break;
-    default:
-        break;
+        case 1:
+            if (tool == toolAreaMove) return;
+            eraseMode = 1;
+            startFreeStroke(true);
+            break;
+        case 2:
+            startCanvasMove();
+            break;
+        case 3:
+            startCanvasRotation();
+            break;
+        case 4:
+            host_.undoOneStep();
+            state = InteractionState::done;
+            break;
+        case 5:
+            selectTool(tool == toolPen ? toolEraser : toolPen, false);
+            state = InteractionState::done;
+            break;
+        default:
+            break;
     }
 }
 
@@ -353,92 +344,86 @@ void CanvasInput::fillClick()
 
 void CanvasInput::pointerMove(bool fromMouse)
 {
-    if (state == InteractionState::idle || !eventMatches(fromMouse))
-        return;
+    if (state == InteractionState::idle || !eventMatches(fromMouse)) return;
     const bool shift = host_.keyHeld(kVkShift);
     const ViewPoint cur = host_.cursorScreen();
     switch (state) {
-    case InteractionState::canvasMove:
-        if (cur.x != lastCursor.x || cur.y != lastCursor.y)
-            view_.scrollBy(lastCursor.x - cur.x, lastCursor.y - cur.y);
-        break;
-    case InteractionState::canvasRotation: {
-        const ViewPoint c = clientCursor();
-        const int32_t applied = rotation_.move(c.x, c.y, view_.g.halfW(), view_.g.halfH(), shift);
-        view_.setAngle(applied, false);
-        break;
-    }
-    case InteractionState::brushSizeDrag: {
-        const int32_t size = host_.brushSize(sizeForEraserEntry_);
-        const int64_t next = static_cast<int64_t>(size) +
-                             static_cast<int64_t>(host_.options().shiftAdd) * (cur.x - lastCursor.x);
-        const int32_t clamped = static_cast<int32_t>(std::clamp<int64_t>(next, kMinBrushSize, kMaxBrushSize));
-        host_.xorBrushCircle(sizeCentre_.x, sizeCentre_.y, circleDiameter);
-        if (clamped != size)
-            host_.setBrushSize(sizeForEraserEntry_, clamped);
-        circleDiameter = view_.g.zoomPercent * clamped / 1000;
-        host_.xorBrushCircle(sizeCentre_.x, sizeCentre_.y, circleDiameter);
-        break;
-    }
-    case InteractionState::dotLine: {
-        const InputSample s = currentSample(true);
-        const ViewPoint p{static_cast<int32_t>(s.x), static_cast<int32_t>(s.y)};
-        if (!(p == dotPoint_)) {
-            host_.dotLineTo(s, host_.tickCount());
-            dotPoint_ = p;
-            dotLast_ = s;
+        case InteractionState::canvasMove:
+            if (cur.x != lastCursor.x || cur.y != lastCursor.y)
+                view_.scrollBy(lastCursor.x - cur.x, lastCursor.y - cur.y);
+            break;
+        case InteractionState::canvasRotation: {
+            const ViewPoint c = clientCursor();
+            const int32_t applied = rotation_.move(c.x, c.y, view_.g.halfW(), view_.g.halfH(), shift);
+            view_.setAngle(applied, false);
+            break;
+        }
+        case InteractionState::brushSizeDrag: {
+            const int32_t size = host_.brushSize(sizeForEraserEntry_);
+            const int64_t next = static_cast<int64_t>(size) +
+                                 static_cast<int64_t>(host_.options().shiftAdd) * (cur.x - lastCursor.x);
+            const int32_t clamped =
+                static_cast<int32_t>(std::clamp<int64_t>(next, kMinBrushSize, kMaxBrushSize));
+            host_.xorBrushCircle(sizeCentre_.x, sizeCentre_.y, circleDiameter);
+            if (clamped != size) host_.setBrushSize(sizeForEraserEntry_, clamped);
+            circleDiameter = view_.g.zoomPercent * clamped / 1000;
+            host_.xorBrushCircle(sizeCentre_.x, sizeCentre_.y, circleDiameter);
+            break;
+        }
+        case InteractionState::dotLine: {
+            const InputSample s = currentSample(true);
+            const ViewPoint p{static_cast<int32_t>(s.x), static_cast<int32_t>(s.y)};
+            if (!(p == dotPoint_)) {
+                host_.dotLineTo(s, host_.tickCount());
+                dotPoint_ = p;
+                dotLast_ = s;
+                host_.repaintNow();
+            }
+            break;
+        }
+        case InteractionState::freeStroke: {
+            const InputSample s = currentSample(true);
+            if (circleDiameter >= 0) host_.xorBrushCircle(circleCentre_.x, circleCentre_.y, circleDiameter);
+            host_.continueStroke(s, host_.tickCount());
+            if (circleDiameter >= 0) {
+                circleCentre_ = clientCursor();
+                host_.xorBrushCircle(circleCentre_.x, circleCentre_.y, circleDiameter);
+            }
             host_.repaintNow();
+            break;
         }
-        break;
-    }
-    case InteractionState::freeStroke: {
-        const InputSample s = currentSample(true);
-        if (circleDiameter >= 0)
-            host_.xorBrushCircle(circleCentre_.x, circleCentre_.y, circleDiameter);
-        host_.continueStroke(s, host_.tickCount());
-        if (circleDiameter >= 0) {
-            circleCentre_ = clientCursor();
-            host_.xorBrushCircle(circleCentre_.x, circleCentre_.y, circleDiameter);
-        }
-        host_.repaintNow();
-        break;
-    }
-    default:
-        break;
+        default:
+            break;
     }
     lastCursor = cur;
 }
 
 void CanvasInput::pointerUp(int32_t kind, bool fromMouse)
 {
-    if (state == InteractionState::idle)
-        return;
-    if (kind != downKind || !eventMatches(fromMouse))
-        return;
+    if (state == InteractionState::idle) return;
+    if (kind != downKind || !eventMatches(fromMouse)) return;
     switch (state) {
-    case InteractionState::freeStroke: {
-        const InputSample s = currentSample(true);
-        if (circleDiameter >= 0)
-            host_.xorBrushCircle(circleCentre_.x, circleCentre_.y, circleDiameter);
-        circleDiameter = -1;
-        host_.endStroke(s, host_.tickCount());
-        host_.repaintNow();
-        break;
-    }
-    case InteractionState::canvasMove:
-    case InteractionState::canvasRotation:
-        if (view_.g.angleDegrees != 0 || view_.g.zoomPercent < 100)
-            view_.redrawAll(true);
-        break;
-    case InteractionState::brushSizeDrag:
-        host_.xorBrushCircle(sizeCentre_.x, sizeCentre_.y, circleDiameter);
-        circleDiameter = -1;
-        break;
-    case InteractionState::dotLine:
-        host_.dotLineEnd(dotLast_, host_.tickCount());
-        break;
-    default:
-        break;
+        case InteractionState::freeStroke: {
+            const InputSample s = currentSample(true);
+            if (circleDiameter >= 0) host_.xorBrushCircle(circleCentre_.x, circleCentre_.y, circleDiameter);
+            circleDiameter = -1;
+            host_.endStroke(s, host_.tickCount());
+            host_.repaintNow();
+            break;
+        }
+        case InteractionState::canvasMove:
+        case InteractionState::canvasRotation:
+            if (view_.g.angleDegrees != 0 || view_.g.zoomPercent < 100) view_.redrawAll(true);
+            break;
+        case InteractionState::brushSizeDrag:
+            host_.xorBrushCircle(sizeCentre_.x, sizeCentre_.y, circleDiameter);
+            circleDiameter = -1;
+            break;
+        case InteractionState::dotLine:
+            host_.dotLineEnd(dotLast_, host_.tickCount());
+            break;
+        default:
+            break;
     }
     endInteraction();
 }
@@ -453,8 +438,7 @@ void CanvasInput::endInteraction()
 void CanvasInput::autoSaveCheck()
 {
     const InputOptions o = host_.options();
-    if (!(o.optFlag & kOptAutoSave))
-        return;
+    if (!(o.optFlag & kOptAutoSave)) return;
     const uint32_t now = host_.tickCount();
     const uint32_t interval = static_cast<uint32_t>(std::clamp(o.autoSaveMin, 1, 60)) * 60000u;
     if (static_cast<uint32_t>(now - lastAutoSaveTick) > interval) {
@@ -474,8 +458,7 @@ bool CanvasInput::keyDown(int virtualKey)
 void CanvasInput::wheel(int32_t delta)
 {
     // A wheel message without a vertical step (touch pads send such) neither zooms nor changes layer.
-    if (state != InteractionState::idle || delta == 0)
-        return;
+    if (state != InteractionState::idle || delta == 0) return;
     const InputOptions o = host_.options();
     if (o.wheelFunc == 1) {
         host_.selectLayerNeighbour(delta < 0);
@@ -487,8 +470,7 @@ void CanvasInput::wheel(int32_t delta)
 void CanvasInput::selectTool(int32_t index, bool fromKey)
 {
     (void)fromKey;
-    if (index < 0 || index >= toolCount || !host_.toolAvailable(index))
-        return;
+    if (index < 0 || index >= toolCount || !host_.toolAvailable(index)) return;
     host_.toolChanged(index);
     host_.switchMode(index);
     tool = index;

@@ -107,7 +107,7 @@ constexpr int kVkBack = 0x08;
 constexpr int kVkReturn = 0x0D;
 constexpr int kVkShift = 0x10;
 constexpr int kVkControl = 0x11;
-constexpr int kVkMenu = 0x12; // Alt
+constexpr int kVkMenu = 0x12;  // Alt
 constexpr int kVkEscape = 0x1B;
 constexpr int kVkSpace = 0x20;
 
@@ -166,7 +166,7 @@ public:
     virtual int32_t strokeBrushSize(bool erase) = 0;
     virtual void setBrushSize(bool eraserEntry, int32_t size) = 0;
     virtual void switchMode(int32_t tool) = 0;
-    virtual void toolChanged(int32_t tool) = 0; // control window button; commit a floating selection
+    virtual void toolChanged(int32_t tool) = 0;  // control window button; commit a floating selection
     virtual void selectLayerNeighbour(bool down) = 0;
 
     // Operations of the other tools; false when the operation is not available or refused.
@@ -189,7 +189,7 @@ public:
     InteractionState state = InteractionState::idle;
     int32_t subMode = 0;
     int32_t downKind = 0;
-    uint16_t source = 1; // 1 mouse, 0 tablet
+    uint16_t source = 1;  // 1 mouse, 0 tablet
     uint16_t eraseMode = 0;
     uint16_t altAtDown = 0;
     ViewPoint lastCursor;

@@ -24,8 +24,7 @@ void walkLine(int32_t x1, int32_t y1, int32_t x2, int32_t y2, bool includeEnd, P
     int32_t y = y1;
     for (int64_t guard = 0; guard < 1000000; ++guard) {
         if (x == x2 && y == y2) {
-            if (includeEnd)
-                plot(x, y);
+            if (includeEnd) plot(x, y);
             break;
         }
         plot(x, y);
@@ -41,85 +40,75 @@ void walkLine(int32_t x1, int32_t y1, int32_t x2, int32_t y2, bool includeEnd, P
     }
 }
 
-} // namespace
+}  // namespace
 
 bool CanvasRenderer::createBackBuffer(int32_t width, int32_t height)
 {
-    if (!backBuffer.create(width, height))
-        return false;
+    if (!backBuffer.create(width, height)) return false;
     backBuffer.fill(canvasBackground);
     return true;
 }
 
 void CanvasRenderer::sampleInto(const ViewRect& w, SamplerKind sampler)
 {
-    if (!view || !document || backBuffer.isEmpty() || document->composite.isEmpty())
-        return;
+    if (!view || !document || backBuffer.isEmpty() || document->composite.isEmpty()) return;
     const ViewGeometry& g = view->g;
     const Rect dest{w.x, w.y, w.w, w.h};
     const SampleOrigin origin{g.originX, g.originY, g.halfW() - g.scrollX, g.halfH() - g.scrollY};
     const SampleRotation rotation{g.cosNegA, g.sinNegA, g.invScale};
     const Image32& src = document->composite;
     switch (sampler) {
-    case SamplerKind::nearestScaled:
-        sampleNearestScaled(backBuffer, src, dest, origin, g.zoomPercent, g.mirror, canvasBackground);
-        break;
-    case SamplerKind::averageScaled:
-        sampleAreaScaled(backBuffer, src, dest, origin, g.zoomPercent, g.mirror, canvasBackground);
-        break;
-    case SamplerKind::nearestRotated:
-        sampleNearestRotated(backBuffer, src, dest, origin, rotation, g.mirror, canvasBackground);
-        break;
-    case SamplerKind::bilinearRotated:
-        sampleBilinearRotated(backBuffer, src, dest, origin, rotation, g.mirror, canvasBackground);
-        break;
+        case SamplerKind::nearestScaled:
+            sampleNearestScaled(backBuffer, src, dest, origin, g.zoomPercent, g.mirror, canvasBackground);
+            break;
+        case SamplerKind::averageScaled:
+            sampleAreaScaled(backBuffer, src, dest, origin, g.zoomPercent, g.mirror, canvasBackground);
+            break;
+        case SamplerKind::nearestRotated:
+            sampleNearestRotated(backBuffer, src, dest, origin, rotation, g.mirror, canvasBackground);
+            break;
+        case SamplerKind::bilinearRotated:
+            sampleBilinearRotated(backBuffer, src, dest, origin, rotation, g.mirror, canvasBackground);
+            break;
     }
 }
 
 void CanvasRenderer::renderAll(SamplerKind sampler)
 {
-    if (!view)
-        return;
+    if (!view) return;
     const ViewRect all{0, 0, view->g.viewWidth, view->g.viewHeight};
-    if (all.w <= 0 || all.h <= 0)
-        return;
+    if (all.w <= 0 || all.h <= 0) return;
     sampleInto(all, sampler);
-    if (invalidate)
-        invalidate(all);
+    if (invalidate) invalidate(all);
 }
 
-void CanvasRenderer::renderImageRect(const ViewRect& imageRect, const ViewRect* windowRect, SamplerKind sampler)
+void CanvasRenderer::renderImageRect(const ViewRect& imageRect, const ViewRect* windowRect,
+                                     SamplerKind sampler)
 {
-    if (!document)
-        return;
+    if (!document) return;
     const DisplayParams params = displayParams ? displayParams() : DisplayParams{};
     composeDisplay(*document, Rect{imageRect.x, imageRect.y, imageRect.w, imageRect.h}, params);
-    if (!windowRect)
-        return;
+    if (!windowRect) return;
     sampleInto(*windowRect, sampler);
-    if (invalidate)
-        invalidate(*windowRect);
+    if (invalidate) invalidate(*windowRect);
 }
 
 void CanvasRenderer::composeAll()
 {
-    if (!document)
-        return;
+    if (!document) return;
     const DisplayParams params = displayParams ? displayParams() : DisplayParams{};
     composeDisplayAll(*document, params);
 }
 
 void CanvasRenderer::invert(int32_t x, int32_t y)
 {
-    if (view && (x >= view->g.viewWidth || y >= view->g.viewHeight))
-        return;
+    if (view && (x >= view->g.viewWidth || y >= view->g.viewHeight)) return;
     backBuffer.putPixel(x, y, 0xffffffffu);
 }
 
 void CanvasRenderer::invalidateBox(int32_t x1, int32_t y1, int32_t x2, int32_t y2)
 {
-    if (!invalidate)
-        return;
+    if (!invalidate) return;
     const int32_t l = std::min(x1, x2);
     const int32_t t = std::min(y1, y2);
     const int32_t r = std::max(x1, x2);
@@ -146,8 +135,7 @@ void CanvasRenderer::polyline(const int32_t (*pts)[2], int count)
     // Each segment leaves out its end point, so every corner is inverted exactly once.
     for (int i = 0; i + 1 < count; ++i) {
         const int32_t x1 = pts[i][0], y1 = pts[i][1], x2 = pts[i + 1][0], y2 = pts[i + 1][1];
-        if (x1 == x2 && y1 == y2)
-            continue;
+        if (x1 == x2 && y1 == y2) continue;
         walkLine(x1, y1, x2, y2, false, [this](int32_t x, int32_t y) { invert(x, y); });
     }
     int32_t l = pts[0][0], r = l, t = pts[0][1], b = t;
@@ -172,8 +160,7 @@ void CanvasRenderer::xorRect(int32_t x1, int32_t y1, int32_t x2, int32_t y2)
 
 void CanvasRenderer::xorImageRect(int32_t x1, int32_t y1, int32_t x2, int32_t y2)
 {
-    if (!view)
-        return;
+    if (!view) return;
     if (view->g.zoomPercent != 100) {
         ++x2;
         ++y2;
@@ -189,16 +176,12 @@ void CanvasRenderer::xorImageRect(int32_t x1, int32_t y1, int32_t x2, int32_t y2
 void CanvasRenderer::xorEllipse(int32_t left, int32_t top, int32_t right, int32_t bottom)
 {
     // Outline of the ellipse inscribed in [left, right) x [top, bottom), every pixel inverted once.
-    if (right < left)
-        std::swap(left, right);
-    if (bottom < top)
-        std::swap(top, bottom);
+    if (right < left) std::swap(left, right);
+    if (bottom < top) std::swap(top, bottom);
     const int32_t w = right - left - 1;
     const int32_t h = bottom - top - 1;
-    if (w < 0 || h < 0)
-        return;
-    if (w > 20000 || h > 20000)
-        return; // far larger than any view
+    if (w < 0 || h < 0) return;
+    if (w > 20000 || h > 20000) return;  // far larger than any view
     const double a = w / 2.0;
     const double b = h / 2.0;
     const double cx = left + a;
@@ -226,8 +209,7 @@ void CanvasRenderer::xorEllipse(int32_t left, int32_t top, int32_t right, int32_
     }
     std::sort(pts.begin(), pts.end());
     pts.erase(std::unique(pts.begin(), pts.end()), pts.end());
-    for (const auto& p : pts)
-        invert(p.first, p.second);
+    for (const auto& p : pts) invert(p.first, p.second);
     invalidateBox(left, top, left + w, top + h);
 }
 
@@ -241,8 +223,7 @@ void CanvasRenderer::xorCrosshair(int32_t x, int32_t y)
 
 void CanvasRenderer::xorBrushCircle(int32_t x, int32_t y, int32_t diameter)
 {
-    if (diameter < 0)
-        return;
+    if (diameter < 0) return;
     const int32_t left = x - diameter / 2;
     const int32_t top = y - diameter / 2;
     xorEllipse(left, top, left + diameter, y + diameter - diameter / 2);

@@ -35,16 +35,14 @@ void CanvasView::readClientSize()
 {
     int32_t w = 0;
     int32_t h = 0;
-    if (host)
-        host->clientSize(w, h);
+    if (host) host->clientSize(w, h);
     g.viewWidth = std::clamp(w, 0, bufferWidth);
     g.viewHeight = std::clamp(h, 0, bufferHeight);
 }
 
 void CanvasView::updateScrollBars()
 {
-    if (!host)
-        return;
+    if (!host) return;
     layout_ = g.scrollBarLayout();
     g.scrollBaseX = layout_.baseX;
     g.scrollBaseY = layout_.baseY;
@@ -63,8 +61,7 @@ void CanvasView::setZoom(int32_t percent)
     g.scrollY = 0;
     updateScrollBars();
     redrawAll(true);
-    if (host)
-        host->viewChanged();
+    if (host) host->viewChanged();
 }
 
 void CanvasView::zoomStep(bool in, int32_t scaleDownAdd, int32_t scaleUpAdd)
@@ -75,8 +72,7 @@ void CanvasView::zoomStep(bool in, int32_t scaleDownAdd, int32_t scaleUpAdd)
 void CanvasView::setAngle(int32_t degrees, bool quality)
 {
     g.setAngleValue(degrees);
-    if (host)
-        host->viewChanged();
+    if (host) host->viewChanged();
     redrawAll(quality);
 }
 
@@ -106,8 +102,7 @@ void CanvasView::resetScroll()
 
 void CanvasView::setMirror(bool on)
 {
-    if (on != g.mirror)
-        g.toggleMirrorKeepingCentre();
+    if (on != g.mirror) g.toggleMirrorKeepingCentre();
     updateScrollBars();
     redrawAll(true);
 }
@@ -152,14 +147,12 @@ void CanvasView::onScrollBarPosition(bool horizontal, int32_t pos)
 
 void CanvasView::redrawAll(bool quality)
 {
-    if (host)
-        host->renderAll(chooseSampler(g.zoomPercent, g.angleDegrees, quality));
+    if (host) host->renderAll(chooseSampler(g.zoomPercent, g.angleDegrees, quality));
 }
 
 void CanvasView::redrawImageRect(const ViewRect& imageRect)
 {
-    if (!host)
-        return;
+    if (!host) return;
     ViewRect window;
     const bool visible = g.imageRectToWindowRect(imageRect, window);
     host->renderImageRect(imageRect, visible ? &window : nullptr,

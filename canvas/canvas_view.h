@@ -20,7 +20,8 @@ public:
     // Re-renders the whole window from the composite and repaints it.
     virtual void renderAll(SamplerKind sampler) = 0;
     // Recomposites the image rectangle and re-renders its window rectangle (may be empty).
-    virtual void renderImageRect(const ViewRect& imageRect, const ViewRect* windowRect, SamplerKind sampler) = 0;
+    virtual void renderImageRect(const ViewRect& imageRect, const ViewRect* windowRect,
+                                 SamplerKind sampler) = 0;
     // Shows or hides the scroll bars and sets their range, page and position.
     virtual void setScrollBars(bool shown, const ScrollBarLayout& layout, int32_t posX, int32_t posY) = 0;
     // Zoom or angle changed: control window title, information window.

@@ -24,14 +24,12 @@ CursorHandle makeArrowCursor(void (*mark)(std::vector<uint32_t>&))
 {
     std::vector<uint32_t> px(32 * 32, 0);
     auto put = [&](int x, int y, uint32_t c) {
-        if (x >= 0 && y >= 0 && x < 32 && y < 32)
-            px[y * 32 + x] = c;
+        if (x >= 0 && y >= 0 && x < 32 && y < 32) px[y * 32 + x] = c;
     };
     // The classic arrow: a white body with a black outline, 12 rows high.
     for (int y = 0; y < 17; ++y) {
         const int w = y < 12 ? y : 0;
-        for (int x = 0; x <= w; ++x)
-            put(x, y, (x == 0 || x == w || y == 11) ? 0xff000000u : 0xffffffffu);
+        for (int x = 0; x <= w; ++x) put(x, y, (x == 0 || x == w || y == 11) ? 0xff000000u : 0xffffffffu);
     }
     for (int y = 11; y < 17; ++y) {
         put(4 + (y - 11) / 2, y, 0xff000000u);
@@ -71,22 +69,19 @@ void markTurn(std::vector<uint32_t>& px)
     }
 }
 
-} // namespace
+}  // namespace
 
 void CanvasWindow::loadCursors(const std::string& programDir)
 {
     const std::string cur = programDir.empty() ? std::string("draw.cur") : programDir + "/draw.cur";
     drawCursor_ = loadCursorFile(cur.c_str());
-    if (!drawCursor_)
-        drawCursor_ = loadStandardCursor(IDC_ARROW);
+    if (!drawCursor_) drawCursor_ = loadStandardCursor(IDC_ARROW);
     moveCursor_ = loadStandardCursor(IDC_SIZEALL);
     rotateCursor_ = makeArrowCursor(markTurn);
-    if (!rotateCursor_)
-        rotateCursor_ = loadStandardCursor(IDC_ARROW);
+    if (!rotateCursor_) rotateCursor_ = loadStandardCursor(IDC_ARROW);
     textCursor_ = loadStandardCursor(IDC_IBEAM);
     areaCursor_ = makeArrowCursor(markRectangle);
-    if (!areaCursor_)
-        areaCursor_ = loadStandardCursor(IDC_ARROW);
+    if (!areaCursor_) areaCursor_ = loadStandardCursor(IDC_ARROW);
     current_ = drawCursor_;
 }
 
@@ -95,13 +90,12 @@ bool CanvasWindow::create(WindowHandle parent, CanvasWindowServices& services, c
     static bool registered = false;
     if (!registered) {
         registered = registerWindowClass(kClassName, nullptr, nullptr, nullptr, -1, nullptr, 0);
-        if (!registered)
-            return false;
+        if (!registered) return false;
     }
     loadCursors(programDir);
     if (!createWindowFor(this, WS_EX_CLIENTEDGE, kClassName, "",
-                         WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS | WS_HSCROLL | WS_VSCROLL, 0, 0, 100, 100, parent,
-                         nullptr))
+                         WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS | WS_HSCROLL | WS_VSCROLL, 0, 0, 100, 100,
+                         parent, nullptr))
         return false;
     mainWindow = parent;
 
@@ -136,8 +130,7 @@ bool CanvasWindow::create(WindowHandle parent, CanvasWindowServices& services, c
             const ViewPoint c = services.cursorScreen ? services.cursorScreen() : ViewPoint{};
             p = Point{c.x, c.y};
             const WindowHandle under = windowFromPoint(p);
-            if (under)
-                return under == hwnd;
+            if (under) return under == hwnd;
             // Without a window manager's answer, the client rectangle decides.
             Point local = p;
             screenToClient(hwnd, &local);
@@ -145,8 +138,7 @@ bool CanvasWindow::create(WindowHandle parent, CanvasWindowServices& services, c
             getClientRect(hwnd, &r);
             return local.x >= 0 && local.y >= 0 && local.x < r.width() && local.y < r.height();
         }
-        if (!getCursorPos(&p))
-            return false;
+        if (!getCursorPos(&p)) return false;
         return windowFromPoint(p) == hwnd;
     };
     services.tickCount = [] { return getTickCount(); };
@@ -165,8 +157,7 @@ bool CanvasWindow::create(WindowHandle parent, CanvasWindowServices& services, c
     services.setScrollBars = [this](bool shown, const ScrollBarLayout& l, int32_t x, int32_t y) {
         showScrollBar(hwnd, SB_HORZ, shown);
         showScrollBar(hwnd, SB_VERT, shown);
-        if (!shown)
-            return;
+        if (!shown) return;
         setScrollRange(hwnd, SB_HORZ, 0, l.extentW - 1, static_cast<uint32_t>(std::max(0, l.pageW)), false);
         setScrollRange(hwnd, SB_VERT, 0, l.extentH - 1, static_cast<uint32_t>(std::max(0, l.pageH)), false);
         setScrollPos(hwnd, SB_HORZ, x, true);
@@ -183,11 +174,9 @@ bool CanvasWindow::create(WindowHandle parent, CanvasWindowServices& services, c
 
 bool CanvasWindow::openTablet()
 {
-    if (!tablet || !hwnd)
-        return false;
+    if (!tablet || !hwnd) return false;
     tabletContext = tabletOpen(hwnd, 32);
-    if (!tabletContext)
-        return false;
+    if (!tabletContext) return false;
     TabletContextInfo info;
     if (!tabletGetInfo(tabletContext, &info)) {
         tabletClose(tabletContext);
@@ -215,8 +204,7 @@ bool CanvasWindow::openTablet()
 
 void CanvasWindow::closeTablet()
 {
-    if (tabletContext)
-        tabletClose(tabletContext);
+    if (tabletContext) tabletClose(tabletContext);
     tabletContext = 0;
 }
 
@@ -239,8 +227,7 @@ int CanvasWindow::onPaint()
 
 int CanvasWindow::onSize(unsigned, int, int)
 {
-    if (view && (!placementDone || placementDone()))
-        view->onResize();
+    if (view && (!placementDone || placementDone())) view->onResize();
     return 1;
 }
 
@@ -253,11 +240,9 @@ void CanvasWindow::noteMouse(int x, int y)
 
 int CanvasWindow::onLButtonDown(unsigned, int x, int y)
 {
-    if (!input)
-        return 0;
+    if (!input) return 0;
     noteMouse(x, y);
-    if (mainWindow && getForegroundWindow() != mainWindow)
-        setForegroundWindow(mainWindow);
+    if (mainWindow && getForegroundWindow() != mainWindow) setForegroundWindow(mainWindow);
     input->pointerDown(pointerPrimary, false, true);
     return 1;
 }
@@ -265,73 +250,65 @@ int CanvasWindow::onLButtonDown(unsigned, int x, int y)
 int CanvasWindow::onLButtonUp(unsigned, int x, int y)
 {
     noteMouse(x, y);
-    if (input)
-        input->pointerUp(pointerPrimary, true);
+    if (input) input->pointerUp(pointerPrimary, true);
     return 1;
 }
 
 int CanvasWindow::onRButtonDown(unsigned, int x, int y)
 {
     noteMouse(x, y);
-    if (input)
-        input->pointerDown(pointerRight, false, true);
+    if (input) input->pointerDown(pointerRight, false, true);
     return 1;
 }
 
 int CanvasWindow::onRButtonUp(unsigned, int x, int y)
 {
     noteMouse(x, y);
-    if (input)
-        input->pointerUp(pointerRight, true);
+    if (input) input->pointerUp(pointerRight, true);
     return 1;
 }
 
 int CanvasWindow::onMButtonDown(unsigned, int x, int y)
 {
     noteMouse(x, y);
-    if (input)
-        input->pointerDown(pointerMiddle, false, true);
+    if (input) input->pointerDown(pointerMiddle, false, true);
     return 1;
 }
 
 int CanvasWindow::onMButtonUp(unsigned, int x, int y)
 {
     noteMouse(x, y);
-    if (input)
-        input->pointerUp(pointerMiddle, true);
+    if (input) input->pointerUp(pointerMiddle, true);
     return 1;
 }
 
 int CanvasWindow::onHScroll(unsigned code, unsigned position, WindowHandle scrollBar)
 {
-    if (scrollBar)
-        return 0;
+    if (scrollBar) return 0;
     onScroll(true, code, static_cast<int32_t>(static_cast<int16_t>(position)));
     return 1;
 }
 
 int CanvasWindow::onVScroll(unsigned code, unsigned position, WindowHandle scrollBar)
 {
-    if (scrollBar)
-        return 0;
+    if (scrollBar) return 0;
     onScroll(false, code, static_cast<int32_t>(static_cast<int16_t>(position)));
     return 1;
 }
 
 int CanvasWindow::onUserMessage(unsigned message, WParam w, LParam l)
 {
-    if (message != WT_PACKET)
-        return 0;
+    if (message != WT_PACKET) return 0;
     onTabletPacket(static_cast<uint32_t>(w), static_cast<uintptr_t>(l));
     return 1;
 }
 
 int CanvasWindow::onMouseMove(unsigned, int x, int y)
 {
-    if (!input)
-        return 0;
+    if (!input) return 0;
     noteMouse(x, y);
-    if ((appSettings().OptFlag & kOptAutoActivate) && mainWindow && !(textDialogActive && textDialogActive())) {
+    if ((appSettings().OptFlag & kOptAutoActivate) && mainWindow &&
+        !(textDialogActive && textDialogActive())) {
         WindowHandle fg = getForegroundWindow();
         if (fg && fg != mainWindow && getTopLevel(fg) != nullptr && isWindow(fg))
             setForegroundWindow(mainWindow);
@@ -342,30 +319,25 @@ int CanvasWindow::onMouseMove(unsigned, int x, int y)
 
 void CanvasWindow::onScroll(bool horizontal, unsigned code, int32_t thumb)
 {
-    if (!view)
-        return;
+    if (!view) return;
     ScrollBarRef bar;
     bar.window = hwnd;
     bar.bar = horizontal ? SB_HORZ : SB_VERT;
     if (code == SB_THUMBPOSITION || code == SB_THUMBTRACK) {
         // The message carries only 16 bits of the position; the bar knows all of it.
         ScrollInfo info;
-        if (getScrollInfo(hwnd, bar.bar, &info))
-            thumb = info.trackPos;
+        if (getScrollInfo(hwnd, bar.bar, &info)) thumb = info.trackPos;
     }
     const int p = scrollTo(bar, code, thumb, nullptr);
-    if (p >= 0)
-        view->onScrollBarPosition(horizontal, p);
+    if (p >= 0) view->onScrollBarPosition(horizontal, p);
 }
 
 void CanvasWindow::onTabletPacket(uint32_t serial, uintptr_t context)
 {
-    if (!tablet || !input)
-        return;
+    if (!tablet || !input) return;
     TabletPacket p;
-    if (!tabletGetPacket(context, serial, &p))
-        return;
-    haveMousePoint_ = false; // the pen moves the system cursor
+    if (!tabletGetPacket(context, serial, &p)) return;
+    haveMousePoint_ = false;  // the pen moves the system cursor
     havePacket_ = true;
     CanvasTabletPacket c;
     c.cursor = static_cast<uint32_t>(p.cursor);
@@ -380,31 +352,30 @@ void CanvasWindow::onTabletPacket(uint32_t serial, uintptr_t context)
 void CanvasWindow::setToolCursor(int32_t tool)
 {
     switch (tool) {
-    case toolImageMove:
-        current_ = moveCursor_;
-        break;
-    case toolCanvasRotation:
-        current_ = rotateCursor_;
-        break;
-    case toolText:
-        current_ = textCursor_;
-        break;
-    case toolAreaMove:
-    case toolAreaErase:
-    case toolTrimming:
-        current_ = areaCursor_;
-        break;
-    default:
-        current_ = drawCursor_;
-        break;
+        case toolImageMove:
+            current_ = moveCursor_;
+            break;
+        case toolCanvasRotation:
+            current_ = rotateCursor_;
+            break;
+        case toolText:
+            current_ = textCursor_;
+            break;
+        case toolAreaMove:
+        case toolAreaErase:
+        case toolTrimming:
+            current_ = areaCursor_;
+            break;
+        default:
+            current_ = drawCursor_;
+            break;
     }
     setCursor(current_);
 }
 
 int CanvasWindow::onMouseWheel(unsigned keys, unsigned delta, int x, int y)
 {
-    if (!mainWindow)
-        return 0;
+    if (!mainWindow) return 0;
     sendMessage(mainWindow, WM_MOUSEWHEEL, makeWParam(static_cast<int>(keys), static_cast<int>(delta)),
                 makeLParam(x, y));
     return 1;
@@ -412,16 +383,14 @@ int CanvasWindow::onMouseWheel(unsigned keys, unsigned delta, int x, int y)
 
 int CanvasWindow::onKeyDown(unsigned vk, LParam keyData)
 {
-    if (!mainWindow)
-        return 0;
+    if (!mainWindow) return 0;
     sendMessage(mainWindow, WM_KEYDOWN, static_cast<WParam>(vk), keyData);
     return 1;
 }
 
 int CanvasWindow::onSetCursor(WindowHandle, int hitTest, unsigned)
 {
-    if (hitTest != HTCLIENT || !current_)
-        return 0;
+    if (hitTest != HTCLIENT || !current_) return 0;
     setCursor(current_);
     return 1;
 }

@@ -10,7 +10,7 @@ double cursorAngle(int32_t x, int32_t y, int32_t halfW, int32_t halfH)
     return std::atan2(static_cast<double>(y - halfH), static_cast<double>(x - halfW)) * 180.0 /
            3.14159265358979323846;
 }
-} // namespace
+}  // namespace
 
 void RotationDrag::begin(int32_t currentAngle, int32_t x, int32_t y, int32_t halfW, int32_t halfH)
 {

@@ -11,8 +11,11 @@ int32_t absNonZero(int32_t v)
     const int64_t a = std::llabs(static_cast<int64_t>(v));
     return a == 0 ? 1 : static_cast<int32_t>(a > 2147483647 ? 2147483647 : a);
 }
-bool nonNegative(int32_t v) { return v >= 0; }
-} // namespace
+bool nonNegative(int32_t v)
+{
+    return v >= 0;
+}
+}  // namespace
 
 void TabletInput::setGeometry(const TabletContextGeometry& g)
 {
@@ -30,25 +33,22 @@ void TabletInput::setGeometry(const TabletContextGeometry& g)
 void TabletInput::packetToScreen(int32_t x, int32_t y, double& sx, double& sy) const
 {
     double a = static_cast<double>(x) - g_.inOrgX;
-    if (nonNegative(g_.outExtX) != nonNegative(g_.inExtX))
-        a = absInExtX_ - a;
+    if (nonNegative(g_.outExtX) != nonNegative(g_.inExtX)) a = absInExtX_ - a;
     double b = static_cast<double>(y) - g_.inOrgY;
     // Tablet y grows upward, screen y downward.
-    if (nonNegative(g_.outExtY) == nonNegative(g_.inExtY))
-        b = absInExtY_ - b;
+    if (nonNegative(g_.outExtY) == nonNegative(g_.inExtY)) b = absInExtY_ - b;
     sx = (a * outPerInX_ + g_.outOrgX) * sysPerOutX_ + g_.sysOrgX;
     sy = (b * outPerInY_ + g_.outOrgY) * sysPerOutY_ + g_.sysOrgY;
 }
 
 float TabletInput::pressure() const
 {
-    if (maxPressure <= 0)
-        return 1.0f;
+    if (maxPressure <= 0) return 1.0f;
     return static_cast<float>(current_.pressure) / static_cast<float>(maxPressure);
 }
 
-void TabletInput::onPacket(const CanvasTabletPacket& p, CanvasInput& input, int32_t optFlag, int32_t sideType1,
-                           int32_t sideType2, uint32_t nowTick)
+void TabletInput::onPacket(const CanvasTabletPacket& p, CanvasInput& input, int32_t optFlag,
+                           int32_t sideType1, int32_t sideType2, uint32_t nowTick)
 {
     current_ = p;
     if (!havePrevious_) {
@@ -71,8 +71,7 @@ void TabletInput::onPacket(const CanvasTabletPacket& p, CanvasInput& input, int3
     const int32_t sideSettings[2] = {sideType1, sideType2};
     for (int i = 0; i < 2; ++i) {
         const uint32_t bit = 2u << i;
-        if (sideSettings[i] == 0 || !(changed & bit))
-            continue;
+        if (sideSettings[i] == 0 || !(changed & bit)) continue;
         if (p.buttons & bit)
             input.pointerDown(pointerSidePen + i, false, true);
         else
@@ -87,6 +86,5 @@ void TabletInput::onPacket(const CanvasTabletPacket& p, CanvasInput& input, int3
             input.pointerUp(pointerPrimary, false);
         }
     }
-    if (p.x != prev.x || p.y != prev.y)
-        input.pointerMove(false);
+    if (p.x != prev.x || p.y != prev.y) input.pointerMove(false);
 }

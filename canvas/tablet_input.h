@@ -7,8 +7,8 @@
 class CanvasInput;
 
 struct CanvasTabletPacket {
-    uint32_t cursor = 0;  // 2 = eraser end
-    uint32_t buttons = 0; // bit 0 tip, bit 1 lower side switch, bit 2 upper side switch
+    uint32_t cursor = 0;   // 2 = eraser end
+    uint32_t buttons = 0;  // bit 0 tip, bit 1 lower side switch, bit 2 upper side switch
     int32_t x = 0;
     int32_t y = 0;
     int32_t pressure = 0;

@@ -10,22 +10,17 @@ int32_t truncToInt(double v)
 {
     // Out-of-range values (a view far outside any real coordinate) are pinned rather than left
     // undefined.
-    if (!(v == v))
-        return 0;
-    if (v >= 2147483647.0)
-        return 2147483647;
-    if (v <= -2147483648.0)
-        return -2147483647 - 1;
+    if (!(v == v)) return 0;
+    if (v >= 2147483647.0) return 2147483647;
+    if (v <= -2147483648.0) return -2147483647 - 1;
     return static_cast<int32_t>(v);
 }
-} // namespace
+}  // namespace
 
 int32_t wrapAngleOnce(int32_t degrees)
 {
-    if (degrees < -180)
-        return degrees + 360;
-    if (degrees > 180)
-        return degrees - 360;
+    if (degrees < -180) return degrees + 360;
+    if (degrees > 180) return degrees - 360;
     return degrees;
 }
 
@@ -50,8 +45,7 @@ ViewPointF ViewGeometry::windowToImage(double wx, double wy) const
         u = ru;
         v = rv;
     }
-    if (mirror)
-        u = -u;
+    if (mirror) u = -u;
     return {u * invScale + originX, v * invScale + originY};
 }
 
@@ -69,8 +63,7 @@ ViewPoint ViewGeometry::windowToImageInt(int32_t wx, int32_t wy) const
 ViewPoint ViewGeometry::imageToWindow(int32_t ix, int32_t iy) const
 {
     double g = (static_cast<double>(ix) - originX) * scale;
-    if (mirror)
-        g = -g;
+    if (mirror) g = -g;
     const double h = (static_cast<double>(iy) - originY) * scale;
     int32_t p;
     int32_t q;
@@ -94,8 +87,7 @@ ViewPoint ViewGeometry::windowDeltaToImage(int32_t dx, int32_t dy) const
         r.x = truncToInt(dx * invScale);
         r.y = truncToInt(dy * invScale);
     }
-    if (mirror)
-        r.x = -r.x;
+    if (mirror) r.x = -r.x;
     return r;
 }
 
@@ -125,22 +117,19 @@ bool ViewGeometry::imageRectToWindowRect(const ViewRect& image, ViewRect& window
         top = std::min(top, pts[i].y);
         bottom = std::max(bottom, pts[i].y);
     }
-    if (right + 1 < 0 || bottom + 1 < 0 || left - 1 >= viewWidth || top - 1 >= viewHeight)
-        return false;
+    if (right + 1 < 0 || bottom + 1 < 0 || left - 1 >= viewWidth || top - 1 >= viewHeight) return false;
     const int32_t l = std::max(0, left - 1);
     const int32_t t = std::max(0, top - 1);
     const int32_t w = std::min(right + 1, viewWidth - 1) - l + 1;
     const int32_t h = std::min(bottom + 1, viewHeight - 1) - t + 1;
-    if (w <= 0 || h <= 0)
-        return false;
+    if (w <= 0 || h <= 0) return false;
     window = {l, t, w, h};
     return true;
 }
 
 bool ViewGeometry::clampToImage(const ViewCorners& in, ViewCorners& out) const
 {
-    if ((in.x1 < 0 && in.x2 < 0) || (in.y1 < 0 && in.y2 < 0))
-        return false;
+    if ((in.x1 < 0 && in.x2 < 0) || (in.y1 < 0 && in.y2 < 0)) return false;
     if ((in.x1 >= imageWidth && in.x2 >= imageWidth) || (in.y1 >= imageHeight && in.y2 >= imageHeight))
         return false;
     auto clip = [](int32_t v, int32_t size) { return std::clamp(v, 0, std::max(0, size - 1)); };
@@ -165,12 +154,10 @@ void ViewGeometry::setZoomKeepingCentre(int32_t percent)
 int32_t ViewGeometry::zoomStepTarget(bool in, int32_t scaleDownAdd, int32_t scaleUpAdd) const
 {
     if (in) {
-        if (zoomPercent < 100)
-            return std::min(zoomPercent + scaleDownAdd, 100);
+        if (zoomPercent < 100) return std::min(zoomPercent + scaleDownAdd, 100);
         return zoomPercent + scaleUpAdd;
     }
-    if (zoomPercent <= 100)
-        return zoomPercent - scaleDownAdd;
+    if (zoomPercent <= 100) return zoomPercent - scaleDownAdd;
     return std::max(zoomPercent - scaleUpAdd, 100);
 }
 

@@ -6,8 +6,7 @@
 // 0..128 so that a stays within 0..255. The vector forms produce exactly the bytes of the scalar one.
 #include <cstdint>
 
-using BlendRowFn = void (*)(uint32_t* dst, const uint8_t* density, int count, uint32_t colour,
-                            int opacity);
+using BlendRowFn = void (*)(uint32_t* dst, const uint8_t* density, int count, uint32_t colour, int opacity);
 
 // Reference definition, one pixel and one byte at a time.
 void blendRowScalar(uint32_t* dst, const uint8_t* density, int count, uint32_t colour, int opacity);

@@ -15,10 +15,10 @@ __attribute__((target("avx2"))) inline __m256i blend8(__m256i px, __m256i w, __m
 {
     const __m256i pe = _mm256_and_si256(px, lowMask);
     const __m256i po = _mm256_srli_epi16(px, 8);
-    const __m256i re = _mm256_add_epi16(
-        pe, _mm256_srli_epi16(_mm256_mullo_epi16(_mm256_sub_epi16(ce, pe), w), 8));
-    const __m256i ro = _mm256_add_epi16(_mm256_and_si256(px, highMask),
-                                        _mm256_mullo_epi16(_mm256_sub_epi16(co, po), w));
+    const __m256i re =
+        _mm256_add_epi16(pe, _mm256_srli_epi16(_mm256_mullo_epi16(_mm256_sub_epi16(ce, pe), w), 8));
+    const __m256i ro =
+        _mm256_add_epi16(_mm256_and_si256(px, highMask), _mm256_mullo_epi16(_mm256_sub_epi16(co, po), w));
     // Low bytes from re, high bytes from ro.
     return _mm256_blendv_epi8(ro, re, lowMask);
 }
@@ -46,8 +46,7 @@ __attribute__((target("avx2"))) inline __m256i weights8(__m128i d8, __m256i op32
 __attribute__((target("avx2"))) void blendRowAvx2(uint32_t* dst, const uint8_t* density, int count,
                                                   uint32_t colour, int opacity)
 {
-    if (opacity <= 0)
-        return;
+    if (opacity <= 0) return;
     const __m256i lowMask = _mm256_set1_epi16(0x00ff);
     const __m256i highMask = _mm256_set1_epi16(int16_t(0xff00));
     const __m256i ce = _mm256_set1_epi32(int(colour & 0x00ff00ffu));
@@ -57,8 +56,7 @@ __attribute__((target("avx2"))) void blendRowAvx2(uint32_t* dst, const uint8_t* 
     int i = 0;
     for (; i + 32 <= count; i += 32) {
         const __m256i d = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(density + i));
-        if (_mm256_testz_si256(d, d))
-            continue;  // no ink in these 32 pixels
+        if (_mm256_testz_si256(d, d)) continue;  // no ink in these 32 pixels
         __m256i w0, w1, w2, w3;
         weights16(_mm256_castsi256_si128(d), op16, w0, w1);
         weights16(_mm256_extracti128_si256(d, 1), op16, w2, w3);
@@ -70,13 +68,11 @@ __attribute__((target("avx2"))) void blendRowAvx2(uint32_t* dst, const uint8_t* 
     }
     for (; i + 8 <= count; i += 8) {
         __m128i d8 = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(density + i));
-        if (_mm_cvtsi128_si64(d8) == 0)
-            continue;
+        if (_mm_cvtsi128_si64(d8) == 0) continue;
         __m256i* p = reinterpret_cast<__m256i*>(dst + i);
         _mm256_storeu_si256(p, blend8(_mm256_loadu_si256(p), weights8(d8, op32), ce, co, lowMask, highMask));
     }
-    if (i < count)
-        blendRowSse2(dst + i, density + i, count - i, colour, opacity);
+    if (i < count) blendRowSse2(dst + i, density + i, count - i, colour, opacity);
 }
 
 // One layer on a register of pixels kept apart in even (blue, red) and odd (green, spare) bytes, each
@@ -91,8 +87,8 @@ __attribute__((target("avx2"))) inline void blendSplit(__m256i& e, __m256i& o, _
 }
 
 __attribute__((target("avx2"))) void blendRowsAvx2(uint32_t* dst, const uint8_t* const* density,
-                                                   const uint32_t* colours, const int* opacities,
-                                                   int layers, int count)
+                                                   const uint32_t* colours, const int* opacities, int layers,
+                                                   int count)
 {
     // Blocks of 32 pixels stay in registers while a group of layers is blended into them, kept in
     // the split even/odd form and in the pixel order in which the weights come out of widening the
@@ -126,8 +122,7 @@ __attribute__((target("avx2"))) void blendRowsAvx2(uint32_t* dst, const uint8_t*
             __m256i eb1 = _mm256_and_si256(b1, lowMask), ob1 = _mm256_srli_epi16(b1, 8);
             for (int j = 0; j < n; ++j) {
                 const __m256i dv = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(d[j] + i));
-                if (_mm256_testz_si256(dv, dv))
-                    continue;
+                if (_mm256_testz_si256(dv, dv)) continue;
                 const __m256i wl = _mm256_srli_epi16(
                     _mm256_mullo_epi16(_mm256_cvtepu8_epi16(_mm256_castsi256_si128(dv)), op16[j]), 7);
                 const __m256i wh = _mm256_srli_epi16(

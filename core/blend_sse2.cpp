@@ -33,8 +33,7 @@ inline __m128i weights4(__m128i d16, __m128i op)
 
 void blendRowSse2(uint32_t* dst, const uint8_t* density, int count, uint32_t colour, int opacity)
 {
-    if (opacity <= 0)
-        return;
+    if (opacity <= 0) return;
     const __m128i lowMask = _mm_set1_epi16(0x00ff);
     const __m128i ce = _mm_set1_epi32(int(colour & 0x00ff00ffu));
     const __m128i co = _mm_set1_epi32(int((colour >> 8) & 0x00ff00ffu));
@@ -43,34 +42,30 @@ void blendRowSse2(uint32_t* dst, const uint8_t* density, int count, uint32_t col
     int i = 0;
     for (; i + 16 <= count; i += 16) {
         __m128i d = _mm_loadu_si128(reinterpret_cast<const __m128i*>(density + i));
-        if (_mm_movemask_epi8(_mm_cmpeq_epi8(d, zero)) == 0xffff)
-            continue;  // no ink in these 16 pixels
+        if (_mm_movemask_epi8(_mm_cmpeq_epi8(d, zero)) == 0xffff) continue;  // no ink in these 16 pixels
         __m128i dl = _mm_unpacklo_epi8(d, zero);
         __m128i dh = _mm_unpackhi_epi8(d, zero);
         __m128i* p = reinterpret_cast<__m128i*>(dst + i);
         _mm_storeu_si128(p + 0, blend4(_mm_loadu_si128(p + 0), weights4(dl, op), ce, co, lowMask));
-        _mm_storeu_si128(p + 1, blend4(_mm_loadu_si128(p + 1), weights4(_mm_srli_si128(dl, 8), op),
-                                       ce, co, lowMask));
+        _mm_storeu_si128(
+            p + 1, blend4(_mm_loadu_si128(p + 1), weights4(_mm_srli_si128(dl, 8), op), ce, co, lowMask));
         _mm_storeu_si128(p + 2, blend4(_mm_loadu_si128(p + 2), weights4(dh, op), ce, co, lowMask));
-        _mm_storeu_si128(p + 3, blend4(_mm_loadu_si128(p + 3), weights4(_mm_srli_si128(dh, 8), op),
-                                       ce, co, lowMask));
+        _mm_storeu_si128(
+            p + 3, blend4(_mm_loadu_si128(p + 3), weights4(_mm_srli_si128(dh, 8), op), ce, co, lowMask));
     }
     for (; i + 4 <= count; i += 4) {
         uint32_t d4;
         std::memcpy(&d4, density + i, 4);
-        if (d4 == 0)
-            continue;
+        if (d4 == 0) continue;
         __m128i d16 = _mm_unpacklo_epi8(_mm_cvtsi32_si128(int(d4)), zero);
         __m128i* p = reinterpret_cast<__m128i*>(dst + i);
         _mm_storeu_si128(p, blend4(_mm_loadu_si128(p), weights4(d16, op), ce, co, lowMask));
     }
-    if (i < count)
-        blendRowScalar(dst + i, density + i, count - i, colour, opacity);
+    if (i < count) blendRowScalar(dst + i, density + i, count - i, colour, opacity);
 }
 
 void blendRowsScalarLoop(uint32_t* dst, const uint8_t* const* density, const uint32_t* colours,
                          const int* opacities, int layers, int count)
 {
-    for (int j = 0; j < layers; ++j)
-        blendRowSse2(dst, density[j], count, colours[j], opacities[j]);
+    for (int j = 0; j < layers; ++j) blendRowSse2(dst, density[j], count, colours[j], opacities[j]);
 }

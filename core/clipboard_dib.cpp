@@ -14,21 +14,27 @@ namespace {
 constexpr uint32_t CompressionRgb = 0;
 constexpr uint32_t CompressionBitFields = 3;
 
-uint32_t readU32(const uint8_t* p) {
-    return static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 | static_cast<uint32_t>(p[2]) << 16 |
-           static_cast<uint32_t>(p[3]) << 24;
+uint32_t readU32(const uint8_t* p)
+{
+    return static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 |
+           static_cast<uint32_t>(p[2]) << 16 | static_cast<uint32_t>(p[3]) << 24;
 }
 
-uint16_t readU16(const uint8_t* p) { return static_cast<uint16_t>(p[0] | p[1] << 8); }
+uint16_t readU16(const uint8_t* p)
+{
+    return static_cast<uint16_t>(p[0] | p[1] << 8);
+}
 
-void writeU32(uint8_t* p, uint32_t v) {
+void writeU32(uint8_t* p, uint32_t v)
+{
     p[0] = static_cast<uint8_t>(v);
     p[1] = static_cast<uint8_t>(v >> 8);
     p[2] = static_cast<uint8_t>(v >> 16);
     p[3] = static_cast<uint8_t>(v >> 24);
 }
 
-void writeU16(uint8_t* p, uint16_t v) {
+void writeU16(uint8_t* p, uint16_t v)
+{
     p[0] = static_cast<uint8_t>(v);
     p[1] = static_cast<uint8_t>(v >> 8);
 }
@@ -39,20 +45,23 @@ struct Channel {
     int shift = 0;
     uint32_t max = 0;
 
-    explicit Channel(uint32_t m = 0) : mask(m) {
+    explicit Channel(uint32_t m = 0) : mask(m)
+    {
         if (!m) return;
         while (!((m >> shift) & 1)) ++shift;
         max = m >> shift;
         // Masks with holes are not meaningful; treat the run from the lowest set bit as the channel.
     }
-    uint32_t get(uint32_t v) const {
+    uint32_t get(uint32_t v) const
+    {
         return max ? static_cast<uint32_t>(uint64_t{(v & mask) >> shift} * 255 / max) : 0;
     }
 };
 
 }  // namespace
 
-bool buildDibBlock(const Image32& image, bool withSpare, std::vector<uint8_t>& out) {
+bool buildDibBlock(const Image32& image, bool withSpare, std::vector<uint8_t>& out)
+{
     if (image.isEmpty()) return false;
     const size_t w = static_cast<size_t>(image.width), h = static_cast<size_t>(image.height);
     const size_t rowBytes = withSpare ? w * 4 : (w * 3 + 3) & ~static_cast<size_t>(3);
@@ -89,12 +98,14 @@ bool buildDibBlock(const Image32& image, bool withSpare, std::vector<uint8_t>& o
     return true;
 }
 
-bool buildLayerDibBlock(const Layer& layer, std::vector<uint8_t>& out) {
+bool buildLayerDibBlock(const Layer& layer, std::vector<uint8_t>& out)
+{
     Image32 image;
     return image.planeToImageWithAlpha(layer.plane, layer.colour) && buildDibBlock(image, true, out);
 }
 
-bool parseDib(const uint8_t* block, size_t size, DibInfo& info) {
+bool parseDib(const uint8_t* block, size_t size, DibInfo& info)
+{
     if (!block || size < DibHeaderSize) return false;
     const uint32_t headerSize = readU32(block);
     if (headerSize < DibHeaderSize || headerSize > size) return false;
@@ -104,10 +115,18 @@ bool parseDib(const uint8_t* block, size_t size, DibInfo& info) {
     const uint16_t bitCount = readU16(block + 14);
     const uint32_t compression = readU32(block + 16);
     const uint32_t clrUsed = readU32(block + 32);
-    if (width <= 0 || height == 0 || height == std::numeric_limits<int32_t>::min() || planes != 1) return false;
+    if (width <= 0 || height == 0 || height == std::numeric_limits<int32_t>::min() || planes != 1)
+        return false;
     switch (bitCount) {
-        case 1: case 4: case 8: case 16: case 24: case 32: break;
-        default: return false;
+        case 1:
+        case 4:
+        case 8:
+        case 16:
+        case 24:
+        case 32:
+            break;
+        default:
+            return false;
     }
     if (compression != CompressionRgb &&
         !(compression == CompressionBitFields && (bitCount == 16 || bitCount == 32)))
@@ -143,7 +162,8 @@ bool parseDib(const uint8_t* block, size_t size, DibInfo& info) {
     return true;
 }
 
-bool dibHas(const uint8_t* block, size_t size, bool require32, bool* wrongDepth) {
+bool dibHas(const uint8_t* block, size_t size, bool require32, bool* wrongDepth)
+{
     if (wrongDepth) *wrongDepth = false;
     DibInfo info;
     if (!parseDib(block, size, info)) return false;
@@ -157,24 +177,28 @@ bool dibHas(const uint8_t* block, size_t size, bool require32, bool* wrongDepth)
 namespace {
 
 // The block row holding picture row y (0 = top).
-const uint8_t* dibRow(const uint8_t* block, const DibInfo& info, int32_t y) {
+const uint8_t* dibRow(const uint8_t* block, const DibInfo& info, int32_t y)
+{
     size_t r = info.topDown ? static_cast<size_t>(y) : static_cast<size_t>(info.height - 1 - y);
     return block + info.pixelOffset + r * info.rowBytes;
 }
 
 }  // namespace
 
-bool pasteDib32(const uint8_t* block, size_t size, Image32& image) {
+bool pasteDib32(const uint8_t* block, size_t size, Image32& image)
+{
     DibInfo info;
     if (image.isEmpty() || !parseDib(block, size, info) || info.bitCount != 32) return false;
     image.fill(0x00ffffffu);
     const int32_t w = std::min(image.width, info.width);
     const int32_t h = std::min(image.height, info.height);
-    for (int32_t y = 0; y < h; ++y) std::memcpy(image.row(y), dibRow(block, info, y), static_cast<size_t>(w) * 4);
+    for (int32_t y = 0; y < h; ++y)
+        std::memcpy(image.row(y), dibRow(block, info, y), static_cast<size_t>(w) * 4);
     return true;
 }
 
-bool pasteDibBitmap(const uint8_t* block, size_t size, Image32& image) {
+bool pasteDibBitmap(const uint8_t* block, size_t size, Image32& image)
+{
     DibInfo info;
     if (image.isEmpty() || !parseDib(block, size, info)) return false;
     image.fill(0x00ffffffu);
@@ -202,7 +226,9 @@ bool pasteDibBitmap(const uint8_t* block, size_t size, Image32& image) {
         for (int32_t x = 0; x < w; ++x) {
             uint32_t c = 0;
             switch (info.bitCount) {
-                case 1: case 4: case 8: {
+                case 1:
+                case 4:
+                case 8: {
                     const int bits = info.bitCount;
                     const size_t bit = static_cast<size_t>(x) * bits;
                     uint32_t idx = (s[bit / 8] >> (8 - bits - bit % 8)) & ((1u << bits) - 1);
@@ -230,10 +256,17 @@ bool pasteDibBitmap(const uint8_t* block, size_t size, Image32& image) {
     return true;
 }
 
-bool DibBlockClipboard::clipboardHas(bool require32) {
+bool DibBlockClipboard::clipboardHas(bool require32)
+{
     return dibHas(block.data(), block.size(), require32, &lastWrongDepth);
 }
 
-bool DibBlockClipboard::pasteBitmap(Image32& image) { return pasteDibBitmap(block.data(), block.size(), image); }
+bool DibBlockClipboard::pasteBitmap(Image32& image)
+{
+    return pasteDibBitmap(block.data(), block.size(), image);
+}
 
-bool DibBlockClipboard::paste32(Image32& image) { return pasteDib32(block.data(), block.size(), image); }
+bool DibBlockClipboard::paste32(Image32& image)
+{
+    return pasteDib32(block.data(), block.size(), image);
+}

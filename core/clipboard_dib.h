@@ -14,12 +14,12 @@ constexpr size_t DibHeaderSize = 40;
 
 struct DibInfo {
     int32_t width = 0;
-    int32_t height = 0;       // |height| rows
-    bool topDown = false;     // negative height in the header
+    int32_t height = 0;    // |height| rows
+    bool topDown = false;  // negative height in the header
     int bitCount = 0;
     uint32_t compression = 0;
-    size_t pixelOffset = 0;   // offset of the first row in the block
-    size_t rowBytes = 0;      // bytes per row including padding
+    size_t pixelOffset = 0;     // offset of the first row in the block
+    size_t rowBytes = 0;        // bytes per row including padding
     uint32_t paletteCount = 0;  // colours in the palette (bit counts 1, 4, 8)
 };
 

@@ -25,8 +25,7 @@ void blendLayer(const Layer& layer, Image32& out, Blend blend)
         uint32_t* p = out.row(y);
         for (int32_t x = 0; x < out.width; ++x) {
             const int a = (int(d[x]) * o) >> 7;
-            if (a != 0)
-                p[x] = blend(p[x], a);
+            if (a != 0) p[x] = blend(p[x], a);
         }
     }
 }
@@ -37,10 +36,8 @@ int visibleLayerPasses(const Document& doc, BlendPass* out, int capacity)
 {
     int n = 0;
     for (const auto& layer : doc.layers) {
-        if (n >= capacity)
-            break;
-        if (!layer->visible() || layer->opacity == 0)
-            continue;
+        if (n >= capacity) break;
+        if (!layer->visible() || layer->opacity == 0) continue;
         // The spare byte of a layer colour is 0 by definition.
         out[n++] = BlendPass{&layer->plane, layer->colour & 0x00ffffffu,
                              std::min<int>(layer->opacity, LayerOpacityMax)};
@@ -52,14 +49,12 @@ namespace {
 
 // Row by row through all passes, so that the composite row stays in cache while every plane is read
 // once. fill: the row span is first set to background.
-void runPasses(Image32& target, const Rect& rect, bool fill, uint32_t background,
-               const BlendPass* passes, int count)
+void runPasses(Image32& target, const Rect& rect, bool fill, uint32_t background, const BlendPass* passes,
+               int count)
 {
-    if (target.isEmpty())
-        return;
+    if (target.isEmpty()) return;
     const Rect r = rectClip(rect, target.width, target.height);
-    if (r.isEmpty())
-        return;
+    if (r.isEmpty()) return;
     // Only passes whose plane covers the image take part; opacity is kept inside 0..128 so that the
     // weight never exceeds 255.
     BlendPass valid[MaxBlendPasses];
@@ -85,8 +80,7 @@ void runPasses(Image32& target, const Rect& rect, bool fill, uint32_t background
     const bool prefetch = r.w <= 1024;
     for (int32_t y = r.y; y < r.bottom(); ++y) {
         uint32_t* row = target.row(y) + r.x;
-        if (fill)
-            std::fill(row, row + r.w, background);
+        if (fill) std::fill(row, row + r.w, background);
         for (int i = 0; i < n; ++i) {
             rows[i] = valid[i].plane->row(y) + r.x;
             if (prefetch && y + 1 < r.bottom())
@@ -99,8 +93,7 @@ void runPasses(Image32& target, const Rect& rect, bool fill, uint32_t background
 
 }  // namespace
 
-void composePasses(Image32& target, const Rect& rect, uint32_t background, const BlendPass* passes,
-                   int count)
+void composePasses(Image32& target, const Rect& rect, uint32_t background, const BlendPass* passes, int count)
 {
     runPasses(target, rect, true, background, passes, count);
 }
@@ -113,8 +106,7 @@ void blendPasses(Image32& target, const Rect& rect, const BlendPass* passes, int
 void composeDisplay(Document& doc, const Rect& rect, const DisplayParams& params)
 {
     Image32& target = doc.composite;
-    if (target.isEmpty() || target.width != doc.width || target.height != doc.height)
-        return;
+    if (target.isEmpty() || target.width != doc.width || target.height != doc.height) return;
     BlendPass passes[MaxBlendPasses];
     int n;
     if (params.passes.collect)
@@ -134,12 +126,10 @@ void composeDisplayAll(Document& doc, const DisplayParams& params)
 bool flatten(const Document& doc, Image32& image, uint32_t imageBkCol)
 {
     Image32 out;
-    if (!out.create(doc.width, doc.height))
-        return false;
+    if (!out.create(doc.width, doc.height)) return false;
     out.fill(imageBkCol | 0xff000000u);
     for (const auto& layer : doc.layers) {
-        if (!layer->visible() || layer->opacity == 0 ||
-            !planeFits(layer->plane, doc.width, doc.height))
+        if (!layer->visible() || layer->opacity == 0 || !planeFits(layer->plane, doc.width, doc.height))
             continue;
         const int cb = int(layer->colour & 255u), cg = int((layer->colour >> 8) & 255u),
                   cr = int((layer->colour >> 16) & 255u);
@@ -158,8 +148,7 @@ bool flatten(const Document& doc, Image32& image, uint32_t imageBkCol)
 bool flattenWithAlpha(const Document& doc, Image32& image, const std::function<void()>& progressStep)
 {
     Image32 out;
-    if (!out.create(doc.width, doc.height))
-        return false;
+    if (!out.create(doc.width, doc.height)) return false;
     out.fill(0x00ffffffu);
     for (const auto& layer : doc.layers) {
         if (layer->visible() && planeFits(layer->plane, doc.width, doc.height)) {
@@ -180,8 +169,7 @@ bool flattenWithAlpha(const Document& doc, Image32& image, const std::function<v
                 return (s << 24) | (r << 16) | (gg << 8) | b;
             });
         }
-        if (progressStep)
-            progressStep();
+        if (progressStep) progressStep();
     }
     image.swap(out);
     return true;

@@ -4,7 +4,8 @@
 #include <cpuid.h>
 #endif
 
-bool processorSupported() {
+bool processorSupported()
+{
 #if defined(__x86_64__) || defined(__i386__)
     // __get_cpuid_max also performs the flags-register ID bit test where CPUID may be missing (32-bit);
     // on x86-64 the instruction always exists.

@@ -7,6 +7,7 @@
 bool processorSupported();
 
 // The decision itself, from the values CPUID reported.
-constexpr bool processorSupportedBy(bool hasCpuid, uint32_t maxLeaf, uint32_t leaf1Edx) {
+constexpr bool processorSupportedBy(bool hasCpuid, uint32_t maxLeaf, uint32_t leaf1Edx)
+{
     return hasCpuid && maxLeaf >= 1 && (leaf1Edx & (1u << 23)) != 0;
 }

@@ -18,15 +18,25 @@ struct Span {
     int32_t width;
 };
 
-inline Span alignSpan(int32_t x, int32_t w) { return Span{x & ~3, ((x & 3) + w + 3) & ~3}; }
+inline Span alignSpan(int32_t x, int32_t w)
+{
+    return Span{x & ~3, ((x & 3) + w + 3) & ~3};
+}
 
 }  // namespace
 
-DensityPlane::~DensityPlane() { pixelFree(data); }
+DensityPlane::~DensityPlane()
+{
+    pixelFree(data);
+}
 
-DensityPlane::DensityPlane(DensityPlane&& other) noexcept { swap(other); }
+DensityPlane::DensityPlane(DensityPlane&& other) noexcept
+{
+    swap(other);
+}
 
-DensityPlane& DensityPlane::operator=(DensityPlane&& other) noexcept {
+DensityPlane& DensityPlane::operator=(DensityPlane&& other) noexcept
+{
     if (this != &other) {
         destroy();
         swap(other);
@@ -34,19 +44,22 @@ DensityPlane& DensityPlane::operator=(DensityPlane&& other) noexcept {
     return *this;
 }
 
-void DensityPlane::swap(DensityPlane& other) noexcept {
+void DensityPlane::swap(DensityPlane& other) noexcept
+{
     std::swap(data, other.data);
     std::swap(width, other.width);
     std::swap(height, other.height);
     std::swap(stride, other.stride);
 }
 
-size_t DensityPlane::bytesFor(int32_t w, int32_t h) {
+size_t DensityPlane::bytesFor(int32_t w, int32_t h)
+{
     if (w <= 0 || h <= 0 || w > std::numeric_limits<int32_t>::max() - 3) return 0;
     return static_cast<size_t>(strideFor(w)) * static_cast<size_t>(h);
 }
 
-bool DensityPlane::create(int32_t w, int32_t h) {
+bool DensityPlane::create(int32_t w, int32_t h)
+{
     size_t bytes = bytesFor(w, h);
     if (bytes == 0) return false;
     uint8_t* fresh = pixelAlloc(bytes);
@@ -55,90 +68,105 @@ bool DensityPlane::create(int32_t w, int32_t h) {
     return true;
 }
 
-void DensityPlane::destroy() {
+void DensityPlane::destroy()
+{
     pixelFree(data);
     data = nullptr;
     width = height = stride = 0;
 }
 
-void DensityPlane::setSize(int32_t w, int32_t h) {
+void DensityPlane::setSize(int32_t w, int32_t h)
+{
     width = w;
     height = h;
     stride = strideFor(w);
 }
 
-void DensityPlane::adopt(uint8_t* buffer, int32_t w, int32_t h) {
+void DensityPlane::adopt(uint8_t* buffer, int32_t w, int32_t h)
+{
     pixelFree(data);
     data = buffer;
     setSize(w, h);
 }
 
-uint8_t* DensityPlane::release() {
+uint8_t* DensityPlane::release()
+{
     uint8_t* p = data;
     data = nullptr;
     width = height = stride = 0;
     return p;
 }
 
-void DensityPlane::clear() {
+void DensityPlane::clear()
+{
     if (data) std::memset(data, 0, byteSize());
 }
 
-void DensityPlane::clearRect(int32_t x, int32_t y, int32_t w, int32_t h) {
+void DensityPlane::clearRect(int32_t x, int32_t y, int32_t w, int32_t h)
+{
     if (w <= 0) return;
     for (int32_t r = 0; r < h; ++r) std::memset(row(y + r) + x, 0, static_cast<size_t>(w));
 }
 
-void DensityPlane::clearRectAligned(int32_t x, int32_t y, int32_t w, int32_t h) {
+void DensityPlane::clearRectAligned(int32_t x, int32_t y, int32_t w, int32_t h)
+{
     if (w <= 0) return;
     Span s = alignSpan(x, w);
     for (int32_t r = 0; r < h; ++r) std::memset(row(y + r) + s.left, 0, static_cast<size_t>(s.width));
 }
 
-void DensityPlane::copyFrom(const DensityPlane& src) {
+void DensityPlane::copyFrom(const DensityPlane& src)
+{
     if (!data || !src.data || src.stride != stride || src.height != height) return;
     std::memcpy(data, src.data, byteSize());
 }
 
-void DensityPlane::copyRectAligned(const DensityPlane& src, int32_t x, int32_t y, int32_t w, int32_t h) {
+void DensityPlane::copyRectAligned(const DensityPlane& src, int32_t x, int32_t y, int32_t w, int32_t h)
+{
     if (w <= 0) return;
     Span s = alignSpan(x, w);
     for (int32_t r = 0; r < h; ++r)
         std::memcpy(row(y + r) + s.left, src.row(y + r) + s.left, static_cast<size_t>(s.width));
 }
 
-void DensityPlane::unionRectAligned(const DensityPlane& src, int32_t x, int32_t y, int32_t w, int32_t h) {
+void DensityPlane::unionRectAligned(const DensityPlane& src, int32_t x, int32_t y, int32_t w, int32_t h)
+{
     if (w <= 0) return;
     Span s = alignSpan(x, w);
     for (int32_t r = 0; r < h; ++r)
         unionBytes(row(y + r) + s.left, src.row(y + r) + s.left, static_cast<size_t>(s.width));
 }
 
-void DensityPlane::subtractRectAligned(const DensityPlane& src, int32_t x, int32_t y, int32_t w, int32_t h) {
+void DensityPlane::subtractRectAligned(const DensityPlane& src, int32_t x, int32_t y, int32_t w, int32_t h)
+{
     if (w <= 0) return;
     Span s = alignSpan(x, w);
     for (int32_t r = 0; r < h; ++r)
         subtractBytes(row(y + r) + s.left, src.row(y + r) + s.left, static_cast<size_t>(s.width));
 }
 
-void DensityPlane::mergeScaled(const DensityPlane& src, int opacity) {
+void DensityPlane::mergeScaled(const DensityPlane& src, int opacity)
+{
     if (!data || !src.data || src.stride != stride || src.height != height) return;
     unsigned o = static_cast<unsigned>(std::clamp(opacity, 0, 128));
     mergeScaledBytes(data, src.data, byteSize(), o);
 }
 
 void DensityPlane::pasteClipped(int32_t dx, int32_t dy, int32_t w, int32_t h, const DensityPlane& src,
-                                int32_t sx, int32_t sy) {
+                                int32_t sx, int32_t sy)
+{
     pasteImpl(dx, dy, w, h, src, sx, sy, false);
 }
 
 void DensityPlane::unionPasteClipped(int32_t dx, int32_t dy, int32_t w, int32_t h, const DensityPlane& src,
-                                     int32_t sx, int32_t sy) {
+                                     int32_t sx, int32_t sy)
+{
     pasteImpl(dx, dy, w, h, src, sx, sy, true);
 }
 
 void DensityPlane::pasteImpl(int32_t dx0, int32_t dy0, int32_t w0, int32_t h0, const DensityPlane& src,
-                             int32_t sx0, int32_t sy0, bool unite) {
+                             int32_t sx0, int32_t sy0, bool unite)
+{
     if (!data || !src.data || w0 <= 0 || h0 <= 0) return;
     // 64-bit arithmetic so that extreme offsets cannot overflow.
     int64_t dx = dx0, dy = dy0, w = w0, h = h0, sx = sx0, sy = sy0;
@@ -176,7 +204,8 @@ void DensityPlane::pasteImpl(int32_t dx0, int32_t dy0, int32_t w0, int32_t h0, c
     }
 }
 
-void DensityPlane::downsampleFrom(const DensityPlane& src) {
+void DensityPlane::downsampleFrom(const DensityPlane& src)
+{
     if (!data || !src.data) return;
     int32_t w = std::min(width, src.width / 2);
     int32_t h = std::min(height, src.height / 2);
@@ -189,31 +218,37 @@ void DensityPlane::downsampleFrom(const DensityPlane& src) {
     }
 }
 
-void DensityPlane::setPixel(int32_t x, int32_t y, uint8_t v) {
+void DensityPlane::setPixel(int32_t x, int32_t y, uint8_t v)
+{
     if (data && contains(x, y)) row(y)[x] = v;
 }
 
-void DensityPlane::unionPixel(int32_t x, int32_t y, uint8_t v) {
+void DensityPlane::unionPixel(int32_t x, int32_t y, uint8_t v)
+{
     if (data && contains(x, y)) {
         uint8_t& p = row(y)[x];
         p = UnionTable::at(v, p);
     }
 }
 
-void DensityPlane::invert() {
+void DensityPlane::invert()
+{
     size_t n = byteSize();
     for (size_t i = 0; data && i < n; ++i) data[i] = static_cast<uint8_t>(~data[i]);
 }
 
-void DensityPlane::lineDDA(int32_t x1, int32_t y1, int32_t x2, int32_t y2, uint8_t v) {
+void DensityPlane::lineDDA(int32_t x1, int32_t y1, int32_t x2, int32_t y2, uint8_t v)
+{
     digitalLine(x1, y1, x2, y2, [&](int32_t x, int32_t y) { setPixel(x, y, v); });
 }
 
-void DensityPlane::lineBresenham(int32_t x1, int32_t y1, int32_t x2, int32_t y2) {
+void DensityPlane::lineBresenham(int32_t x1, int32_t y1, int32_t x2, int32_t y2)
+{
     bresenhamLine(x1, y1, x2, y2, [&](int32_t x, int32_t y) { setPixel(x, y, 255); });
 }
 
-void DensityPlane::frameSquare(int32_t x, int32_t y, int32_t w, int32_t h, uint8_t v) {
+void DensityPlane::frameSquare(int32_t x, int32_t y, int32_t w, int32_t h, uint8_t v)
+{
     if (w <= 0 || h <= 0) return;
     for (int32_t i = 0; i < w; ++i) {
         setPixel(x + i, y, v);
@@ -225,7 +260,8 @@ void DensityPlane::frameSquare(int32_t x, int32_t y, int32_t w, int32_t h, uint8
     }
 }
 
-size_t DensityPlane::zeroRunSize(const Rect& r) const {
+size_t DensityPlane::zeroRunSize(const Rect& r) const
+{
     size_t size = 0;
     size_t z = 0;
     if (r.isEmpty()) return 0;
@@ -251,7 +287,8 @@ size_t DensityPlane::zeroRunSize(const Rect& r) const {
     return size;
 }
 
-uint8_t* DensityPlane::zeroRunEncode(const Rect& r, uint8_t* out) const {
+uint8_t* DensityPlane::zeroRunEncode(const Rect& r, uint8_t* out) const
+{
     size_t z = 0;
     if (r.isEmpty()) return out;
     for (int32_t y = r.y; y < r.bottom(); ++y) {
@@ -291,7 +328,8 @@ namespace {
 
 // Walks the values of a rectangle in encoding order, storing runs of zeros and single values.
 template <typename ReadByte>
-bool decodeRect(DensityPlane& plane, const Rect& r, ReadByte&& readByte) {
+bool decodeRect(DensityPlane& plane, const Rect& r, ReadByte&& readByte)
+{
     if (r.isEmpty()) return true;
     size_t pending = 0;
     for (int32_t y = r.y; y < r.bottom(); ++y) {
@@ -323,12 +361,14 @@ bool decodeRect(DensityPlane& plane, const Rect& r, ReadByte&& readByte) {
 
 }  // namespace
 
-const uint8_t* DensityPlane::zeroRunDecode(const Rect& r, const uint8_t* in) {
+const uint8_t* DensityPlane::zeroRunDecode(const Rect& r, const uint8_t* in)
+{
     decodeRect(*this, r, [&]() -> int { return *in++; });
     return in;
 }
 
-const uint8_t* DensityPlane::zeroRunDecodeBounded(const Rect& r, const uint8_t* in, const uint8_t* end) {
+const uint8_t* DensityPlane::zeroRunDecodeBounded(const Rect& r, const uint8_t* in, const uint8_t* end)
+{
     bool ok = decodeRect(*this, r, [&]() -> int { return in < end ? *in++ : -1; });
     return ok ? in : nullptr;
 }

@@ -70,8 +70,8 @@ public:
     // planes. dx and dy may be negative.
     void pasteClipped(int32_t dx, int32_t dy, int32_t w, int32_t h, const DensityPlane& src, int32_t sx,
                       int32_t sy);
-    void unionPasteClipped(int32_t dx, int32_t dy, int32_t w, int32_t h, const DensityPlane& src,
-                           int32_t sx, int32_t sy);
+    void unionPasteClipped(int32_t dx, int32_t dy, int32_t w, int32_t h, const DensityPlane& src, int32_t sx,
+                           int32_t sy);
 
     // Every pixel = truncated mean of the 2 x 2 block of src at (2x, 2y); src must be at least twice
     // this plane's size in each direction.

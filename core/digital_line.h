@@ -7,7 +7,8 @@
 // the minor coordinate in 18-bit fixed point starting at the centre of the start pixel; the end point
 // is always plotted last.
 template <typename Plot>
-void digitalLine(int32_t x1, int32_t y1, int32_t x2, int32_t y2, Plot&& plot) {
+void digitalLine(int32_t x1, int32_t y1, int32_t x2, int32_t y2, Plot&& plot)
+{
     int64_t dx = static_cast<int64_t>(x2) - x1;
     int64_t dy = static_cast<int64_t>(y2) - y1;
     if (std::llabs(dy) < std::llabs(dx)) {
@@ -36,7 +37,8 @@ void digitalLine(int32_t x1, int32_t y1, int32_t x2, int32_t y2, Plot&& plot) {
 
 // Bresenham's line, end point included.
 template <typename Plot>
-void bresenhamLine(int32_t x1, int32_t y1, int32_t x2, int32_t y2, Plot&& plot) {
+void bresenhamLine(int32_t x1, int32_t y1, int32_t x2, int32_t y2, Plot&& plot)
+{
     if (x1 != x2 || y1 != y2) {
         int64_t ex = std::llabs(static_cast<int64_t>(x2) - x1);
         int64_t ey = std::llabs(static_cast<int64_t>(y2) - y1);

@@ -11,7 +11,8 @@ namespace {
 // "ﾚｲﾔ" in Shift-JIS (half-width katakana).
 constexpr char LayerNamePrefix[] = "\xDA\xB2\xD4";
 
-bool sizeAllowed(int32_t w, int32_t h) {
+bool sizeAllowed(int32_t w, int32_t h)
+{
     return w >= 1 && h >= 1 && w <= Document::MaxSize && h <= Document::MaxSize;
 }
 
@@ -21,12 +22,14 @@ struct WorkRasters {
     DensityPlane strokePlane;
     DensityPlane backupPlane;
 
-    bool create(int32_t w, int32_t h) {
+    bool create(int32_t w, int32_t h)
+    {
         return composite.create(w, h) && strokePlane.create(w, h) && backupPlane.create(w, h);
     }
 };
 
-std::unique_ptr<Layer> makeLayer(int32_t w, int32_t h, int32_t number) {
+std::unique_ptr<Layer> makeLayer(int32_t w, int32_t h, int32_t number)
+{
     std::unique_ptr<Layer> layer(new (std::nothrow) Layer);
     if (!layer || !layer->plane.create(w, h)) return nullptr;
     layer->plane.clear();
@@ -38,27 +41,32 @@ std::unique_ptr<Layer> makeLayer(int32_t w, int32_t h, int32_t number) {
 
 }  // namespace
 
-Layer* Document::layerAt(int index) const {
+Layer* Document::layerAt(int index) const
+{
     if (index < 0 || index >= layerCount()) return nullptr;
     return layers[static_cast<size_t>(layerCount() - 1 - index)].get();
 }
 
-Layer* Document::layerFromBottom(int position) const {
+Layer* Document::layerFromBottom(int position) const
+{
     if (position < 0 || position >= layerCount()) return nullptr;
     return layers[static_cast<size_t>(position)].get();
 }
 
-int Document::indexOf(const Layer* layer) const {
+int Document::indexOf(const Layer* layer) const
+{
     for (int p = 0; p < layerCount(); ++p)
         if (layers[static_cast<size_t>(p)].get() == layer) return layerCount() - 1 - p;
     return -1;
 }
 
-void Document::notify(unsigned flags, int index) {
+void Document::notify(unsigned flags, int index)
+{
     if (observer) observer->documentRefresh(flags, index);
 }
 
-void Document::relocate(int from, int to) {
+void Document::relocate(int from, int to)
+{
     auto first = layers.begin();
     if (from < to)
         std::rotate(first + from, first + from + 1, first + to + 1);
@@ -66,7 +74,8 @@ void Document::relocate(int from, int to) {
         std::rotate(first + to, first + from, first + from + 1);
 }
 
-bool Document::create(int32_t w, int32_t h, bool withLayer) {
+bool Document::create(int32_t w, int32_t h, bool withLayer)
+{
     if (!sizeAllowed(w, h)) return false;
     WorkRasters work;
     if (!work.create(w, h)) return false;
@@ -96,7 +105,8 @@ bool Document::create(int32_t w, int32_t h, bool withLayer) {
     return true;
 }
 
-bool Document::resize(int32_t w, int32_t h) {
+bool Document::resize(int32_t w, int32_t h)
+{
     if (!sizeAllowed(w, h)) return false;
     WorkRasters work;
     if (!work.create(w, h)) return false;
@@ -108,7 +118,8 @@ bool Document::resize(int32_t w, int32_t h) {
     return true;
 }
 
-Layer* Document::appendLayer(bool advanceNumber) {
+Layer* Document::appendLayer(bool advanceNumber)
+{
     if (layerCount() >= MaxLayers || width <= 0 || height <= 0) return nullptr;
     std::unique_ptr<Layer> layer = makeLayer(width, height, nextLayerNumber);
     if (!layer) return nullptr;
@@ -127,7 +138,8 @@ Layer* Document::appendLayer(bool advanceNumber) {
     return added;
 }
 
-bool Document::newLayer(bool duplicate, bool recordUndo) {
+bool Document::newLayer(bool duplicate, bool recordUndo)
+{
     Layer* before = current;
     int formerIndex = before ? currentIndex : 0;
     Layer* added = appendLayer(recordUndo);
@@ -142,7 +154,8 @@ bool Document::newLayer(bool duplicate, bool recordUndo) {
     return true;
 }
 
-bool Document::deleteLayer(bool recordUndo) {
+bool Document::deleteLayer(bool recordUndo)
+{
     if (layerCount() <= 1 || !current) return false;
     if (recordUndo) history.recordDeleted(*this);
     layers.erase(layers.begin() + (layerCount() - 1 - currentIndex));
@@ -152,7 +165,8 @@ bool Document::deleteLayer(bool recordUndo) {
     return true;
 }
 
-bool Document::mergeDownDelete(bool recordUndo) {
+bool Document::mergeDownDelete(bool recordUndo)
+{
     Layer* below = layerAt(currentIndex + 1);
     if (!current || !below) return false;
     if (recordUndo) history.recordMerge(*this, true);
@@ -164,7 +178,8 @@ bool Document::mergeDownDelete(bool recordUndo) {
     return true;
 }
 
-bool Document::mergeDownClear(bool recordUndo) {
+bool Document::mergeDownClear(bool recordUndo)
+{
     Layer* below = layerAt(currentIndex + 1);
     if (!current || !below) return false;
     if (recordUndo) history.recordMerge(*this, false);
@@ -173,7 +188,8 @@ bool Document::mergeDownClear(bool recordUndo) {
     return true;
 }
 
-bool Document::moveUp(bool recordUndo) {
+bool Document::moveUp(bool recordUndo)
+{
     if (!current || currentIndex <= 0) return false;
     int p = layerCount() - 1 - currentIndex;
     std::swap(layers[static_cast<size_t>(p)], layers[static_cast<size_t>(p + 1)]);
@@ -182,7 +198,8 @@ bool Document::moveUp(bool recordUndo) {
     return true;
 }
 
-bool Document::moveDown(bool recordUndo) {
+bool Document::moveDown(bool recordUndo)
+{
     if (!current || currentIndex >= layerCount() - 1) return false;
     int p = layerCount() - 1 - currentIndex;
     std::swap(layers[static_cast<size_t>(p)], layers[static_cast<size_t>(p - 1)]);
@@ -191,7 +208,8 @@ bool Document::moveDown(bool recordUndo) {
     return true;
 }
 
-bool Document::moveTo(int index, bool recordUndo) {
+bool Document::moveTo(int index, bool recordUndo)
+{
     if (!current || index == currentIndex) return false;
     const int count = layerCount();
     const int oldIndex = currentIndex;
@@ -216,18 +234,21 @@ bool Document::moveTo(int index, bool recordUndo) {
     return true;
 }
 
-void Document::select(int index) {
+void Document::select(int index)
+{
     if (index < 0 || index >= layerCount()) return;
     currentIndex = index;
     current = layerAt(index);
 }
 
-void Document::selectAndShow(int index) {
+void Document::selectAndShow(int index)
+{
     select(index);
     notify(RefreshSelection);
 }
 
-void Document::selectNeighbour(bool down) {
+void Document::selectNeighbour(bool down)
+{
     int target = currentIndex + (down ? 1 : -1);
     if (target < 0 || target >= layerCount()) return;
     int former = currentIndex;
@@ -236,21 +257,24 @@ void Document::selectNeighbour(bool down) {
     notify(RefreshLayerRow, target);
 }
 
-void Document::toggleVisible(int index) {
+void Document::toggleVisible(int index)
+{
     Layer* layer = layerAt(index);
     if (!layer) return;
     layer->flags ^= LayerFlagVisible;
     notify(RefreshCanvas | RefreshLayerWindow);
 }
 
-void Document::setOpacity(int index, int value, bool refresh) {
+void Document::setOpacity(int index, int value, bool refresh)
+{
     Layer* layer = layerAt(index);
     if (!layer) return;
     layer->opacity = static_cast<uint8_t>(std::clamp(value, 0, LayerOpacityMax));
     if (refresh) notify(RefreshCanvas);
 }
 
-void Document::stepOpacity(bool down) {
+void Document::stepOpacity(bool down)
+{
     if (!current) return;
     int percent = opacityToPercent(current->opacity);
     percent = down ? std::max(percent - 1, 0) : std::min(percent + 1, 100);
@@ -258,7 +282,8 @@ void Document::stepOpacity(bool down) {
     notify(RefreshCanvas | RefreshLayerWindow);
 }
 
-void Document::showLayers(int mode) {
+void Document::showLayers(int mode)
+{
     for (auto& layer : layers) {
         if (mode == 0)
             layer->setVisible(false);
@@ -270,14 +295,16 @@ void Document::showLayers(int mode) {
     notify(RefreshCanvas | RefreshLayerWindow);
 }
 
-void Document::clearLayer() {
+void Document::clearLayer()
+{
     if (!current) return;
     history.recordPixels(*this, Rect{0, 0, width, height});
     current->plane.clear();
     notify(RefreshCanvas | RefreshLayerWindow);
 }
 
-bool Document::pasteAsLayer(bool from32, ClipboardSource& clipboard) {
+bool Document::pasteAsLayer(bool from32, ClipboardSource& clipboard)
+{
     if (!clipboard.clipboardHas(from32)) return false;
     Image32 image;
     if (!image.create(width, height)) return false;

@@ -9,8 +9,8 @@ class Image32;
 // Plain values filled by the caller from the settings GridW, GridH, GridCol and the view flag.
 struct GridParams {
     bool shown = false;
-    int32_t cellWidth = 100;      // GridW
-    int32_t cellHeight = 100;     // GridH
+    int32_t cellWidth = 100;        // GridW
+    int32_t cellHeight = 100;       // GridH
     uint32_t colour = 0x400040ffu;  // GridCol: colour laid out like a pixel, density in the top byte
 };
 

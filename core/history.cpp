@@ -32,8 +32,7 @@ Rect wholeImage(const Document& doc)
 // Fills in the header of a record just added; false when it could not be added.
 bool stamp(UndoRecord* rec, uint16_t kind, int16_t layer, const Rect& rect)
 {
-    if (!rec)
-        return false;
+    if (!rec) return false;
     rec->kind = kind;
     rec->layer = layer;
     rec->rect = rect;
@@ -50,8 +49,7 @@ void put(uint8_t*& p, T v)
 template <typename T>
 bool take(const uint8_t*& p, const uint8_t* end, T& v)
 {
-    if (size_t(end - p) < sizeof v)
-        return false;
+    if (size_t(end - p) < sizeof v) return false;
     std::memcpy(&v, p, sizeof v);
     p += sizeof v;
     return true;
@@ -60,11 +58,9 @@ bool take(const uint8_t*& p, const uint8_t* end, T& v)
 bool allocData(UndoRecord& rec, size_t bytes)
 {
     rec.freeData();
-    if (bytes == 0)
-        return true;
+    if (bytes == 0) return true;
     rec.data = pixelAlloc(bytes);
-    if (!rec.data)
-        return false;
+    if (!rec.data) return false;
     rec.size = bytes;
     return true;
 }
@@ -76,10 +72,8 @@ bool fillPixels(UndoRecord& rec, const DensityPlane& plane, const Rect& r)
         rec.freeData();
         return true;  // nothing to keep; applies as nothing
     }
-    if (!allocData(rec, plane.zeroRunSize(r)))
-        return false;
-    if (rec.data)
-        plane.zeroRunEncode(r, rec.data);
+    if (!allocData(rec, plane.zeroRunSize(r))) return false;
+    if (rec.data) plane.zeroRunEncode(r, rec.data);
     return true;
 }
 
@@ -105,13 +99,11 @@ bool fillEntries(UndoRecord& rec, const EntrySource* src, int count, const Rect&
         sizes[i] = src[i].layer->plane.zeroRunSize(r);
         total += kEntryFixed + sizes[i];
     }
-    if (!allocData(rec, total))
-        return false;
+    if (!allocData(rec, total)) return false;
     uint8_t* p = rec.data;
     for (int i = 0; i < count; ++i) {
         put<int16_t>(p, src[i].position);
-        if (!src[i].layer)
-            continue;
+        if (!src[i].layer) continue;
         const Layer& l = *src[i].layer;
         put<int32_t>(p, int32_t(sizes[i]));
         std::memcpy(p, l.name, LayerNameSize);
@@ -131,8 +123,7 @@ bool fillPairEntries(UndoRecord& rec, const Document& doc, int lower, int16_t lo
 {
     const Layer* lowerLayer = doc.layerAt(lower);
     const Layer* upperLayer = doc.layerAt(lower - 1);
-    if (!lowerLayer || !upperLayer)
-        return true;
+    if (!lowerLayer || !upperLayer) return true;
     EntrySource s[2] = {{lowerLayer, lowerPos}, {upperLayer, 0}};
     return fillEntries(rec, s, 2, r);
 }
@@ -151,26 +142,21 @@ struct Entry {
 // Reads `count` entries; the last one may be position-only when lastShort is set.
 bool readEntries(const UndoRecord& rec, Entry* out, int count, bool lastShort)
 {
-    if (!rec.data)
-        return false;
+    if (!rec.data) return false;
     const uint8_t* p = rec.data;
     const uint8_t* end = rec.data + rec.size;
     for (int i = 0; i < count; ++i) {
         Entry& e = out[i];
-        if (!take(p, end, e.position))
-            return false;
-        if (lastShort && i == count - 1)
-            return true;
+        if (!take(p, end, e.position)) return false;
+        if (lastShort && i == count - 1) return true;
         int32_t s = 0;
-        if (!take(p, end, s) || s < 0 || size_t(end - p) < LayerNameSize + 6)
-            return false;
+        if (!take(p, end, s) || s < 0 || size_t(end - p) < LayerNameSize + 6) return false;
         std::memcpy(e.name, p, LayerNameSize);
         p += LayerNameSize;
         take(p, end, e.colour);
         take(p, end, e.opacity);
         take(p, end, e.flags);
-        if (size_t(end - p) < size_t(s))
-            return false;
+        if (size_t(end - p) < size_t(s)) return false;
         e.pixels = p;
         e.pixelsEnd = p + s;
         e.full = true;
@@ -189,8 +175,7 @@ void restoreSettings(Layer& l, const Entry& e)
 
 void restorePixels(Layer& l, const Entry& e, const Rect& r)
 {
-    if (e.full && planeCovers(l.plane, r))
-        l.plane.zeroRunDecodeBounded(r, e.pixels, e.pixelsEnd);
+    if (e.full && planeCovers(l.plane, r)) l.plane.zeroRunDecodeBounded(r, e.pixels, e.pixelsEnd);
 }
 
 void restoreLayer(Layer& l, const Entry& e, const Rect& r)
@@ -203,11 +188,9 @@ void restoreLayer(Layer& l, const Entry& e, const Rect& r)
 // resulting stack, made current. Null when memory is short or the stack is full.
 Layer* insertLayerAt(Document& doc, int index)
 {
-    if (doc.layerCount() >= Document::MaxLayers || index < 0 || index > doc.layerCount())
-        return nullptr;
+    if (doc.layerCount() >= Document::MaxLayers || index < 0 || index > doc.layerCount()) return nullptr;
     std::unique_ptr<Layer> layer(new (std::nothrow) Layer);
-    if (!layer || !layer->plane.create(doc.width, doc.height))
-        return nullptr;
+    if (!layer || !layer->plane.create(doc.width, doc.height)) return nullptr;
     layer->plane.clear();
     Layer* raw = layer.get();
     const int bottomPos = doc.layerCount() - index;  // position from the bottom after insertion
@@ -249,10 +232,8 @@ bool turnEveryLayer(Document& doc, bool clockwise)
         return false;
     }
     for (size_t i = 0; i < doc.layers.size(); ++i)
-        if (!quarterTurned(doc.layers[i]->plane, clockwise, planes[i]))
-            return false;
-    if (!prepareDocumentRasters(doc.height, doc.width, rasters))
-        return false;
+        if (!quarterTurned(doc.layers[i]->plane, clockwise, planes[i])) return false;
+    if (!prepareDocumentRasters(doc.height, doc.width, rasters)) return false;
     commitDocumentGeometry(doc, planes, rasters);
     return true;
 }
@@ -275,10 +256,8 @@ bool applyWholeDocument(Document& doc, const UndoRecord& rec, UndoResult& result
             return false;
         }
         for (auto& p : planes)
-            if (!reallocate(p, w, h))
-                return false;
-        if (!prepareDocumentRasters(w, h, rasters))
-            return false;
+            if (!reallocate(p, w, h)) return false;
+        if (!prepareDocumentRasters(w, h, rasters)) return false;
     }
     const uint8_t* p = rec.data;
     const uint8_t* end = rec.data + rec.size;
@@ -288,13 +267,11 @@ bool applyWholeDocument(Document& doc, const UndoRecord& rec, UndoResult& result
             return false;  // a layer of a foreign size: cannot happen in a consistent history
         p = target.zeroRunDecodeBounded(all, p, end);
     }
-    if (!p && resized)
-        return false;  // short data would leave undefined pixels; keep the document as it is
+    if (!p && resized) return false;  // short data would leave undefined pixels; keep the document as it is
     if (resized) {
         // Padding bytes of the fresh buffers carry no meaning; keep them defined.
         for (auto& plane : planes)
-            for (int32_t y = 0; y < h; ++y)
-                std::memset(plane.row(y) + w, 0, size_t(plane.stride - w));
+            for (int32_t y = 0; y < h; ++y) std::memset(plane.row(y) + w, 0, size_t(plane.stride - w));
         commitDocumentGeometry(doc, planes, rasters);
         result = sizeChanged(doc);
     }
@@ -307,126 +284,115 @@ bool applyRecord(Document& doc, const UndoRecord& rec, UndoResult& result)
     result = fullRefresh(doc);
     Layer* target = doc.layerAt(rec.layer);
     switch (rec.kind) {
-    case UndoPixels:
-        if (target && rec.data && planeCovers(target->plane, rec.rect)) {
-            target->plane.zeroRunDecodeBounded(rec.rect, rec.data, rec.data + rec.size);
-            result.hasRect = true;
-            result.rect = rec.rect;
-            result.layer = rec.layer;
-        }
-        return true;
-    case UndoWholeDocument:
-        return applyWholeDocument(doc, rec, result);
-    case UndoFlipAllHorizontal:
-    case UndoFlipAllVertical:
-        for (auto& l : doc.layers) {
-            if (rec.kind == UndoFlipAllVertical)
-                flipVertical(l->plane);
-            else
-                flipHorizontal(l->plane);
-        }
-        return true;
-    case UndoTurnAllLeft:
-    case UndoTurnAllRight:
-        if (!turnEveryLayer(doc, rec.kind == UndoTurnAllRight))
-            return false;
-        result = sizeChanged(doc);
-        return true;
-    case UndoLayerDeleted: {
-        Entry e;
-        if (!readEntries(rec, &e, 1, false) || rec.layer < 0 || rec.layer > doc.layerCount())
+        case UndoPixels:
+            if (target && rec.data && planeCovers(target->plane, rec.rect)) {
+                target->plane.zeroRunDecodeBounded(rec.rect, rec.data, rec.data + rec.size);
+                result.hasRect = true;
+                result.rect = rec.rect;
+                result.layer = rec.layer;
+            }
             return true;
-        Layer* l = insertLayerAt(doc, rec.layer);
-        if (!l)
-            return false;
-        restoreLayer(*l, e, rec.rect);
-        result = fullRefresh(doc);
-        return true;
-    }
-    case UndoLayerCreated:
-        if (target && doc.layerCount() > 1) {
-            doc.select(rec.layer);
+        case UndoWholeDocument:
+            return applyWholeDocument(doc, rec, result);
+        case UndoFlipAllHorizontal:
+        case UndoFlipAllVertical:
+            for (auto& l : doc.layers) {
+                if (rec.kind == UndoFlipAllVertical)
+                    flipVertical(l->plane);
+                else
+                    flipHorizontal(l->plane);
+            }
+            return true;
+        case UndoTurnAllLeft:
+        case UndoTurnAllRight:
+            if (!turnEveryLayer(doc, rec.kind == UndoTurnAllRight)) return false;
+            result = sizeChanged(doc);
+            return true;
+        case UndoLayerDeleted: {
+            Entry e;
+            if (!readEntries(rec, &e, 1, false) || rec.layer < 0 || rec.layer > doc.layerCount()) return true;
+            Layer* l = insertLayerAt(doc, rec.layer);
+            if (!l) return false;
+            restoreLayer(*l, e, rec.rect);
+            result = fullRefresh(doc);
+            return true;
+        }
+        case UndoLayerCreated:
+            if (target && doc.layerCount() > 1) {
+                doc.select(rec.layer);
+                doc.deleteLayer(false);
+                result = fullRefresh(doc);
+            }
+            return true;
+        case UndoMovedDown:
+        case UndoMovedUp:
+        case UndoMovedTo:
+            if (target) {
+                doc.select(rec.layer);
+                if (rec.kind == UndoMovedDown)
+                    doc.moveUp(false);
+                else if (rec.kind == UndoMovedUp)
+                    doc.moveDown(false);
+                else
+                    doc.moveTo(rec.rect.x, false);
+                result = fullRefresh(doc);
+            }
+            return true;
+        case UndoMergedDeleted: {
+            Entry e[2];
+            if (!readEntries(rec, e, 2, false)) return true;
+            Layer* lower = doc.layerAt(e[0].position);
+            if (!lower) return true;
+            // The upper layer is made first so that a shortage changes nothing.
+            const int pos = e[0].position;
+            Layer* upper = insertLayerAt(doc, pos);
+            if (!upper) return false;
+            restoreLayer(*lower, e[0], rec.rect);
+            restoreLayer(*upper, e[1], rec.rect);
+            doc.select(pos);
+            result = fullRefresh(doc);
+            return true;
+        }
+        case UndoMergeAgainDelete: {
+            Entry e[2];
+            if (!readEntries(rec, e, 2, true)) return true;
+            const int pos = e[0].position;
+            Layer* merged = doc.layerAt(pos);
+            if (!merged || pos < 1) return true;
+            restoreLayer(*merged, e[0], rec.rect);
+            doc.select(pos - 1);
             doc.deleteLayer(false);
             result = fullRefresh(doc);
+            return true;
         }
-        return true;
-    case UndoMovedDown:
-    case UndoMovedUp:
-    case UndoMovedTo:
-        if (target) {
-            doc.select(rec.layer);
-            if (rec.kind == UndoMovedDown)
-                doc.moveUp(false);
-            else if (rec.kind == UndoMovedUp)
-                doc.moveDown(false);
-            else
-                doc.moveTo(rec.rect.x, false);
+        case UndoLayerFlipHorizontal:
+        case UndoLayerFlipVertical:
+            if (target) {
+                if (rec.kind == UndoLayerFlipVertical)
+                    flipVertical(target->plane);
+                else
+                    flipHorizontal(target->plane);
+            }
+            return true;
+        case UndoLayerInvert:
+            if (target) target->plane.invert();
+            return true;
+        case UndoMergedCleared: {
+            Entry e[2];
+            if (!readEntries(rec, e, 2, false)) return true;
+            const int pos = e[0].position;
+            Layer* lower = doc.layerAt(pos);
+            Layer* upper = doc.layerAt(pos - 1);
+            if (!lower || !upper) return true;
+            doc.select(pos);
+            restorePixels(*lower, e[0], rec.rect);
+            doc.select(pos - 1);
+            restorePixels(*upper, e[1], rec.rect);
             result = fullRefresh(doc);
+            return true;
         }
-        return true;
-    case UndoMergedDeleted: {
-        Entry e[2];
-        if (!readEntries(rec, e, 2, false))
+        default:
             return true;
-        Layer* lower = doc.layerAt(e[0].position);
-        if (!lower)
-            return true;
-        // The upper layer is made first so that a shortage changes nothing.
-        const int pos = e[0].position;
-        Layer* upper = insertLayerAt(doc, pos);
-        if (!upper)
-            return false;
-        restoreLayer(*lower, e[0], rec.rect);
-        restoreLayer(*upper, e[1], rec.rect);
-        doc.select(pos);
-        result = fullRefresh(doc);
-        return true;
-    }
-    case UndoMergeAgainDelete: {
-        Entry e[2];
-        if (!readEntries(rec, e, 2, true))
-            return true;
-        const int pos = e[0].position;
-        Layer* merged = doc.layerAt(pos);
-        if (!merged || pos < 1)
-            return true;
-        restoreLayer(*merged, e[0], rec.rect);
-        doc.select(pos - 1);
-        doc.deleteLayer(false);
-        result = fullRefresh(doc);
-        return true;
-    }
-    case UndoLayerFlipHorizontal:
-    case UndoLayerFlipVertical:
-        if (target) {
-            if (rec.kind == UndoLayerFlipVertical)
-                flipVertical(target->plane);
-            else
-                flipHorizontal(target->plane);
-        }
-        return true;
-    case UndoLayerInvert:
-        if (target)
-            target->plane.invert();
-        return true;
-    case UndoMergedCleared: {
-        Entry e[2];
-        if (!readEntries(rec, e, 2, false))
-            return true;
-        const int pos = e[0].position;
-        Layer* lower = doc.layerAt(pos);
-        Layer* upper = doc.layerAt(pos - 1);
-        if (!lower || !upper)
-            return true;
-        doc.select(pos);
-        restorePixels(*lower, e[0], rec.rect);
-        doc.select(pos - 1);
-        restorePixels(*upper, e[1], rec.rect);
-        result = fullRefresh(doc);
-        return true;
-    }
-    default:
-        return true;
     }
 }
 
@@ -450,91 +416,83 @@ bool makeInverse(Document& doc, const UndoRecord& src, UndoRecord& dst)
     dst.layer = layer;
     dst.rect = rect;
     switch (kind) {
-    case UndoPixels: {
-        const Layer* l = doc.layerAt(layer);
-        return l ? fillPixels(dst, l->plane, rect) : true;
-    }
-    case UndoWholeDocument: {
-        dst.rect = wholeImage(doc);
-        dst.layer = int16_t(doc.layerCount());
-        size_t total = 0;
-        for (const auto& l : doc.layers) {
-            if (!planeCovers(l->plane, dst.rect))
-                return true;
-            total += l->plane.zeroRunSize(dst.rect);
+        case UndoPixels: {
+            const Layer* l = doc.layerAt(layer);
+            return l ? fillPixels(dst, l->plane, rect) : true;
         }
-        if (!allocData(dst, total))
-            return false;
-        uint8_t* p = dst.data;
-        for (const auto& l : doc.layers)
-            p = l->plane.zeroRunEncode(dst.rect, p);
-        return true;
-    }
-    case UndoTurnAllLeft:
-        dst.kind = UndoTurnAllRight;
-        return true;
-    case UndoTurnAllRight:
-        dst.kind = UndoTurnAllLeft;
-        return true;
-    case UndoLayerDeleted:
-        dst.kind = UndoLayerCreated;
-        return true;
-    case UndoLayerCreated: {
-        dst.kind = UndoLayerDeleted;
-        dst.rect = wholeImage(doc);
-        const Layer* l = doc.layerAt(layer);
-        if (!l)
+        case UndoWholeDocument: {
+            dst.rect = wholeImage(doc);
+            dst.layer = int16_t(doc.layerCount());
+            size_t total = 0;
+            for (const auto& l : doc.layers) {
+                if (!planeCovers(l->plane, dst.rect)) return true;
+                total += l->plane.zeroRunSize(dst.rect);
+            }
+            if (!allocData(dst, total)) return false;
+            uint8_t* p = dst.data;
+            for (const auto& l : doc.layers) p = l->plane.zeroRunEncode(dst.rect, p);
             return true;
-        EntrySource s{l, layer};
-        return fillEntries(dst, &s, 1, dst.rect);
-    }
-    case UndoMovedDown:
-        dst.kind = UndoMovedUp;
-        dst.layer = int16_t(layer - 1);
-        return true;
-    case UndoMovedUp:
-        dst.kind = UndoMovedDown;
-        dst.layer = int16_t(layer + 1);
-        return true;
-    case UndoMergedDeleted: {
-        // The merged layer sits at the stored position now; once the merge is undone it is the lower
-        // of the two, one further down.
-        dst.kind = UndoMergeAgainDelete;
-        if (!haveFirst)
-            return true;
-        const Layer* merged = doc.layerAt(first.position);
-        if (!merged)
-            return true;
-        EntrySource s[2] = {{merged, int16_t(first.position + 1)}, {nullptr, 0}};
-        return fillEntries(dst, s, 2, rect);
-    }
-    case UndoMergeAgainDelete: {
-        // The document shows the two layers apart: the lower at the stored position and the upper
-        // directly above it. Once merged again the lower one moves up by one.
-        dst.kind = UndoMergedDeleted;
-        dst.rect = wholeImage(doc);
-        if (!haveFirst)
-            return true;
-        return fillPairEntries(dst, doc, first.position, int16_t(first.position - 1), dst.rect);
-    }
-    case UndoMovedTo: {
-        const int target = rect.x;
-        if (target < layer) {
-            dst.layer = int16_t(target);
-            dst.rect.x = layer + 1;
-        } else {
-            dst.rect.x = layer;
-            dst.layer = int16_t(target - 1);
         }
-        return true;
-    }
-    case UndoMergedCleared: {
-        if (!haveFirst)
+        case UndoTurnAllLeft:
+            dst.kind = UndoTurnAllRight;
             return true;
-        return fillPairEntries(dst, doc, first.position, first.position, rect);
-    }
-    default:  // 2, 3, 13, 14, 15 are their own inverse
-        return true;
+        case UndoTurnAllRight:
+            dst.kind = UndoTurnAllLeft;
+            return true;
+        case UndoLayerDeleted:
+            dst.kind = UndoLayerCreated;
+            return true;
+        case UndoLayerCreated: {
+            dst.kind = UndoLayerDeleted;
+            dst.rect = wholeImage(doc);
+            const Layer* l = doc.layerAt(layer);
+            if (!l) return true;
+            EntrySource s{l, layer};
+            return fillEntries(dst, &s, 1, dst.rect);
+        }
+        case UndoMovedDown:
+            dst.kind = UndoMovedUp;
+            dst.layer = int16_t(layer - 1);
+            return true;
+        case UndoMovedUp:
+            dst.kind = UndoMovedDown;
+            dst.layer = int16_t(layer + 1);
+            return true;
+        case UndoMergedDeleted: {
+            // The merged layer sits at the stored position now; once the merge is undone it is the lower
+            // of the two, one further down.
+            dst.kind = UndoMergeAgainDelete;
+            if (!haveFirst) return true;
+            const Layer* merged = doc.layerAt(first.position);
+            if (!merged) return true;
+            EntrySource s[2] = {{merged, int16_t(first.position + 1)}, {nullptr, 0}};
+            return fillEntries(dst, s, 2, rect);
+        }
+        case UndoMergeAgainDelete: {
+            // The document shows the two layers apart: the lower at the stored position and the upper
+            // directly above it. Once merged again the lower one moves up by one.
+            dst.kind = UndoMergedDeleted;
+            dst.rect = wholeImage(doc);
+            if (!haveFirst) return true;
+            return fillPairEntries(dst, doc, first.position, int16_t(first.position - 1), dst.rect);
+        }
+        case UndoMovedTo: {
+            const int target = rect.x;
+            if (target < layer) {
+                dst.layer = int16_t(target);
+                dst.rect.x = layer + 1;
+            } else {
+                dst.rect.x = layer;
+                dst.layer = int16_t(target - 1);
+            }
+            return true;
+        }
+        case UndoMergedCleared: {
+            if (!haveFirst) return true;
+            return fillPairEntries(dst, doc, first.position, first.position, rect);
+        }
+        default:  // 2, 3, 13, 14, 15 are their own inverse
+            return true;
     }
 }
 
@@ -574,8 +532,7 @@ UndoRecord* History::addRecord(bool extraSlot)
         records_.erase(records_.begin());
         --recordCount_;
         --current_;
-        if (undoCount_ > 0)
-            --undoCount_;
+        if (undoCount_ > 0) --undoCount_;
     }
     std::unique_ptr<UndoRecord> rec(new (std::nothrow) UndoRecord);
     bool added = false;
@@ -589,8 +546,7 @@ UndoRecord* History::addRecord(bool extraSlot)
     if (!added) {
         // A change that proceeds unrecorded leaves the older records describing a document that no
         // longer exists (layer indices, sizes); applying them would damage the wrong layers.
-        if (!extraSlot)
-            dropAll();
+        if (!extraSlot) dropAll();
         return nullptr;
     }
     ++recordCount_;
@@ -604,8 +560,7 @@ UndoRecord* History::addRecord(bool extraSlot)
 
 bool History::recordPixels(Document& doc, const Rect& rect)
 {
-    if (!doc.current)
-        return false;
+    if (!doc.current) return false;
     return recordPixelsFrom(doc, doc.current->plane, rect);
 }
 
@@ -614,22 +569,18 @@ bool History::recordPixelsFrom(Document& doc, const DensityPlane& plane, const R
     if (!doc.current || plane.width != doc.width || plane.height != doc.height || plane.isEmpty())
         return false;
     const Rect r = rectClip(rect, doc.width, doc.height);
-    if (r.isEmpty())
-        return false;
+    if (r.isEmpty()) return false;
     UndoRecord* rec = addRecord(false);
-    if (!stamp(rec, UndoPixels, int16_t(doc.currentIndex), r))
-        return false;
+    if (!stamp(rec, UndoPixels, int16_t(doc.currentIndex), r)) return false;
     fillPixels(*rec, plane, r);  // without data the record stays and applies as nothing
     return true;
 }
 
 bool History::recordWholeDocument(Document& doc)
 {
-    if (doc.layers.empty())
-        return false;
+    if (doc.layers.empty()) return false;
     UndoRecord* rec = addRecord(false);
-    if (!rec)
-        return false;
+    if (!rec) return false;
     // The inverse of a whole-document record is exactly the record of the document as it is now.
     UndoRecord probe;
     probe.kind = UndoWholeDocument;
@@ -639,23 +590,20 @@ bool History::recordWholeDocument(Document& doc)
 
 bool History::recordFlipAll(Document& doc, bool vertical)
 {
-    return stamp(addRecord(false), vertical ? UndoFlipAllVertical : UndoFlipAllHorizontal,
-                 0, wholeImage(doc));
+    return stamp(addRecord(false), vertical ? UndoFlipAllVertical : UndoFlipAllHorizontal, 0,
+                 wholeImage(doc));
 }
 
 bool History::recordTurnAll(Document& doc, bool clockwise)
 {
-    return stamp(addRecord(false), clockwise ? UndoTurnAllLeft : UndoTurnAllRight,
-                 0, wholeImage(doc));
+    return stamp(addRecord(false), clockwise ? UndoTurnAllLeft : UndoTurnAllRight, 0, wholeImage(doc));
 }
 
 bool History::recordDeleted(Document& doc)
 {
-    if (!doc.current)
-        return false;
+    if (!doc.current) return false;
     UndoRecord* rec = addRecord(false);
-    if (!stamp(rec, UndoLayerDeleted, int16_t(doc.currentIndex), wholeImage(doc)))
-        return false;
+    if (!stamp(rec, UndoLayerDeleted, int16_t(doc.currentIndex), wholeImage(doc))) return false;
     EntrySource s{doc.current, int16_t(doc.currentIndex)};
     fillEntries(*rec, &s, 1, rec->rect);
     return true;
@@ -663,26 +611,22 @@ bool History::recordDeleted(Document& doc)
 
 bool History::recordCreated(Document& doc)
 {
-    if (!doc.current)
-        return false;
+    if (!doc.current) return false;
     return stamp(addRecord(false), UndoLayerCreated, int16_t(doc.currentIndex), wholeImage(doc));
 }
 
 bool History::recordMoved(Document& doc, bool up)
 {
-    if (!doc.current)
-        return false;
-    return stamp(addRecord(false), up ? UndoMovedUp : UndoMovedDown,
-                 int16_t(doc.currentIndex), wholeImage(doc));
+    if (!doc.current) return false;
+    return stamp(addRecord(false), up ? UndoMovedUp : UndoMovedDown, int16_t(doc.currentIndex),
+                 wholeImage(doc));
 }
 
 bool History::recordMovedTo(Document& doc, int oldIndex)
 {
-    if (!doc.current || oldIndex == doc.currentIndex)
-        return false;
+    if (!doc.current || oldIndex == doc.currentIndex) return false;
     UndoRecord* rec = addRecord(false);
-    if (!stamp(rec, UndoMovedTo, int16_t(doc.currentIndex), wholeImage(doc)))
-        return false;
+    if (!stamp(rec, UndoMovedTo, int16_t(doc.currentIndex), wholeImage(doc))) return false;
     // The index that moveTo needs to put the layer back: above the layer now at oldIndex when it came
     // from above, or above the one below its old place when it came from below.
     rec->rect.x = oldIndex < doc.currentIndex ? oldIndex : oldIndex + 1;
@@ -693,11 +637,9 @@ bool History::recordMerge(Document& doc, bool deleteUpper)
 {
     const Layer* upper = doc.current;
     const Layer* lower = doc.layerAt(doc.currentIndex + 1);
-    if (!upper || !lower)
-        return false;
+    if (!upper || !lower) return false;
     UndoRecord* rec = addRecord(false);
-    if (!stamp(rec, deleteUpper ? UndoMergedDeleted : UndoMergedCleared, 2, wholeImage(doc)))
-        return false;
+    if (!stamp(rec, deleteUpper ? UndoMergedDeleted : UndoMergedCleared, 2, wholeImage(doc))) return false;
     // After a merge with deletion the lower layer takes the upper one's index.
     const int16_t lowerPos = int16_t(deleteUpper ? doc.currentIndex : doc.currentIndex + 1);
     EntrySource s[2] = {{lower, lowerPos}, {upper, 0}};
@@ -707,37 +649,31 @@ bool History::recordMerge(Document& doc, bool deleteUpper)
 
 bool History::recordLayerFlip(Document& doc, bool vertical)
 {
-    if (!doc.current)
-        return false;
+    if (!doc.current) return false;
     return stamp(addRecord(false), vertical ? UndoLayerFlipVertical : UndoLayerFlipHorizontal,
                  int16_t(doc.currentIndex), wholeImage(doc));
 }
 
 bool History::recordInvert(Document& doc)
 {
-    if (!doc.current)
-        return false;
+    if (!doc.current) return false;
     return stamp(addRecord(false), UndoLayerInvert, int16_t(doc.currentIndex), wholeImage(doc));
 }
 
 UndoResult History::undo(Document& doc)
 {
-    if (current_ < 0)
-        return UndoResult{};
+    if (current_ < 0) return UndoResult{};
     UndoRecord* r = records_[size_t(current_)].get();
     UndoRecord* n;
     if (current_ + 1 < recordCount_) {
         n = records_[size_t(current_ + 1)].get();
     } else {
         n = addRecord(true);  // may drop the oldest record and shift current_
-        if (!n)
-            return UndoResult{};
+        if (!n) return UndoResult{};
     }
-    if (!makeInverse(doc, *r, *n))
-        return UndoResult{};
+    if (!makeInverse(doc, *r, *n)) return UndoResult{};
     UndoResult result;
-    if (!applyRecord(doc, *r, result))
-        return UndoResult{};
+    if (!applyRecord(doc, *r, result)) return UndoResult{};
     ++redoCount_;
     --undoCount_;
     --current_;
@@ -746,21 +682,16 @@ UndoResult History::undo(Document& doc)
 
 UndoResult History::redo(Document& doc)
 {
-    if (recordCount_ == 0)
-        return UndoResult{};
+    if (recordCount_ == 0) return UndoResult{};
     const int ri = current_ + 1, ni = current_ + 2;
-    if (ni >= recordCount_)
-        return UndoResult{};
+    if (ni >= recordCount_) return UndoResult{};
     UndoRecord* r = records_[size_t(ri)].get();
     UndoRecord* n = records_[size_t(ni)].get();
-    if (!makeInverse(doc, *n, *r))
-        return UndoResult{};
+    if (!makeInverse(doc, *n, *r)) return UndoResult{};
     UndoResult result;
-    if (!applyRecord(doc, *n, result))
-        return UndoResult{};
+    if (!applyRecord(doc, *n, result)) return UndoResult{};
     ++undoCount_;
-    if (redoCount_ > 0)
-        --redoCount_;
+    if (redoCount_ > 0) --redoCount_;
     current_ = ri;
     return result;
 }

@@ -13,11 +13,15 @@
 
 namespace {
 
-inline uint32_t grey(unsigned v) { return v * 0x010101u; }
+inline uint32_t grey(unsigned v)
+{
+    return v * 0x010101u;
+}
 
 // In rect, pixels whose low 24 bits equal key's (Equal) or differ from them (!Equal) become v.
 template <bool Equal>
-void replaceKeyed(Image32& img, const Rect& rect, uint32_t key, uint32_t v) {
+void replaceKeyed(Image32& img, const Rect& rect, uint32_t key, uint32_t v)
+{
     Rect r = rectClip(rect, img.width, img.height);
     if (!img.pixels || r.isEmpty()) return;
     key &= 0x00ffffffu;
@@ -30,11 +34,18 @@ void replaceKeyed(Image32& img, const Rect& rect, uint32_t key, uint32_t v) {
 
 }  // namespace
 
-Image32::~Image32() { pixelFree(pixels); }
+Image32::~Image32()
+{
+    pixelFree(pixels);
+}
 
-Image32::Image32(Image32&& other) noexcept { swap(other); }
+Image32::Image32(Image32&& other) noexcept
+{
+    swap(other);
+}
 
-Image32& Image32::operator=(Image32&& other) noexcept {
+Image32& Image32::operator=(Image32&& other) noexcept
+{
     if (this != &other) {
         destroy();
         swap(other);
@@ -42,13 +53,15 @@ Image32& Image32::operator=(Image32&& other) noexcept {
     return *this;
 }
 
-void Image32::swap(Image32& other) noexcept {
+void Image32::swap(Image32& other) noexcept
+{
     std::swap(pixels, other.pixels);
     std::swap(width, other.width);
     std::swap(height, other.height);
 }
 
-bool Image32::create(int32_t w, int32_t h) {
+bool Image32::create(int32_t w, int32_t h)
+{
     if (w <= 0 || h <= 0) return false;
     size_t count = static_cast<size_t>(w) * static_cast<size_t>(h);
     if (count > std::numeric_limits<size_t>::max() / 4 / 2) return false;
@@ -61,28 +74,33 @@ bool Image32::create(int32_t w, int32_t h) {
     return true;
 }
 
-void Image32::destroy() {
+void Image32::destroy()
+{
     pixelFree(pixels);
     pixels = nullptr;
     width = height = 0;
 }
 
-void Image32::fill(uint32_t colour) {
+void Image32::fill(uint32_t colour)
+{
     if (pixels) std::fill_n(pixels, pixelCount(), colour);
 }
 
-void Image32::fillRect(int32_t x, int32_t y, int32_t w, int32_t h, uint32_t colour) {
+void Image32::fillRect(int32_t x, int32_t y, int32_t w, int32_t h, uint32_t colour)
+{
     Rect r = rectClip(Rect{x, y, w, h}, width, height);
     if (!pixels || r.isEmpty()) return;
     for (int32_t j = r.y; j < r.bottom(); ++j) std::fill_n(row(j) + r.x, r.w, colour);
 }
 
-uint32_t Image32::pixelAt(int32_t x, int32_t y) const {
+uint32_t Image32::pixelAt(int32_t x, int32_t y) const
+{
     if (!pixels || !contains(x, y)) return 0;
     return row(y)[x];
 }
 
-void Image32::putPixel(int32_t x, int32_t y, uint32_t v) {
+void Image32::putPixel(int32_t x, int32_t y, uint32_t v)
+{
     if (!pixels || !contains(x, y)) return;
     uint32_t& p = row(y)[x];
     if (v == 0xffffffffu)
@@ -91,11 +109,13 @@ void Image32::putPixel(int32_t x, int32_t y, uint32_t v) {
         p = v;
 }
 
-void Image32::line(int32_t x1, int32_t y1, int32_t x2, int32_t y2, uint32_t v) {
+void Image32::line(int32_t x1, int32_t y1, int32_t x2, int32_t y2, uint32_t v)
+{
     digitalLine(x1, y1, x2, y2, [&](int32_t x, int32_t y) { putPixel(x, y, v); });
 }
 
-void Image32::frameRect(int32_t x, int32_t y, int32_t w, int32_t h, uint32_t colour) {
+void Image32::frameRect(int32_t x, int32_t y, int32_t w, int32_t h, uint32_t colour)
+{
     if (w <= 0 || h <= 0) return;
     fillRect(x, y, w, 1, colour);
     fillRect(x, y + h - 1, w, 1, colour);
@@ -103,7 +123,8 @@ void Image32::frameRect(int32_t x, int32_t y, int32_t w, int32_t h, uint32_t col
     fillRect(x + w - 1, y, 1, h, colour);
 }
 
-void Image32::frameRectPut(int32_t x, int32_t y, int32_t w, int32_t h, uint32_t v) {
+void Image32::frameRectPut(int32_t x, int32_t y, int32_t w, int32_t h, uint32_t v)
+{
     if (w <= 0 || h <= 0) return;
     // Every outline pixel exactly once, so that inverting twice restores the image.
     for (int32_t i = 0; i < w; ++i) putPixel(x + i, y, v);
@@ -115,15 +136,18 @@ void Image32::frameRectPut(int32_t x, int32_t y, int32_t w, int32_t h, uint32_t 
     }
 }
 
-void Image32::replaceUnless(int32_t x, int32_t y, int32_t w, int32_t h, uint32_t key, uint32_t v) {
+void Image32::replaceUnless(int32_t x, int32_t y, int32_t w, int32_t h, uint32_t key, uint32_t v)
+{
     replaceKeyed<false>(*this, Rect{x, y, w, h}, key, v);
 }
 
-void Image32::replaceWhere(int32_t x, int32_t y, int32_t w, int32_t h, uint32_t key, uint32_t v) {
+void Image32::replaceWhere(int32_t x, int32_t y, int32_t w, int32_t h, uint32_t key, uint32_t v)
+{
     replaceKeyed<true>(*this, Rect{x, y, w, h}, key, v);
 }
 
-void Image32::drawMask(int32_t x, int32_t y, uint32_t v, const uint8_t* rows, int bitsPerRow, int rowCount) {
+void Image32::drawMask(int32_t x, int32_t y, uint32_t v, const uint8_t* rows, int bitsPerRow, int rowCount)
+{
     if (!rows || bitsPerRow <= 0) return;
     bitsPerRow = std::min(bitsPerRow, 8);
     for (int j = 0; j < rowCount; ++j)
@@ -131,7 +155,9 @@ void Image32::drawMask(int32_t x, int32_t y, uint32_t v, const uint8_t* rows, in
             if (rows[j] & (1u << (bitsPerRow - 1 - i))) putPixel(x + i, y + j, v);
 }
 
-void Image32::copyRect(int32_t dx, int32_t dy, const Image32& src, int32_t sx, int32_t sy, int32_t w, int32_t h) {
+void Image32::copyRect(int32_t dx, int32_t dy, const Image32& src, int32_t sx, int32_t sy, int32_t w,
+                       int32_t h)
+{
     if (!pixels || !src.pixels || w <= 0 || h <= 0) return;
     // Callers pass rectangles inside both images; cut anything else rather than touch foreign memory.
     Rect s = rectClip(Rect{sx, sy, w, h}, src.width, src.height);
@@ -147,7 +173,8 @@ void Image32::copyRect(int32_t dx, int32_t dy, const Image32& src, int32_t sx, i
     }
 }
 
-void Image32::stretchFrom(const Image32& src) {
+void Image32::stretchFrom(const Image32& src)
+{
     if (!pixels || !src.pixels) return;
     // Box filter: each destination pixel is the mean of the source pixels it covers (at least one).
     for (int32_t y = 0; y < height; ++y) {
@@ -169,12 +196,14 @@ void Image32::stretchFrom(const Image32& src) {
                 }
             }
             uint64_t n = static_cast<uint64_t>((y1 - y0) * (x1 - x0));
-            d[x] = static_cast<uint32_t>(sum[0] / n | (sum[1] / n) << 8 | (sum[2] / n) << 16 | (sum[3] / n) << 24);
+            d[x] = static_cast<uint32_t>(sum[0] / n | (sum[1] / n) << 8 | (sum[2] / n) << 16 |
+                                         (sum[3] / n) << 24);
         }
     }
 }
 
-bool Image32::planeToImageWithAlpha(const DensityPlane& plane, uint32_t colour) {
+bool Image32::planeToImageWithAlpha(const DensityPlane& plane, uint32_t colour)
+{
     if (plane.isEmpty() || !create(plane.width, plane.height)) return false;
     colour &= 0x00ffffffu;
     for (int32_t y = 0; y < height; ++y) {
@@ -186,7 +215,8 @@ bool Image32::planeToImageWithAlpha(const DensityPlane& plane, uint32_t colour) 
     return true;
 }
 
-void Image32::imageToPlane(DensityPlane& plane, bool useAlpha) const {
+void Image32::imageToPlane(DensityPlane& plane, bool useAlpha) const
+{
     if (plane.isEmpty()) return;
     plane.clear();
     if (!pixels) return;
@@ -207,7 +237,8 @@ void Image32::imageToPlane(DensityPlane& plane, bool useAlpha) const {
     }
 }
 
-void Image32::shapePreview(const uint8_t* texels) {
+void Image32::shapePreview(const uint8_t* texels)
+{
     if (!pixels || !texels) return;
     int32_t w = std::min(width, 100), h = std::min(height, 100);
     for (int32_t y = 0; y < h; ++y) {
@@ -217,7 +248,8 @@ void Image32::shapePreview(const uint8_t* texels) {
 }
 
 void Image32::planeThumbnail(int32_t x, int32_t y, int32_t w, int32_t h, const DensityPlane& plane,
-                             uint32_t colour, uint32_t background) {
+                             uint32_t colour, uint32_t background)
+{
     if (!pixels || plane.isEmpty() || w <= 0 || h <= 0) return;
     const int64_t s = static_cast<int64_t>(plane.width) * 16384 / w;
     const int32_t lastCol = plane.width - 1, lastRow = plane.height - 1;
@@ -252,7 +284,8 @@ void Image32::planeThumbnail(int32_t x, int32_t y, int32_t w, int32_t h, const D
     }
 }
 
-void Image32::greyUnion(const DensityPlane& back, const DensityPlane& frame) {
+void Image32::greyUnion(const DensityPlane& back, const DensityPlane& frame)
+{
     if (!pixels || back.isEmpty() || frame.isEmpty()) return;
     int32_t w = std::min({width, back.width, frame.width});
     int32_t h = std::min({height, back.height, frame.height});
@@ -260,12 +293,12 @@ void Image32::greyUnion(const DensityPlane& back, const DensityPlane& frame) {
         const uint8_t* b = back.row(y);
         const uint8_t* f = frame.row(y);
         uint32_t* d = row(y);
-        for (int32_t x = 0; x < w; ++x)
-            d[x] = (d[x] & 0xff000000u) | grey(255u - UnionTable::at(b[x], f[x]));
+        for (int32_t x = 0; x < w; ++x) d[x] = (d[x] & 0xff000000u) | grey(255u - UnionTable::at(b[x], f[x]));
     }
 }
 
-void Image32::greyUnionHalf(const DensityPlane& back, const DensityPlane& frame) {
+void Image32::greyUnionHalf(const DensityPlane& back, const DensityPlane& frame)
+{
     if (!pixels || back.isEmpty() || frame.isEmpty()) return;
     int32_t w = std::min({width, back.width, frame.width / 2});
     int32_t h = std::min({height, back.height, frame.height / 2});
@@ -281,7 +314,8 @@ void Image32::greyUnionHalf(const DensityPlane& back, const DensityPlane& frame)
     }
 }
 
-void Image32::xorPlane(const DensityPlane& plane, int32_t x, int32_t y, int32_t w, int32_t h) {
+void Image32::xorPlane(const DensityPlane& plane, int32_t x, int32_t y, int32_t w, int32_t h)
+{
     if (!pixels || plane.isEmpty()) return;
     Rect r = rectClip(rectClip(Rect{x, y, w, h}, width, height), plane.width, plane.height);
     for (int32_t j = r.y; j < r.bottom(); ++j) {

@@ -65,8 +65,8 @@ public:
     // texels as grey: blue = green = red = 255 - texel, spare 0.
     void shapePreview(const uint8_t* texels);
     // The whole plane scaled into the rectangle (layer thumbnails), blending background to colour.
-    void planeThumbnail(int32_t x, int32_t y, int32_t w, int32_t h, const DensityPlane& plane, uint32_t colour,
-                        uint32_t background);
+    void planeThumbnail(int32_t x, int32_t y, int32_t w, int32_t h, const DensityPlane& plane,
+                        uint32_t colour, uint32_t background);
     // Blue = green = red = 255 - UnionTable[back][frame]; spare untouched. Both planes have the
     // image's size.
     void greyUnion(const DensityPlane& back, const DensityPlane& frame);

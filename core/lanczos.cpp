@@ -10,19 +10,18 @@ constexpr double kPi = 3.14159265358979323846;
 inline uint8_t fixedToByte(int64_t acc)
 {
     acc += 32768;
-    if (acc < 0)
-        return 0;
+    if (acc < 0) return 0;
     acc >>= 16;
     return acc > 255 ? 255 : uint8_t(acc);
 }
 
 // One intermediate row times a weight added into the accumulators; built for AVX2 as well, chosen
 // at load time.
-__attribute__((target_clones("avx2", "default"), optimize("O3"))) void accumulateRow(
-    int32_t* acc, const uint8_t* m, int32_t w, int n)
+__attribute__((target_clones("avx2", "default"), optimize("O3"))) void accumulateRow(int32_t* acc,
+                                                                                     const uint8_t* m,
+                                                                                     int32_t w, int n)
 {
-    for (int j = 0; j < n; ++j)
-        acc[j] += int32_t(m[j]) * w;
+    for (int j = 0; j < n; ++j) acc[j] += int32_t(m[j]) * w;
 }
 
 inline int clampIndex(int64_t i, int n)
@@ -37,20 +36,17 @@ double lanczos3(double x)
     x = std::fabs(x);
     if (x < 2.220446049250313e-16)  // 2^-52
         return 1.0;
-    if (x >= 3.0)
-        return 0.0;
+    if (x >= 3.0) return 0.0;
     return std::sin(kPi * x) * std::sin(kPi * x / 3.0) / (x * x * kPi * kPi / 3.0);
 }
 
 bool lanczosAxis(int from, int to, LanczosAxis& out)
 {
-    if (from <= 0 || to <= 0)
-        return false;
+    if (from <= 0 || to <= 0) return false;
     const bool enlarge = from < to;
     const int64_t taps64 = enlarge ? 6 : (int64_t(to) + 6 * int64_t(from) - 1) / to;
     const int64_t total = taps64 * to;
-    if (total > (int64_t(1) << 31) / 2)
-        return false;
+    if (total > (int64_t(1) << 31) / 2) return false;
     const int taps = int(taps64);
     try {
         out.index.assign(size_t(total), 0);
@@ -73,16 +69,13 @@ bool lanczosAxis(int from, int to, LanczosAxis& out)
         if (enlarge) {
             double c = o * (i + 0.5) / n;
             first = int64_t(std::floor(c - 2.5));
-            for (int k = 0; k < taps; ++k)
-                raw[k] = lanczos3(double(first + k) + 0.5 - c);
+            for (int k = 0; k < taps; ++k) raw[k] = lanczos3(double(first + k) + 0.5 - c);
         } else {
             first = int64_t(std::floor(o * (i - 2.5) / n + 0.5));
-            for (int k = 0; k < taps; ++k)
-                raw[k] = lanczos3(n * (double(first + k) + 0.5) / o - (i + 0.5));
+            for (int k = 0; k < taps; ++k) raw[k] = lanczos3(n * (double(first + k) + 0.5) / o - (i + 0.5));
         }
         double sum = 0;
-        for (int k = 0; k < taps; ++k)
-            sum += raw[k];
+        for (int k = 0; k < taps; ++k) sum += raw[k];
         int32_t* idx = &out.index[size_t(i) * taps];
         int32_t* wt = &out.weight[size_t(i) * taps];
         for (int k = 0; k < taps; ++k) {
@@ -93,15 +86,12 @@ bool lanczosAxis(int from, int to, LanczosAxis& out)
     return true;
 }
 
-bool lanczosScale(const uint8_t* src, int sw, int sh, int sstride, uint8_t* dst, int dw, int dh,
-                  int dstride)
+bool lanczosScale(const uint8_t* src, int sw, int sh, int sstride, uint8_t* dst, int dw, int dh, int dstride)
 {
     LanczosAxis hx, vy;
-    if (!lanczosAxis(sw, dw, hx) || !lanczosAxis(sh, dh, vy))
-        return false;
+    if (!lanczosAxis(sw, dw, hx) || !lanczosAxis(sh, dh, vy)) return false;
     uint8_t* mid = new (std::nothrow) uint8_t[size_t(dw) * size_t(sh)];
-    if (!mid)
-        return false;
+    if (!mid) return false;
     // Weights of one output sum to about 65536 with small negative lobes, so a row sum of bytes
     // times weights stays far inside 32 bits.
     int32_t* acc = new (std::nothrow) int32_t[size_t(dw)];
@@ -123,8 +113,7 @@ bool lanczosScale(const uint8_t* src, int sw, int sh, int sstride, uint8_t* dst,
     for (int j = 0; j < dw; ++j) {
         const int32_t* idx = &hx.index[size_t(j) * hx.taps];
         bool c = true;
-        for (int k = 1; k < hx.taps && c; ++k)
-            c = idx[k] == idx[0] + k;
+        for (int k = 1; k < hx.taps && c; ++k) c = idx[k] == idx[0] + k;
         contiguous[size_t(j)] = c;
     }
     const int taps = hx.taps;
@@ -137,11 +126,9 @@ bool lanczosScale(const uint8_t* src, int sw, int sh, int sstride, uint8_t* dst,
             int32_t a = 0;
             if (contiguous[size_t(j)]) {
                 const uint8_t* q = s + idx[0];
-                for (int k = 0; k < taps; ++k)
-                    a += int32_t(q[k]) * wt[k];
+                for (int k = 0; k < taps; ++k) a += int32_t(q[k]) * wt[k];
             } else {
-                for (int k = 0; k < taps; ++k)
-                    a += int32_t(s[idx[k]]) * wt[k];
+                for (int k = 0; k < taps; ++k) a += int32_t(s[idx[k]]) * wt[k];
             }
             m[j] = fixedToByte(a);
         }
@@ -152,17 +139,14 @@ bool lanczosScale(const uint8_t* src, int sw, int sh, int sstride, uint8_t* dst,
     for (int i = 0; i < dh; ++i) {
         const int32_t* idx = &vy.index[size_t(i) * vy.taps];
         const int32_t* wt = &vy.weight[size_t(i) * vy.taps];
-        for (int j = 0; j < dw; ++j)
-            acc[j] = 0;
+        for (int j = 0; j < dw; ++j) acc[j] = 0;
         for (int k = 0; k < vy.taps; ++k) {
             const int32_t w = wt[k];
-            if (w == 0)
-                continue;
+            if (w == 0) continue;
             accumulateRow(acc, mid + size_t(idx[k]) * dw, w, dw);
         }
         uint8_t* d = dst + size_t(i) * dstride;
-        for (int j = 0; j < dw; ++j)
-            d[j] = fixedToByte(acc[j]);
+        for (int j = 0; j < dw; ++j) d[j] = fixedToByte(acc[j]);
     }
     delete[] acc;
     delete[] mid;

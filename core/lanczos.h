@@ -20,5 +20,4 @@ bool lanczosAxis(int from, int to, LanczosAxis& out);
 // Resamples src (sw x sh, rows of sstride bytes) into dst (dw x dh, rows of dstride bytes),
 // horizontally first into an intermediate of dw x sh, then vertically. Only the first dw bytes of
 // each dst row are written. False when a work buffer cannot be allocated (dst untouched then).
-bool lanczosScale(const uint8_t* src, int sw, int sh, int sstride, uint8_t* dst, int dw, int dh,
-                  int dstride);
+bool lanczosScale(const uint8_t* src, int sw, int sh, int sstride, uint8_t* dst, int dw, int dh, int dstride);

@@ -17,8 +17,8 @@ constexpr int LayerOpacityMax = 128;
 
 // One layer: ink of a single colour whose strength per pixel is the plane.
 struct Layer {
-    char name[LayerNameSize] = {};  // Shift-JIS, always zero-terminated inside the 32 bytes
-    uint32_t colour = 0;            // 0x00RRGGBB
+    char name[LayerNameSize] = {};      // Shift-JIS, always zero-terminated inside the 32 bytes
+    uint32_t colour = 0;                // 0x00RRGGBB
     uint8_t opacity = LayerOpacityMax;  // 0..128
     uint8_t flags = LayerFlagVisible;   // bit 0 visible, bits 1-2 role
     DensityPlane plane;

@@ -20,7 +20,8 @@ std::atomic<size_t> budget{0};
 constexpr size_t HugePage = size_t(2) << 20;
 constexpr size_t HugeThreshold = 4 * HugePage;
 
-void* allocateRaw(size_t total) {
+void* allocateRaw(size_t total)
+{
     if (total >= HugeThreshold && total <= std::numeric_limits<size_t>::max() - HugePage) {
         const size_t rounded = (total + HugePage - 1) & ~(HugePage - 1);
         if (void* raw = std::aligned_alloc(HugePage, rounded)) {
@@ -33,7 +34,8 @@ void* allocateRaw(size_t total) {
 
 }  // namespace
 
-uint8_t* pixelAlloc(size_t bytes) {
+uint8_t* pixelAlloc(size_t bytes)
+{
     if (bytes > std::numeric_limits<size_t>::max() - 2 * HeaderSize) return nullptr;
     size_t total = (bytes + HeaderSize + 15) & ~static_cast<size_t>(15);
     size_t limit = budget.load(std::memory_order_relaxed);
@@ -51,15 +53,25 @@ uint8_t* pixelAlloc(size_t bytes) {
     return static_cast<uint8_t*>(raw) + HeaderSize;
 }
 
-void pixelFree(void* buffer) {
+void pixelFree(void* buffer)
+{
     if (!buffer) return;
     uint8_t* raw = static_cast<uint8_t*>(buffer) - HeaderSize;
     bytesInUse.fetch_sub(*reinterpret_cast<size_t*>(raw), std::memory_order_relaxed);
     std::free(raw);
 }
 
-size_t pixelBytesInUse() { return bytesInUse.load(std::memory_order_relaxed); }
+size_t pixelBytesInUse()
+{
+    return bytesInUse.load(std::memory_order_relaxed);
+}
 
-void setPixelBudget(size_t bytes) { budget.store(bytes, std::memory_order_relaxed); }
+void setPixelBudget(size_t bytes)
+{
+    budget.store(bytes, std::memory_order_relaxed);
+}
 
-size_t pixelBudget() { return budget.load(std::memory_order_relaxed); }
+size_t pixelBudget()
+{
+    return budget.load(std::memory_order_relaxed);
+}

@@ -8,16 +8,20 @@
 #include <emmintrin.h>
 #endif
 
-void unionBytesScalar(uint8_t* dst, const uint8_t* src, size_t n) {
+void unionBytesScalar(uint8_t* dst, const uint8_t* src, size_t n)
+{
     for (size_t i = 0; i < n; ++i) dst[i] = UnionTable::at(src[i], dst[i]);
 }
 
-void subtractBytesScalar(uint8_t* dst, const uint8_t* src, size_t n) {
+void subtractBytesScalar(uint8_t* dst, const uint8_t* src, size_t n)
+{
     for (size_t i = 0; i < n; ++i) dst[i] = dst[i] > src[i] ? static_cast<uint8_t>(dst[i] - src[i]) : 0;
 }
 
-void mergeScaledBytesScalar(uint8_t* dst, const uint8_t* src, size_t n, unsigned opacity) {
-    for (size_t i = 0; i < n; ++i) dst[i] = UnionTable::at(static_cast<uint8_t>((opacity * src[i]) >> 7), dst[i]);
+void mergeScaledBytesScalar(uint8_t* dst, const uint8_t* src, size_t n, unsigned opacity)
+{
+    for (size_t i = 0; i < n; ++i)
+        dst[i] = UnionTable::at(static_cast<uint8_t>((opacity * src[i]) >> 7), dst[i]);
 }
 
 #if defined(__SSE2__)
@@ -26,13 +30,15 @@ namespace {
 
 // a + b - (a * b + 127) / 255 on eight 16-bit lanes holding bytes. For p <= 65152,
 // p / 255 == (p + 1 + (p >> 8)) >> 8 exactly.
-inline __m128i unionLanes(__m128i a, __m128i b) {
+inline __m128i unionLanes(__m128i a, __m128i b)
+{
     __m128i p = _mm_add_epi16(_mm_mullo_epi16(a, b), _mm_set1_epi16(127));
     __m128i q = _mm_srli_epi16(_mm_add_epi16(_mm_add_epi16(p, _mm_set1_epi16(1)), _mm_srli_epi16(p, 8)), 8);
     return _mm_sub_epi16(_mm_add_epi16(a, b), q);
 }
 
-inline __m128i union16(__m128i a, __m128i b) {
+inline __m128i union16(__m128i a, __m128i b)
+{
     const __m128i zero = _mm_setzero_si128();
     __m128i lo = unionLanes(_mm_unpacklo_epi8(a, zero), _mm_unpacklo_epi8(b, zero));
     __m128i hi = unionLanes(_mm_unpackhi_epi8(a, zero), _mm_unpackhi_epi8(b, zero));
@@ -41,7 +47,8 @@ inline __m128i union16(__m128i a, __m128i b) {
 
 }  // namespace
 
-void unionBytesSse2(uint8_t* dst, const uint8_t* src, size_t n) {
+void unionBytesSse2(uint8_t* dst, const uint8_t* src, size_t n)
+{
     size_t i = 0;
     for (; i + 16 <= n; i += 16) {
         __m128i s = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + i));
@@ -51,7 +58,8 @@ void unionBytesSse2(uint8_t* dst, const uint8_t* src, size_t n) {
     unionBytesScalar(dst + i, src + i, n - i);
 }
 
-void subtractBytesSse2(uint8_t* dst, const uint8_t* src, size_t n) {
+void subtractBytesSse2(uint8_t* dst, const uint8_t* src, size_t n)
+{
     size_t i = 0;
     for (; i + 16 <= n; i += 16) {
         __m128i s = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + i));
@@ -61,7 +69,8 @@ void subtractBytesSse2(uint8_t* dst, const uint8_t* src, size_t n) {
     subtractBytesScalar(dst + i, src + i, n - i);
 }
 
-void mergeScaledBytesSse2(uint8_t* dst, const uint8_t* src, size_t n, unsigned opacity) {
+void mergeScaledBytesSse2(uint8_t* dst, const uint8_t* src, size_t n, unsigned opacity)
+{
     const __m128i zero = _mm_setzero_si128();
     const __m128i op = _mm_set1_epi16(static_cast<short>(opacity));
     size_t i = 0;
@@ -77,7 +86,8 @@ void mergeScaledBytesSse2(uint8_t* dst, const uint8_t* src, size_t n, unsigned o
     mergeScaledBytesScalar(dst + i, src + i, n - i, opacity);
 }
 
-size_t findNonZero(const uint8_t* p, size_t n) {
+size_t findNonZero(const uint8_t* p, size_t n)
+{
     size_t i = 0;
     const __m128i zero = _mm_setzero_si128();
     for (; i + 16 <= n; i += 16) {
@@ -92,21 +102,24 @@ size_t findNonZero(const uint8_t* p, size_t n) {
 // Short spans (a narrow stroke rectangle) gain nothing from the wider form.
 constexpr size_t WideMin = 64;
 
-void unionBytes(uint8_t* dst, const uint8_t* src, size_t n) {
+void unionBytes(uint8_t* dst, const uint8_t* src, size_t n)
+{
     if (n >= WideMin && planeKernelsAvx2Available())
         unionBytesAvx2(dst, src, n);
     else
         unionBytesSse2(dst, src, n);
 }
 
-void subtractBytes(uint8_t* dst, const uint8_t* src, size_t n) {
+void subtractBytes(uint8_t* dst, const uint8_t* src, size_t n)
+{
     if (n >= WideMin && planeKernelsAvx2Available())
         subtractBytesAvx2(dst, src, n);
     else
         subtractBytesSse2(dst, src, n);
 }
 
-void mergeScaledBytes(uint8_t* dst, const uint8_t* src, size_t n, unsigned opacity) {
+void mergeScaledBytes(uint8_t* dst, const uint8_t* src, size_t n, unsigned opacity)
+{
     if (n >= WideMin && planeKernelsAvx2Available())
         mergeScaledBytesAvx2(dst, src, n, opacity);
     else
@@ -115,19 +128,34 @@ void mergeScaledBytes(uint8_t* dst, const uint8_t* src, size_t n, unsigned opaci
 
 #else
 
-void unionBytesSse2(uint8_t* dst, const uint8_t* src, size_t n) { unionBytesScalar(dst, src, n); }
-void subtractBytesSse2(uint8_t* dst, const uint8_t* src, size_t n) { subtractBytesScalar(dst, src, n); }
-void mergeScaledBytesSse2(uint8_t* dst, const uint8_t* src, size_t n, unsigned opacity) {
+void unionBytesSse2(uint8_t* dst, const uint8_t* src, size_t n)
+{
+    unionBytesScalar(dst, src, n);
+}
+void subtractBytesSse2(uint8_t* dst, const uint8_t* src, size_t n)
+{
+    subtractBytesScalar(dst, src, n);
+}
+void mergeScaledBytesSse2(uint8_t* dst, const uint8_t* src, size_t n, unsigned opacity)
+{
     mergeScaledBytesScalar(dst, src, n, opacity);
 }
-size_t findNonZero(const uint8_t* p, size_t n) {
+size_t findNonZero(const uint8_t* p, size_t n)
+{
     size_t i = 0;
     while (i < n && p[i] == 0) ++i;
     return i;
 }
-void unionBytes(uint8_t* dst, const uint8_t* src, size_t n) { unionBytesScalar(dst, src, n); }
-void subtractBytes(uint8_t* dst, const uint8_t* src, size_t n) { subtractBytesScalar(dst, src, n); }
-void mergeScaledBytes(uint8_t* dst, const uint8_t* src, size_t n, unsigned opacity) {
+void unionBytes(uint8_t* dst, const uint8_t* src, size_t n)
+{
+    unionBytesScalar(dst, src, n);
+}
+void subtractBytes(uint8_t* dst, const uint8_t* src, size_t n)
+{
+    subtractBytesScalar(dst, src, n);
+}
+void mergeScaledBytes(uint8_t* dst, const uint8_t* src, size_t n, unsigned opacity)
+{
     mergeScaledBytesScalar(dst, src, n, opacity);
 }
 

@@ -9,7 +9,8 @@
 namespace {
 
 // See the SSE2 form: a + b - (p + 1 + (p >> 8)) >> 8 with p = a * b + 127, exact for bytes.
-__attribute__((target("avx2"))) inline __m256i unionLanes(__m256i a, __m256i b) {
+__attribute__((target("avx2"))) inline __m256i unionLanes(__m256i a, __m256i b)
+{
     __m256i p = _mm256_add_epi16(_mm256_mullo_epi16(a, b), _mm256_set1_epi16(127));
     __m256i q = _mm256_srli_epi16(
         _mm256_add_epi16(_mm256_add_epi16(p, _mm256_set1_epi16(1)), _mm256_srli_epi16(p, 8)), 8);
@@ -18,7 +19,8 @@ __attribute__((target("avx2"))) inline __m256i unionLanes(__m256i a, __m256i b) 
 
 }  // namespace
 
-__attribute__((target("avx2"))) void unionBytesAvx2(uint8_t* dst, const uint8_t* src, size_t n) {
+__attribute__((target("avx2"))) void unionBytesAvx2(uint8_t* dst, const uint8_t* src, size_t n)
+{
     const __m256i zero = _mm256_setzero_si256();
     size_t i = 0;
     for (; i + 32 <= n; i += 32) {
@@ -32,7 +34,8 @@ __attribute__((target("avx2"))) void unionBytesAvx2(uint8_t* dst, const uint8_t*
     unionBytesSse2(dst + i, src + i, n - i);
 }
 
-__attribute__((target("avx2"))) void subtractBytesAvx2(uint8_t* dst, const uint8_t* src, size_t n) {
+__attribute__((target("avx2"))) void subtractBytesAvx2(uint8_t* dst, const uint8_t* src, size_t n)
+{
     size_t i = 0;
     for (; i + 32 <= n; i += 32) {
         __m256i s = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(src + i));
@@ -43,7 +46,8 @@ __attribute__((target("avx2"))) void subtractBytesAvx2(uint8_t* dst, const uint8
 }
 
 __attribute__((target("avx2"))) void mergeScaledBytesAvx2(uint8_t* dst, const uint8_t* src, size_t n,
-                                                           unsigned opacity) {
+                                                          unsigned opacity)
+{
     const __m256i zero = _mm256_setzero_si256();
     const __m256i op = _mm256_set1_epi16(static_cast<short>(opacity));
     size_t i = 0;
@@ -59,18 +63,29 @@ __attribute__((target("avx2"))) void mergeScaledBytesAvx2(uint8_t* dst, const ui
     mergeScaledBytesSse2(dst + i, src + i, n - i, opacity);
 }
 
-bool planeKernelsAvx2Available() {
+bool planeKernelsAvx2Available()
+{
     static const bool available = __builtin_cpu_supports("avx2");
     return available;
 }
 
 #else
 
-void unionBytesAvx2(uint8_t* dst, const uint8_t* src, size_t n) { unionBytesSse2(dst, src, n); }
-void subtractBytesAvx2(uint8_t* dst, const uint8_t* src, size_t n) { subtractBytesSse2(dst, src, n); }
-void mergeScaledBytesAvx2(uint8_t* dst, const uint8_t* src, size_t n, unsigned opacity) {
+void unionBytesAvx2(uint8_t* dst, const uint8_t* src, size_t n)
+{
+    unionBytesSse2(dst, src, n);
+}
+void subtractBytesAvx2(uint8_t* dst, const uint8_t* src, size_t n)
+{
+    subtractBytesSse2(dst, src, n);
+}
+void mergeScaledBytesAvx2(uint8_t* dst, const uint8_t* src, size_t n, unsigned opacity)
+{
     mergeScaledBytesSse2(dst, src, n, opacity);
 }
-bool planeKernelsAvx2Available() { return false; }
+bool planeKernelsAvx2Available()
+{
+    return false;
+}
 
 #endif

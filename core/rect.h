@@ -16,14 +16,24 @@ struct Rect {
     constexpr bool operator==(const Rect&) const = default;
 };
 
-constexpr Rect makeRect(int32_t x, int32_t y, int32_t w, int32_t h) { return Rect{x, y, w, h}; }
+constexpr Rect makeRect(int32_t x, int32_t y, int32_t w, int32_t h)
+{
+    return Rect{x, y, w, h};
+}
 
 // The empty dirty rectangle (left = -1).
-constexpr Rect emptyDirtyRect() { return Rect{-1, 0, 0, 0}; }
-constexpr bool isEmptyDirty(const Rect& r) { return r.x == -1; }
+constexpr Rect emptyDirtyRect()
+{
+    return Rect{-1, 0, 0, 0};
+}
+constexpr bool isEmptyDirty(const Rect& r)
+{
+    return r.x == -1;
+}
 
 // Intersection; empty (all zero) when the two do not overlap.
-constexpr Rect rectIntersect(const Rect& a, const Rect& b) {
+constexpr Rect rectIntersect(const Rect& a, const Rect& b)
+{
     int32_t l = std::max(a.x, b.x), t = std::max(a.y, b.y);
     int32_t r = std::min(a.right(), b.right()), btm = std::min(a.bottom(), b.bottom());
     if (r <= l || btm <= t) return Rect{};
@@ -31,7 +41,8 @@ constexpr Rect rectIntersect(const Rect& a, const Rect& b) {
 }
 
 // Smallest rectangle holding both; an empty rectangle adds nothing.
-constexpr Rect rectUnion(const Rect& a, const Rect& b) {
+constexpr Rect rectUnion(const Rect& a, const Rect& b)
+{
     if (a.isEmpty()) return b;
     if (b.isEmpty()) return a;
     int32_t l = std::min(a.x, b.x), t = std::min(a.y, b.y);
@@ -40,15 +51,18 @@ constexpr Rect rectUnion(const Rect& a, const Rect& b) {
 }
 
 // The rectangle clipped to (0, 0, width, height).
-constexpr Rect rectClip(const Rect& r, int32_t width, int32_t height) {
+constexpr Rect rectClip(const Rect& r, int32_t width, int32_t height)
+{
     return rectIntersect(r, Rect{0, 0, width, height});
 }
 
 // True when r is non-empty and lies completely inside (0, 0, width, height).
-constexpr bool rectInside(const Rect& r, int32_t width, int32_t height) {
+constexpr bool rectInside(const Rect& r, int32_t width, int32_t height)
+{
     return !r.isEmpty() && r.x >= 0 && r.y >= 0 && r.w <= width - r.x && r.h <= height - r.y;
 }
 
-constexpr bool rectContains(const Rect& r, int32_t px, int32_t py) {
+constexpr bool rectContains(const Rect& r, int32_t px, int32_t py)
+{
     return px >= r.x && py >= r.y && px < r.right() && py < r.bottom();
 }

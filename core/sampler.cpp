@@ -17,8 +17,7 @@ constexpr int64_t kOne = int64_t(1) << kFix;
 
 inline bool clipDest(const Image32& dest, const Image32& source, const Rect& destRect, Rect& r)
 {
-    if (dest.isEmpty())
-        return false;
+    if (dest.isEmpty()) return false;
     r = rectClip(destRect, dest.width, dest.height);
     return !r.isEmpty();
 }
@@ -32,12 +31,11 @@ inline int64_t scaleStep(int zoomPercent)
 
 namespace {
 
-void nearestScaled(Image32& dest, const Image32& source, const Rect& destRect,
-                   const SampleOrigin& origin, int zoomPercent, bool mirror, uint32_t outside)
+void nearestScaled(Image32& dest, const Image32& source, const Rect& destRect, const SampleOrigin& origin,
+                   int zoomPercent, bool mirror, uint32_t outside)
 {
     Rect r;
-    if (!clipDest(dest, source, destRect, r))
-        return;
+    if (!clipDest(dest, source, destRect, r)) return;
     const int64_t step = scaleStep(zoomPercent);
     const int64_t xstep = mirror ? -step : step;
     const int64_t sw = source.width, sh = source.height;
@@ -73,12 +71,11 @@ inline float floorReciprocal(uint32_t n)
     return float((1.0 / double(n)) * (1.0 + 1.0 / 1048576.0));
 }
 
-void areaScaled(Image32& dest, const Image32& source, const Rect& destRect,
-                const SampleOrigin& origin, int zoomPercent, bool mirror, uint32_t outside)
+void areaScaled(Image32& dest, const Image32& source, const Rect& destRect, const SampleOrigin& origin,
+                int zoomPercent, bool mirror, uint32_t outside)
 {
     Rect r;
-    if (!clipDest(dest, source, destRect, r))
-        return;
+    if (!clipDest(dest, source, destRect, r)) return;
     const int64_t step = scaleStep(zoomPercent);
     const int64_t xstep = mirror ? -step : step;
     const int64_t sw = source.width, sh = source.height;
@@ -100,8 +97,7 @@ void areaScaled(Image32& dest, const Image32& source, const Rect& destRect,
                     e = int32_t(std::min((X + xstep) >> kFix, sw));
                 } else {
                     int64_t lo = (X + xstep) >> kFix;
-                    if (lo < -1)
-                        lo = -1;
+                    if (lo < -1) lo = -1;
                     f = int32_t(lo + 1);
                     e = int32_t((X >> kFix) + 1);
                 }
@@ -140,18 +136,15 @@ void areaScaled(Image32& dest, const Image32& source, const Rect& destRect,
         if (nrows == 0) {
             // No source row under this window row: only the pixels outside change.
             for (int32_t i = 0; i < r.w; ++i)
-                if (first[size_t(i)] < 0)
-                    out[i] = outside;
+                if (first[size_t(i)] < 0) out[i] = outside;
             continue;
         }
-        for (int32_t k = 1; k <= maxWidth; ++k)
-            recip[size_t(k)] = floorReciprocal(uint32_t(nrows * k));
+        for (int32_t k = 1; k <= maxWidth; ++k) recip[size_t(k)] = floorReciprocal(uint32_t(nrows * k));
 
         // Vertical sums in 16-bit lanes with all covered rows (at most 10) read side by side, turned
         // into running sums as they go.
         const uint32_t* srcRows[16];
-        for (int32_t k = 0; k < nrows; ++k)
-            srcRows[k] = source.row(r0 + k) + spanLo;
+        for (int32_t k = 0; k < nrows; ++k) srcRows[k] = source.row(r0 + k) + spanLo;
         __m128i* pre = reinterpret_cast<__m128i*>(prefix.data() + 1);
         const __m128i zero = _mm_setzero_si128();
         __m128i run = zero;  // the last running sum in both halves
@@ -197,7 +190,8 @@ void areaScaled(Image32& dest, const Image32& source, const Rect& destRect,
         const __m128i spare = _mm_set1_epi32(int(0xff000000u));
         int32_t i = 0;
         for (; i + 4 <= r.w; i += 4) {
-            if ((first[size_t(i)] | first[size_t(i) + 1] | first[size_t(i) + 2] | first[size_t(i) + 3]) >= 0) {
+            if ((first[size_t(i)] | first[size_t(i) + 1] | first[size_t(i) + 2] | first[size_t(i) + 3]) >=
+                0) {
                 const __m128i s01 = _mm_unpacklo_epi64(blockSum(i), blockSum(i + 1));
                 const __m128i s23 = _mm_unpacklo_epi64(blockSum(i + 2), blockSum(i + 3));
                 const __m128i q = _mm_packus_epi16(means(s01, i, i + 1), means(s23, i + 2, i + 3));
@@ -205,7 +199,8 @@ void areaScaled(Image32& dest, const Image32& source, const Rect& destRect,
                 // spare byte.
                 uint32_t w4;
                 std::memcpy(&w4, &width[size_t(i)], 4);
-                const __m128i w32 = _mm_unpacklo_epi16(_mm_unpacklo_epi8(_mm_cvtsi32_si128(int(w4)), zero), zero);
+                const __m128i w32 =
+                    _mm_unpacklo_epi16(_mm_unpacklo_epi8(_mm_cvtsi32_si128(int(w4)), zero), zero);
                 const __m128i keep = _mm_or_si128(_mm_cmpeq_epi32(w32, zero), spare);
                 __m128i* o = reinterpret_cast<__m128i*>(out + i);
                 const __m128i old = _mm_loadu_si128(o);
@@ -217,7 +212,8 @@ void areaScaled(Image32& dest, const Image32& source, const Rect& destRect,
                     out[k] = outside;
                 else if (width[size_t(k)] != 0) {
                     const __m128i q = means(blockSum(k), k, k);
-                    out[k] = (out[k] & 0xff000000u) | (uint32_t(_mm_cvtsi128_si32(_mm_packus_epi16(q, q))) & 0xffffffu);
+                    out[k] = (out[k] & 0xff000000u) |
+                             (uint32_t(_mm_cvtsi128_si32(_mm_packus_epi16(q, q))) & 0xffffffu);
                 }
             }
         }
@@ -226,7 +222,8 @@ void areaScaled(Image32& dest, const Image32& source, const Rect& destRect,
                 out[i] = outside;
             else if (width[size_t(i)] != 0) {
                 const __m128i q = means(blockSum(i), i, i);
-                out[i] = (out[i] & 0xff000000u) | (uint32_t(_mm_cvtsi128_si32(_mm_packus_epi16(q, q))) & 0xffffffu);
+                out[i] = (out[i] & 0xff000000u) |
+                         (uint32_t(_mm_cvtsi128_si32(_mm_packus_epi16(q, q))) & 0xffffffu);
             }
         }
     }
@@ -244,8 +241,8 @@ void sampleNearestScaled(Image32& dest, const Image32& source, const Rect& destR
     }
 }
 
-void sampleAreaScaled(Image32& dest, const Image32& source, const Rect& destRect,
-                      const SampleOrigin& origin, int zoomPercent, bool mirror, uint32_t outside)
+void sampleAreaScaled(Image32& dest, const Image32& source, const Rect& destRect, const SampleOrigin& origin,
+                      int zoomPercent, bool mirror, uint32_t outside)
 {
     try {
         areaScaled(dest, source, destRect, origin, zoomPercent, mirror, outside);
@@ -262,8 +259,7 @@ struct RotatedWalk {
     int64_t startX, startY;
 };
 
-RotatedWalk rotatedWalk(const Rect& r, const SampleOrigin& origin, const SampleRotation& rot,
-                        bool mirror)
+RotatedWalk rotatedWalk(const Rect& r, const SampleOrigin& origin, const SampleRotation& rot, bool mirror)
 {
     const double m = mirror ? -rot.invScale : rot.invScale;
     const double c = rot.cosNegA, s = rot.sinNegA;
@@ -289,8 +285,7 @@ inline bool finiteRotation(const SampleRotation& rot)
 // (i, j) of the rectangle is start + j * perRow + i * perPixel, which is exactly what adding the
 // increments pixel by pixel and row by row gives.
 template <typename PixelFn>
-void walkRotated(Image32& dest, const Image32& source, const Rect& r, const RotatedWalk& w,
-                 PixelFn pixel)
+void walkRotated(Image32& dest, const Image32& source, const Rect& r, const RotatedWalk& w, PixelFn pixel)
 {
     // Reduced views read about one pixel per cache line, so the lines of a pixel one tile row ahead
     // (and the source row below it, for the bilinear neighbours) are requested early. A prefetch
@@ -313,14 +308,16 @@ void walkRotated(Image32& dest, const Image32& source, const Rect& r, const Rota
                 // row of the next tile: always a pixel needed soon, a tile row of work ahead.
                 const int64_t pdX = j + 1 < ey ? w.dyX : T * w.dxX - (ey - 1 - ty) * w.dyX;
                 const int64_t pdY = j + 1 < ey ? w.dyY : T * w.dxY - (ey - 1 - ty) * w.dyY;
-                if constexpr (requires(uint32_t* o) { pixel.pair(o, X, Y, X, Y); }) {
+                if constexpr (requires(uint32_t * o) { pixel.pair(o, X, Y, X, Y); }) {
                     // Two window pixels per call; their positions are the ones the walk gives.
                     int32_t i = tx;
                     for (; i + 2 <= ex; i += 2, X += 2 * w.dxX, Y += 2 * w.dxY) {
                         if (ahead) {
                             for (int k = 0; k < 2; ++k) {
-                                const int64_t px = std::clamp<int64_t>((X + pdX + k * w.dxX) >> kFix, 0, maxX);
-                                const int64_t py = std::clamp<int64_t>((Y + pdY + k * w.dxY) >> kFix, 0, last);
+                                const int64_t px =
+                                    std::clamp<int64_t>((X + pdX + k * w.dxX) >> kFix, 0, maxX);
+                                const int64_t py =
+                                    std::clamp<int64_t>((Y + pdY + k * w.dxY) >> kFix, 0, last);
                                 const uint32_t* a = base + (last - py) * pitch + px;
                                 __builtin_prefetch(a);
                                 __builtin_prefetch(py < last ? a - pitch : a);
@@ -328,8 +325,7 @@ void walkRotated(Image32& dest, const Image32& source, const Rect& r, const Rota
                         }
                         pixel.pair(out + i, X, Y, X + w.dxX, Y + w.dxY);
                     }
-                    if (i < ex)
-                        out[i] = pixel(X, Y);
+                    if (i < ex) out[i] = pixel(X, Y);
                 } else if (ahead) {
                     for (int32_t i = tx; i < ex; ++i, X += w.dxX, Y += w.dxY) {
                         const int64_t px = std::clamp<int64_t>((X + pdX) >> kFix, 0, maxX);
@@ -340,8 +336,7 @@ void walkRotated(Image32& dest, const Image32& source, const Rect& r, const Rota
                         out[i] = pixel(X, Y);
                     }
                 } else {
-                    for (int32_t i = tx; i < ex; ++i, X += w.dxX, Y += w.dxY)
-                        out[i] = pixel(X, Y);
+                    for (int32_t i = tx; i < ex; ++i, X += w.dxX, Y += w.dxY) out[i] = pixel(X, Y);
                 }
             }
         }
@@ -358,22 +353,26 @@ struct BilinearPixel {
     uint32_t outside;
 
     BilinearPixel(const Image32& source, uint32_t outsideColour)
-        : base(source.pixels), sw(uint64_t(source.width)), sh(uint64_t(source.height)), pitch(source.width),
-          last(int64_t(source.height) - 1), outside(outsideColour)
+        : base(source.pixels),
+          sw(uint64_t(source.width)),
+          sh(uint64_t(source.height)),
+          pitch(source.width),
+          last(int64_t(source.height) - 1),
+          outside(outsideColour)
     {
     }
 
     // (a * f) / 256 per 16-bit lane from the 32-bit product, whose quotient fits 16 bits.
     static __m128i mulDiv256(__m128i a, __m128i f)
     {
-        return _mm_or_si128(_mm_slli_epi16(_mm_mulhi_epu16(a, f), 8), _mm_srli_epi16(_mm_mullo_epi16(a, f), 8));
+        return _mm_or_si128(_mm_slli_epi16(_mm_mulhi_epu16(a, f), 8),
+                            _mm_srli_epi16(_mm_mullo_epi16(a, f), 8));
     }
 
     uint32_t operator()(int64_t X, int64_t Y) const
     {
         const uint64_t sx = uint64_t(X >> kFix), sy = uint64_t(Y >> kFix);
-        if (sx >= sw || sy >= sh)
-            return outside;
+        if (sx >= sw || sy >= sh) return outside;
         const __m128i zero = _mm_setzero_si128();
         const int fx = int(X >> 6) & 255, fy = int(Y >> 6) & 255;
         const uint32_t* up = base + (last - int64_t(sy)) * pitch;
@@ -402,8 +401,8 @@ struct BilinearPixel {
     {
         const uint64_t sx0 = uint64_t(X0 >> kFix), sy0 = uint64_t(Y0 >> kFix);
         const uint64_t sx1 = uint64_t(X1 >> kFix), sy1 = uint64_t(Y1 >> kFix);
-        if (sx0 + 1 >= sw || sy0 + 1 >= sh || sx1 + 1 >= sw || sy1 + 1 >= sh ||
-            X0 < 0 || Y0 < 0 || X1 < 0 || Y1 < 0) {
+        if (sx0 + 1 >= sw || sy0 + 1 >= sh || sx1 + 1 >= sw || sy1 + 1 >= sh || X0 < 0 || Y0 < 0 || X1 < 0 ||
+            Y1 < 0) {
             out[0] = (*this)(X0, Y0);
             out[1] = (*this)(X1, Y1);
             return;
@@ -414,8 +413,9 @@ struct BilinearPixel {
         // Bytes: P00 of both pixels, then P10 of both (and the same for the lower row).
         const __m128i top = _mm_unpacklo_epi32(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(up0)),
                                                _mm_loadl_epi64(reinterpret_cast<const __m128i*>(up1)));
-        const __m128i bot = _mm_unpacklo_epi32(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(up0 - pitch)),
-                                               _mm_loadl_epi64(reinterpret_cast<const __m128i*>(up1 - pitch)));
+        const __m128i bot =
+            _mm_unpacklo_epi32(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(up0 - pitch)),
+                               _mm_loadl_epi64(reinterpret_cast<const __m128i*>(up1 - pitch)));
         const uint64_t f = uint64_t((X0 >> 6) & 255) | (uint64_t((X1 >> 6) & 255) << 16) |
                            (uint64_t((Y0 >> 6) & 255) << 32) | (uint64_t((Y1 >> 6) & 255) << 48);
         const __m128i fw = _mm_unpacklo_epi16(_mm_cvtsi64_si128(int64_t(f)), _mm_cvtsi64_si128(int64_t(f)));
@@ -440,8 +440,7 @@ void sampleNearestRotated(Image32& dest, const Image32& source, const Rect& dest
                           uint32_t outside)
 {
     Rect r;
-    if (!clipDest(dest, source, destRect, r) || !finiteRotation(rotation))
-        return;
+    if (!clipDest(dest, source, destRect, r) || !finiteRotation(rotation)) return;
     const RotatedWalk w = rotatedWalk(r, origin, rotation, mirror);
     const uint64_t sw = uint64_t(source.width), sh = uint64_t(source.height);
     const uint32_t* base = source.pixels;
@@ -459,8 +458,6 @@ void sampleBilinearRotated(Image32& dest, const Image32& source, const Rect& des
                            uint32_t outside)
 {
     Rect r;
-    if (!clipDest(dest, source, destRect, r) || !finiteRotation(rotation))
-        return;
+    if (!clipDest(dest, source, destRect, r) || !finiteRotation(rotation)) return;
     walkRotated(dest, source, r, rotatedWalk(r, origin, rotation, mirror), BilinearPixel(source, outside));
 }
-

@@ -31,8 +31,8 @@ void sampleNearestScaled(Image32& dest, const Image32& source, const Rect& destR
                          const SampleOrigin& origin, int zoomPercent, bool mirror, uint32_t outside);
 // Mean of the covered block of blue, green and red (for zoom below 100 %); the spare byte of the
 // destination pixel is left as it was.
-void sampleAreaScaled(Image32& dest, const Image32& source, const Rect& destRect,
-                      const SampleOrigin& origin, int zoomPercent, bool mirror, uint32_t outside);
+void sampleAreaScaled(Image32& dest, const Image32& source, const Rect& destRect, const SampleOrigin& origin,
+                      int zoomPercent, bool mirror, uint32_t outside);
 // Nearest pixel through the rotation; the source pixel is copied whole.
 void sampleNearestRotated(Image32& dest, const Image32& source, const Rect& destRect,
                           const SampleOrigin& origin, const SampleRotation& rotation, bool mirror,

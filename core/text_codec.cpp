@@ -13,7 +13,8 @@ namespace {
 class Converter {
 public:
     Converter(const char* to, const char* from) : cd_(iconv_open(to, from)) {}
-    ~Converter() {
+    ~Converter()
+    {
         if (ok()) iconv_close(cd_);
     }
     Converter(const Converter&) = delete;
@@ -26,12 +27,14 @@ private:
 };
 
 // Bytes to skip for one unconvertible character at p (n bytes left).
-size_t skipSjis(const unsigned char* p, size_t n) {
+size_t skipSjis(const unsigned char* p, size_t n)
+{
     if (n >= 2 && isLeadByte(p[0]) && p[1] >= 0x40 && p[1] != 0x7F && p[1] <= 0xFC) return 2;
     return 1;
 }
 
-size_t skipUtf8(const unsigned char* p, size_t n) {
+size_t skipUtf8(const unsigned char* p, size_t n)
+{
     size_t len = 1;
     if (p[0] >= 0xF0 && p[0] <= 0xF4)
         len = 4;
@@ -46,7 +49,8 @@ size_t skipUtf8(const unsigned char* p, size_t n) {
 }
 
 bool convert(Converter& conv, std::string_view in, std::string& out,
-             size_t (*skip)(const unsigned char*, size_t)) {
+             size_t (*skip)(const unsigned char*, size_t))
+{
     out.clear();
     try {
         if (!conv.ok()) {
@@ -111,29 +115,34 @@ bool convert(Converter& conv, std::string_view in, std::string& out,
 
 }  // namespace
 
-bool cp932ToUtf8(std::string_view sjis, std::string& out) {
+bool cp932ToUtf8(std::string_view sjis, std::string& out)
+{
     thread_local Converter conv("UTF-8", "CP932");
     return convert(conv, sjis, out, skipSjis);
 }
 
-bool utf8ToCp932(std::string_view utf8, std::string& out) {
+bool utf8ToCp932(std::string_view utf8, std::string& out)
+{
     thread_local Converter conv("CP932", "UTF-8");
     return convert(conv, utf8, out, skipUtf8);
 }
 
-std::string cp932ToUtf8(std::string_view sjis) {
+std::string cp932ToUtf8(std::string_view sjis)
+{
     std::string out;
     cp932ToUtf8(sjis, out);
     return out;
 }
 
-std::string utf8ToCp932(std::string_view utf8) {
+std::string utf8ToCp932(std::string_view utf8)
+{
     std::string out;
     utf8ToCp932(utf8, out);
     return out;
 }
 
-size_t cutSjisLength(std::string_view sjis, size_t maxBytes) {
+size_t cutSjisLength(std::string_view sjis, size_t maxBytes)
+{
     size_t i = 0;
     while (i < sjis.size()) {
         size_t len = (isLeadByte(static_cast<uint8_t>(sjis[i])) && i + 1 < sjis.size()) ? 2 : 1;
@@ -143,14 +152,16 @@ size_t cutSjisLength(std::string_view sjis, size_t maxBytes) {
     return i;
 }
 
-size_t cutUtf8Length(std::string_view utf8, size_t maxBytes) {
+size_t cutUtf8Length(std::string_view utf8, size_t maxBytes)
+{
     if (maxBytes >= utf8.size()) return utf8.size();
     size_t j = maxBytes;
     while (j > 0 && (static_cast<unsigned char>(utf8[j]) & 0xC0) == 0x80) --j;
     return j;
 }
 
-void copySjisField(char* field, size_t fieldSize, std::string_view sjis) {
+void copySjisField(char* field, size_t fieldSize, std::string_view sjis)
+{
     if (!field || fieldSize == 0) return;
     size_t nul = sjis.find('\0');
     if (nul != std::string_view::npos) sjis = sjis.substr(0, nul);

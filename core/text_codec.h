@@ -17,7 +17,10 @@ std::string cp932ToUtf8(std::string_view sjis);
 std::string utf8ToCp932(std::string_view utf8);
 
 // First byte of a double-byte CP932 character: 0x81..0x9F or 0xE0..0xFC.
-constexpr bool isLeadByte(uint8_t b) { return (b >= 0x81 && b <= 0x9F) || (b >= 0xE0 && b <= 0xFC); }
+constexpr bool isLeadByte(uint8_t b)
+{
+    return (b >= 0x81 && b <= 0x9F) || (b >= 0xE0 && b <= 0xFC);
+}
 
 // Length of the longest prefix of at most maxBytes bytes that does not split a character.
 size_t cutSjisLength(std::string_view sjis, size_t maxBytes);

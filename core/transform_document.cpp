@@ -9,8 +9,7 @@ namespace {
 
 void refreshViews(Document& doc)
 {
-    if (doc.observer)
-        doc.observer->documentRefresh(RefreshCanvas | RefreshLayerWindow, -1);
+    if (doc.observer) doc.observer->documentRefresh(RefreshCanvas | RefreshLayerWindow, -1);
 }
 
 bool validSize(int32_t w, int32_t h)
@@ -21,8 +20,7 @@ bool validSize(int32_t w, int32_t h)
 bool layersMatchDocument(const Document& doc)
 {
     for (const auto& layer : doc.layers)
-        if (layer->plane.isEmpty() || layer->plane.width != doc.width ||
-            layer->plane.height != doc.height)
+        if (layer->plane.isEmpty() || layer->plane.width != doc.width || layer->plane.height != doc.height)
             return false;
     return !doc.layers.empty();
 }
@@ -38,8 +36,7 @@ bool transformEveryLayer(const Document& doc, std::vector<DensityPlane>& planes,
         return false;
     }
     for (size_t i = 0; i < doc.layers.size(); ++i)
-        if (!op(doc.layers[i]->plane, planes[i]))
-            return false;
+        if (!op(doc.layers[i]->plane, planes[i])) return false;
     return true;
 }
 
@@ -47,8 +44,7 @@ bool transformEveryLayer(const Document& doc, std::vector<DensityPlane>& planes,
 template <typename Op>
 bool reshapeDocument(Document& doc, int32_t w, int32_t h, bool turn, bool clockwise, Op op)
 {
-    if (!validSize(w, h) || !layersMatchDocument(doc))
-        return false;
+    if (!validSize(w, h) || !layersMatchDocument(doc)) return false;
     std::vector<DensityPlane> planes;
     DocumentRasters rasters;
     if (!transformEveryLayer(doc, planes, op) || !prepareDocumentRasters(w, h, rasters))
@@ -68,11 +64,9 @@ bool reshapeDocument(Document& doc, int32_t w, int32_t h, bool turn, bool clockw
 
 bool prepareDocumentRasters(int32_t w, int32_t h, DocumentRasters& out)
 {
-    if (!validSize(w, h))
-        return false;
+    if (!validSize(w, h)) return false;
     DocumentRasters r;
-    if (!r.composite.create(w, h) || !r.strokePlane.create(w, h) || !r.backupPlane.create(w, h))
-        return false;
+    if (!r.composite.create(w, h) || !r.strokePlane.create(w, h) || !r.backupPlane.create(w, h)) return false;
     r.composite.fill(0);
     r.strokePlane.clear();
     r.backupPlane.clear();
@@ -84,8 +78,7 @@ bool prepareDocumentRasters(int32_t w, int32_t h, DocumentRasters& out)
 
 void commitDocumentGeometry(Document& doc, std::vector<DensityPlane>& planes, DocumentRasters& rasters)
 {
-    for (size_t i = 0; i < doc.layers.size() && i < planes.size(); ++i)
-        doc.layers[i]->plane.swap(planes[i]);
+    for (size_t i = 0; i < doc.layers.size() && i < planes.size(); ++i) doc.layers[i]->plane.swap(planes[i]);
     doc.width = rasters.width;
     doc.height = rasters.height;
     doc.composite.swap(rasters.composite);
@@ -95,8 +88,7 @@ void commitDocumentGeometry(Document& doc, std::vector<DensityPlane>& planes, Do
 
 bool documentFlipLayer(Document& doc, bool vertical)
 {
-    if (!doc.current || doc.current->plane.isEmpty())
-        return false;
+    if (!doc.current || doc.current->plane.isEmpty()) return false;
     doc.history.recordLayerFlip(doc, vertical);
     if (vertical)
         flipVertical(doc.current->plane);
@@ -108,8 +100,7 @@ bool documentFlipLayer(Document& doc, bool vertical)
 
 bool documentInvertLayer(Document& doc)
 {
-    if (!doc.current || doc.current->plane.isEmpty())
-        return false;
+    if (!doc.current || doc.current->plane.isEmpty()) return false;
     doc.history.recordInvert(doc);
     doc.current->plane.invert();
     refreshViews(doc);
@@ -118,8 +109,7 @@ bool documentInvertLayer(Document& doc)
 
 bool documentFlipAll(Document& doc, bool vertical)
 {
-    if (!layersMatchDocument(doc))
-        return false;
+    if (!layersMatchDocument(doc)) return false;
     doc.history.recordFlipAll(doc, vertical);
     for (auto& layer : doc.layers) {
         if (vertical)
@@ -133,36 +123,30 @@ bool documentFlipAll(Document& doc, bool vertical)
 
 bool documentTurnAll(Document& doc, bool clockwise)
 {
-    return reshapeDocument(doc, doc.height, doc.width, true, clockwise,
-                           [clockwise](const DensityPlane& s, DensityPlane& d) {
-                               return quarterTurned(s, clockwise, d);
-                           });
+    return reshapeDocument(
+        doc, doc.height, doc.width, true, clockwise,
+        [clockwise](const DensityPlane& s, DensityPlane& d) { return quarterTurned(s, clockwise, d); });
 }
 
 bool documentResizeCanvas(Document& doc, int32_t w, int32_t h, int anchorX, int anchorY)
 {
-    if (w == doc.width && h == doc.height)
-        return validSize(w, h);
-    return reshapeDocument(doc, w, h, false, false,
-                           [=](const DensityPlane& s, DensityPlane& d) {
-                               return resizedCanvas(s, w, h, anchorX, anchorY, d);
-                           });
+    if (w == doc.width && h == doc.height) return validSize(w, h);
+    return reshapeDocument(doc, w, h, false, false, [=](const DensityPlane& s, DensityPlane& d) {
+        return resizedCanvas(s, w, h, anchorX, anchorY, d);
+    });
 }
 
 bool documentScale(Document& doc, int32_t w, int32_t h)
 {
-    if (w == doc.width && h == doc.height)
-        return validSize(w, h);
+    if (w == doc.width && h == doc.height) return validSize(w, h);
     return reshapeDocument(doc, w, h, false, false,
                            [=](const DensityPlane& s, DensityPlane& d) { return scaled(s, w, h, d); });
 }
 
 bool documentCrop(Document& doc, const Rect& r)
 {
-    if (!rectInside(r, doc.width, doc.height))
-        return false;
-    if (r.w == doc.width && r.h == doc.height)
-        return true;
+    if (!rectInside(r, doc.width, doc.height)) return false;
+    if (r.w == doc.width && r.h == doc.height) return true;
     return reshapeDocument(doc, r.w, r.h, false, false,
                            [=](const DensityPlane& s, DensityPlane& d) { return cropped(s, r, d); });
 }

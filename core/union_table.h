@@ -12,7 +12,8 @@ public:
     // Row a of the table: row(a)[b] = at(a, b).
     static const uint8_t* row(uint8_t a) { return table_.v[a]; }
     // The formula itself, for checking and for code that cannot use the table.
-    static constexpr uint8_t compute(unsigned a, unsigned b) {
+    static constexpr uint8_t compute(unsigned a, unsigned b)
+    {
         return static_cast<uint8_t>(a + b - (a * b + 127) / 255);
     }
 

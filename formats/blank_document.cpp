@@ -4,8 +4,7 @@
 
 bool resetToBlankDocument(Document& doc)
 {
-    if (doc.create(400, 400, true))
-        return true;
+    if (doc.create(400, 400, true)) return true;
     // Memory is short: give up everything the failed read built (layers and the working rasters of
     // its size) so that the small document fits.
     doc.layers.clear();

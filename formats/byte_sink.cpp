@@ -24,17 +24,34 @@ bool patchStored(ByteSink& sink, uint64_t offset, T v, void (*store)(uint8_t*, T
 
 }  // namespace
 
-bool ByteSink::writeU16le(uint16_t v) { return writeStored(*this, v, storeU16le); }
-bool ByteSink::writeU32le(uint32_t v) { return writeStored(*this, v, storeU32le); }
-bool ByteSink::writeU16be(uint16_t v) { return writeStored(*this, v, storeU16be); }
-bool ByteSink::writeU32be(uint32_t v) { return writeStored(*this, v, storeU32be); }
-bool ByteSink::patchU32le(uint64_t offset, uint32_t v) { return patchStored(*this, offset, v, storeU32le); }
-bool ByteSink::patchU32be(uint64_t offset, uint32_t v) { return patchStored(*this, offset, v, storeU32be); }
+bool ByteSink::writeU16le(uint16_t v)
+{
+    return writeStored(*this, v, storeU16le);
+}
+bool ByteSink::writeU32le(uint32_t v)
+{
+    return writeStored(*this, v, storeU32le);
+}
+bool ByteSink::writeU16be(uint16_t v)
+{
+    return writeStored(*this, v, storeU16be);
+}
+bool ByteSink::writeU32be(uint32_t v)
+{
+    return writeStored(*this, v, storeU32be);
+}
+bool ByteSink::patchU32le(uint64_t offset, uint32_t v)
+{
+    return patchStored(*this, offset, v, storeU32le);
+}
+bool ByteSink::patchU32be(uint64_t offset, uint32_t v)
+{
+    return patchStored(*this, offset, v, storeU32be);
+}
 
 bool MemorySink::write(const void* data, size_t n)
 {
-    if (failed_)
-        return false;
+    if (failed_) return false;
     if (n > limit || bytes.size() > limit - n) {
         failed_ = true;
         return false;
@@ -51,8 +68,7 @@ bool MemorySink::write(const void* data, size_t n)
 
 bool MemorySink::writeAt(uint64_t offset, const void* data, size_t n)
 {
-    if (failed_)
-        return false;
+    if (failed_) return false;
     if (offset > bytes.size() || n > bytes.size() - offset) {
         failed_ = true;
         return false;

@@ -12,8 +12,7 @@ bool ByteSource::read(void* dst, size_t n)
     auto* out = static_cast<uint8_t*>(dst);
     while (n > 0) {
         size_t got = readSome(out, n);
-        if (got == 0)
-            return false;
+        if (got == 0) return false;
         out += got;
         n -= got;
     }
@@ -23,8 +22,7 @@ bool ByteSource::read(void* dst, size_t n)
 bool ByteSource::readU16le(uint16_t& v)
 {
     uint8_t b[2];
-    if (!read(b, 2))
-        return false;
+    if (!read(b, 2)) return false;
     v = loadU16le(b);
     return true;
 }
@@ -32,8 +30,7 @@ bool ByteSource::readU16le(uint16_t& v)
 bool ByteSource::readU32le(uint32_t& v)
 {
     uint8_t b[4];
-    if (!read(b, 4))
-        return false;
+    if (!read(b, 4)) return false;
     v = loadU32le(b);
     return true;
 }
@@ -41,8 +38,7 @@ bool ByteSource::readU32le(uint32_t& v)
 bool ByteSource::readU16be(uint16_t& v)
 {
     uint8_t b[2];
-    if (!read(b, 2))
-        return false;
+    if (!read(b, 2)) return false;
     v = loadU16be(b);
     return true;
 }
@@ -50,8 +46,7 @@ bool ByteSource::readU16be(uint16_t& v)
 bool ByteSource::readU32be(uint32_t& v)
 {
     uint8_t b[4];
-    if (!read(b, 4))
-        return false;
+    if (!read(b, 4)) return false;
     v = loadU32be(b);
     return true;
 }
@@ -59,10 +54,8 @@ bool ByteSource::readU32be(uint32_t& v)
 size_t MemorySource::readSome(void* dst, size_t n)
 {
     size_t left = size_ - pos_;
-    if (n > left)
-        n = left;
-    if (n > 0)
-        std::memcpy(dst, data_ + pos_, n);
+    if (n > left) n = left;
+    if (n > 0) std::memcpy(dst, data_ + pos_, n);
     pos_ += n;
     return n;
 }
@@ -77,23 +70,24 @@ bool MemorySource::skip(uint64_t n)
     return true;
 }
 
-FileSource::~FileSource() { close(); }
+FileSource::~FileSource()
+{
+    close();
+}
 
 bool FileSource::open(const std::string& path)
 {
     close();
     // O_NONBLOCK keeps open() from waiting on a FIFO; the type check below refuses it anyway.
     int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-    if (fd < 0)
-        return false;
+    if (fd < 0) return false;
     struct stat st;
     if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
         ::close(fd);
         return false;
     }
     int flags = fcntl(fd, F_GETFL);
-    if (flags >= 0)
-        fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
+    if (flags >= 0) fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
     buffer_ = new (std::nothrow) uint8_t[kBufferSize];
     if (!buffer_) {
         ::close(fd);
@@ -108,8 +102,7 @@ bool FileSource::open(const std::string& path)
 
 void FileSource::close()
 {
-    if (fd_ >= 0)
-        ::close(fd_);
+    if (fd_ >= 0) ::close(fd_);
     fd_ = -1;
     delete[] buffer_;
     buffer_ = nullptr;
@@ -122,10 +115,8 @@ bool FileSource::fill()
     bufStart_ = bufEnd_ = 0;
     for (;;) {
         ssize_t got = ::read(fd_, buffer_, kBufferSize);
-        if (got < 0 && errno == EINTR)
-            continue;
-        if (got <= 0)
-            return false;
+        if (got < 0 && errno == EINTR) continue;
+        if (got <= 0) return false;
         filePos_ += uint64_t(got);
         bufEnd_ = size_t(got);
         return true;
@@ -134,19 +125,15 @@ bool FileSource::fill()
 
 size_t FileSource::readSome(void* dst, size_t n)
 {
-    if (fd_ < 0 || n == 0)
-        return 0;
+    if (fd_ < 0 || n == 0) return 0;
     // A file that grew since it was opened is read only up to its size at open time.
-    if (n > size_ - pos_)
-        n = size_t(size_ - pos_);
-    if (n == 0)
-        return 0;
+    if (n > size_ - pos_) n = size_t(size_ - pos_);
+    if (n == 0) return 0;
     auto* out = static_cast<uint8_t*>(dst);
     size_t done = 0;
     if (bufStart_ < bufEnd_) {
         size_t take = bufEnd_ - bufStart_;
-        if (take > n)
-            take = n;
+        if (take > n) take = n;
         std::memcpy(out, buffer_ + bufStart_, take);
         bufStart_ += take;
         done = take;
@@ -156,15 +143,12 @@ size_t FileSource::readSome(void* dst, size_t n)
         if (want >= kBufferSize) {
             // Large reads go straight into the caller's memory.
             ssize_t got = ::read(fd_, out + done, want);
-            if (got < 0 && errno == EINTR)
-                continue;
-            if (got <= 0)
-                break;
+            if (got < 0 && errno == EINTR) continue;
+            if (got <= 0) break;
             filePos_ += uint64_t(got);
             done += size_t(got);
         } else {
-            if (!fill())
-                break;
+            if (!fill()) break;
             size_t take = bufEnd_ < want ? bufEnd_ : want;
             std::memcpy(out + done, buffer_, take);
             bufStart_ = take;
@@ -177,8 +161,7 @@ size_t FileSource::readSome(void* dst, size_t n)
 
 bool FileSource::skip(uint64_t n)
 {
-    if (fd_ < 0)
-        return false;
+    if (fd_ < 0) return false;
     if (n > size_ - pos_) {
         return false;
     }
@@ -189,8 +172,7 @@ bool FileSource::skip(uint64_t n)
         return true;
     }
     uint64_t target = pos_ + n;
-    if (lseek(fd_, off_t(target), SEEK_SET) < 0)
-        return false;
+    if (lseek(fd_, off_t(target), SEEK_SET) < 0) return false;
     filePos_ = target;
     pos_ = target;
     bufStart_ = bufEnd_ = 0;
@@ -201,10 +183,8 @@ bool readWholeFileBytes(const std::string& path, std::string& out, uint64_t maxS
 {
     out.clear();
     FileSource src;
-    if (!src.open(path))
-        return false;
-    if (src.size() > maxSize)
-        return false;
+    if (!src.open(path)) return false;
+    if (src.size() > maxSize) return false;
     try {
         out.resize(size_t(src.size()));
     } catch (...) {

@@ -34,8 +34,7 @@ public:
 
 class MemorySource final : public ByteSource {
 public:
-    MemorySource(const void* data, size_t size)
-        : data_(static_cast<const uint8_t*>(data)), size_(size) {}
+    MemorySource(const void* data, size_t size) : data_(static_cast<const uint8_t*>(data)), size_(size) {}
     size_t readSome(void* dst, size_t n) override;
     bool skip(uint64_t n) override;
     uint64_t position() const override { return pos_; }
@@ -70,12 +69,12 @@ private:
 
     int fd_ = -1;
     uint64_t size_ = 0;
-    uint64_t pos_ = 0;           // logical position
-    uint64_t filePos_ = 0;       // position of the descriptor
+    uint64_t pos_ = 0;      // logical position
+    uint64_t filePos_ = 0;  // position of the descriptor
     static constexpr size_t kBufferSize = 65536;
     uint8_t* buffer_ = nullptr;
-    size_t bufStart_ = 0;        // next unread byte in the buffer
-    size_t bufEnd_ = 0;          // end of the valid bytes
+    size_t bufStart_ = 0;  // next unread byte in the buffer
+    size_t bufEnd_ = 0;    // end of the valid bytes
 };
 
 // Reads a whole regular file into memory. Fails when the file is missing, not a regular file, cannot
@@ -83,12 +82,18 @@ private:
 bool readWholeFileBytes(const std::string& path, std::string& out, uint64_t maxSize);
 
 // Little- and big-endian helpers for fixed buffers.
-inline uint16_t loadU16le(const uint8_t* p) { return uint16_t(p[0] | (p[1] << 8)); }
+inline uint16_t loadU16le(const uint8_t* p)
+{
+    return uint16_t(p[0] | (p[1] << 8));
+}
 inline uint32_t loadU32le(const uint8_t* p)
 {
     return uint32_t(p[0]) | (uint32_t(p[1]) << 8) | (uint32_t(p[2]) << 16) | (uint32_t(p[3]) << 24);
 }
-inline uint16_t loadU16be(const uint8_t* p) { return uint16_t((p[0] << 8) | p[1]); }
+inline uint16_t loadU16be(const uint8_t* p)
+{
+    return uint16_t((p[0] << 8) | p[1]);
+}
 inline uint32_t loadU32be(const uint8_t* p)
 {
     return (uint32_t(p[0]) << 24) | (uint32_t(p[1]) << 16) | (uint32_t(p[2]) << 8) | uint32_t(p[3]);

@@ -22,24 +22,28 @@ const char* const kNewImageFailedMessage = "新規ｲﾒｰｼﾞの作成に失
 
 std::string stripEnclosingQuotes(std::string_view path)
 {
-    if (path.size() >= 3 && path.front() == '"')
-        return std::string(path.substr(1, path.size() - 2));
+    if (path.size() >= 3 && path.front() == '"') return std::string(path.substr(1, path.size() - 2));
     return std::string(path);
 }
 
 std::string openStatusMessage(OpenStatus status)
 {
     switch (status) {
-    case OpenStatus::Ok: return std::string();
-    case OpenStatus::ReadFailed: return "画像の読み込みに失敗";
-    case OpenStatus::TooLarge: {
-        char text[64];
-        std::snprintf(text, sizeof text, "画像ｻｲｽﾞは%dx%dまでです", Document::MaxSize, Document::MaxSize);
-        return text;
-    }
-    case OpenStatus::PsdNotRgb8: return "PSD: ｶﾗｰが8bitRGBではありません";
-    case OpenStatus::PsdFormatError: return "PSD: ﾌｫｰﾏｯﾄｴﾗｰ";
-    case OpenStatus::PsdSizeOutOfRange: return "画像ｻｲｽﾞが小さいか大きすぎます";
+        case OpenStatus::Ok:
+            return std::string();
+        case OpenStatus::ReadFailed:
+            return "画像の読み込みに失敗";
+        case OpenStatus::TooLarge: {
+            char text[64];
+            std::snprintf(text, sizeof text, "画像ｻｲｽﾞは%dx%dまでです", Document::MaxSize, Document::MaxSize);
+            return text;
+        }
+        case OpenStatus::PsdNotRgb8:
+            return "PSD: ｶﾗｰが8bitRGBではありません";
+        case OpenStatus::PsdFormatError:
+            return "PSD: ﾌｫｰﾏｯﾄｴﾗｰ";
+        case OpenStatus::PsdSizeOutOfRange:
+            return "画像ｻｲｽﾞが小さいか大きすぎます";
     }
     return "画像の読み込みに失敗";
 }
@@ -83,10 +87,8 @@ OpenResult openLayered(OpenResult r, LayeredReaderFn reader, Document& doc)
 OpenResult openPicture(OpenResult r, Document& doc)
 {
     int64_t w = 0, h = 0;
-    if (!readPictureSizeFile(r.path, w, h))
-        return finish(r, OpenStatus::ReadFailed, false);
-    if (w > Document::MaxSize || h > Document::MaxSize)
-        return finish(r, OpenStatus::TooLarge, false);
+    if (!readPictureSizeFile(r.path, w, h)) return finish(r, OpenStatus::ReadFailed, false);
+    if (w > Document::MaxSize || h > Document::MaxSize) return finish(r, OpenStatus::TooLarge, false);
     if (!doc.create(int32_t(w), int32_t(h), true)) {
         // Not enough memory for the picture's size; create() left the document as it was, and the
         // blank 400 × 400 one replaces it only if it can be made.
@@ -96,12 +98,12 @@ OpenResult openPicture(OpenResult r, Document& doc)
     Image32 image;
     bool hasAlpha = false;
     if (!loadPicture(r.path, image, hasAlpha) || doc.layerCount() < 1)
-        return finish(r, OpenStatus::ReadFailed, true);   // the blank document of the picture's size
+        return finish(r, OpenStatus::ReadFailed, true);  // the blank document of the picture's size
     image.imageToPlane(doc.layers[0]->plane, hasAlpha);
     return finish(r, OpenStatus::Ok, true);
 }
 
-} // namespace
+}  // namespace
 
 OpenResult openDocumentFile(std::string_view rawPath, Document& doc)
 {
@@ -113,10 +115,8 @@ OpenResult openDocumentFile(std::string_view rawPath, Document& doc)
         bool ok = ext == "lnt" ? readLntFile(r.path, doc, &reset) : readTnrFile(r.path, doc, &reset);
         return finish(r, ok ? OpenStatus::Ok : OpenStatus::ReadFailed, reset);
     }
-    if (LayeredReaderFn reader = findLayeredReader(ext))
-        return openLayered(r, reader, doc);
-    if (ext == "psd")
-        return finish(r, OpenStatus::ReadFailed, false);   // no PSD module in this build
+    if (LayeredReaderFn reader = findLayeredReader(ext)) return openLayered(r, reader, doc);
+    if (ext == "psd") return finish(r, OpenStatus::ReadFailed, false);  // no PSD module in this build
     return openPicture(r, doc);
 }
 
@@ -125,12 +125,10 @@ namespace {
 bool saveComposite(const std::string& path, const std::string& ext, const Document& doc,
                    const SaveSettings& settings, SaveProgress* progress)
 {
-    if (progress)
-        progress->setRange(2);
+    if (progress) progress->setRange(2);
     Image32 composite;
     bool ok = flatten(doc, composite, settings.imageBkCol);
-    if (progress)
-        progress->step();
+    if (progress) progress->step();
     if (ok) {
         if (ext == "bmp") {
             ok = writeCompositeBmpFile(path, composite);
@@ -145,24 +143,21 @@ bool saveComposite(const std::string& path, const std::string& ext, const Docume
             ok = false;
         }
     }
-    if (progress)
-        progress->step();
+    if (progress) progress->step();
     return ok;
 }
 
-} // namespace
+}  // namespace
 
 bool runSaveJob(const std::string& path, const Document& doc, const SaveSettings& settings,
                 SaveProgress* progress)
 {
     const std::string ext = fileExtensionLower(path);
     std::function<void()> step;
-    if (progress)
-        step = [progress] { progress->step(); };
+    if (progress) step = [progress] { progress->step(); };
     bool ok;
     if (ext == "lnt" || ext == "tnr" || ext == "psd") {
-        if (progress)
-            progress->setRange(doc.layerCount());
+        if (progress) progress->setRange(doc.layerCount());
         if (ext == "lnt") {
             LntWriteOptions o;
             o.omitPreview = (settings.saveFlag & 1) != 0;
@@ -179,17 +174,14 @@ bool runSaveJob(const std::string& path, const Document& doc, const SaveSettings
     } else {
         ok = saveComposite(path, ext, doc, settings, progress);
     }
-    if (settings.settleMs > 0)
-        std::this_thread::sleep_for(std::chrono::milliseconds(settings.settleMs));
+    if (settings.settleMs > 0) std::this_thread::sleep_for(std::chrono::milliseconds(settings.settleMs));
     return ok;
 }
 
 std::string autoSavePath(const std::string& programDir)
 {
-    if (programDir.empty())
-        return "AutoSave.lnt";
-    if (programDir.back() == '/')
-        return programDir + "AutoSave.lnt";
+    if (programDir.empty()) return "AutoSave.lnt";
+    if (programDir.back() == '/') return programDir + "AutoSave.lnt";
     return programDir + "/AutoSave.lnt";
 }
 

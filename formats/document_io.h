@@ -12,11 +12,11 @@ class Document;
 
 enum class OpenStatus {
     Ok,
-    ReadFailed,        // "画像の読み込みに失敗"
-    TooLarge,          // "画像ｻｲｽﾞは%dx%dまでです" with 9000, 9000
-    PsdNotRgb8,        // "PSD: ｶﾗｰが8bitRGBではありません"
-    PsdFormatError,    // "PSD: ﾌｫｰﾏｯﾄｴﾗｰ"
-    PsdSizeOutOfRange, // "画像ｻｲｽﾞが小さいか大きすぎます"
+    ReadFailed,         // "画像の読み込みに失敗"
+    TooLarge,           // "画像ｻｲｽﾞは%dx%dまでです" with 9000, 9000
+    PsdNotRgb8,         // "PSD: ｶﾗｰが8bitRGBではありません"
+    PsdFormatError,     // "PSD: ﾌｫｰﾏｯﾄｴﾗｰ"
+    PsdSizeOutOfRange,  // "画像ｻｲｽﾞが小さいか大きすぎます"
 };
 
 struct OpenResult {
@@ -39,14 +39,14 @@ OpenResult openDocumentFile(std::string_view path, Document& doc);
 
 // The UTF-8 message for a status; empty for Ok.
 std::string openStatusMessage(OpenStatus status);
-extern const char* const kSaveFailedMessage;       // "保存に失敗しました"
-extern const char* const kNewImageFailedMessage;   // "新規ｲﾒｰｼﾞの作成に失敗" (Document::create failed)
+extern const char* const kSaveFailedMessage;  // "保存に失敗しました"
+extern const char* const kNewImageFailedMessage;  // "新規ｲﾒｰｼﾞの作成に失敗" (Document::create failed)
 
 // Receives the progress of a save job (the progress dialog's bar).
 class SaveProgress {
 public:
     virtual ~SaveProgress() = default;
-    virtual void setRange(int maximum) = 0;   // range 0..maximum, position 0
+    virtual void setRange(int maximum) = 0;  // range 0..maximum, position 0
     virtual void step() = 0;
 };
 

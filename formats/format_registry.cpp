@@ -40,14 +40,38 @@ Fn get(std::map<std::string, Fn, std::less<>>& map, std::string_view ext)
     return it == map.end() ? nullptr : it->second;
 }
 
-} // namespace
+}  // namespace
 
-void registerDocumentWriter(std::string_view ext, DocumentWriterFn fn) { put(registry().documentWriters, ext, fn); }
-void registerCompositeWriter(std::string_view ext, CompositeWriterFn fn) { put(registry().compositeWriters, ext, fn); }
-void registerLayeredReader(std::string_view ext, LayeredReaderFn fn) { put(registry().layeredReaders, ext, fn); }
-void registerPictureReader(std::string_view ext, PictureReaderFn fn) { put(registry().pictureReaders, ext, fn); }
+void registerDocumentWriter(std::string_view ext, DocumentWriterFn fn)
+{
+    put(registry().documentWriters, ext, fn);
+}
+void registerCompositeWriter(std::string_view ext, CompositeWriterFn fn)
+{
+    put(registry().compositeWriters, ext, fn);
+}
+void registerLayeredReader(std::string_view ext, LayeredReaderFn fn)
+{
+    put(registry().layeredReaders, ext, fn);
+}
+void registerPictureReader(std::string_view ext, PictureReaderFn fn)
+{
+    put(registry().pictureReaders, ext, fn);
+}
 
-DocumentWriterFn findDocumentWriter(std::string_view ext) { return get(registry().documentWriters, ext); }
-CompositeWriterFn findCompositeWriter(std::string_view ext) { return get(registry().compositeWriters, ext); }
-LayeredReaderFn findLayeredReader(std::string_view ext) { return get(registry().layeredReaders, ext); }
-PictureReaderFn findPictureReader(std::string_view ext) { return get(registry().pictureReaders, ext); }
+DocumentWriterFn findDocumentWriter(std::string_view ext)
+{
+    return get(registry().documentWriters, ext);
+}
+CompositeWriterFn findCompositeWriter(std::string_view ext)
+{
+    return get(registry().compositeWriters, ext);
+}
+LayeredReaderFn findLayeredReader(std::string_view ext)
+{
+    return get(registry().layeredReaders, ext);
+}
+PictureReaderFn findPictureReader(std::string_view ext)
+{
+    return get(registry().pictureReaders, ext);
+}

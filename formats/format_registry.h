@@ -21,17 +21,17 @@ class Image32;
 
 // Values the save job takes from the settings.
 struct SaveSettings {
-    int pngComp = 6;                    // PNGComp, 0..9
-    int jpegQuality = 85;               // JPEGQua, 1..100
-    uint16_t saveFlag = 0;              // SaveFlag; bit 0 = no preview in native files
-    uint32_t imageBkCol = 0x00ffffff;   // ImageBkCol, paper of every flattened composite
-    int threads = 4;                    // threads compressing the layers of lnt and tnr saves
-    int settleMs = 0;                   // pause after the writer returns (the progress dialog's 100)
+    int pngComp = 6;                   // PNGComp, 0..9
+    int jpegQuality = 85;              // JPEGQua, 1..100
+    uint16_t saveFlag = 0;             // SaveFlag; bit 0 = no preview in native files
+    uint32_t imageBkCol = 0x00ffffff;  // ImageBkCol, paper of every flattened composite
+    int threads = 4;                   // threads compressing the layers of lnt and tnr saves
+    int settleMs = 0;                  // pause after the writer returns (the progress dialog's 100)
 };
 
 // Writes the whole document (layered formats). progressStep is called once per layer; may be empty.
-using DocumentWriterFn = bool (*)(const std::string& path, const Document& doc,
-                                  const SaveSettings& settings, const std::function<void()>& progressStep);
+using DocumentWriterFn = bool (*)(const std::string& path, const Document& doc, const SaveSettings& settings,
+                                  const std::function<void()>& progressStep);
 // Writes the flattened composite (picture formats).
 using CompositeWriterFn = bool (*)(const std::string& path, const Image32& composite,
                                    const SaveSettings& settings);

@@ -11,7 +11,10 @@ constexpr uint32_t kEmpty = 0xFFFFFFFFu;  // key 0xFFFFF never occurs: prefix 40
 constexpr int kSlots = 8192;
 constexpr size_t kOutSize = 256 * 256;  // whole sub-blocks collected before a sink write
 
-int clampShift(int s) { return s < 0 ? 0 : (s > 7 ? 7 : s); }
+int clampShift(int s)
+{
+    return s < 0 ? 0 : (s > 7 ? 7 : s);
+}
 
 }  // namespace
 
@@ -169,8 +172,8 @@ bool GifLzwEncoder::encode(ByteSink& sink, const uint8_t* indices, size_t count,
     return sink.ok();
 }
 
-bool gifFrame(ByteSink& sink, GifLzwEncoder& lzw, const uint8_t* indices, int width, int height,
-              int delay, int shift)
+bool gifFrame(ByteSink& sink, GifLzwEncoder& lzw, const uint8_t* indices, int width, int height, int delay,
+              int shift)
 {
     if (width < 1 || height < 1 || width > 65535 || height > 65535 || !indices) return false;
     uint8_t gce[8] = {0x21, 0xF9, 4, 0x04, 0, 0, 0, 0};
@@ -186,8 +189,8 @@ bool gifFrame(ByteSink& sink, GifLzwEncoder& lzw, const uint8_t* indices, int wi
 
 bool gifEnd(ByteSink& sink)
 {
-    static const uint8_t tail[] = {0x21, 0xFF, 11, 'N', 'E', 'T', 'S', 'C', 'A', 'P', 'E',
-                                   '2',  '.',  '0', 3,  1,   0,   0,   0,   0x3B};
+    static const uint8_t tail[] = {0x21, 0xFF, 11,  'N', 'E', 'T', 'S', 'C', 'A', 'P',
+                                   'E',  '2',  '.', '0', 3,   1,   0,   0,   0,   0x3B};
     sink.write(tail, sizeof tail);
     return sink.ok();
 }

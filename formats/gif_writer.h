@@ -37,7 +37,7 @@ private:
     uint32_t* table_ = nullptr;  // key << 12 | code, or kEmpty
     uint8_t* out_ = nullptr;     // sub-blocks waiting to be written
     size_t outUsed_ = 0;
-    size_t blockStart_ = 0;      // position of the current sub-block's length byte
+    size_t blockStart_ = 0;  // position of the current sub-block's length byte
     ByteSink* sink_ = nullptr;
     uint32_t bitBuf_ = 0;
     int bitCount_ = 0;
@@ -48,8 +48,8 @@ private:
 
 // One graphic control extension (delay in hundredths of a second), image descriptor and LZW image.
 // indices holds width x height bytes, rows from the top, each below 256 >> shift.
-bool gifFrame(ByteSink& sink, GifLzwEncoder& lzw, const uint8_t* indices, int width, int height,
-              int delay, int shift);
+bool gifFrame(ByteSink& sink, GifLzwEncoder& lzw, const uint8_t* indices, int width, int height, int delay,
+              int shift);
 
 // The looping application extension and the trailer.
 bool gifEnd(ByteSink& sink);

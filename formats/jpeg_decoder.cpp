@@ -31,11 +31,10 @@ constexpr int kMaxScans = 1000;
 void onProgress(j_common_ptr cinfo)
 {
     auto* d = reinterpret_cast<j_decompress_ptr>(cinfo);
-    if (d->is_decompressor && d->input_scan_number > kMaxScans)
-        onError(cinfo);
+    if (d->is_decompressor && d->input_scan_number > kMaxScans) onError(cinfo);
 }
 
-} // namespace
+}  // namespace
 
 namespace {
 
@@ -87,8 +86,7 @@ bool runDecode(const uint8_t* data, size_t size, Image32& img, std::unique_ptr<u
         if (!cmyk) {
             JSAMPROW row = reinterpret_cast<JSAMPROW>(dst);
             jpeg_read_scanlines(&cinfo, &row, 1);
-            for (int32_t x = 0; x < w; ++x)
-                dst[x] |= 0xff000000u;
+            for (int32_t x = 0; x < w; ++x) dst[x] |= 0xff000000u;
         } else {
             JSAMPROW row = cmykRow.get();
             jpeg_read_scanlines(&cinfo, &row, 1);
@@ -111,16 +109,14 @@ bool runDecode(const uint8_t* data, size_t size, Image32& img, std::unique_ptr<u
     return true;
 }
 
-} // namespace
+}  // namespace
 
 bool decodeJpeg(const uint8_t* data, size_t size, Image32& out)
 {
-    if (size < 4 || size > 0xffffffffu)
-        return false;
+    if (size < 4 || size > 0xffffffffu) return false;
     Image32 img;
     std::unique_ptr<uint8_t[]> cmykRow;
-    if (!runDecode(data, size, img, cmykRow))
-        return false;
+    if (!runDecode(data, size, img, cmykRow)) return false;
     out.swap(img);
     return true;
 }

@@ -34,8 +34,7 @@ struct JpegHuffmanTable {
     const uint8_t* values;
     int valueCount;
 };
-extern const JpegHuffmanTable kJpegDcLuminance, kJpegAcLuminance, kJpegDcChrominance,
-    kJpegAcChrominance;
+extern const JpegHuffmanTable kJpegDcLuminance, kJpegAcLuminance, kJpegDcChrominance, kJpegAcChrominance;
 
 // Registers the writer for "jpg" saves with the open/save dispatch (formats/format_registry.h),
 // at the quality of the save settings. Call once at start-up.

@@ -18,15 +18,12 @@ LayerDeflater::LayerDeflater(const Document& doc, Job job, int threads) : doc_(d
 void LayerDeflater::start(int threads)
 {
     const int cores = int(std::thread::hardware_concurrency());
-    if (cores > 0 && threads > cores)
-        threads = cores;
-    if (threads < 1)
-        threads = 1;
+    if (cores > 0 && threads > cores) threads = cores;
+    if (threads < 1) threads = 1;
     try {
         slots_.resize(size_t(doc_.layerCount()));
-        window_ = threads + 1;   // one finished layer waiting while every worker runs
-        for (int t = 0; t < threads; ++t)
-            workers_.emplace_back([this] { work(); });
+        window_ = threads + 1;  // one finished layer waiting while every worker runs
+        for (int t = 0; t < threads; ++t) workers_.emplace_back([this] { work(); });
     } catch (...) {
         // Fewer (or no) workers: take() compresses whatever is left itself.
     }
@@ -39,8 +36,7 @@ LayerDeflater::~LayerDeflater()
         stop_ = true;
     }
     changed_.notify_all();
-    for (std::thread& t : workers_)
-        t.join();
+    for (std::thread& t : workers_) t.join();
 }
 
 bool LayerDeflater::compress(int i, std::vector<uint8_t>& out) const
@@ -53,15 +49,13 @@ bool LayerDeflater::compress(int i, std::vector<uint8_t>& out) const
         }
     }
     const DensityPlane& plane = doc_.layers[size_t(i)]->plane;
-    if (plane.isEmpty())
-        return false;
+    if (plane.isEmpty()) return false;
     MemorySink sink;
     try {
         sink.bytes.reserve(plane.byteSize() / 4 + 1024);
     } catch (...) {
     }
-    if (deflateBlock(sink, plane.data, plane.byteSize(), level_, bufferSize_) < 0)
-        return false;
+    if (deflateBlock(sink, plane.data, plane.byteSize(), level_, bufferSize_) < 0) return false;
     out.swap(sink.bytes);
     return true;
 }
@@ -70,11 +64,9 @@ void LayerDeflater::work()
 {
     std::unique_lock<std::mutex> lock(mutex_);
     for (;;) {
-        changed_.wait(lock, [this] {
-            return stop_ || (next_ < int(slots_.size()) && next_ < released_ + window_);
-        });
-        if (stop_)
-            return;
+        changed_.wait(
+            lock, [this] { return stop_ || (next_ < int(slots_.size()) && next_ < released_ + window_); });
+        if (stop_) return;
         int i = next_++;
         slots_[size_t(i)].state = Slot::Running;
         lock.unlock();
@@ -90,8 +82,7 @@ void LayerDeflater::work()
 const std::vector<uint8_t>* LayerDeflater::take(int i)
 {
     std::unique_lock<std::mutex> lock(mutex_);
-    if (i < 0 || i >= int(slots_.size()))
-        return nullptr;
+    if (i < 0 || i >= int(slots_.size())) return nullptr;
     Slot& slot = slots_[size_t(i)];
     if (workers_.empty() && slot.state == Slot::Waiting) {
         // No worker could be started: compress here.
@@ -111,10 +102,8 @@ void LayerDeflater::release(int i)
 {
     {
         std::lock_guard<std::mutex> lock(mutex_);
-        if (i >= 0 && i < int(slots_.size()))
-            std::vector<uint8_t>().swap(slots_[size_t(i)].bytes);
-        if (i + 1 > released_)
-            released_ = i + 1;
+        if (i >= 0 && i < int(slots_.size())) std::vector<uint8_t>().swap(slots_[size_t(i)].bytes);
+        if (i + 1 > released_) released_ = i + 1;
     }
     changed_.notify_all();
 }

@@ -49,9 +49,9 @@ private:
     std::vector<Slot> slots_;
     std::mutex mutex_;
     std::condition_variable changed_;
-    int next_ = 0;         // next layer a worker picks up
-    int released_ = 0;     // layers below this index are stored and freed
-    int window_ = 2;       // layers allowed ahead of the writer (compressed bytes held at once)
+    int next_ = 0;      // next layer a worker picks up
+    int released_ = 0;  // layers below this index are stored and freed
+    int window_ = 2;    // layers allowed ahead of the writer (compressed bytes held at once)
     bool stop_ = false;
     std::vector<std::thread> workers_;
 };

@@ -32,11 +32,9 @@ bool writeZeroRunLayer(ByteSink& sink, const DensityPlane& plane)
 {
     const Rect r{0, 0, plane.width, plane.height};
     size_t n = plane.zeroRunSize(r);
-    if (n > 0xffffffffu)
-        return false;
+    if (n > 0xffffffffu) return false;
     std::unique_ptr<uint8_t[]> buf(new (std::nothrow) uint8_t[n ? n : 1]);
-    if (!buf)
-        return false;
+    if (!buf) return false;
     plane.zeroRunEncode(r, buf.get());
     return sink.writeU32le(uint32_t(n)) && sink.write(buf.get(), n);
 }
@@ -49,22 +47,19 @@ void writePreview(ByteSink& sink, const Document& doc, uint32_t imageBkCol, bool
         return;
     }
     Image32 composite;
-    if (!flatten(doc, composite, imageBkCol))
-        return;                                 // no preview; the save goes on
+    if (!flatten(doc, composite, imageBkCol)) return;  // no preview; the save goes on
     DeflateToSink z(sink, kBuffer);
-    if (!z.begin(kLevel))
-        return;
-    if (!z.feed(composite.pixels, composite.pixelCount() * 4) || !z.finish() ||
-        z.written() > 0xffffffffu || !sink.patchU32le(sizePos, uint32_t(z.written())))
+    if (!z.begin(kLevel)) return;
+    if (!z.feed(composite.pixels, composite.pixelCount() * 4) || !z.finish() || z.written() > 0xffffffffu ||
+        !sink.patchU32le(sizePos, uint32_t(z.written())))
         failed = true;
 }
 
-} // namespace
+}  // namespace
 
 bool writeLnt(ByteSink& sink, const Document& doc, const LntWriteOptions& options)
 {
-    if (doc.width <= 0 || doc.height <= 0 || doc.width > 0xffff || doc.height > 0xffff)
-        return false;
+    if (doc.width <= 0 || doc.height <= 0 || doc.width > 0xffff || doc.height > 0xffff) return false;
     uint8_t head[19];
     std::memcpy(head, kMagic, 7);
     head[7] = 0;
@@ -74,8 +69,7 @@ bool writeLnt(ByteSink& sink, const Document& doc, const LntWriteOptions& option
     storeU16le(head + 14, uint16_t(doc.nextLayerNumber));
     storeU16le(head + 16, uint16_t(doc.currentIndex));
     head[18] = options.zeroRun ? 1 : 0;
-    if (!sink.write(head, sizeof head))
-        return false;
+    if (!sink.write(head, sizeof head)) return false;
     // zlib layers may be compressed ahead on other threads, starting while the preview is made;
     // they come back in order.
     std::unique_ptr<LayerDeflater> ahead;
@@ -84,24 +78,19 @@ bool writeLnt(ByteSink& sink, const Document& doc, const LntWriteOptions& option
 
     bool failed = false;
     if (options.zeroRun || options.omitPreview) {
-        if (!sink.writeU32le(0))
-            return false;
+        if (!sink.writeU32le(0)) return false;
     } else {
         writePreview(sink, doc, options.imageBkCol, failed);
-        if (failed)
-            return false;
+        if (failed) return false;
     }
 
     for (int i = 0; i < doc.layerCount(); ++i) {
         const Layer& layer = *doc.layers[size_t(i)];
         const DensityPlane& plane = layer.plane;
-        if (plane.isEmpty() || plane.width != doc.width || plane.height != doc.height)
-            return false;
-        if (!writeRecordHead(sink, layer))
-            return false;
+        if (plane.isEmpty() || plane.width != doc.width || plane.height != doc.height) return false;
+        if (!writeRecordHead(sink, layer)) return false;
         if (options.zeroRun) {
-            if (!writeZeroRunLayer(sink, plane))
-                return false;
+            if (!writeZeroRunLayer(sink, plane)) return false;
         } else if (ahead) {
             const std::vector<uint8_t>* bytes = ahead->take(i);
             if (!bytes || bytes->size() > 0xffffffffu || !sink.writeU32le(uint32_t(bytes->size())) ||
@@ -110,14 +99,11 @@ bool writeLnt(ByteSink& sink, const Document& doc, const LntWriteOptions& option
             ahead->release(i);
         } else {
             uint64_t sizePos = sink.position();
-            if (!sink.writeU32le(0))
-                return false;
+            if (!sink.writeU32le(0)) return false;
             int64_t n = deflateBlock(sink, plane.data, plane.byteSize(), kLevel, kBuffer);
-            if (n < 0 || n > 0xffffffffLL || !sink.patchU32le(sizePos, uint32_t(n)))
-                return false;
+            if (n < 0 || n > 0xffffffffLL || !sink.patchU32le(sizePos, uint32_t(n))) return false;
         }
-        if (options.progressStep)
-            options.progressStep();
+        if (options.progressStep) options.progressStep();
     }
     return sink.ok();
 }
@@ -125,8 +111,7 @@ bool writeLnt(ByteSink& sink, const Document& doc, const LntWriteOptions& option
 bool writeLntFile(const std::string& path, const Document& doc, const LntWriteOptions& options)
 {
     FileSink sink;
-    if (!sink.open(path))
-        return false;
+    if (!sink.open(path)) return false;
     if (!writeLnt(sink, doc, options)) {
         sink.abort();
         return false;
@@ -145,8 +130,7 @@ struct LntHeader {
 bool readHeader(ByteSource& src, LntHeader& h)
 {
     uint8_t b[23];
-    if (!src.read(b, sizeof b) || std::memcmp(b, kMagic, 7) != 0 || b[7] != 0)
-        return false;
+    if (!src.read(b, sizeof b) || std::memcmp(b, kMagic, 7) != 0 || b[7] != 0) return false;
     h.width = loadU16le(b + 8);
     h.height = loadU16le(b + 10);
     h.layerCount = loadU16le(b + 12);
@@ -163,58 +147,46 @@ bool readLayers(ByteSource& src, Document& doc, const LntHeader& h)
     size_t runCap = 0;
     for (unsigned i = 0; i < h.layerCount; ++i) {
         Layer* layer = doc.appendLayer(false);
-        if (!layer)
-            return false;
+        if (!layer) return false;
         uint8_t rec[42];
-        if (!src.read(rec, sizeof rec))
-            return false;
+        if (!src.read(rec, sizeof rec)) return false;
         layer->setNameField(reinterpret_cast<const char*>(rec));
         layer->opacity = std::min<uint8_t>(rec[32], LayerOpacityMax);
         layer->flags = rec[33];
         layer->colour = loadU32le(rec + 34) & 0x00ffffffu;
         uint32_t d = loadU32le(rec + 38);
-        if (d > src.remaining())
-            return false;
+        if (d > src.remaining()) return false;
         DensityPlane& plane = layer->plane;
         if (h.encoding == 0) {
-            if (!inflateRecord(src, d, plane.data, plane.byteSize()))
-                return false;
+            if (!inflateRecord(src, d, plane.data, plane.byteSize())) return false;
         } else {
             if (d > runCap) {
                 runBuf.reset(new (std::nothrow) uint8_t[d]);
-                if (!runBuf)
-                    return false;
+                if (!runBuf) return false;
                 runCap = d;
             }
-            if (d > 0 && !src.read(runBuf.get(), d))
-                return false;
+            if (d > 0 && !src.read(runBuf.get(), d)) return false;
             const uint8_t* begin = runBuf ? runBuf.get() : nullptr;
             const Rect r{0, 0, plane.width, plane.height};
             // A record that ends before the plane is full is damaged.
-            if (!begin || !plane.zeroRunDecodeBounded(r, begin, begin + d))
-                return false;
+            if (!begin || !plane.zeroRunDecodeBounded(r, begin, begin + d)) return false;
         }
     }
-    if (h.layerCount == 0 && !doc.appendLayer(false))
-        return false;
+    if (h.layerCount == 0 && !doc.appendLayer(false)) return false;
     return true;
 }
 
-} // namespace
+}  // namespace
 
 bool readLnt(ByteSource& src, Document& doc, bool* documentReset)
 {
-    if (documentReset)
-        *documentReset = false;
+    if (documentReset) *documentReset = false;
     LntHeader h;
-    if (!readHeader(src, h) || !src.skip(h.previewSize))
-        return false;
+    if (!readHeader(src, h) || !src.skip(h.previewSize)) return false;
     if (h.width < 1 || h.height < 1 || h.width > Document::MaxSize || h.height > Document::MaxSize)
         return false;
-    if (!doc.create(h.width, h.height, false))
-        return false;
-    if (documentReset)
-        *documentReset = true;
+    if (!doc.create(h.width, h.height, false)) return false;
+    if (documentReset) *documentReset = true;
     if (!readLayers(src, doc, h)) {
         resetToBlankDocument(doc);
         return false;
@@ -226,8 +198,7 @@ bool readLnt(ByteSource& src, Document& doc, bool* documentReset)
 
 bool readLntFile(const std::string& path, Document& doc, bool* documentReset)
 {
-    if (documentReset)
-        *documentReset = false;
+    if (documentReset) *documentReset = false;
     FileSource src;
     return src.open(path) && readLnt(src, doc, documentReset);
 }
@@ -235,15 +206,12 @@ bool readLntFile(const std::string& path, Document& doc, bool* documentReset)
 bool readLntPreview(ByteSource& src, Image32& image)
 {
     LntHeader h;
-    if (!readHeader(src, h) || h.previewSize == 0)
-        return false;
+    if (!readHeader(src, h) || h.previewSize == 0) return false;
     if (h.width < 1 || h.height < 1 || h.width > Document::MaxSize || h.height > Document::MaxSize)
         return false;
-    if (h.previewSize > src.remaining())
-        return false;
+    if (h.previewSize > src.remaining()) return false;
     Image32 img;
-    if (!img.create(h.width, h.height))
-        return false;
+    if (!img.create(h.width, h.height)) return false;
     if (!inflateRecord(src, h.previewSize, reinterpret_cast<uint8_t*>(img.pixels), img.pixelCount() * 4))
         return false;
     image.swap(img);

@@ -12,9 +12,9 @@ class Document;
 class Image32;
 
 struct LntWriteOptions {
-    bool zeroRun = false;          // zero-run layers (encoding byte 1) and never a preview
-    bool omitPreview = false;      // preview size 0 in a zlib save (SaveFlag bit 0)
-    uint32_t imageBkCol = 0x00ffffff;  // paper of the preview composite (ImageBkCol)
+    bool zeroRun = false;                // zero-run layers (encoding byte 1) and never a preview
+    bool omitPreview = false;            // preview size 0 in a zlib save (SaveFlag bit 0)
+    uint32_t imageBkCol = 0x00ffffff;    // paper of the preview composite (ImageBkCol)
     std::function<void()> progressStep;  // called after each layer record, may be empty
     // Threads that compress zlib layers ahead of the writer; 1 = compress in turn. The file's bytes
     // are the same either way.

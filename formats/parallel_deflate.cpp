@@ -27,12 +27,10 @@ bool compressBlock(uint64_t total, uint64_t index, const DeflateInput& input, in
     const size_t dict = size_t(std::min<uint64_t>(kDictionary, start));
     const bool last = start + len == total;
     std::unique_ptr<uint8_t[]> in(new (std::nothrow) uint8_t[dict + len]);
-    if (!in)
-        return false;
+    if (!in) return false;
     input(start - dict, dict + len, in.get());
     z_stream s{};
-    if (deflateInit2(&s, level, Z_DEFLATED, -15, 8, Z_DEFAULT_STRATEGY) != Z_OK)
-        return false;
+    if (deflateInit2(&s, level, Z_DEFLATED, -15, 8, Z_DEFAULT_STRATEGY) != Z_OK) return false;
     bool ok = dict == 0 || deflateSetDictionary(&s, in.get(), uInt(dict)) == Z_OK;
     try {
         b.bytes.resize(deflateBound(&s, uLong(len)) + 16);
@@ -54,16 +52,14 @@ bool compressBlock(uint64_t total, uint64_t index, const DeflateInput& input, in
     return ok;
 }
 
-} // namespace
+}  // namespace
 
 bool deflateParallel(uint64_t total, const DeflateInput& input, int level, int threads,
                      const DeflateOutput& output)
 {
-    if (level < 0 || level > 9)
-        level = 6;
+    if (level < 0 || level > 9) level = 6;
     const uint64_t count = total == 0 ? 1 : (total + kParallelDeflateBlock - 1) / kParallelDeflateBlock;
-    if (count > 1u << 26)
-        return false;
+    if (count > 1u << 26) return false;
     const int cores = std::max(1, int(std::thread::hardware_concurrency()));
     threads = std::clamp(threads, 1, cores);
     const uint64_t window = uint64_t(threads) * 2;
@@ -83,8 +79,7 @@ bool deflateParallel(uint64_t total, const DeflateInput& input, int level, int t
         std::unique_lock<std::mutex> lock(mutex);
         for (;;) {
             changed.wait(lock, [&] { return stop || (next < count && next < written + window); });
-            if (stop || next >= count)
-                return;
+            if (stop || next >= count) return;
             uint64_t i = next++;
             lock.unlock();
             Block b;
@@ -97,8 +92,7 @@ bool deflateParallel(uint64_t total, const DeflateInput& input, int level, int t
     };
     std::vector<std::thread> workers;
     try {
-        for (int t = 0; t < threads; ++t)
-            workers.emplace_back(work);
+        for (int t = 0; t < threads; ++t) workers.emplace_back(work);
     } catch (...) {
     }
     if (workers.empty()) {
@@ -130,10 +124,8 @@ bool deflateParallel(uint64_t total, const DeflateInput& input, int level, int t
         stop = true;
     }
     changed.notify_all();
-    for (std::thread& t : workers)
-        t.join();
-    if (!ok)
-        return false;
+    for (std::thread& t : workers) t.join();
+    if (!ok) return false;
     uint8_t trailer[4] = {uint8_t(adler >> 24), uint8_t(adler >> 16), uint8_t(adler >> 8), uint8_t(adler)};
     return output(trailer, 4);
 }

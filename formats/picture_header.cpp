@@ -14,48 +14,38 @@ bool jpegSize(ByteSource& src, int64_t& width, int64_t& height)
 {
     for (int guard = 0; guard < 100000; ++guard) {
         uint8_t b;
-        if (!src.readU8(b))
-            return false;
-        if (b != 0xFF)
-            return false;
+        if (!src.readU8(b)) return false;
+        if (b != 0xFF) return false;
         uint8_t marker;
         do {
-            if (!src.readU8(marker))
-                return false;
-        } while (marker == 0xFF);                // fill bytes
-        if (marker == 0xD9 || marker == 0xDA)
-            return false;                        // end of image, or scan data before any frame
-        if (marker == 0x01 || (marker >= 0xD0 && marker <= 0xD8))
-            continue;                            // markers without a length
+            if (!src.readU8(marker)) return false;
+        } while (marker == 0xFF);                            // fill bytes
+        if (marker == 0xD9 || marker == 0xDA) return false;  // end of image, or scan data before any frame
+        if (marker == 0x01 || (marker >= 0xD0 && marker <= 0xD8)) continue;  // markers without a length
         uint16_t len;
-        if (!src.readU16be(len) || len < 2)
-            return false;
+        if (!src.readU16be(len) || len < 2) return false;
         if (isJpegFrameMarker(marker)) {
             uint8_t f[5];
-            if (!src.read(f, 5))
-                return false;
+            if (!src.read(f, 5)) return false;
             height = loadU16be(f + 1);
             width = loadU16be(f + 3);
             return true;
         }
-        if (!src.skip(len - 2u))
-            return false;
+        if (!src.skip(len - 2u)) return false;
     }
     return false;
 }
 
-} // namespace
+}  // namespace
 
 bool readPictureSize(ByteSource& src, int64_t& width, int64_t& height)
 {
     uint8_t h[26];
     size_t n = src.readSome(h, 2);
-    if (n < 2)
-        return false;
+    if (n < 2) return false;
     bool ok = false;
     if (h[0] == 'B' && h[1] == 'M') {
-        if (!src.read(h + 2, 24))
-            return false;
+        if (!src.read(h + 2, 24)) return false;
         width = int32_t(loadU32le(h + 18));
         height = int32_t(loadU32le(h + 22));
         // Core-header BMPs (12 bytes) keep 16-bit sizes.
@@ -63,21 +53,18 @@ bool readPictureSize(ByteSource& src, int64_t& width, int64_t& height)
             width = loadU16le(h + 18);
             height = loadU16le(h + 20);
         }
-        if (height < 0)
-            height = -height;
+        if (height < 0) height = -height;
         ok = true;
     } else if (h[0] == 0x89 && h[1] == 'P') {
         static const uint8_t sig[8] = {137, 80, 78, 71, 13, 10, 26, 10};
-        if (!src.read(h + 2, 22) || std::memcmp(h, sig, 8) != 0)
-            return false;
+        if (!src.read(h + 2, 22) || std::memcmp(h, sig, 8) != 0) return false;
         width = loadU32be(h + 16);
         height = loadU32be(h + 20);
         ok = true;
     } else if (h[0] == 0xFF && h[1] == 0xD8) {
         ok = jpegSize(src, width, height);
     } else if (h[0] == 'G' && h[1] == 'I') {
-        if (!src.read(h + 2, 8) || h[2] != 'F')
-            return false;
+        if (!src.read(h + 2, 8) || h[2] != 'F') return false;
         width = loadU16le(h + 6);
         height = loadU16le(h + 8);
         ok = true;

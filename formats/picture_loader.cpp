@@ -19,8 +19,7 @@ template <typename Decode>
 bool decodeWholeFile(const std::string& path, Image32& image, Decode&& decode)
 {
     std::string bytes;
-    if (!readWholeFileBytes(path, bytes, kMaxPictureFile))
-        return false;
+    if (!readWholeFileBytes(path, bytes, kMaxPictureFile)) return false;
     return decode(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(), image);
 }
 
@@ -28,18 +27,16 @@ bool loadPng(const std::string& path, Image32& image, bool& hasAlpha)
 {
     FileSource src;
     PngRaster raster;
-    if (!src.open(path) || !readPngRaster(src, raster))
-        return false;
+    if (!src.open(path) || !readPngRaster(src, raster)) return false;
     Image32 img;
-    if (!img.create(int32_t(raster.width), int32_t(raster.height)))
-        return false;
+    if (!img.create(int32_t(raster.width), int32_t(raster.height))) return false;
     pngRasterToBgra(raster, reinterpret_cast<uint8_t*>(img.pixels));
     image.swap(img);
     hasAlpha = raster.bitsPerPixel == 32;
     return true;
 }
 
-} // namespace
+}  // namespace
 
 std::string fileExtensionLower(std::string_view path)
 {
@@ -49,8 +46,7 @@ std::string fileExtensionLower(std::string_view path)
         return std::string();
     std::string ext(path.substr(dot + 1));
     for (char& c : ext)
-        if (c >= 'A' && c <= 'Z')
-            c = char(c - 'A' + 'a');
+        if (c >= 'A' && c <= 'Z') c = char(c - 'A' + 'a');
     return ext;
 }
 
@@ -74,7 +70,6 @@ bool loadPicture(const std::string& path, Image32& image, bool& hasAlpha)
     } else if (PictureReaderFn reader = findPictureReader(ext)) {
         ok = reader(path, image);
     }
-    if (ok)
-        hasAlpha = alpha;
+    if (ok) hasAlpha = alpha;
     return ok;
 }

@@ -18,13 +18,11 @@ public:
     // Index of c, adding it when new; -1 when a 257th colour would be needed.
     int lookup(uint32_t c)
     {
-        uint32_t h = (c * 2654435761u) >> 23;   // 9 bits: 512 slots
+        uint32_t h = (c * 2654435761u) >> 23;  // 9 bits: 512 slots
         for (;;) {
-            if (keys_[h] == c)
-                return values_[h];
+            if (keys_[h] == c) return values_[h];
             if (keys_[h] == kEmpty) {
-                if (count_ == 256)
-                    return -1;
+                if (count_ == 256) return -1;
                 keys_[h] = c;
                 values_[h] = uint8_t(count_);
                 order_[count_] = c;
@@ -44,23 +42,20 @@ private:
     int count_ = 0;
 };
 
-} // namespace
+}  // namespace
 
 bool compositeToPngRaster(const Image32& image, PngRaster& raster)
 {
-    if (image.isEmpty())
-        return false;
+    if (image.isEmpty()) return false;
     const int32_t w = image.width, h = image.height;
     std::unique_ptr<ColourIndex> index(new (std::nothrow) ColourIndex);
-    if (!index)
-        return false;
+    if (!index) return false;
     bool fits = true;
     const size_t n = image.pixelCount();
     uint32_t last = 0xffffffffu;
     for (size_t i = 0; i < n; ++i) {
         uint32_t c = image.pixels[i] & 0x00ffffffu;
-        if (c == last)
-            continue;
+        if (c == last) continue;
         last = c;
         if (index->lookup(c) < 0) {
             fits = false;
@@ -69,8 +64,7 @@ bool compositeToPngRaster(const Image32& image, PngRaster& raster)
     }
     PngRaster r;
     if (fits) {
-        if (!r.allocate(8, uint32_t(w), uint32_t(h)) || !r.allocatePalette(index->count()))
-            return false;
+        if (!r.allocate(8, uint32_t(w), uint32_t(h)) || !r.allocatePalette(index->count())) return false;
         for (int i = 0; i < index->count(); ++i) {
             uint32_t c = index->colour(i);
             r.palette[size_t(i) * 3] = uint8_t(c >> 16);
@@ -80,12 +74,10 @@ bool compositeToPngRaster(const Image32& image, PngRaster& raster)
         for (int32_t y = 0; y < h; ++y) {
             const uint32_t* s = image.row(y);
             uint8_t* d = r.row(uint32_t(y)) + 1;
-            for (int32_t x = 0; x < w; ++x)
-                d[x] = uint8_t(index->lookup(s[x] & 0x00ffffffu));
+            for (int32_t x = 0; x < w; ++x) d[x] = uint8_t(index->lookup(s[x] & 0x00ffffffu));
         }
     } else {
-        if (!r.allocate(24, uint32_t(w), uint32_t(h)))
-            return false;
+        if (!r.allocate(24, uint32_t(w), uint32_t(h))) return false;
         for (int32_t y = 0; y < h; ++y) {
             const uint32_t* s = image.row(y);
             uint8_t* d = r.row(uint32_t(y)) + 1;
@@ -109,11 +101,9 @@ bool writeCompositePng(const std::string& path, const Image32& image, int level)
 
 bool transparentCompositeToPngRaster(const Image32& image, PngRaster& raster)
 {
-    if (image.isEmpty())
-        return false;
+    if (image.isEmpty()) return false;
     PngRaster r;
-    if (!r.allocate(32, uint32_t(image.width), uint32_t(image.height)))
-        return false;
+    if (!r.allocate(32, uint32_t(image.width), uint32_t(image.height))) return false;
     for (int32_t y = 0; y < image.height; ++y) {
         const uint32_t* s = image.row(y);
         uint8_t* d = r.row(uint32_t(y)) + 1;
@@ -137,11 +127,9 @@ bool writeTransparentCompositePng(const std::string& path, const Image32& image)
 
 bool layerToRgbaPngRaster(const DensityPlane& plane, uint32_t colour, PngRaster& raster)
 {
-    if (plane.isEmpty())
-        return false;
+    if (plane.isEmpty()) return false;
     PngRaster r;
-    if (!r.allocate(32, uint32_t(plane.width), uint32_t(plane.height)))
-        return false;
+    if (!r.allocate(32, uint32_t(plane.width), uint32_t(plane.height))) return false;
     const uint8_t cr = uint8_t(colour >> 16), cg = uint8_t(colour >> 8), cb = uint8_t(colour);
     for (int32_t y = 0; y < plane.height; ++y) {
         const uint8_t* s = plane.row(y);
@@ -165,8 +153,7 @@ bool writeLayerRgbaPng(const std::string& path, const DensityPlane& plane, uint3
 
 bool layerToIndexedPngRaster(const DensityPlane& plane, uint32_t ink, uint32_t paper, PngRaster& raster)
 {
-    if (plane.isEmpty())
-        return false;
+    if (plane.isEmpty()) return false;
     PngRaster r;
     if (!r.allocate(8, uint32_t(plane.width), uint32_t(plane.height)) || !r.allocatePalette(256))
         return false;

@@ -4,11 +4,11 @@
 #include <memory>
 
 struct PngRaster {
-    uint16_t bitsPerPixel = 0;   // 1, 2, 4, 8 (grey or indexed), 24 (RGB) or 32 (RGBA)
-    uint16_t paletteCount = 0;   // entries in palette, 0 without a palette
+    uint16_t bitsPerPixel = 0;  // 1, 2, 4, 8 (grey or indexed), 24 (RGB) or 32 (RGBA)
+    uint16_t paletteCount = 0;  // entries in palette, 0 without a palette
     uint32_t width = 0;
     uint32_t height = 0;
-    int32_t rowBytes = 0;        // bytes per stored row, including its leading filter-type byte
+    int32_t rowBytes = 0;                // bytes per stored row, including its leading filter-type byte
     std::unique_ptr<uint8_t[]> pixels;   // height rows of rowBytes, top row first
     std::unique_ptr<uint8_t[]> palette;  // paletteCount × (red, green, blue)
 

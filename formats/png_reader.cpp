@@ -20,14 +20,10 @@ int64_t findChunk(ByteSource& src, const char* type)
     for (;;) {
         uint32_t len;
         uint8_t t[4];
-        if (!src.readU32be(len) || !src.read(t, 4))
-            return -1;
-        if (len > 0x7fffffff)
-            return -1;
-        if (std::memcmp(t, type, 4) == 0)
-            return len;
-        if (!src.skip(uint64_t(len) + 4))
-            return -1;
+        if (!src.readU32be(len) || !src.read(t, 4)) return -1;
+        if (len > 0x7fffffff) return -1;
+        if (std::memcmp(t, type, 4) == 0) return len;
+        if (!src.skip(uint64_t(len) + 4)) return -1;
     }
 }
 
@@ -44,8 +40,7 @@ bool inflateImageData(ByteSource& src, uint8_t* out, size_t outSize)
         ~ZeroTail() { std::memset(out + produced, 0, size - produced); }
     } zeroTail{out, outSize, produced};
     z_stream s{};
-    if (inflateInit(&s) != Z_OK)
-        return false;
+    if (inflateInit(&s) != Z_OK) return false;
     constexpr size_t kBuf = 32768;
     std::unique_ptr<uint8_t[]> buf(new (std::nothrow) uint8_t[kBuf]);
     if (!buf) {
@@ -56,12 +51,11 @@ bool inflateImageData(ByteSource& src, uint8_t* out, size_t outSize)
     bool done = false;
     while (!done) {
         int64_t len = findChunk(src, "IDAT");
-        if (len < 0)
-            break;                              // no more image data: what was filled stays
+        if (len < 0) break;  // no more image data: what was filled stays
         uint64_t left = uint64_t(len);
         bool truncated = false;
         if (left > src.remaining()) {
-            left = src.remaining();             // a cut file is read as far as it goes
+            left = src.remaining();  // a cut file is read as far as it goes
             truncated = true;
         }
         while (left > 0 && !done) {
@@ -87,11 +81,10 @@ bool inflateImageData(ByteSource& src, uint8_t* out, size_t outSize)
                     break;
                 }
             }
-            if (produced >= outSize)
-                done = true;                    // anything further would overrun the image
+            if (produced >= outSize) done = true;  // anything further would overrun the image
         }
         if (done || truncated || !src.skip(left + 4))
-            break;                              // finished, or the file ends inside the chunk or its CRC
+            break;  // finished, or the file ends inside the chunk or its CRC
     }
     inflateEnd(&s);
     return ok;
@@ -101,51 +94,46 @@ inline int paeth(int a, int b, int c)
 {
     int p = a + b - c;
     int pa = std::abs(p - a), pb = std::abs(p - b), pc = std::abs(p - c);
-    if (pa <= pb && pa <= pc)
-        return a;
-    if (pb <= pc)
-        return b;
+    if (pa <= pb && pa <= pc) return a;
+    if (pb <= pc) return b;
     return c;
 }
 
-} // namespace
+}  // namespace
 
 void pngUnfilterRow(uint8_t* row, const uint8_t* prev, size_t rowBytes, int bpp)
 {
-    if (rowBytes < 1)
-        return;
+    if (rowBytes < 1) return;
     uint8_t type = row[0];
     uint8_t* p = row + 1;
     size_t n = rowBytes - 1;
     switch (type) {
-    case 0:
-        return;
-    case 1:
-        for (size_t i = size_t(bpp); i < n; ++i)
-            p[i] = uint8_t(p[i] + p[i - size_t(bpp)]);
-        return;
-    case 2:
-        if (prev)
-            for (size_t i = 0; i < n; ++i)
-                p[i] = uint8_t(p[i] + prev[i]);
-        return;
-    case 3:
-        for (size_t i = 0; i < n; ++i) {
-            int left = i >= size_t(bpp) ? p[i - size_t(bpp)] : 0;
-            int up = prev ? prev[i] : 0;
-            p[i] = uint8_t(p[i] + ((left + up) >> 1));
-        }
-        return;
-    case 4:
-        for (size_t i = 0; i < n; ++i) {
-            int left = i >= size_t(bpp) ? p[i - size_t(bpp)] : 0;
-            int up = prev ? prev[i] : 0;
-            int ul = (prev && i >= size_t(bpp)) ? prev[i - size_t(bpp)] : 0;
-            p[i] = uint8_t(p[i] + paeth(left, up, ul));
-        }
-        return;
-    default:
-        return;                                 // unknown filter: the row stays as stored
+        case 0:
+            return;
+        case 1:
+            for (size_t i = size_t(bpp); i < n; ++i) p[i] = uint8_t(p[i] + p[i - size_t(bpp)]);
+            return;
+        case 2:
+            if (prev)
+                for (size_t i = 0; i < n; ++i) p[i] = uint8_t(p[i] + prev[i]);
+            return;
+        case 3:
+            for (size_t i = 0; i < n; ++i) {
+                int left = i >= size_t(bpp) ? p[i - size_t(bpp)] : 0;
+                int up = prev ? prev[i] : 0;
+                p[i] = uint8_t(p[i] + ((left + up) >> 1));
+            }
+            return;
+        case 4:
+            for (size_t i = 0; i < n; ++i) {
+                int left = i >= size_t(bpp) ? p[i - size_t(bpp)] : 0;
+                int up = prev ? prev[i] : 0;
+                int ul = (prev && i >= size_t(bpp)) ? prev[i - size_t(bpp)] : 0;
+                p[i] = uint8_t(p[i] + paeth(left, up, ul));
+            }
+            return;
+        default:
+            return;  // unknown filter: the row stays as stored
     }
 }
 
@@ -153,64 +141,56 @@ bool readPngRaster(ByteSource& src, PngRaster& raster)
 {
     raster = PngRaster();
     uint8_t sig[8];
-    if (!src.read(sig, 8) || std::memcmp(sig, kSignature, 8) != 0)
-        return false;
+    if (!src.read(sig, 8) || std::memcmp(sig, kSignature, 8) != 0) return false;
 
     int64_t len = findChunk(src, "IHDR");
-    if (len < 13)
-        return false;
+    if (len < 13) return false;
     uint8_t ih[13];
-    if (!src.read(ih, 13))
-        return false;
+    if (!src.read(ih, 13)) return false;
     uint32_t w = loadU32be(ih), h = loadU32be(ih + 4);
     int depth = ih[8], colourType = ih[9];
-    if (depth != 1 && depth != 2 && depth != 4 && depth != 8)
-        return false;
+    if (depth != 1 && depth != 2 && depth != 4 && depth != 8) return false;
     int bits;
     switch (colourType) {
-    case 0:
-    case 3: bits = depth; break;
-    case 2: bits = 24; break;
-    case 6: bits = 32; break;
-    default: return false;
+        case 0:
+        case 3:
+            bits = depth;
+            break;
+        case 2:
+            bits = 24;
+            break;
+        case 6:
+            bits = 32;
+            break;
+        default:
+            return false;
     }
-    if (bits > 8 && depth != 8)
-        return false;                           // RGB and RGBA exist only at depth 8 here
-    if (ih[10] != 0 || ih[11] != 0 || ih[12] != 0)
-        return false;
-    if (!src.skip(uint64_t(len) - 13 + 4))
-        return false;
-    if (!pictureSizeAllowed(w, h))
-        return false;
+    if (bits > 8 && depth != 8) return false;  // RGB and RGBA exist only at depth 8 here
+    if (ih[10] != 0 || ih[11] != 0 || ih[12] != 0) return false;
+    if (!src.skip(uint64_t(len) - 13 + 4)) return false;
+    if (!pictureSizeAllowed(w, h)) return false;
 
     PngRaster r;
     if (bits <= 8) {
         if (colourType == 0) {
             int n = 1 << depth;
-            if (!r.allocatePalette(n))
-                return false;
+            if (!r.allocatePalette(n)) return false;
             int stepLevel = 256 / (n - 1);
             for (int i = 0; i < n; ++i) {
                 int level = i * stepLevel;
-                if (level > 255)
-                    level = 255;
+                if (level > 255) level = 255;
                 std::memset(r.palette.get() + i * 3, level, 3);
             }
         } else {
             int64_t plen = findChunk(src, "PLTE");
-            if (plen < 3)
-                return false;
+            if (plen < 3) return false;
             int n = int(plen / 3 > 256 ? 256 : plen / 3);
-            if (!r.allocatePalette(n) || !src.read(r.palette.get(), size_t(n) * 3))
-                return false;
-            if (!src.skip(uint64_t(plen) - uint64_t(n) * 3 + 4))
-                return false;
+            if (!r.allocatePalette(n) || !src.read(r.palette.get(), size_t(n) * 3)) return false;
+            if (!src.skip(uint64_t(plen) - uint64_t(n) * 3 + 4)) return false;
         }
     }
-    if (!r.allocate(bits, w, h, /*zeroFill=*/false))
-        return false;
-    if (!inflateImageData(src, r.pixels.get(), size_t(r.rowBytes) * h))
-        return false;
+    if (!r.allocate(bits, w, h, /*zeroFill=*/false)) return false;
+    if (!inflateImageData(src, r.pixels.get(), size_t(r.rowBytes) * h)) return false;
 
     int bpp = bits / 8 > 1 ? bits / 8 : 1;
     const uint8_t* prev = nullptr;
@@ -243,36 +223,35 @@ void pngRasterToBgra(const PngRaster& r, uint8_t* bgra)
         const uint8_t* s = r.row(y) + 1;
         uint8_t* d = bgra + size_t(h - 1 - y) * w * 4;
         switch (bits) {
-        case 32:
-            for (uint32_t x = 0; x < w; ++x, s += 4, d += 4) {
-                d[0] = s[2];
-                d[1] = s[1];
-                d[2] = s[0];
-                d[3] = s[3];
+            case 32:
+                for (uint32_t x = 0; x < w; ++x, s += 4, d += 4) {
+                    d[0] = s[2];
+                    d[1] = s[1];
+                    d[2] = s[0];
+                    d[3] = s[3];
+                }
+                break;
+            case 24:
+                for (uint32_t x = 0; x < w; ++x, s += 3, d += 4) {
+                    d[0] = s[2];
+                    d[1] = s[1];
+                    d[2] = s[0];
+                    d[3] = 255;
+                }
+                break;
+            case 8:
+                for (uint32_t x = 0; x < w; ++x, d += 4) std::memcpy(d, lut[s[x]], 4);
+                break;
+            default: {
+                const int perByte = 8 / bits;
+                const int mask = (1 << bits) - 1;
+                for (uint32_t x = 0; x < w; ++x, d += 4) {
+                    int shift = 8 - bits * (int(x % uint32_t(perByte)) + 1);
+                    int v = (s[x / uint32_t(perByte)] >> shift) & mask;
+                    std::memcpy(d, lut[v], 4);
+                }
+                break;
             }
-            break;
-        case 24:
-            for (uint32_t x = 0; x < w; ++x, s += 3, d += 4) {
-                d[0] = s[2];
-                d[1] = s[1];
-                d[2] = s[0];
-                d[3] = 255;
-            }
-            break;
-        case 8:
-            for (uint32_t x = 0; x < w; ++x, d += 4)
-                std::memcpy(d, lut[s[x]], 4);
-            break;
-        default: {
-            const int perByte = 8 / bits;
-            const int mask = (1 << bits) - 1;
-            for (uint32_t x = 0; x < w; ++x, d += 4) {
-                int shift = 8 - bits * (int(x % uint32_t(perByte)) + 1);
-                int v = (s[x / uint32_t(perByte)] >> shift) & mask;
-                std::memcpy(d, lut[v], 4);
-            }
-            break;
-        }
         }
     }
 }

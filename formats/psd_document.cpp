@@ -20,7 +20,8 @@ public:
 
     int begin(int width, int height, int layerCount) override
     {
-        if (width < 10 || height < 10 || width > Document::MaxSize || height > Document::MaxSize) return PsdBadSize;
+        if (width < 10 || height < 10 || width > Document::MaxSize || height > Document::MaxSize)
+            return PsdBadSize;
         if (!doc_.create(width, height, false)) return PsdFailed;
         reset = true;
         return PsdOk;
@@ -149,7 +150,10 @@ bool writePsdForSave(const std::string& path, const Document& doc, const SaveSet
     return writePsdDocument(path, doc, settings.imageBkCol, progressStep);
 }
 
-bool readPsdMergedForPicture(const std::string& path, Image32& out) { return readPsdMergedImage(path, out); }
+bool readPsdMergedForPicture(const std::string& path, Image32& out)
+{
+    return readPsdMergedImage(path, out);
+}
 
 int readPsdForOpen(const std::string& path, Document& doc, bool& documentReset)
 {

@@ -5,7 +5,10 @@
 
 // A bound on the encoding of a row of n bytes. The worst case is a lone byte between runs of two
 // (a literal of one and a run: four bytes for three), so n * 4 / 3 plus a little is always enough.
-constexpr size_t packBitsBound(size_t n) { return n + (n + 1) / 2 + 2; }
+constexpr size_t packBitsBound(size_t n)
+{
+    return n + (n + 1) / 2 + 2;
+}
 
 // Encodes one row into out (at least packBitsBound(n) bytes) and returns the encoded size. Runs of
 // two or more equal bytes become runs (at most 128 each), everything else literals of at most 128.

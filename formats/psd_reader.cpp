@@ -167,15 +167,23 @@ private:
 int laneOf(int id)
 {
     switch (id) {
-    case 0: return 2;
-    case 1: return 1;
-    case 2: return 0;
-    case -1: return 3;
-    default: return -1;
+        case 0:
+            return 2;
+        case 1:
+            return 1;
+        case 2:
+            return 0;
+        case -1:
+            return 3;
+        default:
+            return -1;
     }
 }
 
-bool isSignature(const uint8_t* p) { return std::memcmp(p, "8BIM", 4) == 0 || std::memcmp(p, "8B64", 4) == 0; }
+bool isSignature(const uint8_t* p)
+{
+    return std::memcmp(p, "8BIM", 4) == 0 || std::memcmp(p, "8B64", 4) == 0;
+}
 
 uint32_t load32(const uint8_t* p)
 {
@@ -453,7 +461,10 @@ int readLayeredPsd(ByteSource& s, PsdLayerHandler& handler)
             uint32_t lum = (77 * ((p >> 16) & 255) + 150 * ((p >> 8) & 255) + 29 * (p & 255)) >> 8;
             merged.pixels[i] = (p & 0xffffffu) | ((255 - lum) << 24);
         }
-        return handler.layer(0, merged, "\xDA\xB2\xD4" "0", 255, false);
+        return handler.layer(0, merged,
+                             "\xDA\xB2\xD4"
+                             "0",
+                             255, false);
     }
 
     code = handler.begin(hd.width, hd.height, pixelLayers);
@@ -473,8 +484,9 @@ int readLayeredPsd(ByteSource& s, PsdLayerHandler& handler)
     for (const Record& r : records) {
         if (r.section == 0 && previous) clearRect(work, *previous);
         for (int c = 0; c < r.channelCount; ++c) {
-            code = r.section == 0 ? readChannel(s, dec, r, r.channels[c], work, row, infoEnd)
-                                  : readChannel(s, dec, Record{}, Channel{-2, r.channels[c].length}, work, row, infoEnd);
+            code = r.section == 0
+                       ? readChannel(s, dec, r, r.channels[c], work, row, infoEnd)
+                       : readChannel(s, dec, Record{}, Channel{-2, r.channels[c].length}, work, row, infoEnd);
             if (code != PsdOk) return code;
         }
         if (r.section != 0) continue;
@@ -565,8 +577,10 @@ std::u16string psdUtf8ToUtf16(const std::string& s)
         bool ok = i + len <= n;
         for (size_t k = 1; ok && k < len; ++k) {
             uint8_t t = uint8_t(s[i + k]);
-            if ((t & 0xC0) != 0x80) ok = false;
-            else c = (c << 6) | (t & 63);
+            if ((t & 0xC0) != 0x80)
+                ok = false;
+            else
+                c = (c << 6) | (t & 63);
         }
         static const uint32_t minimum[5] = {0, 0, 0x80, 0x800, 0x10000};
         if (!ok || c < minimum[len] || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF)) {

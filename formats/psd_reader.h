@@ -10,8 +10,8 @@ class Image32;
 // Result codes of the layered reader.
 enum PsdResult : int {
     PsdOk = 0,
-    PsdBadSize = 1,       // image too small or too large (decided by the handler)
-    PsdFailed = -1,       // cannot open, memory short, or a handler failed
+    PsdBadSize = 1,  // image too small or too large (decided by the handler)
+    PsdFailed = -1,  // cannot open, memory short, or a handler failed
     PsdFormatError = -2,
     PsdNotRgb8 = -3,
 };

@@ -61,10 +61,19 @@ void extractLane(const uint32_t* px, int w, int lane, uint8_t* out)
     const int shift = lane * 8;
     int x = 0;
     for (; x + 16 <= w; x += 16) {
-        __m128i a = _mm_and_si128(_mm_srl_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(px + x)), _mm_cvtsi32_si128(shift)), mask);
-        __m128i b = _mm_and_si128(_mm_srl_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(px + x + 4)), _mm_cvtsi32_si128(shift)), mask);
-        __m128i c = _mm_and_si128(_mm_srl_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(px + x + 8)), _mm_cvtsi32_si128(shift)), mask);
-        __m128i d = _mm_and_si128(_mm_srl_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(px + x + 12)), _mm_cvtsi32_si128(shift)), mask);
+        __m128i a = _mm_and_si128(_mm_srl_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(px + x)),
+                                                _mm_cvtsi32_si128(shift)),
+                                  mask);
+        __m128i b = _mm_and_si128(_mm_srl_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(px + x + 4)),
+                                                _mm_cvtsi32_si128(shift)),
+                                  mask);
+        __m128i c = _mm_and_si128(_mm_srl_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(px + x + 8)),
+                                                _mm_cvtsi32_si128(shift)),
+                                  mask);
+        __m128i d =
+            _mm_and_si128(_mm_srl_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(px + x + 12)),
+                                        _mm_cvtsi32_si128(shift)),
+                          mask);
         __m128i ab = _mm_packs_epi32(a, b), cd = _mm_packs_epi32(c, d);
         _mm_storeu_si128(reinterpret_cast<__m128i*>(out + x), _mm_packus_epi16(ab, cd));
     }
@@ -121,8 +130,9 @@ bool writePsd(ByteSink& sink, PsdLayerSource& source, const Image32& composite)
     put16(head, 3);
     put32(head, 0);
     put32(head, 38);
-    const uint8_t res[] = {'8', 'B', 'I', 'M', 0x03, 0xED, 10, 'R', 'e', 's', 'o', 'l', 'u', 't', 'i', 'o', 'n', 0,
-                           0, 0, 0, 16, 0x02, 0x58, 0, 0, 0, 1, 0, 2, 0x02, 0x58, 0, 0, 0, 1, 0, 2};
+    const uint8_t res[] = {'8', 'B', 'I', 'M', 0x03, 0xED, 10, 'R', 'e', 's',  'o',  'l', 'u',
+                           't', 'i', 'o', 'n', 0,    0,    0,  0,   16,  0x02, 0x58, 0,   0,
+                           0,   1,   0,   2,   0x02, 0x58, 0,  0,   0,   1,    0,    2};
     head.insert(head.end(), res, res + sizeof res);
     sink.write(head.data(), head.size());
 
@@ -224,7 +234,8 @@ bool writePsd(ByteSink& sink, PsdLayerSource& source, const Image32& composite)
     const uint64_t tablePos = sink.position();
     sink.write(counts.data(), size_t(h) * 6);
     const int lanes[3] = {2, 1, 0};
-    for (int c = 0; c < 3; ++c) writeChannel(sink, out, composite, lanes[c], rowBuf.get(), counts, size_t(c) * size_t(h));
+    for (int c = 0; c < 3; ++c)
+        writeChannel(sink, out, composite, lanes[c], rowBuf.get(), counts, size_t(c) * size_t(h));
     out.flush();
     sink.writeAt(tablePos, counts.data(), size_t(h) * 6);
     return sink.ok();

@@ -8,9 +8,9 @@ class ByteSink;
 class Image32;
 
 struct PsdLayerDescription {
-    std::string name;  // Shift-JIS; at most 255 bytes are written
-    int opacity = 255; // 0..255
-    int blendMode = 0; // 0 = "norm", the only mode written
+    std::string name;   // Shift-JIS; at most 255 bytes are written
+    int opacity = 255;  // 0..255
+    int blendMode = 0;  // 0 = "norm", the only mode written
     bool hidden = false;
 };
 

@@ -30,7 +30,7 @@ void fillLayerImage(Image32& image, const DensityPlane& plane, uint32_t colour)
     }
 }
 
-} // namespace
+}  // namespace
 
 void tnrThumbnailSize(int width, int height, int& tw, int& th)
 {
@@ -52,11 +52,9 @@ void tnrThumbnailSize(int width, int height, int& tw, int& th)
 bool writeTnr(ByteSink& sink, const Document& doc, uint32_t imageBkCol,
               const std::function<void()>& progressStep, int threads)
 {
-    if (doc.width <= 0 || doc.height <= 0 || doc.width > 0xffff || doc.height > 0xffff)
-        return false;
+    if (doc.width <= 0 || doc.height <= 0 || doc.width > 0xffff || doc.height > 0xffff) return false;
     Image32 work;
-    if (!work.create(doc.width, doc.height))
-        return false;
+    if (!work.create(doc.width, doc.height)) return false;
     // Each worker needs a layer image of its own: keep them within about 768 MB together.
     const uint64_t imageBytes = uint64_t(doc.width) * uint64_t(doc.height) * 4;
     const int memoryThreads = int(std::max<uint64_t>(1, (uint64_t(768) << 20) / imageBytes));
@@ -71,8 +69,7 @@ bool writeTnr(ByteSink& sink, const Document& doc, uint32_t imageBkCol,
                 return false;
             fillLayerImage(image, layer.plane, layer.colour);
             MemorySink s;
-            if (deflateBlock(s, image.pixels, image.pixelCount() * 4, 6, 8192) < 0)
-                return false;
+            if (deflateBlock(s, image.pixels, image.pixelCount() * 4, 6, 8192) < 0) return false;
             out.swap(s.bytes);
             return true;
         };
@@ -88,26 +85,22 @@ bool writeTnr(ByteSink& sink, const Document& doc, uint32_t imageBkCol,
     storeU16le(head + 16, uint16_t(doc.layerCount()));
     storeU16le(head + 18, uint16_t(doc.nextLayerNumber));
     storeU16le(head + 20, uint16_t(doc.currentIndex));
-    if (!sink.write(head, sizeof head))
-        return false;
+    if (!sink.write(head, sizeof head)) return false;
 
     int tw, th;
     tnrThumbnailSize(doc.width, doc.height, tw, th);
     {
         Image32 thumb;
         // The composite goes into the work image, which the layers overwrite afterwards.
-        if (tw <= 0 || th <= 0 || !flatten(doc, work, imageBkCol) || !thumb.create(tw, th))
-            return false;
+        if (tw <= 0 || th <= 0 || !flatten(doc, work, imageBkCol) || !thumb.create(tw, th)) return false;
         thumb.stretchFrom(work);
         uint8_t t[8];
         storeU16le(t, uint16_t(tw));
         storeU16le(t + 2, uint16_t(th));
         storeU32le(t + 4, uint32_t(tw) * uint32_t(th) * 4);
-        if (!sink.write(t, 8) || !sink.write(thumb.pixels, thumb.pixelCount() * 4))
-            return false;
+        if (!sink.write(t, 8) || !sink.write(thumb.pixels, thumb.pixelCount() * 4)) return false;
     }
-    if (!sink.writeU32le(35))
-        return false;
+    if (!sink.writeU32le(35)) return false;
 
     for (int i = 0; i < doc.layerCount(); ++i) {
         const Layer& layer = *doc.layers[size_t(i)];
@@ -118,27 +111,22 @@ bool writeTnr(ByteSink& sink, const Document& doc, uint32_t imageBkCol,
         rec[32] = 0;
         rec[33] = layer.opacity;
         rec[34] = layer.flags;
-        if (!sink.write(rec, sizeof rec))
-            return false;
+        if (!sink.write(rec, sizeof rec)) return false;
         if (ahead) {
             const std::vector<uint8_t>* bytes = ahead->take(i);
             if (!bytes || bytes->size() > 0xffffffffu || !sink.writeU32le(uint32_t(bytes->size())) ||
                 !sink.write(bytes->data(), bytes->size()))
                 return false;
             ahead->release(i);
-            if (progressStep)
-                progressStep();
+            if (progressStep) progressStep();
             continue;
         }
         fillLayerImage(work, layer.plane, layer.colour);
         uint64_t sizePos = sink.position();
-        if (!sink.writeU32le(0))
-            return false;
+        if (!sink.writeU32le(0)) return false;
         int64_t n = deflateBlock(sink, work.pixels, work.pixelCount() * 4, 6, 8192);
-        if (n < 0 || n > 0xffffffffLL || !sink.patchU32le(sizePos, uint32_t(n)))
-            return false;
-        if (progressStep)
-            progressStep();
+        if (n < 0 || n > 0xffffffffLL || !sink.patchU32le(sizePos, uint32_t(n))) return false;
+        if (progressStep) progressStep();
     }
     return sink.ok();
 }
@@ -147,8 +135,7 @@ bool writeTnrFile(const std::string& path, const Document& doc, uint32_t imageBk
                   const std::function<void()>& progressStep, int threads)
 {
     FileSink sink;
-    if (!sink.open(path))
-        return false;
+    if (!sink.open(path)) return false;
     if (!writeTnr(sink, doc, imageBkCol, progressStep, threads)) {
         sink.abort();
         return false;
@@ -164,30 +151,23 @@ bool readMagic(ByteSource& src)
     return src.read(b, 8) && std::memcmp(b, kMagic, 7) == 0 && b[7] == 0;
 }
 
-} // namespace
+}  // namespace
 
 bool readTnr(ByteSource& src, Document& doc, bool* documentReset)
 {
-    if (documentReset)
-        *documentReset = false;
-    if (!readMagic(src))
-        return false;
+    if (documentReset) *documentReset = false;
+    if (!readMagic(src)) return false;
     uint32_t s;
     uint8_t f[10];
-    if (!src.readU32le(s) || s < 10 || !src.read(f, 10) || !src.skip(s - 10))
-        return false;
+    if (!src.readU32le(s) || s < 10 || !src.read(f, 10) || !src.skip(s - 10)) return false;
     const uint16_t w = loadU16le(f), h = loadU16le(f + 2), count = loadU16le(f + 4);
     const uint16_t next = loadU16le(f + 6), current = loadU16le(f + 8);
     uint32_t t, info;
-    if (!src.skip(4) || !src.readU32le(t) || !src.skip(t) || !src.readU32le(info) || info < 35)
-        return false;
-    if (w < 1 || h < 1 || w > Document::MaxSize || h > Document::MaxSize)
-        return false;
+    if (!src.skip(4) || !src.readU32le(t) || !src.skip(t) || !src.readU32le(info) || info < 35) return false;
+    if (w < 1 || h < 1 || w > Document::MaxSize || h > Document::MaxSize) return false;
     Image32 work;
-    if (!work.create(w, h) || !doc.create(w, h, false))
-        return false;
-    if (documentReset)
-        *documentReset = true;
+    if (!work.create(w, h) || !doc.create(w, h, false)) return false;
+    if (documentReset) *documentReset = true;
 
     auto fail = [&] {
         work.destroy();
@@ -196,12 +176,10 @@ bool readTnr(ByteSource& src, Document& doc, bool* documentReset)
     };
     for (unsigned i = 0; i < count; ++i) {
         Layer* layer = doc.appendLayer(false);
-        if (!layer)
-            return fail();
+        if (!layer) return fail();
         uint8_t rec[35];
         uint32_t d;
-        if (!src.read(rec, sizeof rec) || !src.skip(info - 35) || !src.readU32le(d))
-            return fail();
+        if (!src.read(rec, sizeof rec) || !src.skip(info - 35) || !src.readU32le(d)) return fail();
         layer->setNameField(reinterpret_cast<const char*>(rec));
         layer->opacity = std::min<uint8_t>(rec[33], LayerOpacityMax);
         layer->flags = rec[34] & LayerFlagVisible;
@@ -210,8 +188,7 @@ bool readTnr(ByteSource& src, Document& doc, bool* documentReset)
             return fail();
         work.imageToPlane(layer->plane, true);
     }
-    if (count == 0 && !doc.appendLayer(false))
-        return fail();
+    if (count == 0 && !doc.appendLayer(false)) return fail();
     doc.nextLayerNumber = next;
     doc.select(current < doc.layerCount() ? current : 0);
     return true;
@@ -219,16 +196,14 @@ bool readTnr(ByteSource& src, Document& doc, bool* documentReset)
 
 bool readTnrFile(const std::string& path, Document& doc, bool* documentReset)
 {
-    if (documentReset)
-        *documentReset = false;
+    if (documentReset) *documentReset = false;
     FileSource src;
     return src.open(path) && readTnr(src, doc, documentReset);
 }
 
 bool readTnrThumbnail(ByteSource& src, Image32& image)
 {
-    if (!readMagic(src))
-        return false;
+    if (!readMagic(src)) return false;
     uint32_t s, t;
     uint16_t tw, th;
     if (!src.readU32le(s) || !src.skip(s) || !src.readU16le(tw) || !src.readU16le(th) || !src.readU32le(t))
@@ -236,8 +211,7 @@ bool readTnrThumbnail(ByteSource& src, Image32& image)
     if (tw == 0 || th == 0 || t == 0 || uint64_t(t) != uint64_t(tw) * th * 4 || t > src.remaining())
         return false;
     Image32 img;
-    if (!img.create(tw, th) || !src.read(img.pixels, t))
-        return false;
+    if (!img.create(tw, th) || !src.read(img.pixels, t)) return false;
     image.swap(img);
     return true;
 }

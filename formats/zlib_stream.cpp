@@ -11,22 +11,17 @@ DeflateToSink::DeflateToSink(ByteSink& sink, size_t bufferSize) : sink_(sink), b
 
 DeflateToSink::~DeflateToSink()
 {
-    if (started_)
-        deflateEnd(&z_->s);
+    if (started_) deflateEnd(&z_->s);
 }
 
 bool DeflateToSink::begin(int level)
 {
-    if (started_ || bufferSize_ == 0 || bufferSize_ > (1u << 30))
-        return false;
+    if (started_ || bufferSize_ == 0 || bufferSize_ > (1u << 30)) return false;
     buffer_.reset(new (std::nothrow) uint8_t[bufferSize_]);
     z_.reset(new (std::nothrow) State);
-    if (!buffer_ || !z_)
-        return false;
-    if (level < 0 || level > 9)
-        level = Z_DEFAULT_COMPRESSION;
-    if (deflateInit(&z_->s, level) != Z_OK)
-        return false;
+    if (!buffer_ || !z_) return false;
+    if (level < 0 || level > 9) level = Z_DEFAULT_COMPRESSION;
+    if (deflateInit(&z_->s, level) != Z_OK) return false;
     started_ = true;
     z_->s.next_out = buffer_.get();
     z_->s.avail_out = uInt(bufferSize_);
@@ -35,12 +30,9 @@ bool DeflateToSink::begin(int level)
 
 bool DeflateToSink::emit(size_t n)
 {
-    if (n == 0)
-        return true;
-    if (!sink_.write(buffer_.get(), n))
-        return false;
-    if (trackCrc_)
-        crc_ = uint32_t(crc32_z(crc_, buffer_.get(), n));
+    if (n == 0) return true;
+    if (!sink_.write(buffer_.get(), n)) return false;
+    if (trackCrc_) crc_ = uint32_t(crc32_z(crc_, buffer_.get(), n));
     written_ += n;
     return true;
 }
@@ -50,35 +42,28 @@ bool DeflateToSink::run(int flush)
     z_stream& s = z_->s;
     for (;;) {
         int ret = deflate(&s, flush);
-        if (ret != Z_OK && ret != Z_STREAM_END && !(ret == Z_BUF_ERROR && s.avail_out != 0))
-            return false;
+        if (ret != Z_OK && ret != Z_STREAM_END && !(ret == Z_BUF_ERROR && s.avail_out != 0)) return false;
         if (s.avail_out == 0) {
-            if (!emit(bufferSize_))
-                return false;
+            if (!emit(bufferSize_)) return false;
             s.next_out = buffer_.get();
             s.avail_out = uInt(bufferSize_);
             continue;
         }
-        if (ret == Z_STREAM_END)
-            return emit(bufferSize_ - s.avail_out);
-        if (flush == Z_NO_FLUSH && s.avail_in == 0)
-            return true;
-        if (ret == Z_BUF_ERROR)
-            return false;
+        if (ret == Z_STREAM_END) return emit(bufferSize_ - s.avail_out);
+        if (flush == Z_NO_FLUSH && s.avail_in == 0) return true;
+        if (ret == Z_BUF_ERROR) return false;
     }
 }
 
 bool DeflateToSink::feed(const void* data, size_t n)
 {
-    if (!started_)
-        return false;
+    if (!started_) return false;
     const auto* p = static_cast<const Bytef*>(data);
     while (n > 0) {
         size_t piece = n > (1u << 30) ? (1u << 30) : n;
         z_->s.next_in = const_cast<Bytef*>(p);
         z_->s.avail_in = uInt(piece);
-        if (!run(Z_NO_FLUSH))
-            return false;
+        if (!run(Z_NO_FLUSH)) return false;
         p += piece;
         n -= piece;
     }
@@ -87,8 +72,7 @@ bool DeflateToSink::feed(const void* data, size_t n)
 
 bool DeflateToSink::finish()
 {
-    if (!started_)
-        return false;
+    if (!started_) return false;
     z_->s.next_in = nullptr;
     z_->s.avail_in = 0;
     bool ok = run(Z_FINISH);
@@ -100,16 +84,14 @@ bool DeflateToSink::finish()
 int64_t deflateBlock(ByteSink& sink, const void* data, size_t n, int level, size_t bufferSize)
 {
     DeflateToSink d(sink, bufferSize);
-    if (!d.begin(level) || !d.feed(data, n) || !d.finish())
-        return -1;
+    if (!d.begin(level) || !d.feed(data, n) || !d.finish()) return -1;
     return int64_t(d.written());
 }
 
 int inflateInto(z_stream_s& s, uint8_t* out, size_t outSize, size_t& produced)
 {
     size_t room = outSize - produced;
-    if (room > (1u << 30))
-        room = 1u << 30;
+    if (room > (1u << 30)) room = 1u << 30;
     s.next_out = out + produced;
     s.avail_out = uInt(room);
     const int ret = inflate(&s, Z_NO_FLUSH);
@@ -122,16 +104,14 @@ bool inflateRecord(ByteSource& src, uint64_t limit, uint8_t* out, size_t outSize
     constexpr size_t kPiece = 8192;
     uint8_t in[kPiece];
     z_stream s{};
-    if (inflateInit(&s) != Z_OK)
-        return false;
+    if (inflateInit(&s) != Z_OK) return false;
     uint64_t readSoFar = 0;
     size_t produced = 0;
     bool ok = false;
     for (;;) {
         if (s.avail_in == 0 && readSoFar < limit) {
             size_t want = limit - readSoFar < kPiece ? size_t(limit - readSoFar) : kPiece;
-            if (!src.read(in, want))
-                break;                  // the file ends inside the record
+            if (!src.read(in, want)) break;  // the file ends inside the record
             readSoFar += want;
             s.next_in = in;
             s.avail_in = uInt(want);
@@ -141,14 +121,12 @@ bool inflateRecord(ByteSource& src, uint64_t limit, uint8_t* out, size_t outSize
             ok = produced == outSize;
             break;
         }
-        if (ret == Z_OK)
-            continue;
+        if (ret == Z_OK) continue;
         // Z_BUF_ERROR: no progress possible, either the output is full (too much data) or the
         // record ran out of input (truncated stream). Everything else is damage.
         break;
     }
     inflateEnd(&s);
-    if (!ok)
-        return false;
+    if (!ok) return false;
     return src.skip(limit - readSoFar);
 }

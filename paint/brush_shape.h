@@ -8,13 +8,13 @@ constexpr int kTipCount = 16;
 constexpr int kTipNameSize = 16;
 
 struct BrushShape {
-    char name[kTipNameSize];      // Shift-JIS, zero-terminated
-    uint8_t texels[kTipTexels];   // texel (u, v) at v * 100 + u, row 0 at the top
+    char name[kTipNameSize];     // Shift-JIS, zero-terminated
+    uint8_t texels[kTipTexels];  // texel (u, v) at v * 100 + u, row 0 at the top
 };
 
 struct TipSet {
     BrushShape tips[kTipCount];
-    bool modified = false;        // the set is written at exit only when this is set
+    bool modified = false;  // the set is written at exit only when this is set
 };
 
 // The process-wide tip set (zero-filled with the mark clear until loaded).

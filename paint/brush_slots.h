@@ -14,8 +14,8 @@ enum class BrushStep { Left, Right, Up, Down };  // "ﾌﾞﾗｼﾘｽﾄ←", 
 
 struct BrushSlots {
     int mode = BrushModePen;
-    int penIndex = 0;      // setting PenBrushNo
-    int eraserIndex = 1;   // setting EraseBrushNo
+    int penIndex = 0;     // setting PenBrushNo
+    int eraserIndex = 1;  // setting EraseBrushNo
     int workingIndex = 0;
     BrushEntry working{};  // copy of entry workingIndex, edited by the palettes
 };

@@ -140,10 +140,10 @@ void writeRow(uint8_t* line, const uint16_t* t, int count, int dabDensity, bool 
         _mm_storel_epi64(reinterpret_cast<__m128i*>(line + i), out);
     }
     for (; i < count; ++i) {
-        if (t[i] == 0)
-            continue;
+        if (t[i] == 0) continue;
         const int value = antialias ? div255(dabDensity * t[i] + 127) : dabDensity;
-        line[i] = overpaint ? UnionTable::at(uint8_t(value), line[i]) : std::max<uint8_t>(line[i], uint8_t(value));
+        line[i] =
+            overpaint ? UnionTable::at(uint8_t(value), line[i]) : std::max<uint8_t>(line[i], uint8_t(value));
     }
 }
 
@@ -163,8 +163,7 @@ SatEntry* satFor(const uint8_t* tip, uint64_t key, int size, int g, bool coarse)
     // One slot per fine diameter (3..63) and per coarse size in eighths (32..128).
     static SatEntry slots[64 + kSatMaxCoarse + 1];
     SatEntry& e = slots[coarse ? 64 + size : size];
-    if (e.sat && e.tip == tip && e.key == key && e.size == size)
-        return &e;
+    if (e.sat && e.tip == tip && e.key == key && e.size == size) return &e;
     const int n = size + 1;
     if (!e.sat || e.size != size) {
         e.sat.reset(new (std::nothrow) uint32_t[size_t(n) * n]);
@@ -177,11 +176,9 @@ SatEntry* satFor(const uint8_t* tip, uint64_t key, int size, int g, bool coarse)
     e.key = key;
     e.size = size;
     uint8_t idx[kSatMaxCoarse];
-    for (int u = 0; u < size; ++u)
-        idx[u] = uint8_t((u * g) >> 14);
+    for (int u = 0; u < size; ++u) idx[u] = uint8_t((u * g) >> 14);
     uint32_t* s = e.sat.get();
-    for (int u = 0; u < n; ++u)
-        s[u] = 0;
+    for (int u = 0; u < n; ++u) s[u] = 0;
     for (int v = 0; v < size; ++v) {
         const uint8_t* row = tip + idx[v] * 100;
         uint32_t* above = s + size_t(v) * n;
@@ -201,8 +198,8 @@ struct Window {
     int x0, x1, y0, y1;
 };
 
-void stampSat(DensityPlane& plane, AxisRef cols, AxisRef rows, const Window& w, const SatEntry& e, bool coarse,
-              const uint8_t* tip, int dabDensity, const StrokeParams& params)
+void stampSat(DensityPlane& plane, AxisRef cols, AxisRef rows, const Window& w, const SatEntry& e,
+              bool coarse, const uint8_t* tip, int dabDensity, const StrokeParams& params)
 {
     const int n = e.size + 1;
     const uint32_t* s = e.sat.get();
@@ -227,14 +224,12 @@ void stampSat(DensityPlane& plane, AxisRef cols, AxisRef rows, const Window& w, 
         if (singles && rp.single[ry]) {
             for (int cx = 0; cx < count; ++cx) {
                 const int k = k0 + cx;
-                if (!cp.single[k])
-                    continue;
+                if (!cp.single[k]) continue;
                 t[cx] = rp.inRange[ry] && cp.inRange[k] ? tip[rp.singleTex[ry] * 100 + cp.singleTex[k]] : 0;
                 any |= t[cx];
             }
         }
-        if (any)
-            writeRow(plane.row(py) + w.x0, t, count, dabDensity, params.antialias, params.overpaint);
+        if (any) writeRow(plane.row(py) + w.x0, t, count, dabDensity, params.antialias, params.overpaint);
     }
 }
 
@@ -255,19 +250,18 @@ void rowSums(const AxisPlan& rows, int ry, const uint8_t* tip, uint16_t* rowSum)
     for (int j = 0; j < 96; j += 8) {
         __m128i acc = zero;
         for (int k = 0; k < nr; ++k) {
-            const __m128i px = _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(r[k] + j)), zero);
+            const __m128i px =
+                _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(r[k] + j)), zero);
             acc = _mm_add_epi16(acc, _mm_mullo_epi16(px, w[k]));
         }
         _mm_storeu_si128(reinterpret_cast<__m128i*>(rowSum + j), acc);
     }
     for (int j = 96; j < 100; ++j) {
         unsigned sum = 0;
-        for (int k = 0; k < nr; ++k)
-            sum += unsigned(rows.runCnt[ry][k]) * r[k][j];
+        for (int k = 0; k < nr; ++k) sum += unsigned(rows.runCnt[ry][k]) * r[k][j];
         rowSum[j] = uint16_t(sum);
     }
-    for (int j = 100; j < 112; ++j)
-        rowSum[j] = 0;
+    for (int j = 100; j < 112; ++j) rowSum[j] = 0;
 }
 
 // Sums of one pixel row where every pixel's runs are consecutive texels (g <= 16384) and at most
@@ -279,7 +273,8 @@ void denseSums(const AxisPlan& cols, int k0, int count, const uint16_t* rowSum, 
     for (int cx = 0; cx < count; ++cx) {
         const int k = k0 + cx;
         const __m128i r = _mm_loadu_si128(reinterpret_cast<const __m128i*>(rowSum + cols.runTex[k][0]));
-        const __m128i w = _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(cols.runCnt[k])), zero);
+        const __m128i w =
+            _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(cols.runCnt[k])), zero);
         __m128i m = _mm_madd_epi16(r, w);  // row sums < 32768 and weights <= 16: no overflow
         m = _mm_add_epi32(m, _mm_shuffle_epi32(m, _MM_SHUFFLE(1, 0, 3, 2)));
         m = _mm_add_epi32(m, _mm_shuffle_epi32(m, _MM_SHUFFLE(2, 3, 0, 1)));
@@ -321,7 +316,8 @@ void stampRuns(DensityPlane& plane, AxisRef cols, AxisRef rows, const Window& w,
             for (int cx = 0; cx < count; ++cx) {
                 const int k = k0 + cx;
                 if (cp.single[k])
-                    t[cx] = rp.inRange[ry] && cp.inRange[k] ? tip[rp.singleTex[ry] * 100 + cp.singleTex[k]] : 0;
+                    t[cx] =
+                        rp.inRange[ry] && cp.inRange[k] ? tip[rp.singleTex[ry] * 100 + cp.singleTex[k]] : 0;
             }
         }
         writeRow(plane.row(py) + w.x0, t, count, dabDensity, params.antialias, params.overpaint);
@@ -334,8 +330,7 @@ void stamp(DensityPlane& plane, int L, int T, int size, int samples, int shift, 
     const int px0 = L >> shift, py0 = T >> shift;  // first pixel of the dab on each axis
     const int x0 = std::max(px0, 0), x1 = std::min((L + size - 1) >> shift, plane.width - 1);
     const int y0 = std::max(py0, 0), y1 = std::min((T + size - 1) >> shift, plane.height - 1);
-    if (x0 > x1 || y0 > y1)
-        return;
+    if (x0 > x1 || y0 > y1) return;
     const int phaseX = L - px0 * samples, phaseY = T - py0 * samples;
     const bool useSat = params.tipKey != 0 && (!coarse || size <= kSatMaxCoarse);
     const SatEntry* sat = useSat ? satFor(params.tip, params.tipKey, size, g, coarse) : nullptr;
@@ -373,31 +368,24 @@ uint64_t tipKey(const uint8_t* texels)
     uint64_t h = 1469598103934665603ull;
     for (int i = 0; i < kTipTexels; i += 8) {
         uint64_t w = 0;
-        for (int k = 0; k < 8; ++k)
-            w |= uint64_t(texels[i + k]) << (8 * k);
+        for (int k = 0; k < 8; ++k) w |= uint64_t(texels[i + k]) << (8 * k);
         h = (h ^ w) * 1099511628211ull;
         h ^= h >> 29;
     }
     return h ? h : 1;
 }
 
-void dab(DensityPlane& plane, int32_t X, int32_t Y, int32_t D, int32_t dabDensity,
-         const StrokeParams& params)
+void dab(DensityPlane& plane, int32_t X, int32_t Y, int32_t D, int32_t dabDensity, const StrokeParams& params)
 {
-    if (plane.isEmpty() || !params.tip || dabDensity <= 0)
-        return;
+    if (plane.isEmpty() || !params.tip || dabDensity <= 0) return;
     // Far beyond any plane or brush: nothing to draw, and the grid arithmetic stays in range.
     constexpr int32_t kLimit = 1 << 26;
-    if (D > (1 << 16) || X > kLimit || X < -kLimit || Y > kLimit || Y < -kLimit)
-        return;
-    if (!params.antialias)
-        dabDensity = params.density;
-    if (dabDensity <= 0)
-        return;
+    if (D > (1 << 16) || X > kLimit || X < -kLimit || Y > kLimit || Y < -kLimit) return;
+    if (!params.antialias) dabDensity = params.density;
+    if (dabDensity <= 0) return;
     dabDensity = std::min(dabDensity, 255);
     if (D < 64) {
-        if (D <= 2)
-            return;
+        if (D <= 2) return;
         const int L = X - D / 2;
         const int T = Y - D / 2;
         const int g = int(100.0 / D * 16384);

@@ -23,10 +23,7 @@ struct Grid {
     ptrdiff_t along;
     int length;  // pixels per line
     int lines;
-    uint8_t& at(int i, int n) const
-    {
-        return base[n * across + (Contiguous ? i : i * along)];
-    }
+    uint8_t& at(int i, int n) const { return base[n * across + (Contiguous ? i : i * along)]; }
 };
 
 struct Box {
@@ -46,14 +43,13 @@ inline int scanForward(const uint8_t* p, int from, int to, bool nonZero)
     const __m128i zero = _mm_setzero_si128();
     int i = from;
     for (; i + 16 <= to + 1; i += 16) {
-        const int eq = _mm_movemask_epi8(_mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i)), zero));
+        const int eq =
+            _mm_movemask_epi8(_mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i)), zero));
         const int hit = nonZero ? (~eq & 0xffff) : eq;
-        if (hit)
-            return i + __builtin_ctz(unsigned(hit));
+        if (hit) return i + __builtin_ctz(unsigned(hit));
     }
     for (; i <= to; ++i)
-        if ((p[i] != 0) == nonZero)
-            return i;
+        if ((p[i] != 0) == nonZero) return i;
     return to + 1;
 }
 
@@ -63,14 +59,13 @@ inline int lastNonZero(const uint8_t* p, int from)
     const __m128i zero = _mm_setzero_si128();
     int i = from;
     for (; i >= 15; i -= 16) {
-        const int eq = _mm_movemask_epi8(_mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i - 15)), zero));
+        const int eq = _mm_movemask_epi8(
+            _mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i - 15)), zero));
         const int hit = ~eq & 0xffff;
-        if (hit)
-            return i - 15 + (31 - __builtin_clz(unsigned(hit)));
+        if (hit) return i - 15 + (31 - __builtin_clz(unsigned(hit)));
     }
     for (; i >= 0; --i)
-        if (p[i] != 0)
-            return i;
+        if (p[i] != 0) return i;
     return -1;
 }
 
@@ -82,8 +77,7 @@ void pushZeroRuns(const Grid<C>& V, SpanQueue& q, int a, int b, int n, int paren
         const uint8_t* p = &V.at(0, n);
         while (a <= b) {
             a = scanForward(p, a, b, false);
-            if (a > b)
-                return;
+            if (a > b) return;
             const int s = a;
             a = scanForward(p, a, b, true);
             q.push(FillSpan{int16_t(s), int16_t(a - 1), int16_t(n), int16_t(parent)});
@@ -91,13 +85,10 @@ void pushZeroRuns(const Grid<C>& V, SpanQueue& q, int a, int b, int n, int paren
         return;
     }
     while (a <= b) {
-        while (a < b && V.at(a, n) != 0)
-            ++a;
-        if (V.at(a, n) != 0)
-            return;
+        while (a < b && V.at(a, n) != 0) ++a;
+        if (V.at(a, n) != 0) return;
         const int s = a;
-        while (a <= b && V.at(a, n) == 0)
-            ++a;
+        while (a <= b && V.at(a, n) == 0) ++a;
         q.push(FillSpan{int16_t(s), int16_t(a - 1), int16_t(n), int16_t(parent)});
     }
 }
@@ -106,13 +97,10 @@ template <bool C>
 void pushInkRuns(const Grid<C>& L, SpanQueue& q, int a, int b, int n, int parent)
 {
     while (a <= b) {
-        while (a < b && L.at(a, n) == 0)
-            ++a;
-        if (L.at(a, n) == 0)
-            return;
+        while (a < b && L.at(a, n) == 0) ++a;
+        if (L.at(a, n) == 0) return;
         const int s = a;
-        while (a <= b && L.at(a, n) != 0)
-            ++a;
+        while (a <= b && L.at(a, n) != 0) ++a;
         q.push(FillSpan{int16_t(s), int16_t(a - 1), int16_t(n), int16_t(parent)});
     }
 }
@@ -121,8 +109,7 @@ template <bool C, typename PushRuns>
 void scanNeighbours(const FillSpan& s, int fl, int fr, int lines, PushRuns&& push)
 {
     for (int n : {s.line - 1, s.line + 1}) {
-        if (n < 0 || n >= lines)
-            continue;
+        if (n < 0 || n >= lines) continue;
         if (n == s.parent) {
             push(fl, std::min(fr, s.left - 1), n);
             push(std::max(fl, s.right + 1), fr, n);
@@ -141,8 +128,7 @@ void inkPass(const Grid<CL>* L, const Grid<CV>& V, int seed, int seedLine, uint8
     const int last = V.length - 1;
     while (q.pop(s)) {
         const int n = s.line;
-        if (V.at(s.left, n) != 0)
-            continue;
+        if (V.at(s.left, n) != 0) continue;
         int end = s.right, rampR = -1, prev = 0;
         int x = s.right + 1;
         if constexpr (CV) {
@@ -152,15 +138,13 @@ void inkPass(const Grid<CL>* L, const Grid<CV>& V, int seed, int seedLine, uint8
         }
         for (; x <= last; ++x) {
             const int w = V.at(x, n);
-            if (w >= v)
-                break;
+            if (w >= v) break;
             if (w < prev) {
                 end = x - 2;
                 break;
             }
             end = x;
-            if (w != 0 && rampR < 0)
-                rampR = x;
+            if (w != 0 && rampR < 0) rampR = x;
             prev = w;
         }
         int start = s.left, rampL = -1;
@@ -172,28 +156,24 @@ void inkPass(const Grid<CL>* L, const Grid<CV>& V, int seed, int seedLine, uint8
         }
         for (; x >= 0; --x) {
             const int w = V.at(x, n);
-            if (w >= v)
-                break;
+            if (w >= v) break;
             if (w < prev) {
                 start = x + 2;
                 break;
             }
             start = x;
-            if (w != 0 && rampL < 0)
-                rampL = x;
+            if (w != 0 && rampL < 0) rampL = x;
             prev = w;
         }
         if constexpr (CV)
             std::memset(&V.at(start, n), v, size_t(end - start + 1));
         else
-            for (int i = start; i <= end; ++i)
-                V.at(i, n) = v;
+            for (int i = start; i <= end; ++i) V.at(i, n) = v;
         if (L) {
             if constexpr (CL)
                 std::memset(&L->at(start, n), v, size_t(end - start + 1));
             else
-                for (int i = start; i <= end; ++i)
-                    L->at(i, n) = v;
+                for (int i = start; i <= end; ++i) L->at(i, n) = v;
         }
         box.add(start, end, n);
         const int fl = rampL >= 0 ? rampL + 1 : start;
@@ -211,16 +191,12 @@ void erasePass(const Grid<C>& L, int seed, int seedLine, Box& box, SpanQueue& q)
     const int last = L.length - 1;
     while (q.pop(s)) {
         const int n = s.line;
-        if (L.at(s.left, n) == 0)
-            continue;
+        if (L.at(s.left, n) == 0) continue;
         int end = s.right;
-        while (end < last && L.at(end + 1, n) != 0)
-            ++end;
+        while (end < last && L.at(end + 1, n) != 0) ++end;
         int start = s.left;
-        while (start > 0 && L.at(start - 1, n) != 0)
-            --start;
-        for (int x = start; x <= end; ++x)
-            L.at(x, n) = 0;
+        while (start > 0 && L.at(start - 1, n) != 0) --start;
+        for (int x = start; x <= end; ++x) L.at(x, n) = 0;
         box.add(start, end, n);
         scanNeighbours<C>(s, start, end, L.lines,
                           [&](int a, int b, int line) { pushInkRuns(L, q, a, b, line, n); });
@@ -244,8 +220,7 @@ bool verticalPassTransposed(DensityPlane& L, DensityPlane& V, const DensityPlane
                             Box& box, SpanQueue& q)
 {
     DensityPlane Vt;
-    if (!Vt.create(L.height, L.width))
-        return false;
+    if (!Vt.create(L.height, L.width)) return false;
     transposePlane(K, Vt);
     Box b{y, y, x, x};  // along = y, across = x
     const Grid<true> marks = rows(Vt);
@@ -267,8 +242,7 @@ bool verticalPassTransposed(DensityPlane& L, DensityPlane& V, const DensityPlane
             _mm_storeu_si128(reinterpret_cast<__m128i*>(l + xx), out);
         }
         for (; xx < r.right(); ++xx)
-            if (m[xx] != k[xx])
-                l[xx] = v;
+            if (m[xx] != k[xx]) l[xx] = v;
     }
     box.add(r.x, r.right() - 1, r.y);
     box.add(r.x, r.right() - 1, r.bottom() - 1);
@@ -299,13 +273,12 @@ void setFillQueueLimit(size_t spans)
 
 std::optional<Rect> fillInk(DensityPlane& L, int x, int y, int v, DensityPlane& V, const DensityPlane& K)
 {
-    if (L.isEmpty() || !L.contains(x, y) || L.at(x, y) != 0)
-        return std::nullopt;
-    if (!sameSize(L, V) || !sameSize(L, K) || L.width > 32767 || L.height > 32767)
-        return std::nullopt;
+    if (L.isEmpty() || !L.contains(x, y) || L.at(x, y) != 0) return std::nullopt;
+    if (!sameSize(L, V) || !sameSize(L, K) || L.width > 32767 || L.height > 32767) return std::nullopt;
     const uint8_t value = uint8_t(std::clamp(v, 1, 255));
     SpanQueue q;
-    if (!q.init(std::min(SpanQueue::kInitialCapacity, gQueueLimit ? gQueueLimit : SpanQueue::kInitialCapacity)))
+    if (!q.init(
+            std::min(SpanQueue::kInitialCapacity, gQueueLimit ? gQueueLimit : SpanQueue::kInitialCapacity)))
         return std::nullopt;
     q.setCapacityLimit(gQueueLimit);
     Box box{x, x, y, y};
@@ -342,14 +315,13 @@ std::optional<Rect> fillErase(DensityPlane& L, int x, int y, const DensityPlane*
         return std::nullopt;
     DensityPlane before;  // the erase fill has no copy of the layer: keep one for a failed queue
     SpanQueue q;
-    if (!q.init(std::min(SpanQueue::kInitialCapacity, gQueueLimit ? gQueueLimit : SpanQueue::kInitialCapacity)))
+    if (!q.init(
+            std::min(SpanQueue::kInitialCapacity, gQueueLimit ? gQueueLimit : SpanQueue::kInitialCapacity)))
         return std::nullopt;
     q.setCapacityLimit(gQueueLimit);
-    if (K && !sameSize(L, *K))
-        K = nullptr;
+    if (K && !sameSize(L, *K)) K = nullptr;
     if (!K) {
-        if (!before.create(L.width, L.height))
-            return std::nullopt;
+        if (!before.create(L.width, L.height)) return std::nullopt;
         before.copyFrom(L);
         K = &before;
     }
@@ -366,19 +338,15 @@ std::optional<Rect> fillErase(DensityPlane& L, int x, int y, const DensityPlane*
 std::optional<Rect> fillTool(Document& doc, double x, double y, bool eraser, int density,
                              PaintObserver* observer)
 {
-    if (!doc.current)
-        return std::nullopt;
+    if (!doc.current) return std::nullopt;
     DensityPlane& layer = doc.current->plane;
-    if (!sameSize(layer, doc.strokePlane) || !sameSize(layer, doc.backupPlane))
-        return std::nullopt;
+    if (!sameSize(layer, doc.strokePlane) || !sameSize(layer, doc.backupPlane)) return std::nullopt;
     const int ix = truncCoord(x), iy = truncCoord(y);
-    if (!layer.contains(ix, iy) || (layer.at(ix, iy) == 0) != !eraser)
-        return std::nullopt;
+    if (!layer.contains(ix, iy) || (layer.at(ix, iy) == 0) != !eraser) return std::nullopt;
     doc.strokePlane.copyFrom(layer);
     const std::optional<Rect> r = eraser ? fillErase(layer, ix, iy, &doc.strokePlane)
                                          : fillInk(layer, ix, iy, density, doc.backupPlane, doc.strokePlane);
-    if (!r)
-        return r;
+    if (!r) return r;
     doc.history.recordPixelsFrom(doc, doc.strokePlane, *r);
     if (observer) {
         observer->layerAreaChanged(*r);

@@ -24,7 +24,7 @@ struct GlyphMetrics {
     int blackBoxY = 0;  // bitmap rows
     int originX = 0;    // upper-left corner of the black box relative to the pen
     int originY = 0;
-    int cellIncX = 0;   // pen advance
+    int cellIncX = 0;  // pen advance
     int cellIncY = 0;
 };
 
@@ -54,9 +54,9 @@ public:
 // Bytes of a glyph bitmap of w x h pixels in a format.
 inline size_t glyphBitmapSize(GlyphFormat format, int w, int h)
 {
-    if (w <= 0 || h <= 0)
-        return 0;
-    const size_t pitch = format == GlyphFormat::Mono ? ((size_t(w) + 31) / 32) * 4 : (size_t(w) + 3) & ~size_t(3);
+    if (w <= 0 || h <= 0) return 0;
+    const size_t pitch =
+        format == GlyphFormat::Mono ? ((size_t(w) + 31) / 32) * 4 : (size_t(w) + 3) & ~size_t(3);
     return pitch * size_t(h);
 }
 inline size_t glyphBitmapPitch(GlyphFormat format, int w)

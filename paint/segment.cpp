@@ -23,8 +23,7 @@ float curveAt(const StrokeParams& p, double pressure)
 {
     const double idx = pressure * 255;
     const int i = idx < 0 ? 0 : (idx > 255 ? 255 : int(idx));
-    if (p.pressure.builtFor() >= 0)
-        return p.pressure[i];
+    if (p.pressure.builtFor() >= 0) return p.pressure[i];
     return i / 255.0f;
 }
 }  // namespace
@@ -32,31 +31,25 @@ float curveAt(const StrokeParams& p, double pressure)
 int sixteenths(double v)
 {
     v = v * 16 + 0.5;
-    if (!(v > -kCoordLimit * 16))
-        return int(-kCoordLimit * 16);
-    if (v > kCoordLimit * 16)
-        return int(kCoordLimit * 16);
+    if (!(v > -kCoordLimit * 16)) return int(-kCoordLimit * 16);
+    if (v > kCoordLimit * 16) return int(kCoordLimit * 16);
     return int(v);
 }
 
 int truncCoord(double v)
 {
-    if (!(v > -kCoordLimit))
-        return v != v ? 0 : int(-kCoordLimit);
-    if (v > kCoordLimit)
-        return int(kCoordLimit);
+    if (!(v > -kCoordLimit)) return v != v ? 0 : int(-kCoordLimit);
+    if (v > kCoordLimit) return int(kCoordLimit);
     return int(v);
 }
 
 double drawPlainSegment(DensityPlane& plane, double x0, double y0, double x1, double y1, double carry,
                         const StrokeParams& params)
 {
-    if (x0 == x1 && y0 == y1)
-        return carry;
+    if (x0 == x1 && y0 == y1) return carry;
     const double dx = x1 - x0, dy = y1 - y0;
     const double len = std::sqrt(dx * dx + dy * dy);
-    if (!std::isfinite(len) || !std::isfinite(carry))
-        return 0.0;
+    if (!std::isfinite(len) || !std::isfinite(carry)) return 0.0;
     const double k = params.interval / len;
     double t = carry / len;
     bool havePrev = false;
@@ -69,8 +62,7 @@ double drawPlainSegment(DensityPlane& plane, double x0, double y0, double x1, do
         const float f = curveAt(params, p);
         const double diameter = f * (params.maxDiameter - params.minDiameter) + params.minDiameter;
         const int D = diameterToSixteenths(diameter);
-        if (!havePrev || X != prevX || Y != prevY)
-            dab(plane, X, Y, D, densityFor(f, params), params);
+        if (!havePrev || X != prevX || Y != prevY) dab(plane, X, Y, D, densityFor(f, params), params);
         t += std::max(diameter * k, 0.0001);
         prevX = X;
         prevY = Y;
@@ -82,8 +74,7 @@ double drawPlainSegment(DensityPlane& plane, double x0, double y0, double x1, do
 std::optional<Rect> pointsBounds(const DensityPlane& plane, const double* xs, const double* ys, int count,
                                  double maxDiameter)
 {
-    if (count <= 0)
-        return std::nullopt;
+    if (count <= 0) return std::nullopt;
     int l = truncCoord(xs[0]), r = l, t = truncCoord(ys[0]), b = t;
     for (int i = 1; i < count; ++i) {
         const int x = truncCoord(xs[i]), y = truncCoord(ys[i]);
@@ -98,8 +89,7 @@ std::optional<Rect> pointsBounds(const DensityPlane& plane, const double* xs, co
     t = std::max(t - m, 0);
     r = std::min(r + m, plane.width - 1);
     b = std::min(b + m, plane.height - 1);
-    if (l > r || t > b)
-        return std::nullopt;
+    if (l > r || t > b) return std::nullopt;
     return Rect{l, t, r - l + 1, b - t + 1};
 }
 
@@ -113,14 +103,12 @@ std::optional<Rect> segmentBounds(const DensityPlane& plane, double x0, double y
 void drawTaperedSegment(DensityPlane& plane, double x0, double y0, double x1, double y1,
                         const StrokeParams& params, int inPercent, int outPercent)
 {
-    if (x0 == x1 && y0 == y1)
-        return;
+    if (x0 == x1 && y0 == y1) return;
     inPercent = std::clamp(inPercent, 0, 100);
     outPercent = std::clamp(outPercent, 0, 100);
     const double dx = x1 - x0, dy = y1 - y0;
     const double len = std::sqrt(dx * dx + dy * dy);
-    if (!std::isfinite(len))
-        return;
+    if (!std::isfinite(len)) return;
     double t = 0.0;
     bool havePrev = false;
     int prevX = 0, prevY = 0;
@@ -138,8 +126,7 @@ void drawTaperedSegment(DensityPlane& plane, double x0, double y0, double x1, do
         const float f = curveAt(params, q);
         const double diameter = f * (params.maxDiameter - params.minDiameter) + params.minDiameter;
         const int D = diameterToSixteenths(diameter);
-        if (!havePrev || X != prevX || Y != prevY)
-            dab(plane, X, Y, D, densityFor(f, params), params);
+        if (!havePrev || X != prevX || Y != prevY) dab(plane, X, Y, D, densityFor(f, params), params);
         t += std::max(diameter * params.interval / len, 0.0001);
         prevX = X;
         prevY = Y;

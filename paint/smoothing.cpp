@@ -32,15 +32,13 @@ void SampleRing::addCopy(const StrokePoint& p)
 
 void SampleRing::replaceNewestPressure(float pressure)
 {
-    if (count_ > 0)
-        slots_[(count_ - 1) & (kSize - 1)].pressure = pressure;
+    if (count_ > 0) slots_[(count_ - 1) & (kSize - 1)].pressure = pressure;
 }
 
 StrokePoint smoothTarget(const SampleRing& ring, int n, int type)
 {
     StrokePoint out;
-    if (ring.count() == 0)
-        return out;
+    if (ring.count() == 0) return out;
     const RingSample& last = ring.newest();
     n = std::clamp(n, 0, int(std::min<int64_t>(ring.count(), SampleRing::kSize)) - 1);
     if (n == 0) {

@@ -10,11 +10,9 @@ SpanQueue::~SpanQueue()
 bool SpanQueue::init(size_t capacity)
 {
     size_t c = 1;
-    while (c < capacity)
-        c <<= 1;
+    while (c < capacity) c <<= 1;
     FillSpan* ring = new (std::nothrow) FillSpan[c];
-    if (!ring)
-        return false;
+    if (!ring) return false;
     delete[] ring_;
     ring_ = ring;
     capacity_ = c;
@@ -27,13 +25,10 @@ bool SpanQueue::init(size_t capacity)
 bool SpanQueue::grow()
 {
     const size_t c = capacity_ * 2;
-    if (c == 0 || (limit_ && c > limit_))
-        return false;
+    if (c == 0 || (limit_ && c > limit_)) return false;
     FillSpan* ring = new (std::nothrow) FillSpan[c];
-    if (!ring)
-        return false;
-    for (size_t i = 0; i < count_; ++i)
-        ring[i] = ring_[(read_ + i) & (capacity_ - 1)];
+    if (!ring) return false;
+    for (size_t i = 0; i < count_; ++i) ring[i] = ring_[(read_ + i) & (capacity_ - 1)];
     delete[] ring_;
     ring_ = ring;
     capacity_ = c;
@@ -54,8 +49,7 @@ bool SpanQueue::push(const FillSpan& s)
 
 bool SpanQueue::pop(FillSpan& s)
 {
-    if (count_ == 0)
-        return false;
+    if (count_ == 0) return false;
     s = ring_[read_];
     read_ = (read_ + 1) & (capacity_ - 1);
     --count_;

@@ -30,7 +30,8 @@ StrokeEngine& strokeEngine()
     return engine;
 }
 
-bool StrokeEngine::beginStroke(const StrokeContext& ctx, const StrokePoint& sample, bool eraser, uint32_t nowMs)
+bool StrokeEngine::beginStroke(const StrokeContext& ctx, const StrokePoint& sample, bool eraser,
+                               uint32_t nowMs)
 {
     active_ = false;
     Document* doc = ctx.doc;
@@ -41,8 +42,7 @@ bool StrokeEngine::beginStroke(const StrokeContext& ctx, const StrokePoint& samp
         doc->backupPlane.width != layer.width || doc->backupPlane.height != layer.height ||
         doc->strokePlane.isEmpty() || doc->backupPlane.isEmpty())
         return false;
-    if (!finitePoint(sample))
-        return false;
+    if (!finitePoint(sample)) return false;
     const StrokePoint first = sanitised(sample);
     ctx_ = ctx;
     eraser_ = eraser;
@@ -50,8 +50,7 @@ bool StrokeEngine::beginStroke(const StrokeContext& ctx, const StrokePoint& samp
     params_ = paramsForStroke(entryForStroke(*ctx.slots, *ctx.list, eraser), *ctx.tips, ctx.defHosei);
     ring_.clear();
     ring_.add(first, 0);
-    for (int i = 0; i < params_.smoothingCount; ++i)
-        ring_.addCopy(first);
+    for (int i = 0; i < params_.smoothingCount; ++i) ring_.addCopy(first);
     doc->strokePlane.clear();
     doc->backupPlane.copyFrom(layer);
     carry_ = 0.0;
@@ -70,8 +69,7 @@ bool StrokeEngine::beginPixelLine(const StrokeContext& ctx, const StrokePoint& s
 {
     active_ = false;
     Document* doc = ctx.doc;
-    if (!doc || !doc->current || doc->current->plane.isEmpty())
-        return false;
+    if (!doc || !doc->current || doc->current->plane.isEmpty()) return false;
     DensityPlane& layer = doc->current->plane;
     if (doc->backupPlane.isEmpty() || doc->backupPlane.width != layer.width ||
         doc->backupPlane.height != layer.height || !finitePoint(sample))
@@ -91,8 +89,7 @@ bool StrokeEngine::beginPixelLine(const StrokeContext& ctx, const StrokePoint& s
     if (layer.contains(lastPixelX_, lastPixelY_)) {
         const Rect area{lastPixelX_, lastPixelY_, 1, 1};
         union_ = area;
-        if (ctx_.observer)
-            ctx_.observer->layerAreaChanged(area);
+        if (ctx_.observer) ctx_.observer->layerAreaChanged(area);
     }
     active_ = true;
     return true;
@@ -122,7 +119,8 @@ Rect StrokeEngine::drawToward(const StrokePoint& target)
         params_.pressureFrom = last_.pressure;
         params_.pressureTo = target.pressure;
         carry_ = drawPlainSegment(plane, last_.x, last_.y, target.x, target.y, carry_, params_);
-        const Rect area = toRect(segmentBounds(plane, last_.x, last_.y, target.x, target.y, params_.maxDiameter));
+        const Rect area =
+            toRect(segmentBounds(plane, last_.x, last_.y, target.x, target.y, params_.maxDiameter));
         last_ = target;
         return area;
     }
@@ -155,8 +153,7 @@ Rect StrokeEngine::drawToward(const StrokePoint& target)
 
 void StrokeEngine::combine(const Rect& area)
 {
-    if (area.isEmpty())
-        return;
+    if (area.isEmpty()) return;
     Document& doc = *ctx_.doc;
     DensityPlane& layer = doc.current->plane;
     layer.copyRectAligned(doc.backupPlane, area.x, area.y, area.w, area.h);
@@ -164,18 +161,15 @@ void StrokeEngine::combine(const Rect& area)
         layer.subtractRectAligned(doc.strokePlane, area.x, area.y, area.w, area.h);
     else
         layer.unionRectAligned(doc.strokePlane, area.x, area.y, area.w, area.h);
-    if (ctx_.observer)
-        ctx_.observer->layerAreaChanged(area);
+    if (ctx_.observer) ctx_.observer->layerAreaChanged(area);
     union_ = rectUnion(union_, area);
 }
 
 void StrokeEngine::pixelLineTo(const StrokePoint& sample)
 {
-    if (!finitePoint(sample))
-        return;
+    if (!finitePoint(sample)) return;
     const int x = truncCoord(sample.x), y = truncCoord(sample.y);
-    if (x == lastPixelX_ && y == lastPixelY_)
-        return;
+    if (x == lastPixelX_ && y == lastPixelY_) return;
     DensityPlane& layer = ctx_.doc->current->plane;
     layer.lineBresenham(lastPixelX_, lastPixelY_, x, y);
     Rect box{std::min(x, lastPixelX_), std::min(y, lastPixelY_), std::abs(x - lastPixelX_) + 1,
@@ -183,10 +177,8 @@ void StrokeEngine::pixelLineTo(const StrokePoint& sample)
     lastPixelX_ = x;
     lastPixelY_ = y;
     const Rect area = rectClip(box, layer.width, layer.height);
-    if (area.isEmpty())
-        return;
-    if (ctx_.observer)
-        ctx_.observer->layerAreaChanged(area);
+    if (area.isEmpty()) return;
+    if (ctx_.observer) ctx_.observer->layerAreaChanged(area);
     union_ = rectUnion(union_, area);
 }
 
@@ -195,41 +187,37 @@ bool StrokeEngine::stillValid()
     // The document must not have been replaced or resized under the stroke.
     const Document* doc = ctx_.doc;
     const bool ok = doc && doc->current == layer_ && doc->current->plane.width == width_ &&
-                    doc->current->plane.height == height_ && doc->current->plane.width == doc->backupPlane.width &&
+                    doc->current->plane.height == height_ &&
+                    doc->current->plane.width == doc->backupPlane.width &&
                     doc->current->plane.height == doc->backupPlane.height && !doc->backupPlane.isEmpty() &&
                     (pixelLine_ || (doc->strokePlane.width == doc->backupPlane.width &&
                                     doc->strokePlane.height == doc->backupPlane.height));
-    if (!ok)
-        active_ = false;
+    if (!ok) active_ = false;
     return ok;
 }
 
 void StrokeEngine::continueStroke(const StrokePoint& sample, uint32_t nowMs, bool mergeSamePosition)
 {
-    if (!active_ || !stillValid())
-        return;
+    if (!active_ || !stillValid()) return;
     if (pixelLine_) {
         pixelLineTo(sample);
         lastTime_ = nowMs;
         return;
     }
-    if (!finitePoint(sample))
-        return;
+    if (!finitePoint(sample)) return;
     addSample(sample, nowMs, mergeSamePosition);
     combine(drawToward(smoothedTarget()));
 }
 
 void StrokeEngine::endStroke(const StrokePoint& sample, uint32_t nowMs)
 {
-    if (!active_ || !stillValid())
-        return;
+    if (!active_ || !stillValid()) return;
     if (pixelLine_) {
         pixelLineTo(sample);
         finish();
         return;
     }
-    if (finitePoint(sample))
-        addSample(sample, nowMs, true);
+    if (finitePoint(sample)) addSample(sample, nowMs, true);
     Rect area{};
     for (int i = 0; i <= params_.smoothingCount; ++i) {
         area = rectUnion(area, drawToward(smoothedTarget()));
@@ -243,10 +231,8 @@ void StrokeEngine::endStroke(const StrokePoint& sample, uint32_t nowMs)
 void StrokeEngine::finish()
 {
     active_ = false;
-    if (union_.isEmpty())
-        return;
+    if (union_.isEmpty()) return;
     Document& doc = *ctx_.doc;
     doc.history.recordPixelsFrom(doc, doc.backupPlane, union_);
-    if (ctx_.observer)
-        ctx_.observer->layerChangeFinished(union_);
+    if (ctx_.observer) ctx_.observer->layerChangeFinished(union_);
 }

@@ -15,8 +15,8 @@ struct StrokeContext {
     const BrushSlots* slots = nullptr;
     const BrushList* list = nullptr;
     const TipSet* tips = nullptr;
-    int defHosei = 0;                  // setting DefHosei: smoothing level for entries that say 0
-    PaintObserver* observer = nullptr; // optional
+    int defHosei = 0;                   // setting DefHosei: smoothing level for entries that say 0
+    PaintObserver* observer = nullptr;  // optional
 };
 
 class StrokeEngine {

@@ -18,10 +18,10 @@ struct StrokeParams {
     uint64_t tipKey = 0;           // key of the tip's texels (see tipKey() in paint/dab.h), 0 = none
     bool overpaint = false;
     bool antialias = true;
-    int32_t smoothingCount = 0;    // window n = 2 x level
+    int32_t smoothingCount = 0;  // window n = 2 x level
     bool curve = false;
     int32_t smoothingType = 0;
-    PressureCurve pressure;        // the response table the walker reads (linear when never built)
+    PressureCurve pressure;  // the response table the walker reads (linear when never built)
 };
 
 // Free-hand strokes. defHosei is the setting DefHosei (level used when the entry says 0).

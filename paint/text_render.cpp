@@ -40,8 +40,7 @@ std::unique_ptr<GlyphFont> createFont(const TextSettings& settings, GlyphSource&
 std::optional<TextBox> renderText(DensityPlane& plane, int x, int y, std::string_view text, GlyphFont& font,
                                   const TextSettings& settings)
 {
-    if (text.empty())
-        return std::nullopt;
+    if (text.empty()) return std::nullopt;
     const bool vertical = (settings.flags & kTextVertical) != 0;
     const GlyphFormat format = (settings.flags & kTextAntialias) ? GlyphFormat::Grey65 : GlyphFormat::Mono;
     // Pen positions and spacings are kept well inside the int range whatever the settings say.
@@ -59,13 +58,11 @@ std::optional<TextBox> renderText(DensityPlane& plane, int x, int y, std::string
         const uint8_t b = uint8_t(text[i]);
         uint16_t code = b;
         if (isLead(b)) {
-            if (i + 1 >= text.size())
-                break;  // a lead byte without its second byte ends the text
+            if (i + 1 >= text.size()) break;  // a lead byte without its second byte ends the text
             code = uint16_t((b << 8) | uint8_t(text[++i]));
         }
         if (code == 13) {
-            if (i + 1 < text.size() && text[i + 1] == 10)
-                ++i;
+            if (i + 1 < text.size() && text[i + 1] == 10) ++i;
             if (vertical) {
                 py = y;
                 px = clampPos(px - (height + lineSpace));
@@ -77,15 +74,12 @@ std::optional<TextBox> renderText(DensityPlane& plane, int x, int y, std::string
         }
         GlyphMetrics m;
         const long size = font.glyphMetrics(code, format, vertical, m);
-        if (size < 0)
-            continue;
+        if (size < 0) continue;
         const bool space = code == 32 || code == 0x8140;
         if (!space) {
-            if (size == 0 || m.blackBoxX <= 0 || m.blackBoxY <= 0)
-                continue;
+            if (size == 0 || m.blackBoxX <= 0 || m.blackBoxY <= 0) continue;
             const size_t need = glyphBitmapSize(format, m.blackBoxX, m.blackBoxY);
-            if (need == 0 || size_t(size) < need)
-                continue;
+            if (need == 0 || size_t(size) < need) continue;
             if (buffer.size() < size_t(size)) {
                 try {
                     buffer.resize(size_t(size) + 500);
@@ -93,12 +87,9 @@ std::optional<TextBox> renderText(DensityPlane& plane, int x, int y, std::string
                     continue;
                 }
             }
-            if (!font.glyphBitmap(code, format, vertical, buffer.data(), buffer.size(), m))
-                continue;
-            if (glyphBitmapSize(format, m.blackBoxX, m.blackBoxY) > buffer.size())
-                continue;
-            if (m.blackBoxX > 100000 || m.blackBoxY > 100000)
-                continue;
+            if (!font.glyphBitmap(code, format, vertical, buffer.data(), buffer.size(), m)) continue;
+            if (glyphBitmapSize(format, m.blackBoxX, m.blackBoxY) > buffer.size()) continue;
+            if (m.blackBoxX > 100000 || m.blackBoxY > 100000) continue;
             const int left = int(clampPos(px + m.originX));
             const int top = int(clampPos(py + (vertical ? 0 : ascent) - m.originY));
             box.left = std::min(box.left, left);
@@ -114,8 +105,7 @@ std::optional<TextBox> renderText(DensityPlane& plane, int x, int y, std::string
                         coverage = (std::min<int>(src[col], 64) * 255) >> 6;
                     else
                         coverage = (src[col >> 3] & (0x80 >> (col & 7))) ? 255 : 0;
-                    if (coverage)
-                        plane.unionPixel(left + col, top + row, uint8_t(coverage));
+                    if (coverage) plane.unionPixel(left + col, top + row, uint8_t(coverage));
                 }
             }
         }

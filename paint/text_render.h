@@ -17,9 +17,9 @@ constexpr int kTextLivePreview = 0x100;
 struct TextSettings {
     char faceName[32] = "\x82\x6c\x82\x72 \x82\x6f\x83\x53\x83\x56\x83\x62\x83\x4e";  // ＭＳ Ｐゴシック
     int charSet = 1;
-    int size = 12;       // points; 0 is treated as 1
-    int charSpace = 0;   // extra pixels after every character
-    int lineSpace = 0;   // extra pixels between lines
+    int size = 12;      // points; 0 is treated as 1
+    int charSpace = 0;  // extra pixels after every character
+    int lineSpace = 0;  // extra pixels between lines
     int flags = kTextLivePreview;
 };
 

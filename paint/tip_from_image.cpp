@@ -10,8 +10,7 @@ TipImageResult tipFromImage(TipSet& set, int index, const Image32& image, bool h
         image.height != kTipSide)
         return TipImageResult::WrongSize;
     DensityPlane plane;
-    if (!plane.create(kTipSide, kTipSide))
-        return TipImageResult::OutOfMemory;
+    if (!plane.create(kTipSide, kTipSide)) return TipImageResult::OutOfMemory;
     image.imageToPlane(plane, hasAlpha);
     for (int v = 0; v < kTipSide; ++v)
         std::memcpy(set.tips[index].texels + v * kTipSide, plane.row(v), kTipSide);

@@ -5,7 +5,7 @@
 
 enum class TipImageResult {
     Done,
-    WrongSize,    // show kTipImageSizeMessage
+    WrongSize,  // show kTipImageSizeMessage
     OutOfMemory,
 };
 

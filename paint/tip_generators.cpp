@@ -14,8 +14,7 @@ void forInsideSamples(int i, int j, F&& f)
         for (int l = 0; l < 5; ++l) {
             const double y = j - 50 + 0.2 * l;
             const double r2 = x * x + y * y;
-            if (r2 <= kRimSquared)
-                f(r2);
+            if (r2 <= kRimSquared) f(r2);
         }
     }
 }
@@ -52,15 +51,13 @@ void generateGradient(uint8_t texels[kTipTexels], int outer, int centre)
 
 void makeHardTip(TipSet& set, int index)
 {
-    if (index < 0 || index >= kTipCount)
-        return;
+    if (index < 0 || index >= kTipCount) return;
     generateHardDisc(set.tips[index].texels);
 }
 
 void makeGradientTip(TipSet& set, int index, int outer, int centre)
 {
-    if (index < 0 || index >= kTipCount)
-        return;
+    if (index < 0 || index >= kTipCount) return;
     outer = outer < 0 ? 0 : (outer > 255 ? 255 : outer);
     centre = centre < 0 ? 0 : (centre > 255 ? 255 : centre);
     generateGradient(set.tips[index].texels, outer, centre);

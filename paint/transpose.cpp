@@ -10,8 +10,7 @@ namespace {
 inline void transpose16(const uint8_t* in, ptrdiff_t inStride, uint8_t* out, ptrdiff_t outStride)
 {
     __m128i r[16];
-    for (int i = 0; i < 16; ++i)
-        r[i] = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + i * inStride));
+    for (int i = 0; i < 16; ++i) r[i] = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + i * inStride));
     __m128i a[16], b[16];
     for (int i = 0; i < 8; ++i) {
         a[2 * i] = _mm_unpacklo_epi8(r[2 * i], r[2 * i + 1]);
@@ -34,8 +33,7 @@ inline void transpose16(const uint8_t* in, ptrdiff_t inStride, uint8_t* out, ptr
         b[2 * k + 1] = _mm_unpackhi_epi64(a[k], a[k + 8]);
     }
     // b[j] now holds column j of the input.
-    for (int j = 0; j < 16; ++j)
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + j * outStride), b[j]);
+    for (int j = 0; j < 16; ++j) _mm_storeu_si128(reinterpret_cast<__m128i*>(out + j * outStride), b[j]);
 }
 
 // dst row (x + i), column (y + j) = src row (y + j), column (x + i).
@@ -72,7 +70,6 @@ void transposePlane(const DensityPlane& src, DensityPlane& dst)
 
 void transposeRect(const DensityPlane& src, DensityPlane& dst, int x, int y, int w, int h)
 {
-    if (w <= 0 || h <= 0)
-        return;
+    if (w <= 0 || h <= 0) return;
     transposeBlock(src, dst, x, y, w, h);
 }

@@ -19,7 +19,8 @@ namespace {
 const char* kRawMime = "application/x-linetta-dib";
 
 // The picture of a valid block for other programs.
-QImage imageOfBlock(const uint8_t* block, size_t size, const DibInfo& info) {
+QImage imageOfBlock(const uint8_t* block, size_t size, const DibInfo& info)
+{
     Image32 img;
     if (!img.create(info.width, info.height)) return QImage();
     bool alpha = info.bitCount == 32;
@@ -43,11 +44,13 @@ QImage imageOfBlock(const uint8_t* block, size_t size, const DibInfo& info) {
 // before conversion instead of being held whole.
 constexpr int kMaxPasteSide = 9000;
 
-bool blockOfImage(const QImage& source, std::vector<uint8_t>& out) {
+bool blockOfImage(const QImage& source, std::vector<uint8_t>& out)
+{
     if (source.isNull() || source.width() <= 0 || source.height() <= 0) return false;
     bool alpha = source.hasAlphaChannel();
     QImage cut = (source.width() > kMaxPasteSide || source.height() > kMaxPasteSide)
-                     ? source.copy(0, 0, std::min(source.width(), kMaxPasteSide), std::min(source.height(), kMaxPasteSide))
+                     ? source.copy(0, 0, std::min(source.width(), kMaxPasteSide),
+                                   std::min(source.height(), kMaxPasteSide))
                      : source;
     if (cut.isNull()) return false;
     QImage q = cut.convertToFormat(alpha ? QImage::Format_ARGB32 : QImage::Format_RGB32);
@@ -64,7 +67,8 @@ bool blockOfImage(const QImage& source, std::vector<uint8_t>& out) {
 
 }  // namespace
 
-bool clipboardPutDib(const uint8_t* block, size_t size) {
+bool clipboardPutDib(const uint8_t* block, size_t size)
+{
     if (!block || !platformInitialise()) return false;
     DibInfo info;
     if (!parseDib(block, size, info)) return false;
@@ -87,7 +91,8 @@ bool clipboardPutDib(const uint8_t* block, size_t size) {
     return true;
 }
 
-bool clipboardGetDib(std::vector<uint8_t>& out) {
+bool clipboardGetDib(std::vector<uint8_t>& out)
+{
     if (!platformInitialise()) return false;
     const QMimeData* mime = QGuiApplication::clipboard()->mimeData();
     if (!mime) return false;
@@ -95,7 +100,8 @@ bool clipboardGetDib(std::vector<uint8_t>& out) {
         if (mime->hasFormat(kRawMime)) {
             QByteArray b = mime->data(kRawMime);
             DibInfo info;
-            if (parseDib(reinterpret_cast<const uint8_t*>(b.constData()), static_cast<size_t>(b.size()), info)) {
+            if (parseDib(reinterpret_cast<const uint8_t*>(b.constData()), static_cast<size_t>(b.size()),
+                         info)) {
                 out.assign(b.constBegin(), b.constEnd());
                 return true;
             }
@@ -126,26 +132,32 @@ bool clipboardGetDib(std::vector<uint8_t>& out) {
     return false;
 }
 
-bool SystemClipboard::clipboardHas(bool require32) {
+bool SystemClipboard::clipboardHas(bool require32)
+{
     std::vector<uint8_t> b;
     if (!clipboardGetDib(b)) return false;
     bool wrong = false;
     bool ok = dibHas(b.data(), b.size(), require32, &wrong);
-    if (!ok && wrong) messageBox(nullptr, "ｲﾒｰｼﾞが32BITではありません", nullptr, MB_OK | MB_ICONEXCLAMATION | MB_TASKMODAL | MB_TOPMOST);
+    if (!ok && wrong)
+        messageBox(nullptr, "ｲﾒｰｼﾞが32BITではありません", nullptr,
+                   MB_OK | MB_ICONEXCLAMATION | MB_TASKMODAL | MB_TOPMOST);
     return ok;
 }
 
-bool SystemClipboard::pasteBitmap(Image32& image) {
+bool SystemClipboard::pasteBitmap(Image32& image)
+{
     std::vector<uint8_t> b;
     return clipboardGetDib(b) && pasteDibBitmap(b.data(), b.size(), image);
 }
 
-bool SystemClipboard::paste32(Image32& image) {
+bool SystemClipboard::paste32(Image32& image)
+{
     std::vector<uint8_t> b;
     return clipboardGetDib(b) && pasteDib32(b.data(), b.size(), image);
 }
 
-ClipboardSource& systemClipboard() {
+ClipboardSource& systemClipboard()
+{
     static SystemClipboard* c = new SystemClipboard;
     return *c;
 }

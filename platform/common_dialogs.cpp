@@ -21,7 +21,8 @@
 
 namespace {
 
-QWidget* ownerWidget(WindowHandle owner) {
+QWidget* ownerWidget(WindowHandle owner)
+{
     if (!::isWindow(owner) || !owner->frame) return nullptr;
     return owner->frame->window();
 }
@@ -30,7 +31,8 @@ struct MessageBoxState {
     QMessageBox* box = nullptr;
     std::map<int, QAbstractButton*> buttons;
 };
-std::map<NativeWindow*, MessageBoxState>& boxes() {
+std::map<NativeWindow*, MessageBoxState>& boxes()
+{
     static auto* m = new std::map<NativeWindow*, MessageBoxState>;
     return *m;
 }
@@ -38,16 +40,20 @@ std::map<NativeWindow*, MessageBoxState>& boxes() {
 class PaneFileDialog : public QFileDialog {
 public:
     PaneFileDialog(QWidget* parent, bool save, bool confirmOverwrite)
-        : QFileDialog(parent), save_(save), confirm_(confirmOverwrite) {}
+        : QFileDialog(parent), save_(save), confirm_(confirmOverwrite)
+    {
+    }
     NativeWindow* wrapper = nullptr;
     QString current;
 
-    void accept() override {
+    void accept() override
+    {
         QStringList files = selectedFiles();
         QString path = files.value(0);
         if (save_ && !path.isEmpty()) {
             QFileInfo fi(path);
-            if (fi.suffix().isEmpty() && !defaultSuffix().isEmpty() && !fi.isDir()) path += "." + defaultSuffix();
+            if (fi.suffix().isEmpty() && !defaultSuffix().isEmpty() && !fi.isDir())
+                path += "." + defaultSuffix();
             QFileInfo target(path);
             if (confirm_ && target.exists() && !target.isDir()) {
                 QString text = target.fileName() + " は既に存在します。\n上書きしますか?";
@@ -64,12 +70,14 @@ private:
     bool confirm_;
 };
 
-std::map<NativeWindow*, PaneFileDialog*>& fileDialogs() {
+std::map<NativeWindow*, PaneFileDialog*>& fileDialogs()
+{
     static auto* m = new std::map<NativeWindow*, PaneFileDialog*>;
     return *m;
 }
 
-QStringList nameFilters(const char* filter, bool* any) {
+QStringList nameFilters(const char* filter, bool* any)
+{
     QStringList out;
     if (!filter) return out;
     const char* p = filter;
@@ -94,7 +102,8 @@ QStringList nameFilters(const char* filter, bool* any) {
 
 // The extension of a file type such as "PNG (*.png)": its first pattern's, when that names one
 // concrete extension; otherwise (e.g. "*.*") the fallback.
-QString suffixOfFilter(const QString& filter, const QString& fallback) {
+QString suffixOfFilter(const QString& filter, const QString& fallback)
+{
     const int open = filter.lastIndexOf('(');
     const int close = filter.lastIndexOf(')');
     if (open < 0 || close <= open) return fallback;
@@ -105,7 +114,8 @@ QString suffixOfFilter(const QString& filter, const QString& fallback) {
     return ext;
 }
 
-bool runFileDialog(FileDialogParams* prm, char* path, int capacity, bool save) {
+bool runFileDialog(FileDialogParams* prm, char* path, int capacity, bool save)
+{
     if (!prm || !platformInitialise()) return false;
     if (path && capacity > 0) path[0] = 0;
     PaneFileDialog dlg(ownerWidget(prm->owner), save, (prm->flags & OFN_OVERWRITEPROMPT) != 0);
@@ -126,7 +136,9 @@ bool runFileDialog(FileDialogParams* prm, char* path, int capacity, bool save) {
             // As with the system dialog, a name typed without extension takes the extension of the
             // chosen file type, so choosing PNG and typing "picture" saves picture.png.
             const QString fallback = dlg.defaultSuffix();
-            auto follow = [&dlg, fallback](const QString& f) { dlg.setDefaultSuffix(suffixOfFilter(f, fallback)); };
+            auto follow = [&dlg, fallback](const QString& f) {
+                dlg.setDefaultSuffix(suffixOfFilter(f, fallback));
+            };
             follow(dlg.selectedNameFilter());
             QObject::connect(&dlg, &QFileDialog::filterSelected, &dlg, follow);
         }
@@ -181,7 +193,8 @@ bool runFileDialog(FileDialogParams* prm, char* path, int capacity, bool save) {
     QString chosen;
     if (ok) {
         chosen = dlg.selectedFiles().value(0);
-        if (save && QFileInfo(chosen).suffix().isEmpty() && !dlg.defaultSuffix().isEmpty()) chosen += "." + dlg.defaultSuffix();
+        if (save && QFileInfo(chosen).suffix().isEmpty() && !dlg.defaultSuffix().isEmpty())
+            chosen += "." + dlg.defaultSuffix();
         ok = !chosen.isEmpty();
     }
     if (ok && pane && ::isWindow(pane)) {
@@ -204,7 +217,8 @@ bool runFileDialog(FileDialogParams* prm, char* path, int capacity, bool save) {
     return ok;
 }
 
-PaneFileDialog* fileDialogOf(WindowHandle w) {
+PaneFileDialog* fileDialogOf(WindowHandle w)
+{
     for (NativeWindow* p = w; p; p = p->parent ? p->parent : p->owner) {
         auto it = fileDialogs().find(p);
         if (it != fileDialogs().end()) return it->second;
@@ -215,17 +229,28 @@ PaneFileDialog* fileDialogOf(WindowHandle w) {
 
 }  // namespace
 
-int messageBox(WindowHandle owner, const char* textUtf8, const char* captionUtf8, uint32_t type) {
+int messageBox(WindowHandle owner, const char* textUtf8, const char* captionUtf8, uint32_t type)
+{
     if (!platformInitialise()) return IDCANCEL;
     QMessageBox box(ownerWidget(owner));
     box.setText(QString::fromUtf8(textUtf8 ? textUtf8 : ""));
     box.setWindowTitle(QString::fromUtf8(captionUtf8 ? captionUtf8 : ""));
     switch (type & 0xF0) {
-    case MB_ICONHAND: box.setIcon(QMessageBox::Critical); break;
-    case MB_ICONQUESTION: box.setIcon(QMessageBox::Question); break;
-    case MB_ICONEXCLAMATION: box.setIcon(QMessageBox::Warning); break;
-    case MB_ICONINFORMATION: box.setIcon(QMessageBox::Information); break;
-    default: box.setIcon(QMessageBox::NoIcon); break;
+        case MB_ICONHAND:
+            box.setIcon(QMessageBox::Critical);
+            break;
+        case MB_ICONQUESTION:
+            box.setIcon(QMessageBox::Question);
+            break;
+        case MB_ICONEXCLAMATION:
+            box.setIcon(QMessageBox::Warning);
+            break;
+        case MB_ICONINFORMATION:
+            box.setIcon(QMessageBox::Information);
+            break;
+        default:
+            box.setIcon(QMessageBox::NoIcon);
+            break;
     }
     MessageBoxState st;
     st.box = &box;
@@ -237,20 +262,22 @@ int messageBox(WindowHandle owner, const char* textUtf8, const char* captionUtf8
         return b;
     };
     switch (type & 0xF) {
-    case MB_OKCANCEL:
-        add(IDOK, "OK", QMessageBox::AcceptRole);
-        box.setEscapeButton(add(IDCANCEL, "キャンセル", QMessageBox::RejectRole));
-        break;
-    case MB_YESNOCANCEL:
-        add(IDYES, "はい(&Y)", QMessageBox::YesRole);
-        add(IDNO, "いいえ(&N)", QMessageBox::NoRole);
-        box.setEscapeButton(add(IDCANCEL, "キャンセル", QMessageBox::RejectRole));
-        break;
-    case MB_YESNO:
-        add(IDYES, "はい(&Y)", QMessageBox::YesRole);
-        add(IDNO, "いいえ(&N)", QMessageBox::NoRole);
-        break;
-    default: box.setEscapeButton(add(IDOK, "OK", QMessageBox::AcceptRole)); break;
+        case MB_OKCANCEL:
+            add(IDOK, "OK", QMessageBox::AcceptRole);
+            box.setEscapeButton(add(IDCANCEL, "キャンセル", QMessageBox::RejectRole));
+            break;
+        case MB_YESNOCANCEL:
+            add(IDYES, "はい(&Y)", QMessageBox::YesRole);
+            add(IDNO, "いいえ(&N)", QMessageBox::NoRole);
+            box.setEscapeButton(add(IDCANCEL, "キャンセル", QMessageBox::RejectRole));
+            break;
+        case MB_YESNO:
+            add(IDYES, "はい(&Y)", QMessageBox::YesRole);
+            add(IDNO, "いいえ(&N)", QMessageBox::NoRole);
+            break;
+        default:
+            box.setEscapeButton(add(IDOK, "OK", QMessageBox::AcceptRole));
+            break;
     }
     size_t def = (type & MB_DEFBUTTON3) ? 2 : (type & MB_DEFBUTTON2) ? 1 : 0;
     if (def < order.size()) box.setDefaultButton(static_cast<QPushButton*>(order[def]));
@@ -272,13 +299,15 @@ int messageBox(WindowHandle owner, const char* textUtf8, const char* captionUtf8
     return result;
 }
 
-int getMessageBoxText(WindowHandle box, char* buffer, int capacity) {
+int getMessageBoxText(WindowHandle box, char* buffer, int capacity)
+{
     auto it = boxes().find(box);
     if (it == boxes().end()) return 0;
     return copyUtf8Out(it->second.box->text(), buffer, capacity);
 }
 
-bool answerMessageBox(WindowHandle box, int id) {
+bool answerMessageBox(WindowHandle box, int id)
+{
     auto it = boxes().find(box);
     if (it == boxes().end()) return false;
     auto b = it->second.buttons.find(id);
@@ -287,17 +316,25 @@ bool answerMessageBox(WindowHandle box, int id) {
     return true;
 }
 
-bool getOpenFileName(FileDialogParams* params, char* path, int capacity) { return runFileDialog(params, path, capacity, false); }
-bool getSaveFileName(FileDialogParams* params, char* path, int capacity) { return runFileDialog(params, path, capacity, true); }
+bool getOpenFileName(FileDialogParams* params, char* path, int capacity)
+{
+    return runFileDialog(params, path, capacity, false);
+}
+bool getSaveFileName(FileDialogParams* params, char* path, int capacity)
+{
+    return runFileDialog(params, path, capacity, true);
+}
 
-int fileDialogCurrentPath(WindowHandle paneOrDialog, char* buffer, int capacity) {
+int fileDialogCurrentPath(WindowHandle paneOrDialog, char* buffer, int capacity)
+{
     if (buffer && capacity > 0) buffer[0] = 0;
     PaneFileDialog* d = fileDialogOf(paneOrDialog);
     if (!d) return 0;
     return copyUtf8Out(QDir::toNativeSeparators(d->current), buffer, capacity);
 }
 
-bool fileDialogSelect(WindowHandle dialog, const char* pathUtf8) {
+bool fileDialogSelect(WindowHandle dialog, const char* pathUtf8)
+{
     PaneFileDialog* d = fileDialogOf(dialog);
     if (!d || !pathUtf8) return false;
     QFileInfo fi(QString::fromUtf8(pathUtf8));
@@ -309,7 +346,8 @@ bool fileDialogSelect(WindowHandle dialog, const char* pathUtf8) {
     return true;
 }
 
-bool fileDialogAccept(WindowHandle dialog, const char* pathUtf8) {
+bool fileDialogAccept(WindowHandle dialog, const char* pathUtf8)
+{
     PaneFileDialog* d = fileDialogOf(dialog);
     if (!d) return false;
     if (pathUtf8) {
@@ -321,7 +359,8 @@ bool fileDialogAccept(WindowHandle dialog, const char* pathUtf8) {
     return true;
 }
 
-bool cancelCommonDialog(WindowHandle dialog) {
+bool cancelCommonDialog(WindowHandle dialog)
+{
     if (PaneFileDialog* d = fileDialogOf(dialog)) {
         d->reject();
         return true;
@@ -335,10 +374,12 @@ bool cancelCommonDialog(WindowHandle dialog) {
     return false;
 }
 
-bool chooseColor(WindowHandle owner, uint32_t* colour, uint32_t* custom16) {
+bool chooseColor(WindowHandle owner, uint32_t* colour, uint32_t* custom16)
+{
     if (!colour || !platformInitialise()) return false;
     if (custom16)
-        for (int i = 0; i < 16 && i < QColorDialog::customCount(); ++i) QColorDialog::setCustomColor(i, colourFromRgb(custom16[i]));
+        for (int i = 0; i < 16 && i < QColorDialog::customCount(); ++i)
+            QColorDialog::setCustomColor(i, colourFromRgb(custom16[i]));
     QColorDialog dlg(colourFromRgb(*colour), ownerWidget(owner));
     dlg.setOption(QColorDialog::DontUseNativeDialog, true);
     dlg.setWindowModality(Qt::ApplicationModal);
@@ -349,13 +390,15 @@ bool chooseColor(WindowHandle owner, uint32_t* colour, uint32_t* custom16) {
     --platformState().modalDepth;
     releaseCommonDialog(wrapper);
     if (custom16)
-        for (int i = 0; i < 16 && i < QColorDialog::customCount(); ++i) custom16[i] = rgbFromColour(QColorDialog::customColor(i));
+        for (int i = 0; i < 16 && i < QColorDialog::customCount(); ++i)
+            custom16[i] = rgbFromColour(QColorDialog::customColor(i));
     if (r != QDialog::Accepted) return false;
     *colour = rgbFromColour(dlg.selectedColor());
     return true;
 }
 
-bool colourDialogAccept(WindowHandle dialog, uint32_t colour) {
+bool colourDialogAccept(WindowHandle dialog, uint32_t colour)
+{
     if (!::isWindow(dialog) || dialog->kind != WindowKind::Common) return false;
     auto* cd = qobject_cast<QColorDialog*>(dialog->frame.data());
     if (!cd) return false;
@@ -364,13 +407,16 @@ bool colourDialogAccept(WindowHandle dialog, uint32_t colour) {
     return true;
 }
 
-bool colourDialogCustom(WindowHandle dialog, int index, uint32_t* colour) {
+bool colourDialogCustom(WindowHandle dialog, int index, uint32_t* colour)
+{
     if (!::isWindow(dialog) || !colour || index < 0 || index >= QColorDialog::customCount()) return false;
     *colour = rgbFromColour(QColorDialog::customColor(index));
     return true;
 }
 
-bool browseForFolder(WindowHandle owner, const char* titleUtf8, const char* startUtf8, char* path, int capacity) {
+bool browseForFolder(WindowHandle owner, const char* titleUtf8, const char* startUtf8, char* path,
+                     int capacity)
+{
     if (!platformInitialise()) return false;
     if (path && capacity > 0) path[0] = 0;
     PaneFileDialog dlg(ownerWidget(owner), false, false);
@@ -378,7 +424,8 @@ bool browseForFolder(WindowHandle owner, const char* titleUtf8, const char* star
     dlg.setOption(QFileDialog::ShowDirsOnly, true);
     dlg.setFileMode(QFileDialog::Directory);
     dlg.setWindowTitle(QString::fromUtf8(titleUtf8 ? titleUtf8 : ""));
-    if (startUtf8 && QDir(QString::fromUtf8(startUtf8)).exists()) dlg.setDirectory(QString::fromUtf8(startUtf8));
+    if (startUtf8 && QDir(QString::fromUtf8(startUtf8)).exists())
+        dlg.setDirectory(QString::fromUtf8(startUtf8));
     dlg.setWindowModality(Qt::ApplicationModal);
     NativeWindow* wrapper = wrapCommonDialog(&dlg, owner);
     dlg.wrapper = wrapper;

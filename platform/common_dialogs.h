@@ -8,9 +8,10 @@
 #include "platform/win_types.h"
 
 constexpr uint32_t MB_OK = 0x0, MB_OKCANCEL = 0x1, MB_YESNOCANCEL = 0x3, MB_YESNO = 0x4, MB_ICONHAND = 0x10,
-                   MB_ICONERROR = 0x10, MB_ICONQUESTION = 0x20, MB_ICONEXCLAMATION = 0x30, MB_ICONWARNING = 0x30,
-                   MB_ICONINFORMATION = 0x40, MB_DEFBUTTON2 = 0x100, MB_DEFBUTTON3 = 0x200, MB_TASKMODAL = 0x2000,
-                   MB_SETFOREGROUND = 0x10000, MB_TOPMOST = 0x40000;
+                   MB_ICONERROR = 0x10, MB_ICONQUESTION = 0x20, MB_ICONEXCLAMATION = 0x30,
+                   MB_ICONWARNING = 0x30, MB_ICONINFORMATION = 0x40, MB_DEFBUTTON2 = 0x100,
+                   MB_DEFBUTTON3 = 0x200, MB_TASKMODAL = 0x2000, MB_SETFOREGROUND = 0x10000,
+                   MB_TOPMOST = 0x40000;
 // Returns IDOK, IDCANCEL, IDYES or IDNO. A null caption shows no caption text.
 int messageBox(WindowHandle owner, const char* textUtf8, const char* captionUtf8, uint32_t type);
 // Test support: the text of a running message box, and answering it.
@@ -28,7 +29,7 @@ struct FileDialogParams {
     // Pairs of description and pattern list ("*.bmp;*.png"), each ended by a zero byte, the whole list
     // ended by a second zero byte.
     const char* filter = nullptr;
-    int filterIndex = 1;                   // 1-based; in and out
+    int filterIndex = 1;                     // 1-based; in and out
     const char* defaultExtension = nullptr;  // without dot; appended when the name has none
     const char* initialDir = nullptr;
     const char* initialFile = nullptr;  // proposed name or path
@@ -58,4 +59,5 @@ bool colourDialogAccept(WindowHandle dialog, uint32_t colour);
 bool colourDialogCustom(WindowHandle dialog, int index, uint32_t* colour);
 
 // Folder browser; true with the chosen folder in `path`.
-bool browseForFolder(WindowHandle owner, const char* titleUtf8, const char* startUtf8, char* path, int capacity);
+bool browseForFolder(WindowHandle owner, const char* titleUtf8, const char* startUtf8, char* path,
+                     int capacity);

@@ -14,10 +14,11 @@
 
 namespace {
 
-bool isInputMessage(unsigned m) {
-    return (m >= WM_MOUSEMOVE && m <= WM_MOUSEWHEEL) || (m >= WM_KEYDOWN && m <= WM_SYSCHAR) || m == WM_PAINT ||
-           m == WM_SETCURSOR || m == WM_SETFOCUS || m == WM_KILLFOCUS || m == WM_CONTEXTMENU ||
-           m == WM_MOUSELEAVE || m == WM_ERASEBKGND;
+bool isInputMessage(unsigned m)
+{
+    return (m >= WM_MOUSEMOVE && m <= WM_MOUSEWHEEL) || (m >= WM_KEYDOWN && m <= WM_SYSCHAR) ||
+           m == WM_PAINT || m == WM_SETCURSOR || m == WM_SETFOCUS || m == WM_KILLFOCUS ||
+           m == WM_CONTEXTMENU || m == WM_MOUSELEAVE || m == WM_ERASEBKGND;
 }
 
 // The window classes a standard control can be created from, with the family that builds each.
@@ -46,7 +47,8 @@ const ControlClass controlClasses[] = {
 // ---------------------------------------------------------------------------------------------------
 // Creation
 
-bool createStandardControl(NativeWindow* nw, const char* className, const char* title, QWidget* parent) {
+bool createStandardControl(NativeWindow* nw, const char* className, const char* title, QWidget* parent)
+{
     QString cls = QString::fromUtf8(className);
     QString text = fromUtf8(title);
     uint32_t st = nw->style;
@@ -68,7 +70,8 @@ bool createStandardControl(NativeWindow* nw, const char* className, const char* 
     return true;
 }
 
-LResult standardControlProc(WindowHandle window, unsigned m, WParam w, LParam l) {
+LResult standardControlProc(WindowHandle window, unsigned m, WParam w, LParam l)
+{
     NativeWindow* nw = window;
     if (!::isWindow(nw)) return 0;
     if (m == WM_NCCREATE) return 1;
@@ -80,17 +83,38 @@ LResult standardControlProc(WindowHandle window, unsigned m, WParam w, LParam l)
     if (m == WM_GETFONT) return reinterpret_cast<LResult>(nw->font);
     LResult r = 0;
     switch (nw->kind) {
-    case WindowKind::Button: r = buttonProc(nw, m, w, l); break;
-    case WindowKind::Static: r = staticProc(nw, m, w, l); break;
-    case WindowKind::Edit: r = editProc(nw, m, w, l); break;
-    case WindowKind::ComboBox: r = comboProc(nw, m, w, l); break;
-    case WindowKind::ListBox: r = listProc(nw, m, w, l); break;
-    case WindowKind::UpDown: r = upDownProc(nw, m, w, l); break;
-    case WindowKind::Progress: r = progressProc(nw, m, w, l); break;
-    case WindowKind::ListView: r = listViewProc(nw, m, w, l); break;
-    case WindowKind::Tab: r = tabProc(nw, m, w, l); break;
-    case WindowKind::Toolbar: r = toolbarProc(nw, m, w, l); break;
-    default: break;
+        case WindowKind::Button:
+            r = buttonProc(nw, m, w, l);
+            break;
+        case WindowKind::Static:
+            r = staticProc(nw, m, w, l);
+            break;
+        case WindowKind::Edit:
+            r = editProc(nw, m, w, l);
+            break;
+        case WindowKind::ComboBox:
+            r = comboProc(nw, m, w, l);
+            break;
+        case WindowKind::ListBox:
+            r = listProc(nw, m, w, l);
+            break;
+        case WindowKind::UpDown:
+            r = upDownProc(nw, m, w, l);
+            break;
+        case WindowKind::Progress:
+            r = progressProc(nw, m, w, l);
+            break;
+        case WindowKind::ListView:
+            r = listViewProc(nw, m, w, l);
+            break;
+        case WindowKind::Tab:
+            r = tabProc(nw, m, w, l);
+            break;
+        case WindowKind::Toolbar:
+            r = toolbarProc(nw, m, w, l);
+            break;
+        default:
+            break;
     }
     if (isInputMessage(m)) markDefaultReached(nw, m);
     if (m == WM_MOUSEACTIVATE) return MA_ACTIVATE;
@@ -99,7 +123,8 @@ LResult standardControlProc(WindowHandle window, unsigned m, WParam w, LParam l)
     return r;
 }
 
-bool simulateClick(WindowHandle control) {
+bool simulateClick(WindowHandle control)
+{
     if (!::isWindow(control) || !control->client) return false;
     QWidget* w = control->client;
     if (auto* ab = qobject_cast<QAbstractButton*>(w)) {
@@ -108,8 +133,10 @@ bool simulateClick(WindowHandle control) {
         return true;
     }
     QPoint c(w->width() / 2, w->height() / 2);
-    QMouseEvent press(QEvent::MouseButtonPress, c, w->mapToGlobal(c), Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
-    QMouseEvent release(QEvent::MouseButtonRelease, c, w->mapToGlobal(c), Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
+    QMouseEvent press(QEvent::MouseButtonPress, c, w->mapToGlobal(c), Qt::LeftButton, Qt::LeftButton,
+                      Qt::NoModifier);
+    QMouseEvent release(QEvent::MouseButtonRelease, c, w->mapToGlobal(c), Qt::LeftButton, Qt::NoButton,
+                        Qt::NoModifier);
     QApplication::sendEvent(w, &press);
     QApplication::sendEvent(w, &release);
     return true;

@@ -34,11 +34,11 @@ constexpr int EN_SETFOCUS = 0x0100, EN_KILLFOCUS = 0x0200, EN_CHANGE = 0x0300, E
 // Combo boxes ("COMBOBOX").
 constexpr uint32_t CBS_SIMPLE = 0x1, CBS_DROPDOWN = 0x2, CBS_DROPDOWNLIST = 0x3, CBS_OWNERDRAWFIXED = 0x10,
                    CBS_AUTOHSCROLL = 0x40, CBS_SORT = 0x100, CBS_HASSTRINGS = 0x200;
-constexpr unsigned CB_ADDSTRING = 0x0143, CB_DELETESTRING = 0x0144, CB_GETCOUNT = 0x0146, CB_GETCURSEL = 0x0147,
-                   CB_GETLBTEXT = 0x0148, CB_GETLBTEXTLEN = 0x0149, CB_INSERTSTRING = 0x014A,
-                   CB_RESETCONTENT = 0x014B, CB_FINDSTRING = 0x014C, CB_SELECTSTRING = 0x014D,
-                   CB_SETCURSEL = 0x014E, CB_SHOWDROPDOWN = 0x014F, CB_GETITEMDATA = 0x0150,
-                   CB_SETITEMDATA = 0x0151, CB_FINDSTRINGEXACT = 0x0158;
+constexpr unsigned CB_ADDSTRING = 0x0143, CB_DELETESTRING = 0x0144, CB_GETCOUNT = 0x0146,
+                   CB_GETCURSEL = 0x0147, CB_GETLBTEXT = 0x0148, CB_GETLBTEXTLEN = 0x0149,
+                   CB_INSERTSTRING = 0x014A, CB_RESETCONTENT = 0x014B, CB_FINDSTRING = 0x014C,
+                   CB_SELECTSTRING = 0x014D, CB_SETCURSEL = 0x014E, CB_SHOWDROPDOWN = 0x014F,
+                   CB_GETITEMDATA = 0x0150, CB_SETITEMDATA = 0x0151, CB_FINDSTRINGEXACT = 0x0158;
 constexpr int CB_ERR = -1;
 constexpr int CBN_SELCHANGE = 1, CBN_DBLCLK = 2, CBN_SETFOCUS = 3, CBN_KILLFOCUS = 4, CBN_EDITCHANGE = 5,
               CBN_DROPDOWN = 7, CBN_CLOSEUP = 8;
@@ -68,8 +68,8 @@ constexpr uint32_t UDS_WRAP = 0x1, UDS_SETBUDDYINT = 0x2, UDS_ALIGNRIGHT = 0x4, 
                    UDS_AUTOBUDDY = 0x10, UDS_ARROWKEYS = 0x20, UDS_HORZ = 0x40, UDS_NOTHOUSANDS = 0x80;
 constexpr unsigned UDM_SETRANGE = WM_USER + 101, UDM_GETRANGE = WM_USER + 102, UDM_SETPOS = WM_USER + 103,
                    UDM_GETPOS = WM_USER + 104, UDM_SETBUDDY = WM_USER + 105, UDM_GETBUDDY = WM_USER + 106,
-                   UDM_SETRANGE32 = WM_USER + 111, UDM_GETRANGE32 = WM_USER + 112, UDM_SETPOS32 = WM_USER + 113,
-                   UDM_GETPOS32 = WM_USER + 114;
+                   UDM_SETRANGE32 = WM_USER + 111, UDM_GETRANGE32 = WM_USER + 112,
+                   UDM_SETPOS32 = WM_USER + 113, UDM_GETPOS32 = WM_USER + 114;
 constexpr int UDN_DELTAPOS = -722;
 struct NmUpDown {
     NotifyHeader hdr;
@@ -104,7 +104,7 @@ struct ListViewItem {
     uint32_t mask = 0;
     int32_t item = 0;
     int32_t subItem = 0;
-    uint32_t state = 0;      // LVIS_*; the state image index in bits 12..15 (1 unchecked, 2 checked)
+    uint32_t state = 0;  // LVIS_*; the state image index in bits 12..15 (1 unchecked, 2 checked)
     uint32_t stateMask = 0;
     const char* text = nullptr;  // in: text to set
     char* textOut = nullptr;     // out: buffer for LVM_GETITEM
@@ -126,8 +126,9 @@ struct NmListView {
 
 // Tab controls ("SysTabControl32").
 constexpr unsigned TCM_FIRST = 0x1300;
-constexpr unsigned TCM_GETITEMCOUNT = TCM_FIRST + 4, TCM_GETCURSEL = TCM_FIRST + 11, TCM_SETCURSEL = TCM_FIRST + 12,
-                   TCM_ADJUSTRECT = TCM_FIRST + 40, TCM_INSERTITEM = TCM_FIRST + 62, TCM_DELETEALLITEMS = TCM_FIRST + 9;
+constexpr unsigned TCM_GETITEMCOUNT = TCM_FIRST + 4, TCM_GETCURSEL = TCM_FIRST + 11,
+                   TCM_SETCURSEL = TCM_FIRST + 12, TCM_ADJUSTRECT = TCM_FIRST + 40,
+                   TCM_INSERTITEM = TCM_FIRST + 62, TCM_DELETEALLITEMS = TCM_FIRST + 9;
 constexpr int TCN_SELCHANGE = -551, TCN_SELCHANGING = -552;
 struct TabItem {
     const char* text = nullptr;
@@ -135,10 +136,11 @@ struct TabItem {
 };
 
 // Toolbars ("ToolbarWindow32"). Button images come from strips of w × h images.
-constexpr uint32_t TBSTYLE_TOOLTIPS = 0x100, TBSTYLE_FLAT = 0x800, CCS_NORESIZE = 0x4, CCS_NOPARENTALIGN = 0x8,
-                   CCS_NODIVIDER = 0x40;
-constexpr unsigned TB_CHECKBUTTON = WM_USER + 2, TB_ISBUTTONCHECKED = WM_USER + 10, TB_ENABLEBUTTON = WM_USER + 1,
-                   TB_ADDBUTTONS = WM_USER + 20, TB_BUTTONSTRUCTSIZE = WM_USER + 30, TB_SETBITMAPSIZE = WM_USER + 32,
+constexpr uint32_t TBSTYLE_TOOLTIPS = 0x100, TBSTYLE_FLAT = 0x800, CCS_NORESIZE = 0x4,
+                   CCS_NOPARENTALIGN = 0x8, CCS_NODIVIDER = 0x40;
+constexpr unsigned TB_CHECKBUTTON = WM_USER + 2, TB_ISBUTTONCHECKED = WM_USER + 10,
+                   TB_ENABLEBUTTON = WM_USER + 1, TB_ADDBUTTONS = WM_USER + 20,
+                   TB_BUTTONSTRUCTSIZE = WM_USER + 30, TB_SETBITMAPSIZE = WM_USER + 32,
                    TB_GETITEMRECT = WM_USER + 29, TB_GETRECT = WM_USER + 51, TB_BUTTONCOUNT = WM_USER + 24,
                    TB_GETMAXSIZE = WM_USER + 83, TB_AUTOSIZE = WM_USER + 33;
 constexpr uint8_t TBSTATE_CHECKED = 0x1, TBSTATE_ENABLED = 0x4;
@@ -153,7 +155,8 @@ struct ToolbarButton {
 };
 // Adds a strip of images (0x00RRGGBB pixels, rows top-down, width = count × image width); pixels equal
 // to `transparent` (−1: none) show the button face. Returns the index of the first new image.
-int toolbarAddBitmap(WindowHandle toolbar, const uint32_t* pixels, int width, int height, int64_t transparent);
+int toolbarAddBitmap(WindowHandle toolbar, const uint32_t* pixels, int width, int height,
+                     int64_t transparent);
 
 // Tooltips ("tooltips_class32"): registers a tip text for a window (or a rectangle of it).
 bool tooltipAddTool(WindowHandle tooltip, WindowHandle window, const char* text);

@@ -24,7 +24,8 @@ public:
     NativeWindow* nw = nullptr;
 
 protected:
-    void paintEvent(QPaintEvent* e) override {
+    void paintEvent(QPaintEvent* e) override
+    {
         if (!nw || !::isWindow(nw) || !nw->parent) return;
         QPainter painter(this);
         Surface s;
@@ -55,7 +56,8 @@ public:
     int frameKind = 0;
 
 protected:
-    void paintEvent(QPaintEvent*) override {
+    void paintEvent(QPaintEvent*) override
+    {
         QPainter painter(this);
         if (ownerDraw && nw && ::isWindow(nw) && nw->parent) {
             Surface s;
@@ -73,25 +75,42 @@ protected:
             return;
         }
         switch (frameKind) {
-        case SS_BLACKRECT: painter.fillRect(rect(), Qt::black); break;
-        case SS_GRAYRECT: painter.fillRect(rect(), QColor(0x80, 0x80, 0x80)); break;
-        case SS_WHITERECT: painter.fillRect(rect(), Qt::white); break;
-        case SS_BLACKFRAME: painter.setPen(Qt::black); painter.drawRect(rect().adjusted(0, 0, -1, -1)); break;
-        case SS_GRAYFRAME:
-        case SS_ETCHEDFRAME:
-            painter.setPen(QColor(0xa0, 0xa0, 0xa0));
-            painter.drawRect(rect().adjusted(0, 0, -1, -1));
-            break;
-        case SS_ETCHEDHORZ: painter.setPen(QColor(0xa0, 0xa0, 0xa0)); painter.drawLine(0, 0, width(), 0); break;
-        default: break;
+            case SS_BLACKRECT:
+                painter.fillRect(rect(), Qt::black);
+                break;
+            case SS_GRAYRECT:
+                painter.fillRect(rect(), QColor(0x80, 0x80, 0x80));
+                break;
+            case SS_WHITERECT:
+                painter.fillRect(rect(), Qt::white);
+                break;
+            case SS_BLACKFRAME:
+                painter.setPen(Qt::black);
+                painter.drawRect(rect().adjusted(0, 0, -1, -1));
+                break;
+            case SS_GRAYFRAME:
+            case SS_ETCHEDFRAME:
+                painter.setPen(QColor(0xa0, 0xa0, 0xa0));
+                painter.drawRect(rect().adjusted(0, 0, -1, -1));
+                break;
+            case SS_ETCHEDHORZ:
+                painter.setPen(QColor(0xa0, 0xa0, 0xa0));
+                painter.drawLine(0, 0, width(), 0);
+                break;
+            default:
+                break;
         }
     }
 };
 
-uint32_t typeOf(NativeWindow* nw) { return nw->style & BS_TYPEMASK; }
+uint32_t typeOf(NativeWindow* nw)
+{
+    return nw->style & BS_TYPEMASK;
+}
 
 // Classic grouping of auto radio buttons: the run of radio buttons between WS_GROUP marks.
-void checkRadioInGroup(NativeWindow* nw) {
+void checkRadioInGroup(NativeWindow* nw)
+{
     NativeWindow* parent = nw->parent;
     if (!parent) return;
     auto& ch = parent->children;
@@ -114,18 +133,23 @@ void checkRadioInGroup(NativeWindow* nw) {
     }
 }
 
-Qt::Alignment staticAlign(uint32_t style) {
+Qt::Alignment staticAlign(uint32_t style)
+{
     Qt::Alignment a = (style & SS_CENTERIMAGE) ? Qt::AlignVCenter : Qt::AlignTop;
     switch (style & SS_TYPEMASK) {
-    case SS_CENTER: return a | Qt::AlignHCenter;
-    case SS_RIGHT: return a | Qt::AlignRight;
-    default: return a | Qt::AlignLeft;
+        case SS_CENTER:
+            return a | Qt::AlignHCenter;
+        case SS_RIGHT:
+            return a | Qt::AlignRight;
+        default:
+            return a | Qt::AlignLeft;
     }
 }
 
 }  // namespace
 
-QWidget* createButtonControl(NativeWindow* nw, const QString& text, QWidget* parent) {
+QWidget* createButtonControl(NativeWindow* nw, const QString& text, QWidget* parent)
+{
     uint32_t st = nw->style;
     QWidget* w = nullptr;
     nw->kind = WindowKind::Button;
@@ -184,7 +208,8 @@ QWidget* createButtonControl(NativeWindow* nw, const QString& text, QWidget* par
     return w;
 }
 
-QWidget* createStaticControl(NativeWindow* nw, const QString& text, QWidget* parent) {
+QWidget* createStaticControl(NativeWindow* nw, const QString& text, QWidget* parent)
+{
     uint32_t st = nw->style;
     QWidget* w = nullptr;
     nw->kind = WindowKind::Static;
@@ -210,82 +235,96 @@ QWidget* createStaticControl(NativeWindow* nw, const QString& text, QWidget* par
     return w;
 }
 
-LResult buttonProc(NativeWindow* nw, unsigned m, WParam w, LParam l) {
+LResult buttonProc(NativeWindow* nw, unsigned m, WParam w, LParam l)
+{
     auto* ab = qobject_cast<QAbstractButton*>(nw->client.data());
     switch (m) {
-    case BM_GETCHECK: {
-        auto* cb = qobject_cast<QCheckBox*>(ab);
-        if (cb) return cb->checkState() == Qt::Checked ? BST_CHECKED : cb->checkState() == Qt::PartiallyChecked ? 2 : 0;
-        return (ab && ab->isChecked()) ? BST_CHECKED : BST_UNCHECKED;
-    }
-    case BM_SETCHECK: {
-        if (!ab) return 0;
-        QSignalBlocker b(ab);
-        if (auto* cb = qobject_cast<QCheckBox*>(ab))
-            cb->setCheckState(w == BST_CHECKED ? Qt::Checked : w == 2 ? Qt::PartiallyChecked : Qt::Unchecked);
-        else if (ab->isCheckable() || qobject_cast<QRadioButton*>(ab)) ab->setChecked(w == BST_CHECKED);
-        return 0;
-    }
-    case BM_GETSTATE: {
-        LResult r = buttonProc(nw, BM_GETCHECK, 0, 0);
-        if (ab && ab->isDown()) r |= BST_PUSHED;
-        return r;
-    }
-    case BM_SETSTATE:
-        if (ab) ab->setDown(w != 0);
-        return 0;
-    case BM_CLICK:
-        if (ab && ab->isEnabled()) ab->click();
-        return 0;
-    case BM_SETSTYLE:
-        nw->style = (nw->style & ~0xFFFFu) | (static_cast<uint32_t>(w) & 0xFFFFu);
-        if (auto* pb = qobject_cast<QPushButton*>(ab)) pb->setDefault(typeOf(nw) == BS_DEFPUSHBUTTON);
-        return 0;
-    case WM_SETTEXT:
-        if (ab) ab->setText(fromUtf8(textArg(l)));
-        else if (auto* g = qobject_cast<QGroupBox*>(nw->client.data())) g->setTitle(fromUtf8(textArg(l)));
-        return 1;
-    case WM_GETTEXT:
-        if (ab) return copyUtf8Out(ab->text(), reinterpret_cast<char*>(l), static_cast<int>(w));
-        if (auto* g = qobject_cast<QGroupBox*>(nw->client.data()))
-            return copyUtf8Out(g->title(), reinterpret_cast<char*>(l), static_cast<int>(w));
-        return 0;
-    case WM_GETDLGCODE: {
-        uint32_t t = typeOf(nw);
-        if (t == BS_DEFPUSHBUTTON) return DLGC_BUTTON | DLGC_DEFPUSHBUTTON;
-        if (t == BS_PUSHBUTTON || t == BS_OWNERDRAW) return DLGC_BUTTON | DLGC_UNDEFPUSHBUTTON;
-        if (t == BS_RADIOBUTTON || t == BS_AUTORADIOBUTTON) return DLGC_BUTTON | DLGC_RADIOBUTTON;
-        if (t == BS_GROUPBOX) return DLGC_STATIC;
-        return DLGC_BUTTON;
-    }
-    default: return 0;
+        case BM_GETCHECK: {
+            auto* cb = qobject_cast<QCheckBox*>(ab);
+            if (cb)
+                return cb->checkState() == Qt::Checked            ? BST_CHECKED
+                       : cb->checkState() == Qt::PartiallyChecked ? 2
+                                                                  : 0;
+            return (ab && ab->isChecked()) ? BST_CHECKED : BST_UNCHECKED;
+        }
+        case BM_SETCHECK: {
+            if (!ab) return 0;
+            QSignalBlocker b(ab);
+            if (auto* cb = qobject_cast<QCheckBox*>(ab))
+                cb->setCheckState(w == BST_CHECKED ? Qt::Checked
+                                  : w == 2         ? Qt::PartiallyChecked
+                                                   : Qt::Unchecked);
+            else if (ab->isCheckable() || qobject_cast<QRadioButton*>(ab))
+                ab->setChecked(w == BST_CHECKED);
+            return 0;
+        }
+        case BM_GETSTATE: {
+            LResult r = buttonProc(nw, BM_GETCHECK, 0, 0);
+            if (ab && ab->isDown()) r |= BST_PUSHED;
+            return r;
+        }
+        case BM_SETSTATE:
+            if (ab) ab->setDown(w != 0);
+            return 0;
+        case BM_CLICK:
+            if (ab && ab->isEnabled()) ab->click();
+            return 0;
+        case BM_SETSTYLE:
+            nw->style = (nw->style & ~0xFFFFu) | (static_cast<uint32_t>(w) & 0xFFFFu);
+            if (auto* pb = qobject_cast<QPushButton*>(ab)) pb->setDefault(typeOf(nw) == BS_DEFPUSHBUTTON);
+            return 0;
+        case WM_SETTEXT:
+            if (ab)
+                ab->setText(fromUtf8(textArg(l)));
+            else if (auto* g = qobject_cast<QGroupBox*>(nw->client.data()))
+                g->setTitle(fromUtf8(textArg(l)));
+            return 1;
+        case WM_GETTEXT:
+            if (ab) return copyUtf8Out(ab->text(), reinterpret_cast<char*>(l), static_cast<int>(w));
+            if (auto* g = qobject_cast<QGroupBox*>(nw->client.data()))
+                return copyUtf8Out(g->title(), reinterpret_cast<char*>(l), static_cast<int>(w));
+            return 0;
+        case WM_GETDLGCODE: {
+            uint32_t t = typeOf(nw);
+            if (t == BS_DEFPUSHBUTTON) return DLGC_BUTTON | DLGC_DEFPUSHBUTTON;
+            if (t == BS_PUSHBUTTON || t == BS_OWNERDRAW) return DLGC_BUTTON | DLGC_UNDEFPUSHBUTTON;
+            if (t == BS_RADIOBUTTON || t == BS_AUTORADIOBUTTON) return DLGC_BUTTON | DLGC_RADIOBUTTON;
+            if (t == BS_GROUPBOX) return DLGC_STATIC;
+            return DLGC_BUTTON;
+        }
+        default:
+            return 0;
     }
 }
 
-LResult staticProc(NativeWindow* nw, unsigned m, WParam w, LParam l) {
+LResult staticProc(NativeWindow* nw, unsigned m, WParam w, LParam l)
+{
     QWidget* wd = nw->client;
     switch (m) {
-    case WM_SETTEXT:
-        if (auto* lb = qobject_cast<QLabel*>(wd)) {
-            QString t = fromUtf8(textArg(l));
-            lb->setText((nw->style & SS_NOPREFIX) ? t : t.remove(QRegularExpression("&(?!&)")));
-        } else if (wd) {
-            wd->setWindowTitle(fromUtf8(textArg(l)));
-            wd->update();
-        }
-        return 1;
-    case WM_GETTEXT:
-        if (auto* lb = qobject_cast<QLabel*>(wd)) return copyUtf8Out(lb->text(), reinterpret_cast<char*>(l), static_cast<int>(w));
-        return wd ? copyUtf8Out(wd->windowTitle(), reinterpret_cast<char*>(l), static_cast<int>(w)) : 0;
-    case WM_GETDLGCODE: return DLGC_STATIC;
-    case WM_LBUTTONDOWN:
-        markDefaultReached(nw, m);
-        if (nw->style & SS_NOTIFY) notifyParent(nw, STN_CLICKED);
-        return 0;
-    case WM_LBUTTONDBLCLK:
-        markDefaultReached(nw, m);
-        if (nw->style & SS_NOTIFY) notifyParent(nw, STN_DBLCLK);
-        return 0;
-    default: return 0;
+        case WM_SETTEXT:
+            if (auto* lb = qobject_cast<QLabel*>(wd)) {
+                QString t = fromUtf8(textArg(l));
+                lb->setText((nw->style & SS_NOPREFIX) ? t : t.remove(QRegularExpression("&(?!&)")));
+            } else if (wd) {
+                wd->setWindowTitle(fromUtf8(textArg(l)));
+                wd->update();
+            }
+            return 1;
+        case WM_GETTEXT:
+            if (auto* lb = qobject_cast<QLabel*>(wd))
+                return copyUtf8Out(lb->text(), reinterpret_cast<char*>(l), static_cast<int>(w));
+            return wd ? copyUtf8Out(wd->windowTitle(), reinterpret_cast<char*>(l), static_cast<int>(w)) : 0;
+        case WM_GETDLGCODE:
+            return DLGC_STATIC;
+        case WM_LBUTTONDOWN:
+            markDefaultReached(nw, m);
+            if (nw->style & SS_NOTIFY) notifyParent(nw, STN_CLICKED);
+            return 0;
+        case WM_LBUTTONDBLCLK:
+            markDefaultReached(nw, m);
+            if (nw->style & SS_NOTIFY) notifyParent(nw, STN_DBLCLK);
+            return 0;
+        default:
+            return 0;
     }
 }

@@ -10,7 +10,10 @@
 
 class QWidget;
 
-inline const char* textArg(LParam l) { return l ? reinterpret_cast<const char*>(l) : ""; }
+inline const char* textArg(LParam l)
+{
+    return l ? reinterpret_cast<const char*>(l) : "";
+}
 
 // Creation: set nw->kind (and nw->control where the family keeps state) and return the widget.
 QWidget* createButtonControl(NativeWindow* nw, const QString& text, QWidget* parent);

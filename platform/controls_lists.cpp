@@ -19,11 +19,14 @@ namespace {
 // Owner-drawn list items.
 class OwnerDelegate : public QStyledItemDelegate {
 public:
-    OwnerDelegate(NativeWindow* n, QObject* p, uint32_t type) : QStyledItemDelegate(p), nw(n), ctlType(type) {}
+    OwnerDelegate(NativeWindow* n, QObject* p, uint32_t type) : QStyledItemDelegate(p), nw(n), ctlType(type)
+    {
+    }
     NativeWindow* nw;
     uint32_t ctlType;
     int itemHeight = 16;
-    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override {
+    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override
+    {
         if (!::isWindow(nw) || !nw->parent) return;
         Surface s;
         s.painter = painter;
@@ -45,12 +48,14 @@ public:
         deliver(nw->parent, WM_DRAWITEM, static_cast<WParam>(nw->id), reinterpret_cast<LParam>(&dis));
         painter->restore();
     }
-    QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex&) const override {
+    QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex&) const override
+    {
         return QSize(option.rect.width(), itemHeight);
     }
 };
 
-int listFindExact(QListWidget* lw, int start, const QString& s) {
+int listFindExact(QListWidget* lw, int start, const QString& s)
+{
     int n = lw->count();
     for (int k = 0; k < n; ++k) {
         int i = (start + 1 + k) % n;
@@ -60,7 +65,8 @@ int listFindExact(QListWidget* lw, int start, const QString& s) {
     return LB_ERR;
 }
 
-int comboFindExact(QComboBox* cb, int start, const QString& s) {
+int comboFindExact(QComboBox* cb, int start, const QString& s)
+{
     int n = cb->count();
     for (int k = 0; k < n; ++k) {
         int i = (start + 1 + k) % n;
@@ -70,7 +76,8 @@ int comboFindExact(QComboBox* cb, int start, const QString& s) {
     return CB_ERR;
 }
 
-int sortedPosition(int count, const std::function<QString(int)>& textAt, const QString& s) {
+int sortedPosition(int count, const std::function<QString(int)>& textAt, const QString& s)
+{
     int i = 0;
     while (i < count && textAt(i).compare(s, Qt::CaseInsensitive) <= 0) ++i;
     return i;
@@ -78,7 +85,8 @@ int sortedPosition(int count, const std::function<QString(int)>& textAt, const Q
 
 }  // namespace
 
-QWidget* createComboBoxControl(NativeWindow* nw, const QString&, QWidget* parent) {
+QWidget* createComboBoxControl(NativeWindow* nw, const QString&, QWidget* parent)
+{
     uint32_t st = nw->style;
     QWidget* w = nullptr;
     nw->kind = WindowKind::ComboBox;
@@ -97,12 +105,13 @@ QWidget* createComboBoxControl(NativeWindow* nw, const QString&, QWidget* parent
     return w;
 }
 
-QWidget* createListBoxControl(NativeWindow* nw, const QString&, QWidget* parent) {
+QWidget* createListBoxControl(NativeWindow* nw, const QString&, QWidget* parent)
+{
     uint32_t st = nw->style;
     QWidget* w = nullptr;
     nw->kind = WindowKind::ListBox;
     auto* l = new QListWidget(parent);
-    l->setSelectionMode((st & LBS_EXTENDEDSEL) ? QAbstractItemView::ExtendedSelection
+    l->setSelectionMode((st & LBS_EXTENDEDSEL)   ? QAbstractItemView::ExtendedSelection
                         : (st & LBS_MULTIPLESEL) ? QAbstractItemView::MultiSelection
                                                  : QAbstractItemView::SingleSelection);
     l->setUniformItemSizes(true);
@@ -121,14 +130,16 @@ QWidget* createListBoxControl(NativeWindow* nw, const QString&, QWidget* parent)
     return w;
 }
 
-QWidget* createListViewControl(NativeWindow* nw, const QString&, QWidget* parent) {
+QWidget* createListViewControl(NativeWindow* nw, const QString&, QWidget* parent)
+{
     uint32_t st = nw->style;
     QWidget* w = nullptr;
     nw->kind = WindowKind::ListView;
     auto* t = new QTreeWidget(parent);
     t->setRootIsDecorated(false);
     t->setColumnCount(0);
-    t->setSelectionMode((st & LVS_SINGLESEL) ? QAbstractItemView::SingleSelection : QAbstractItemView::ExtendedSelection);
+    t->setSelectionMode((st & LVS_SINGLESEL) ? QAbstractItemView::SingleSelection
+                                             : QAbstractItemView::ExtendedSelection);
     t->setSelectionBehavior(QAbstractItemView::SelectItems);
     t->header()->setSectionsClickable(false);
     t->header()->setStretchLastSection(false);
@@ -170,7 +181,8 @@ QWidget* createListViewControl(NativeWindow* nw, const QString&, QWidget* parent
     return w;
 }
 
-LResult comboProc(NativeWindow* nw, unsigned m, WParam w, LParam l) {
+LResult comboProc(NativeWindow* nw, unsigned m, WParam w, LParam l)
+{
     auto* cb = qobject_cast<QComboBox*>(nw->client.data());
     if (!cb) return CB_ERR;
     auto addAt = [&](int pos, const QString& s) {
@@ -182,96 +194,108 @@ LResult comboProc(NativeWindow* nw, unsigned m, WParam w, LParam l) {
         return pos;
     };
     switch (m) {
-    case CB_ADDSTRING: {
-        QString s = fromUtf8(textArg(l));
-        int pos = cb->count();
-        if (nw->style & CBS_SORT) pos = sortedPosition(cb->count(), [cb](int i) { return cb->itemText(i); }, s);
-        return addAt(pos, s);
-    }
-    case CB_INSERTSTRING: {
-        int pos = static_cast<int>(static_cast<intptr_t>(w));
-        if (pos < 0 || pos > cb->count()) pos = cb->count();
-        return addAt(pos, fromUtf8(textArg(l)));
-    }
-    case CB_DELETESTRING: {
-        int i = static_cast<int>(w);
-        if (i < 0 || i >= cb->count()) return CB_ERR;
-        ++nw->silent;
-        cb->removeItem(i);
-        --nw->silent;
-        return cb->count();
-    }
-    case CB_RESETCONTENT:
-        ++nw->silent;
-        cb->clear();
-        --nw->silent;
-        return 0;
-    case CB_GETCOUNT: return cb->count();
-    case CB_GETCURSEL: return cb->currentIndex();
-    case CB_SETCURSEL: {
-        int i = static_cast<int>(static_cast<intptr_t>(w));
-        ++nw->silent;
-        cb->setCurrentIndex(i >= 0 && i < cb->count() ? i : -1);
-        --nw->silent;
-        return (i >= 0 && i < cb->count()) ? i : CB_ERR;
-    }
-    case CB_GETLBTEXT: {
-        int i = static_cast<int>(w);
-        if (i < 0 || i >= cb->count()) return CB_ERR;
-        return copyUtf8Out(cb->itemText(i), reinterpret_cast<char*>(l), 1 << 20);
-    }
-    case CB_GETLBTEXTLEN: {
-        int i = static_cast<int>(w);
-        if (i < 0 || i >= cb->count()) return CB_ERR;
-        return static_cast<LResult>(cb->itemText(i).toUtf8().size());
-    }
-    case CB_GETITEMDATA: {
-        int i = static_cast<int>(w);
-        if (i < 0 || i >= cb->count()) return CB_ERR;
-        return static_cast<LResult>(cb->itemData(i).toLongLong());
-    }
-    case CB_SETITEMDATA: {
-        int i = static_cast<int>(w);
-        if (i < 0 || i >= cb->count()) return CB_ERR;
-        cb->setItemData(i, QVariant::fromValue<qlonglong>(l));
-        return 1;
-    }
-    case CB_FINDSTRINGEXACT: return comboFindExact(cb, static_cast<int>(static_cast<intptr_t>(w)), fromUtf8(textArg(l)));
-    case CB_FINDSTRING: {
-        QString s = fromUtf8(textArg(l));
-        for (int i = 0; i < cb->count(); ++i)
-            if (cb->itemText(i).startsWith(s, Qt::CaseInsensitive)) return i;
-        return CB_ERR;
-    }
-    case CB_SELECTSTRING: {
-        QString s = fromUtf8(textArg(l));
-        for (int i = 0; i < cb->count(); ++i)
-            if (cb->itemText(i).startsWith(s, Qt::CaseInsensitive)) {
-                ++nw->silent;
-                cb->setCurrentIndex(i);
-                --nw->silent;
-                return i;
-            }
-        return CB_ERR;
-    }
-    case CB_SHOWDROPDOWN:
-        if (w) cb->showPopup();
-        else cb->hidePopup();
-        return 1;
-    case WM_SETTEXT:
-        if (cb->isEditable()) {
-            cb->setEditText(fromUtf8(textArg(l)));
+        case CB_ADDSTRING: {
+            QString s = fromUtf8(textArg(l));
+            int pos = cb->count();
+            if (nw->style & CBS_SORT)
+                pos = sortedPosition(
+                    cb->count(), [cb](int i) { return cb->itemText(i); }, s);
+            return addAt(pos, s);
+        }
+        case CB_INSERTSTRING: {
+            int pos = static_cast<int>(static_cast<intptr_t>(w));
+            if (pos < 0 || pos > cb->count()) pos = cb->count();
+            return addAt(pos, fromUtf8(textArg(l)));
+        }
+        case CB_DELETESTRING: {
+            int i = static_cast<int>(w);
+            if (i < 0 || i >= cb->count()) return CB_ERR;
+            ++nw->silent;
+            cb->removeItem(i);
+            --nw->silent;
+            return cb->count();
+        }
+        case CB_RESETCONTENT:
+            ++nw->silent;
+            cb->clear();
+            --nw->silent;
+            return 0;
+        case CB_GETCOUNT:
+            return cb->count();
+        case CB_GETCURSEL:
+            return cb->currentIndex();
+        case CB_SETCURSEL: {
+            int i = static_cast<int>(static_cast<intptr_t>(w));
+            ++nw->silent;
+            cb->setCurrentIndex(i >= 0 && i < cb->count() ? i : -1);
+            --nw->silent;
+            return (i >= 0 && i < cb->count()) ? i : CB_ERR;
+        }
+        case CB_GETLBTEXT: {
+            int i = static_cast<int>(w);
+            if (i < 0 || i >= cb->count()) return CB_ERR;
+            return copyUtf8Out(cb->itemText(i), reinterpret_cast<char*>(l), 1 << 20);
+        }
+        case CB_GETLBTEXTLEN: {
+            int i = static_cast<int>(w);
+            if (i < 0 || i >= cb->count()) return CB_ERR;
+            return static_cast<LResult>(cb->itemText(i).toUtf8().size());
+        }
+        case CB_GETITEMDATA: {
+            int i = static_cast<int>(w);
+            if (i < 0 || i >= cb->count()) return CB_ERR;
+            return static_cast<LResult>(cb->itemData(i).toLongLong());
+        }
+        case CB_SETITEMDATA: {
+            int i = static_cast<int>(w);
+            if (i < 0 || i >= cb->count()) return CB_ERR;
+            cb->setItemData(i, QVariant::fromValue<qlonglong>(l));
             return 1;
         }
-        return 0;
-    case WM_GETTEXT: return copyUtf8Out(cb->currentText(), reinterpret_cast<char*>(l), static_cast<int>(w));
-    case WM_GETTEXTLENGTH: return static_cast<LResult>(cb->currentText().toUtf8().size());
-    case WM_GETDLGCODE: return DLGC_WANTCHARS | DLGC_WANTARROWS;
-    default: return 0;
+        case CB_FINDSTRINGEXACT:
+            return comboFindExact(cb, static_cast<int>(static_cast<intptr_t>(w)), fromUtf8(textArg(l)));
+        case CB_FINDSTRING: {
+            QString s = fromUtf8(textArg(l));
+            for (int i = 0; i < cb->count(); ++i)
+                if (cb->itemText(i).startsWith(s, Qt::CaseInsensitive)) return i;
+            return CB_ERR;
+        }
+        case CB_SELECTSTRING: {
+            QString s = fromUtf8(textArg(l));
+            for (int i = 0; i < cb->count(); ++i)
+                if (cb->itemText(i).startsWith(s, Qt::CaseInsensitive)) {
+                    ++nw->silent;
+                    cb->setCurrentIndex(i);
+                    --nw->silent;
+                    return i;
+                }
+            return CB_ERR;
+        }
+        case CB_SHOWDROPDOWN:
+            if (w)
+                cb->showPopup();
+            else
+                cb->hidePopup();
+            return 1;
+        case WM_SETTEXT:
+            if (cb->isEditable()) {
+                cb->setEditText(fromUtf8(textArg(l)));
+                return 1;
+            }
+            return 0;
+        case WM_GETTEXT:
+            return copyUtf8Out(cb->currentText(), reinterpret_cast<char*>(l), static_cast<int>(w));
+        case WM_GETTEXTLENGTH:
+            return static_cast<LResult>(cb->currentText().toUtf8().size());
+        case WM_GETDLGCODE:
+            return DLGC_WANTCHARS | DLGC_WANTARROWS;
+        default:
+            return 0;
     }
 }
 
-LResult listProc(NativeWindow* nw, unsigned m, WParam w, LParam l) {
+LResult listProc(NativeWindow* nw, unsigned m, WParam w, LParam l)
+{
     auto* lw = qobject_cast<QListWidget*>(nw->client.data());
     if (!lw) return LB_ERR;
     auto item = [&](WParam i) -> QListWidgetItem* {
@@ -285,266 +309,291 @@ LResult listProc(NativeWindow* nw, unsigned m, WParam w, LParam l) {
         return pos;
     };
     switch (m) {
-    case LB_ADDSTRING: {
-        QString s = fromUtf8(textArg(l));
-        int pos = lw->count();
-        if (nw->style & LBS_SORT) pos = sortedPosition(lw->count(), [lw](int i) { return lw->item(i)->text(); }, s);
-        return insertAt(pos, s);
-    }
-    case LB_INSERTSTRING: {
-        int pos = static_cast<int>(static_cast<intptr_t>(w));
-        if (pos < 0 || pos > lw->count()) pos = lw->count();
-        return insertAt(pos, fromUtf8(textArg(l)));
-    }
-    case LB_DELETESTRING: {
-        QListWidgetItem* it = item(w);
-        if (!it) return LB_ERR;
-        ++nw->silent;
-        delete lw->takeItem(static_cast<int>(w));
-        --nw->silent;
-        return lw->count();
-    }
-    case LB_RESETCONTENT:
-        ++nw->silent;
-        lw->clear();
-        --nw->silent;
-        return 0;
-    case LB_GETCOUNT: return lw->count();
-    case LB_GETCURSEL: {
-        if (lw->selectionMode() == QAbstractItemView::SingleSelection) {
-            QListWidgetItem* c = lw->currentItem();
-            return (c && c->isSelected()) ? lw->row(c) : LB_ERR;
+        case LB_ADDSTRING: {
+            QString s = fromUtf8(textArg(l));
+            int pos = lw->count();
+            if (nw->style & LBS_SORT)
+                pos = sortedPosition(
+                    lw->count(), [lw](int i) { return lw->item(i)->text(); }, s);
+            return insertAt(pos, s);
         }
-        return lw->currentRow();
-    }
-    case LB_SETCURSEL: {
-        int i = static_cast<int>(static_cast<intptr_t>(w));
-        ++nw->silent;
-        if (i < 0 || i >= lw->count()) {
-            lw->clearSelection();
-            lw->setCurrentRow(-1);
-        } else {
-            lw->setCurrentRow(i);
-            lw->scrollToItem(lw->item(i));
+        case LB_INSERTSTRING: {
+            int pos = static_cast<int>(static_cast<intptr_t>(w));
+            if (pos < 0 || pos > lw->count()) pos = lw->count();
+            return insertAt(pos, fromUtf8(textArg(l)));
         }
-        --nw->silent;
-        return (i >= 0 && i < lw->count()) ? i : LB_ERR;
-    }
-    case LB_SETSEL: {
-        int i = static_cast<int>(static_cast<intptr_t>(l));
-        ++nw->silent;
-        if (i < 0) {
-            for (int k = 0; k < lw->count(); ++k) lw->item(k)->setSelected(w != 0);
-        } else if (i < lw->count()) {
-            lw->item(i)->setSelected(w != 0);
+        case LB_DELETESTRING: {
+            QListWidgetItem* it = item(w);
+            if (!it) return LB_ERR;
+            ++nw->silent;
+            delete lw->takeItem(static_cast<int>(w));
+            --nw->silent;
+            return lw->count();
         }
-        --nw->silent;
-        return 0;
-    }
-    case LB_GETSEL: {
-        QListWidgetItem* it = item(w);
-        return it ? (it->isSelected() ? 1 : 0) : LB_ERR;
-    }
-    case LB_GETTEXT: {
-        QListWidgetItem* it = item(w);
-        if (!it) return LB_ERR;
-        return copyUtf8Out(it->text(), reinterpret_cast<char*>(l), 1 << 20);
-    }
-    case LB_GETTEXTLEN: {
-        QListWidgetItem* it = item(w);
-        return it ? static_cast<LResult>(it->text().toUtf8().size()) : LB_ERR;
-    }
-    case LB_GETITEMDATA: {
-        QListWidgetItem* it = item(w);
-        return it ? static_cast<LResult>(it->data(Qt::UserRole).toLongLong()) : LB_ERR;
-    }
-    case LB_SETITEMDATA: {
-        QListWidgetItem* it = item(w);
-        if (!it) return LB_ERR;
-        it->setData(Qt::UserRole, QVariant::fromValue<qlonglong>(l));
-        return 1;
-    }
-    case LB_FINDSTRINGEXACT: return listFindExact(lw, static_cast<int>(static_cast<intptr_t>(w)), fromUtf8(textArg(l)));
-    case LB_FINDSTRING: {
-        QString s = fromUtf8(textArg(l));
-        for (int i = 0; i < lw->count(); ++i)
-            if (lw->item(i)->text().startsWith(s, Qt::CaseInsensitive)) return i;
-        return LB_ERR;
-    }
-    case LB_GETTOPINDEX: {
-        QListWidgetItem* t = lw->itemAt(2, 2);
-        return t ? lw->row(t) : 0;
-    }
-    case LB_SETTOPINDEX: {
-        QListWidgetItem* it = item(w);
-        if (it) lw->scrollToItem(it, QAbstractItemView::PositionAtTop);
-        return it ? 0 : LB_ERR;
-    }
-    case LB_GETITEMRECT: {
-        QListWidgetItem* it = item(w);
-        auto* r = reinterpret_cast<WinRect*>(l);
-        if (!it || !r) return LB_ERR;
-        QRect q = lw->visualItemRect(it);
-        QPoint o = lw->viewport()->mapTo(lw, QPoint(0, 0));
-        *r = {q.left() + o.x(), q.top() + o.y(), q.left() + o.x() + q.width(), q.top() + o.y() + q.height()};
-        return 1;
-    }
-    case LB_SETITEMHEIGHT:
-        if (auto* d = dynamic_cast<OwnerDelegate*>(lw->itemDelegate())) {
-            d->itemHeight = std::max(1, static_cast<int>(l & 0xffff));
-            lw->doItemsLayout();
+        case LB_RESETCONTENT:
+            ++nw->silent;
+            lw->clear();
+            --nw->silent;
+            return 0;
+        case LB_GETCOUNT:
+            return lw->count();
+        case LB_GETCURSEL: {
+            if (lw->selectionMode() == QAbstractItemView::SingleSelection) {
+                QListWidgetItem* c = lw->currentItem();
+                return (c && c->isSelected()) ? lw->row(c) : LB_ERR;
+            }
+            return lw->currentRow();
         }
-        return 0;
-    case LB_GETITEMHEIGHT:
-        if (auto* d = dynamic_cast<OwnerDelegate*>(lw->itemDelegate())) return d->itemHeight;
-        return lw->count() ? lw->visualItemRect(lw->item(0)).height() : lw->fontMetrics().height();
-    case WM_GETDLGCODE: return DLGC_WANTARROWS | DLGC_WANTCHARS;
-    default: return 0;
+        case LB_SETCURSEL: {
+            int i = static_cast<int>(static_cast<intptr_t>(w));
+            ++nw->silent;
+            if (i < 0 || i >= lw->count()) {
+                lw->clearSelection();
+                lw->setCurrentRow(-1);
+            } else {
+                lw->setCurrentRow(i);
+                lw->scrollToItem(lw->item(i));
+            }
+            --nw->silent;
+            return (i >= 0 && i < lw->count()) ? i : LB_ERR;
+        }
+        case LB_SETSEL: {
+            int i = static_cast<int>(static_cast<intptr_t>(l));
+            ++nw->silent;
+            if (i < 0) {
+                for (int k = 0; k < lw->count(); ++k) lw->item(k)->setSelected(w != 0);
+            } else if (i < lw->count()) {
+                lw->item(i)->setSelected(w != 0);
+            }
+            --nw->silent;
+            return 0;
+        }
+        case LB_GETSEL: {
+            QListWidgetItem* it = item(w);
+            return it ? (it->isSelected() ? 1 : 0) : LB_ERR;
+        }
+        case LB_GETTEXT: {
+            QListWidgetItem* it = item(w);
+            if (!it) return LB_ERR;
+            return copyUtf8Out(it->text(), reinterpret_cast<char*>(l), 1 << 20);
+        }
+        case LB_GETTEXTLEN: {
+            QListWidgetItem* it = item(w);
+            return it ? static_cast<LResult>(it->text().toUtf8().size()) : LB_ERR;
+        }
+        case LB_GETITEMDATA: {
+            QListWidgetItem* it = item(w);
+            return it ? static_cast<LResult>(it->data(Qt::UserRole).toLongLong()) : LB_ERR;
+        }
+        case LB_SETITEMDATA: {
+            QListWidgetItem* it = item(w);
+            if (!it) return LB_ERR;
+            it->setData(Qt::UserRole, QVariant::fromValue<qlonglong>(l));
+            return 1;
+        }
+        case LB_FINDSTRINGEXACT:
+            return listFindExact(lw, static_cast<int>(static_cast<intptr_t>(w)), fromUtf8(textArg(l)));
+        case LB_FINDSTRING: {
+            QString s = fromUtf8(textArg(l));
+            for (int i = 0; i < lw->count(); ++i)
+                if (lw->item(i)->text().startsWith(s, Qt::CaseInsensitive)) return i;
+            return LB_ERR;
+        }
+        case LB_GETTOPINDEX: {
+            QListWidgetItem* t = lw->itemAt(2, 2);
+            return t ? lw->row(t) : 0;
+        }
+        case LB_SETTOPINDEX: {
+            QListWidgetItem* it = item(w);
+            if (it) lw->scrollToItem(it, QAbstractItemView::PositionAtTop);
+            return it ? 0 : LB_ERR;
+        }
+        case LB_GETITEMRECT: {
+            QListWidgetItem* it = item(w);
+            auto* r = reinterpret_cast<WinRect*>(l);
+            if (!it || !r) return LB_ERR;
+            QRect q = lw->visualItemRect(it);
+            QPoint o = lw->viewport()->mapTo(lw, QPoint(0, 0));
+            *r = {q.left() + o.x(), q.top() + o.y(), q.left() + o.x() + q.width(),
+                  q.top() + o.y() + q.height()};
+            return 1;
+        }
+        case LB_SETITEMHEIGHT:
+            if (auto* d = dynamic_cast<OwnerDelegate*>(lw->itemDelegate())) {
+                d->itemHeight = std::max(1, static_cast<int>(l & 0xffff));
+                lw->doItemsLayout();
+            }
+            return 0;
+        case LB_GETITEMHEIGHT:
+            if (auto* d = dynamic_cast<OwnerDelegate*>(lw->itemDelegate())) return d->itemHeight;
+            return lw->count() ? lw->visualItemRect(lw->item(0)).height() : lw->fontMetrics().height();
+        case WM_GETDLGCODE:
+            return DLGC_WANTARROWS | DLGC_WANTCHARS;
+        default:
+            return 0;
     }
 }
 
-LResult listViewProc(NativeWindow* nw, unsigned m, WParam w, LParam l) {
+LResult listViewProc(NativeWindow* nw, unsigned m, WParam w, LParam l)
+{
     auto* t = qobject_cast<QTreeWidget*>(nw->client.data());
     if (!t) return -1;
     static std::map<NativeWindow*, uint32_t> exStyles;
-    auto itemAt = [&](int i) -> QTreeWidgetItem* { return (i >= 0 && i < t->topLevelItemCount()) ? t->topLevelItem(i) : nullptr; };
+    auto itemAt = [&](int i) -> QTreeWidgetItem* {
+        return (i >= 0 && i < t->topLevelItemCount()) ? t->topLevelItem(i) : nullptr;
+    };
     switch (m) {
-    case LVM_SETEXTENDEDLISTVIEWSTYLE: {
-        uint32_t mask = w ? static_cast<uint32_t>(w) : 0xFFFFFFFFu;
-        uint32_t& ex = exStyles[nw];
-        uint32_t old = ex;
-        ex = (ex & ~mask) | (static_cast<uint32_t>(l) & mask);
-        t->setSelectionBehavior((ex & LVS_EX_FULLROWSELECT) ? QAbstractItemView::SelectRows : QAbstractItemView::SelectItems);
-        t->setStyleSheet((ex & LVS_EX_GRIDLINES) ? "QTreeView::item { border-right: 1px solid #d0d0d0; border-bottom: 1px solid #d0d0d0; }" : "");
-        ++nw->silent;
-        for (int i = 0; i < t->topLevelItemCount(); ++i) {
-            QTreeWidgetItem* it = t->topLevelItem(i);
-            if (ex & LVS_EX_CHECKBOXES) {
-                if (!(it->flags() & Qt::ItemIsUserCheckable)) {
-                    it->setFlags(it->flags() | Qt::ItemIsUserCheckable);
-                    it->setCheckState(0, Qt::Unchecked);
+        case LVM_SETEXTENDEDLISTVIEWSTYLE: {
+            uint32_t mask = w ? static_cast<uint32_t>(w) : 0xFFFFFFFFu;
+            uint32_t& ex = exStyles[nw];
+            uint32_t old = ex;
+            ex = (ex & ~mask) | (static_cast<uint32_t>(l) & mask);
+            t->setSelectionBehavior((ex & LVS_EX_FULLROWSELECT) ? QAbstractItemView::SelectRows
+                                                                : QAbstractItemView::SelectItems);
+            t->setStyleSheet(
+                (ex & LVS_EX_GRIDLINES)
+                    ? "QTreeView::item { border-right: 1px solid #d0d0d0; border-bottom: 1px solid #d0d0d0; }"
+                    : "");
+            ++nw->silent;
+            for (int i = 0; i < t->topLevelItemCount(); ++i) {
+                QTreeWidgetItem* it = t->topLevelItem(i);
+                if (ex & LVS_EX_CHECKBOXES) {
+                    if (!(it->flags() & Qt::ItemIsUserCheckable)) {
+                        it->setFlags(it->flags() | Qt::ItemIsUserCheckable);
+                        it->setCheckState(0, Qt::Unchecked);
+                    }
                 }
             }
+            --nw->silent;
+            return old;
         }
-        --nw->silent;
-        return old;
-    }
-    case LVM_GETEXTENDEDLISTVIEWSTYLE: return exStyles[nw];
-    case LVM_INSERTCOLUMN: {
-        auto* c = reinterpret_cast<const ListViewColumn*>(l);
-        if (!c) return -1;
-        int n = t->columnCount();
-        int pos = std::clamp(static_cast<int>(w), 0, n);
-        QStringList labels;
-        for (int i = 0; i < n; ++i) labels << t->headerItem()->text(i);
-        labels.insert(pos, fromUtf8(c->text));
-        t->setColumnCount(n + 1);
-        t->setHeaderLabels(labels);
-        t->setColumnWidth(pos, c->width);
-        return pos;
-    }
-    case LVM_INSERTITEM: {
-        auto* it = reinterpret_cast<const ListViewItem*>(l);
-        if (!it) return -1;
-        int pos = std::clamp(it->item, 0, t->topLevelItemCount());
-        auto* q = new QTreeWidgetItem;
-        if (it->mask & LVIF_TEXT) q->setText(0, fromUtf8(it->text));
-        if (it->mask & LVIF_PARAM) q->setData(0, Qt::UserRole, QVariant::fromValue<qlonglong>(it->lParam));
-        ++nw->silent;
-        if (exStyles[nw] & LVS_EX_CHECKBOXES) {
-            q->setFlags(q->flags() | Qt::ItemIsUserCheckable);
-            q->setCheckState(0, Qt::Unchecked);
+        case LVM_GETEXTENDEDLISTVIEWSTYLE:
+            return exStyles[nw];
+        case LVM_INSERTCOLUMN: {
+            auto* c = reinterpret_cast<const ListViewColumn*>(l);
+            if (!c) return -1;
+            int n = t->columnCount();
+            int pos = std::clamp(static_cast<int>(w), 0, n);
+            QStringList labels;
+            for (int i = 0; i < n; ++i) labels << t->headerItem()->text(i);
+            labels.insert(pos, fromUtf8(c->text));
+            t->setColumnCount(n + 1);
+            t->setHeaderLabels(labels);
+            t->setColumnWidth(pos, c->width);
+            return pos;
         }
-        t->insertTopLevelItem(pos, q);
-        --nw->silent;
-        return pos;
-    }
-    case LVM_SETITEMTEXT: {
-        auto* it = reinterpret_cast<const ListViewItem*>(l);
-        QTreeWidgetItem* q = itemAt(static_cast<int>(w));
-        if (!it || !q || it->subItem < 0) return 0;
-        ++nw->silent;
-        q->setText(it->subItem, fromUtf8(it->text));
-        --nw->silent;
-        return 1;
-    }
-    case LVM_SETITEM: {
-        auto* it = reinterpret_cast<const ListViewItem*>(l);
-        if (!it) return 0;
-        QTreeWidgetItem* q = itemAt(it->item);
-        if (!q) return 0;
-        ++nw->silent;
-        if (it->mask & LVIF_TEXT) q->setText(it->subItem, fromUtf8(it->text));
-        if (it->mask & LVIF_PARAM) q->setData(0, Qt::UserRole, QVariant::fromValue<qlonglong>(it->lParam));
-        --nw->silent;
-        return 1;
-    }
-    case LVM_GETITEM: {
-        auto* it = reinterpret_cast<ListViewItem*>(l);
-        if (!it) return 0;
-        QTreeWidgetItem* q = itemAt(it->item);
-        if (!q) return 0;
-        if (it->mask & LVIF_PARAM) it->lParam = static_cast<intptr_t>(q->data(0, Qt::UserRole).toLongLong());
-        if ((it->mask & LVIF_TEXT) && it->textOut) copyUtf8Out(q->text(it->subItem), it->textOut, it->textCapacity);
-        if (it->mask & LVIF_STATE) {
-            it->state = (q->isSelected() ? LVIS_SELECTED : 0u);
-            if (q->flags() & Qt::ItemIsUserCheckable) it->state |= (q->checkState(0) == Qt::Checked ? 2u : 1u) << 12;
-        }
-        return 1;
-    }
-    case LVM_SETITEMSTATE: {
-        auto* it = reinterpret_cast<const ListViewItem*>(l);
-        if (!it) return 0;
-        int idx = static_cast<int>(static_cast<intptr_t>(w));
-        ++nw->silent;
-        for (int i = 0; i < t->topLevelItemCount(); ++i) {
-            if (idx >= 0 && i != idx) continue;
-            QTreeWidgetItem* q = t->topLevelItem(i);
-            if (it->stateMask & LVIS_SELECTED) q->setSelected((it->state & LVIS_SELECTED) != 0);
-            if ((it->stateMask & LVIS_FOCUSED) && (it->state & LVIS_FOCUSED)) t->setCurrentItem(q);
-            if (it->stateMask & LVIS_STATEIMAGEMASK) {
+        case LVM_INSERTITEM: {
+            auto* it = reinterpret_cast<const ListViewItem*>(l);
+            if (!it) return -1;
+            int pos = std::clamp(it->item, 0, t->topLevelItemCount());
+            auto* q = new QTreeWidgetItem;
+            if (it->mask & LVIF_TEXT) q->setText(0, fromUtf8(it->text));
+            if (it->mask & LVIF_PARAM)
+                q->setData(0, Qt::UserRole, QVariant::fromValue<qlonglong>(it->lParam));
+            ++nw->silent;
+            if (exStyles[nw] & LVS_EX_CHECKBOXES) {
                 q->setFlags(q->flags() | Qt::ItemIsUserCheckable);
-                q->setCheckState(0, ((it->state >> 12) & 0xF) == 2 ? Qt::Checked : Qt::Unchecked);
+                q->setCheckState(0, Qt::Unchecked);
             }
+            t->insertTopLevelItem(pos, q);
+            --nw->silent;
+            return pos;
         }
-        --nw->silent;
-        return 1;
-    }
-    case LVM_GETITEMSTATE: {
-        QTreeWidgetItem* q = itemAt(static_cast<int>(w));
-        if (!q) return 0;
-        uint32_t s = q->isSelected() ? LVIS_SELECTED : 0u;
-        if (t->currentItem() == q) s |= LVIS_FOCUSED;
-        if (q->flags() & Qt::ItemIsUserCheckable) s |= (q->checkState(0) == Qt::Checked ? 2u : 1u) << 12;
-        return static_cast<LResult>(s & static_cast<uint32_t>(l));
-    }
-    case LVM_GETNEXTITEM: {
-        int start = static_cast<int>(static_cast<intptr_t>(w));
-        for (int i = start + 1; i < t->topLevelItemCount(); ++i)
-            if (!(l & LVNI_SELECTED) || t->topLevelItem(i)->isSelected()) return i;
-        return -1;
-    }
-    case LVM_GETITEMCOUNT: return t->topLevelItemCount();
-    case LVM_DELETEITEM: {
-        QTreeWidgetItem* q = itemAt(static_cast<int>(w));
-        if (!q) return 0;
-        ++nw->silent;
-        delete q;
-        --nw->silent;
-        return 1;
-    }
-    case LVM_DELETEALLITEMS:
-        ++nw->silent;
-        t->clear();
-        --nw->silent;
-        return 1;
-    case LVM_ENSUREVISIBLE: {
-        QTreeWidgetItem* q = itemAt(static_cast<int>(w));
-        if (q) t->scrollToItem(q);
-        return q ? 1 : 0;
-    }
-    case WM_NCDESTROY: exStyles.erase(nw); return 0;
-    case WM_GETDLGCODE: return DLGC_WANTARROWS | DLGC_WANTCHARS;
-    default: return 0;
+        case LVM_SETITEMTEXT: {
+            auto* it = reinterpret_cast<const ListViewItem*>(l);
+            QTreeWidgetItem* q = itemAt(static_cast<int>(w));
+            if (!it || !q || it->subItem < 0) return 0;
+            ++nw->silent;
+            q->setText(it->subItem, fromUtf8(it->text));
+            --nw->silent;
+            return 1;
+        }
+        case LVM_SETITEM: {
+            auto* it = reinterpret_cast<const ListViewItem*>(l);
+            if (!it) return 0;
+            QTreeWidgetItem* q = itemAt(it->item);
+            if (!q) return 0;
+            ++nw->silent;
+            if (it->mask & LVIF_TEXT) q->setText(it->subItem, fromUtf8(it->text));
+            if (it->mask & LVIF_PARAM)
+                q->setData(0, Qt::UserRole, QVariant::fromValue<qlonglong>(it->lParam));
+            --nw->silent;
+            return 1;
+        }
+        case LVM_GETITEM: {
+            auto* it = reinterpret_cast<ListViewItem*>(l);
+            if (!it) return 0;
+            QTreeWidgetItem* q = itemAt(it->item);
+            if (!q) return 0;
+            if (it->mask & LVIF_PARAM)
+                it->lParam = static_cast<intptr_t>(q->data(0, Qt::UserRole).toLongLong());
+            if ((it->mask & LVIF_TEXT) && it->textOut)
+                copyUtf8Out(q->text(it->subItem), it->textOut, it->textCapacity);
+            if (it->mask & LVIF_STATE) {
+                it->state = (q->isSelected() ? LVIS_SELECTED : 0u);
+                if (q->flags() & Qt::ItemIsUserCheckable)
+                    it->state |= (q->checkState(0) == Qt::Checked ? 2u : 1u) << 12;
+            }
+            return 1;
+        }
+        case LVM_SETITEMSTATE: {
+            auto* it = reinterpret_cast<const ListViewItem*>(l);
+            if (!it) return 0;
+            int idx = static_cast<int>(static_cast<intptr_t>(w));
+            ++nw->silent;
+            for (int i = 0; i < t->topLevelItemCount(); ++i) {
+                if (idx >= 0 && i != idx) continue;
+                QTreeWidgetItem* q = t->topLevelItem(i);
+                if (it->stateMask & LVIS_SELECTED) q->setSelected((it->state & LVIS_SELECTED) != 0);
+                if ((it->stateMask & LVIS_FOCUSED) && (it->state & LVIS_FOCUSED)) t->setCurrentItem(q);
+                if (it->stateMask & LVIS_STATEIMAGEMASK) {
+                    q->setFlags(q->flags() | Qt::ItemIsUserCheckable);
+                    q->setCheckState(0, ((it->state >> 12) & 0xF) == 2 ? Qt::Checked : Qt::Unchecked);
+                }
+            }
+            --nw->silent;
+            return 1;
+        }
+        case LVM_GETITEMSTATE: {
+            QTreeWidgetItem* q = itemAt(static_cast<int>(w));
+            if (!q) return 0;
+            uint32_t s = q->isSelected() ? LVIS_SELECTED : 0u;
+            if (t->currentItem() == q) s |= LVIS_FOCUSED;
+            if (q->flags() & Qt::ItemIsUserCheckable) s |= (q->checkState(0) == Qt::Checked ? 2u : 1u) << 12;
+            return static_cast<LResult>(s & static_cast<uint32_t>(l));
+        }
+        case LVM_GETNEXTITEM: {
+            int start = static_cast<int>(static_cast<intptr_t>(w));
+            for (int i = start + 1; i < t->topLevelItemCount(); ++i)
+                if (!(l & LVNI_SELECTED) || t->topLevelItem(i)->isSelected()) return i;
+            return -1;
+        }
+        case LVM_GETITEMCOUNT:
+            return t->topLevelItemCount();
+        case LVM_DELETEITEM: {
+            QTreeWidgetItem* q = itemAt(static_cast<int>(w));
+            if (!q) return 0;
+            ++nw->silent;
+            delete q;
+            --nw->silent;
+            return 1;
+        }
+        case LVM_DELETEALLITEMS:
+            ++nw->silent;
+            t->clear();
+            --nw->silent;
+            return 1;
+        case LVM_ENSUREVISIBLE: {
+            QTreeWidgetItem* q = itemAt(static_cast<int>(w));
+            if (q) t->scrollToItem(q);
+            return q ? 1 : 0;
+        }
+        case WM_NCDESTROY:
+            exStyles.erase(nw);
+            return 0;
+        case WM_GETDLGCODE:
+            return DLGC_WANTARROWS | DLGC_WANTCHARS;
+        default:
+            return 0;
     }
 }

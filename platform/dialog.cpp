@@ -20,7 +20,8 @@
 
 namespace {
 
-std::map<int, const DialogTemplate*>& templates() {
+std::map<int, const DialogTemplate*>& templates()
+{
     static auto* t = new std::map<int, const DialogTemplate*>;
     return *t;
 }
@@ -30,7 +31,8 @@ void* g_hookCtx = nullptr;
 
 constexpr const char* kDialogClass = "#32770";
 
-LResult dialogWindowProc(WindowHandle h, unsigned m, WParam w, LParam l) {
+LResult dialogWindowProc(WindowHandle h, unsigned m, WParam w, LParam l)
+{
     NativeWindow* nw = h;
     if (nw->dlgProc) {
         nw->dlgMsgResult = 0;
@@ -42,26 +44,30 @@ LResult dialogWindowProc(WindowHandle h, unsigned m, WParam w, LParam l) {
         }
     }
     switch (m) {
-    case WM_NCCREATE: return 1;
-    case WM_CLOSE: {
-        WindowHandle cancel = getDlgItem(h, IDCANCEL);
-        if (cancel && !isWindowEnabled(cancel)) return 0;
-        deliver(nw, WM_COMMAND, makeWParam(IDCANCEL, BN_CLICKED), reinterpret_cast<LParam>(cancel));
-        return 0;
-    }
-    case WM_ERASEBKGND: {
-        auto* s = reinterpret_cast<SurfaceHandle>(w);
-        WinRect r;
-        getClientRect(h, &r);
-        if (s) surfaceFillRect(s, r, getSysColour(COLOR_BTNFACE));
-        return 1;
-    }
-    case WM_INITDIALOG: return 0;
-    default: return defWindowProc(h, m, w, l);
+        case WM_NCCREATE:
+            return 1;
+        case WM_CLOSE: {
+            WindowHandle cancel = getDlgItem(h, IDCANCEL);
+            if (cancel && !isWindowEnabled(cancel)) return 0;
+            deliver(nw, WM_COMMAND, makeWParam(IDCANCEL, BN_CLICKED), reinterpret_cast<LParam>(cancel));
+            return 0;
+        }
+        case WM_ERASEBKGND: {
+            auto* s = reinterpret_cast<SurfaceHandle>(w);
+            WinRect r;
+            getClientRect(h, &r);
+            if (s) surfaceFillRect(s, r, getSysColour(COLOR_BTNFACE));
+            return 1;
+        }
+        case WM_INITDIALOG:
+            return 0;
+        default:
+            return defWindowProc(h, m, w, l);
     }
 }
 
-void ensureDialogClass() {
+void ensureDialogClass()
+{
     static bool done = false;
     if (done) return;
     WindowClass wc;
@@ -74,37 +80,49 @@ void ensureDialogClass() {
 }
 
 // Dialog fonts live for the run, one per face and size, however often their dialogs open.
-FontHandle dialogFont(const char* face, int points) {
+FontHandle dialogFont(const char* face, int points)
+{
     static auto* cache = new std::map<std::pair<std::string, int>, FontHandle>;
     FontHandle& f = (*cache)[{face, points}];
     if (!f) f = createFont(-std::max(1, (points * 96 + 36) / 72), FW_NORMAL, false, false, 128, 0, face);
     return f;
 }
 
-NativeWindow* topDialogOf(NativeWindow* w) {
+NativeWindow* topDialogOf(NativeWindow* w)
+{
     NativeWindow* d = nullptr;
     for (NativeWindow* p = w; p; p = p->parent)
         if (p->kind == WindowKind::Dialog) d = p;
     return d;
 }
 
-NativeWindow* firstTabStop(NativeWindow* dlg) {
+NativeWindow* firstTabStop(NativeWindow* dlg)
+{
     for (NativeWindow* c : dlg->children)
-        if ((c->style & WS_TABSTOP) && c->frame && c->frame->isEnabled() && !(c->style & WS_DISABLED)) return c;
+        if ((c->style & WS_TABSTOP) && c->frame && c->frame->isEnabled() && !(c->style & WS_DISABLED))
+            return c;
     return nullptr;
 }
 
-int dialogUnitsX(NativeWindow* d, int v) { return static_cast<int>(std::lround(v * d->baseUnitX / 4.0)); }
-int dialogUnitsY(NativeWindow* d, int v) { return static_cast<int>(std::lround(v * d->baseUnitY / 8.0)); }
+int dialogUnitsX(NativeWindow* d, int v)
+{
+    return static_cast<int>(std::lround(v * d->baseUnitX / 4.0));
+}
+int dialogUnitsY(NativeWindow* d, int v)
+{
+    return static_cast<int>(std::lround(v * d->baseUnitY / 8.0));
+}
 
-NativeWindow* buildDialog(const DialogTemplate* t, WindowHandle ownerOrParent, DialogProc proc, LParam init, bool modal) {
+NativeWindow* buildDialog(const DialogTemplate* t, WindowHandle ownerOrParent, DialogProc proc, LParam init,
+                          bool modal)
+{
     ensureDialogClass();
     bool child = (t->style & WS_CHILD) != 0;
     if (child && !::isWindow(ownerOrParent)) return nullptr;
     uint32_t style = t->style & ~WS_VISIBLE;
     if (!child) style |= WS_POPUP;
-    WindowHandle h = createWindowEx(t->exStyle, kDialogClass, t->caption ? t->caption : "", style, 0, 0, 10, 10,
-                                    ownerOrParent, nullptr, nullptr);
+    WindowHandle h = createWindowEx(t->exStyle, kDialogClass, t->caption ? t->caption : "", style, 0, 0, 10,
+                                    10, ownerOrParent, nullptr, nullptr);
     if (!h) return nullptr;
     NativeWindow* nw = h;
     nw->kind = WindowKind::Dialog;
@@ -136,17 +154,20 @@ NativeWindow* buildDialog(const DialogTemplate* t, WindowHandle ownerOrParent, D
         const DialogControl& c = t->controls[i];
         if (!c.className) continue;
         uint32_t cs = c.style | WS_CHILD | (c.hidden ? 0 : WS_VISIBLE);
-        WindowHandle ctl = createWindowEx(c.exStyle, c.className, c.text ? c.text : "", cs, dialogUnitsX(nw, c.x),
-                                          dialogUnitsY(nw, c.y), dialogUnitsX(nw, c.cx), dialogUnitsY(nw, c.cy), nw,
-                                          reinterpret_cast<MenuHandle>(static_cast<intptr_t>(c.id)), nullptr);
+        WindowHandle ctl =
+            createWindowEx(c.exStyle, c.className, c.text ? c.text : "", cs, dialogUnitsX(nw, c.x),
+                           dialogUnitsY(nw, c.y), dialogUnitsX(nw, c.cx), dialogUnitsY(nw, c.cy), nw,
+                           reinterpret_cast<MenuHandle>(static_cast<intptr_t>(c.id)), nullptr);
         if (!ctl) {
             destroyWindow(nw);
             return nullptr;
         }
-        if (std::strcmp(c.className, "BUTTON") == 0 && (c.style & BS_TYPEMASK) == BS_DEFPUSHBUTTON) nw->defaultId = c.id;
+        if (std::strcmp(c.className, "BUTTON") == 0 && (c.style & BS_TYPEMASK) == BS_DEFPUSHBUTTON)
+            nw->defaultId = c.id;
         if (ctl->kind == WindowKind::ComboBox) {
             // A drop-down's template height includes its list; the box itself keeps one line.
-            ctl->frame->resize(ctl->frame->width(), std::min(ctl->frame->height(), ctl->frame->sizeHint().height()));
+            ctl->frame->resize(ctl->frame->width(),
+                               std::min(ctl->frame->height(), ctl->frame->sizeHint().height()));
         }
         sendMessage(ctl, WM_SETFONT, reinterpret_cast<WParam>(font), 1);
     }
@@ -160,16 +181,19 @@ NativeWindow* buildDialog(const DialogTemplate* t, WindowHandle ownerOrParent, D
 
 }  // namespace
 
-void registerDialogTemplate(const DialogTemplate* tmpl) {
+void registerDialogTemplate(const DialogTemplate* tmpl)
+{
     if (tmpl) templates()[tmpl->number] = tmpl;
 }
 
-const DialogTemplate* findDialogTemplate(int number) {
+const DialogTemplate* findDialogTemplate(int number)
+{
     auto it = templates().find(number);
     return it == templates().end() ? nullptr : it->second;
 }
 
-intptr_t dialogBoxParam(int number, WindowHandle owner, DialogProc proc, LParam initParam) {
+intptr_t dialogBoxParam(int number, WindowHandle owner, DialogProc proc, LParam initParam)
+{
     const DialogTemplate* t = findDialogTemplate(number);
     if (!t || !platformInitialise()) return -1;
     NativeWindow* nw = buildDialog(t, owner, proc, initParam, true);
@@ -191,7 +215,8 @@ intptr_t dialogBoxParam(int number, WindowHandle owner, DialogProc proc, LParam 
     return result;
 }
 
-WindowHandle createDialogParam(int number, WindowHandle ownerOrParent, DialogProc proc, LParam initParam) {
+WindowHandle createDialogParam(int number, WindowHandle ownerOrParent, DialogProc proc, LParam initParam)
+{
     const DialogTemplate* t = findDialogTemplate(number);
     if (!t || !platformInitialise()) return nullptr;
     NativeWindow* nw = buildDialog(t, ownerOrParent, proc, initParam, false);
@@ -200,7 +225,8 @@ WindowHandle createDialogParam(int number, WindowHandle ownerOrParent, DialogPro
     return nw;
 }
 
-bool endDialog(WindowHandle dialog, intptr_t result) {
+bool endDialog(WindowHandle dialog, intptr_t result)
+{
     if (!::isWindow(dialog) || dialog->kind != WindowKind::Dialog) return false;
     dialog->ended = true;
     dialog->result = result;
@@ -209,23 +235,33 @@ bool endDialog(WindowHandle dialog, intptr_t result) {
     return true;
 }
 
-bool isDialog(WindowHandle window) { return ::isWindow(window) && window->kind == WindowKind::Dialog; }
+bool isDialog(WindowHandle window)
+{
+    return ::isWindow(window) && window->kind == WindowKind::Dialog;
+}
 
-intptr_t getDialogUserData(WindowHandle dialog) { return ::isWindow(dialog) ? dialog->dlgUser : 0; }
-intptr_t setDialogUserData(WindowHandle dialog, intptr_t value) {
+intptr_t getDialogUserData(WindowHandle dialog)
+{
+    return ::isWindow(dialog) ? dialog->dlgUser : 0;
+}
+intptr_t setDialogUserData(WindowHandle dialog, intptr_t value)
+{
     if (!::isWindow(dialog)) return 0;
     intptr_t old = dialog->dlgUser;
     dialog->dlgUser = value;
     return old;
 }
-void setDialogMsgResult(WindowHandle dialog, intptr_t result) {
+void setDialogMsgResult(WindowHandle dialog, intptr_t result)
+{
     if (::isWindow(dialog)) dialog->dlgMsgResult = result;
 }
-void setDefaultButtonId(WindowHandle dialog, int id) {
+void setDefaultButtonId(WindowHandle dialog, int id)
+{
     if (::isWindow(dialog)) dialog->defaultId = id;
 }
 
-bool mapDialogRect(WindowHandle dialog, WinRect* r) {
+bool mapDialogRect(WindowHandle dialog, WinRect* r)
+{
     if (!::isWindow(dialog) || !r) return false;
     NativeWindow* d = dialog;
     r->left = dialogUnitsX(d, r->left);
@@ -235,7 +271,8 @@ bool mapDialogRect(WindowHandle dialog, WinRect* r) {
     return true;
 }
 
-bool dialogHandleKey(NativeWindow* target, int qtKey) {
+bool dialogHandleKey(NativeWindow* target, int qtKey)
+{
     bool enter = qtKey == Qt::Key_Return || qtKey == Qt::Key_Enter;
     bool esc = qtKey == Qt::Key_Escape;
     if (!enter && !esc) return false;
@@ -267,30 +304,37 @@ bool dialogHandleKey(NativeWindow* target, int qtKey) {
     return true;
 }
 
-LResult sendDlgItemMessage(WindowHandle dialog, int id, unsigned message, WParam w, LParam l) {
+LResult sendDlgItemMessage(WindowHandle dialog, int id, unsigned message, WParam w, LParam l)
+{
     WindowHandle c = getDlgItem(dialog, id);
     return c ? sendMessage(c, message, w, l) : 0;
 }
 
-bool setDlgItemText(WindowHandle dialog, int id, const char* utf8) {
+bool setDlgItemText(WindowHandle dialog, int id, const char* utf8)
+{
     WindowHandle c = getDlgItem(dialog, id);
     return c && setWindowText(c, utf8);
 }
 
-int getDlgItemText(WindowHandle dialog, int id, char* buffer, int capacity) {
+int getDlgItemText(WindowHandle dialog, int id, char* buffer, int capacity)
+{
     if (buffer && capacity > 0) buffer[0] = 0;
     WindowHandle c = getDlgItem(dialog, id);
     return c ? getWindowText(c, buffer, capacity) : 0;
 }
 
-bool setDlgItemInt(WindowHandle dialog, int id, int value, bool isSigned) {
+bool setDlgItemInt(WindowHandle dialog, int id, int value, bool isSigned)
+{
     char buf[32];
-    if (isSigned) std::snprintf(buf, sizeof buf, "%d", value);
-    else std::snprintf(buf, sizeof buf, "%u", static_cast<unsigned>(value));
+    if (isSigned)
+        std::snprintf(buf, sizeof buf, "%d", value);
+    else
+        std::snprintf(buf, sizeof buf, "%u", static_cast<unsigned>(value));
     return setDlgItemText(dialog, id, buf);
 }
 
-int getDlgItemInt(WindowHandle dialog, int id, bool* ok, bool isSigned) {
+int getDlgItemInt(WindowHandle dialog, int id, bool* ok, bool isSigned)
+{
     if (ok) *ok = false;
     WindowHandle c = getDlgItem(dialog, id);
     if (!c) return 0;
@@ -316,37 +360,44 @@ int getDlgItemInt(WindowHandle dialog, int id, bool* ok, bool isSigned) {
     return static_cast<int>(static_cast<int64_t>(v));
 }
 
-bool checkDlgButton(WindowHandle dialog, int id, int state) {
+bool checkDlgButton(WindowHandle dialog, int id, int state)
+{
     WindowHandle c = getDlgItem(dialog, id);
     if (!c) return false;
     sendMessage(c, BM_SETCHECK, static_cast<WParam>(state), 0);
     return true;
 }
 
-int isDlgButtonChecked(WindowHandle dialog, int id) {
+int isDlgButtonChecked(WindowHandle dialog, int id)
+{
     WindowHandle c = getDlgItem(dialog, id);
     return c ? static_cast<int>(sendMessage(c, BM_GETCHECK, 0, 0)) : 0;
 }
 
-bool checkRadioButton(WindowHandle dialog, int firstId, int lastId, int checkId) {
+bool checkRadioButton(WindowHandle dialog, int firstId, int lastId, int checkId)
+{
     if (!::isWindow(dialog)) return false;
-    for (int id = firstId; id <= lastId; ++id) checkDlgButton(dialog, id, id == checkId ? BST_CHECKED : BST_UNCHECKED);
+    for (int id = firstId; id <= lastId; ++id)
+        checkDlgButton(dialog, id, id == checkId ? BST_CHECKED : BST_UNCHECKED);
     return true;
 }
 
-bool enableDlgItem(WindowHandle dialog, int id, bool enable) {
+bool enableDlgItem(WindowHandle dialog, int id, bool enable)
+{
     WindowHandle c = getDlgItem(dialog, id);
     if (!c) return false;
     enableWindow(c, enable);
     return true;
 }
 
-void setModalHook(ModalHook hook, void* ctx) {
+void setModalHook(ModalHook hook, void* ctx)
+{
     g_hook = hook;
     g_hookCtx = ctx;
 }
 
-void announceModal(int kind, NativeWindow* window) {
+void announceModal(int kind, NativeWindow* window)
+{
     if (!g_hook) return;
     ModalHook hook = g_hook;
     void* ctx = g_hookCtx;

@@ -75,6 +75,14 @@ bool enableDlgItem(WindowHandle dialog, int id, bool enable);
 
 // Test support: every modal window (template dialogs, message boxes, file, colour and folder dialogs)
 // is announced to the hook once it runs, so that tests can answer it.
-enum ModalKind { ModalDialog = 1, ModalMessageBox, ModalOpenFile, ModalSaveFile, ModalColour, ModalFolder, ModalMenu };
+enum ModalKind {
+    ModalDialog = 1,
+    ModalMessageBox,
+    ModalOpenFile,
+    ModalSaveFile,
+    ModalColour,
+    ModalFolder,
+    ModalMenu
+};
 using ModalHook = void (*)(int kind, WindowHandle window, void* ctx);
 void setModalHook(ModalHook hook, void* ctx);

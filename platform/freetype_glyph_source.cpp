@@ -28,8 +28,7 @@ struct FreeTypeGlyphSource::Impl {
     bool fontconfigReady = false;
     ~Impl()
     {
-        if (library)
-            FT_Done_FreeType(library);
+        if (library) FT_Done_FreeType(library);
     }
 };
 
@@ -46,8 +45,7 @@ bool familyMatches(FcPattern* match, const std::string& family)
 {
     FcChar8* name = nullptr;
     for (int n = 0; FcPatternGetString(match, FC_FAMILY, n, &name) == FcResultMatch; ++n)
-        if (FcStrCmpIgnoreCase(name, reinterpret_cast<const FcChar8*>(family.c_str())) == 0)
-            return true;
+        if (FcStrCmpIgnoreCase(name, reinterpret_cast<const FcChar8*>(family.c_str())) == 0) return true;
     return false;
 }
 
@@ -55,11 +53,9 @@ bool familyMatches(FcPattern* match, const std::string& family)
 bool findFont(const std::string& family, bool bold, bool italic, FontFile& out)
 {
     for (int attempt = 0; attempt < 2; ++attempt) {
-        if (attempt == 0 && family.empty())
-            continue;
+        if (attempt == 0 && family.empty()) continue;
         FcPattern* pattern = FcPatternCreate();
-        if (!pattern)
-            return false;
+        if (!pattern) return false;
         if (attempt == 0) {
             FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>(family.c_str()));
         } else {
@@ -74,14 +70,12 @@ bool findFont(const std::string& family, bool bold, bool italic, FontFile& out)
         FcResult result = FcResultNoMatch;
         FcPattern* match = FcFontMatch(nullptr, pattern, &result);
         FcPatternDestroy(pattern);
-        if (!match)
-            continue;
+        if (!match) continue;
         bool ok = attempt == 1 || familyMatches(match, family);
         FcChar8* file = nullptr;
         if (ok && FcPatternGetString(match, FC_FILE, 0, &file) == FcResultMatch && file) {
             out.path = reinterpret_cast<const char*>(file);
-            if (FcPatternGetInteger(match, FC_INDEX, 0, &out.index) != FcResultMatch)
-                out.index = 0;
+            if (FcPatternGetInteger(match, FC_INDEX, 0, &out.index) != FcResultMatch) out.index = 0;
             if (FcPatternGetInteger(match, FC_WEIGHT, 0, &out.weight) != FcResultMatch)
                 out.weight = FC_WEIGHT_REGULAR;
             if (FcPatternGetInteger(match, FC_SLANT, 0, &out.slant) != FcResultMatch)
@@ -90,8 +84,7 @@ bool findFont(const std::string& family, bool bold, bool italic, FontFile& out)
             ok = false;
         }
         FcPatternDestroy(match);
-        if (ok)
-            return true;
+        if (ok) return true;
     }
     return false;
 }
@@ -99,18 +92,14 @@ bool findFont(const std::string& family, bool bold, bool italic, FontFile& out)
 // Decodes the first code point of UTF-8 text; 0 when malformed.
 uint32_t firstCodePoint(const std::string& s)
 {
-    if (s.empty())
-        return 0;
+    if (s.empty()) return 0;
     const auto* p = reinterpret_cast<const unsigned char*>(s.data());
-    if (p[0] < 0x80)
-        return p[0];
+    if (p[0] < 0x80) return p[0];
     int len = (p[0] & 0xE0) == 0xC0 ? 2 : (p[0] & 0xF0) == 0xE0 ? 3 : (p[0] & 0xF8) == 0xF0 ? 4 : 0;
-    if (len == 0 || s.size() < size_t(len))
-        return 0;
+    if (len == 0 || s.size() < size_t(len)) return 0;
     uint32_t cp = p[0] & (0x7F >> len);
     for (int i = 1; i < len; ++i) {
-        if ((p[i] & 0xC0) != 0x80)
-            return 0;
+        if ((p[i] & 0xC0) != 0x80) return 0;
         cp = (cp << 6) | (p[i] & 0x3F);
     }
     return cp;
@@ -120,7 +109,11 @@ class FreeTypeFont : public GlyphFont {
 public:
     FreeTypeFont(std::shared_ptr<FreeTypeGlyphSource::Impl> owner, FT_Face face, bool synthBold,
                  bool synthItalic, bool symbol)
-        : owner_(std::move(owner)), face_(face), synthBold_(synthBold), synthItalic_(synthItalic), symbol_(symbol)
+        : owner_(std::move(owner)),
+          face_(face),
+          synthBold_(synthBold),
+          synthItalic_(synthItalic),
+          symbol_(symbol)
     {
         const FT_Size_Metrics& sm = face_->size->metrics;
         ascent_ = int((sm.ascender + 63) >> 6);
@@ -134,8 +127,7 @@ public:
 
     long glyphMetrics(uint16_t code, GlyphFormat format, bool vertical, GlyphMetrics& m) override
     {
-        if (!render(code, format))
-            return -1;
+        if (!render(code, format)) return -1;
         fillMetrics(vertical, m);
         return long(glyphBitmapSize(format, m.blackBoxX, m.blackBoxY));
     }
@@ -143,12 +135,10 @@ public:
     bool glyphBitmap(uint16_t code, GlyphFormat format, bool vertical, uint8_t* buffer, size_t size,
                      GlyphMetrics& m) override
     {
-        if (!render(code, format))
-            return false;
+        if (!render(code, format)) return false;
         fillMetrics(vertical, m);
         const size_t need = glyphBitmapSize(format, m.blackBoxX, m.blackBoxY);
-        if (need > size)
-            return false;
+        if (need > size) return false;
         std::memset(buffer, 0, need);
         const FT_Bitmap& bm = face_->glyph->bitmap;
         const int w = int(bm.width), h = int(bm.rows);
@@ -181,30 +171,24 @@ private:
             FT_UInt g = FT_Get_Char_Index(face_, 0xF000u | (code & 0xFF));
             return g ? g : FT_Get_Char_Index(face_, code & 0xFF);
         }
-        if (code < 0x80)
-            return FT_Get_Char_Index(face_, code);
+        if (code < 0x80) return FT_Get_Char_Index(face_, code);
         std::string sjis;
-        if (code > 0xFF)
-            sjis.push_back(char(code >> 8));
+        if (code > 0xFF) sjis.push_back(char(code >> 8));
         sjis.push_back(char(code & 0xFF));
         std::string utf8;
-        if (!cp932ToUtf8(sjis, utf8))
-            return 0;
+        if (!cp932ToUtf8(sjis, utf8)) return 0;
         const uint32_t cp = firstCodePoint(utf8);
-        if (cp == 0 || (cp == '?' && sjis != "?"))
-            return 0;
+        if (cp == 0 || (cp == '?' && sjis != "?")) return 0;
         return FT_Get_Char_Index(face_, cp);
     }
 
     bool render(uint16_t code, GlyphFormat format)
     {
         const FT_UInt g = glyphIndex(code);
-        if (g == 0 && code != 32)
-            return false;
+        if (g == 0 && code != 32) return false;
         const bool mono = format == GlyphFormat::Mono;
         FT_Int32 flags = FT_LOAD_NO_BITMAP | (mono ? FT_LOAD_TARGET_MONO : FT_LOAD_TARGET_NORMAL);
-        if (FT_Load_Glyph(face_, g, flags) != 0)
-            return false;
+        if (FT_Load_Glyph(face_, g, flags) != 0) return false;
         FT_GlyphSlot slot = face_->glyph;
         if (slot->format == FT_GLYPH_FORMAT_OUTLINE) {
             if (synthItalic_) {
@@ -212,14 +196,14 @@ private:
                 FT_Outline_Transform(&slot->outline, &shear);
             }
             if (synthBold_)
-                FT_Outline_EmboldenXY(&slot->outline, std::max<FT_Pos>(face_->size->metrics.y_ppem * 2, 32), 0);
+                FT_Outline_EmboldenXY(&slot->outline, std::max<FT_Pos>(face_->size->metrics.y_ppem * 2, 32),
+                                      0);
         }
         if (slot->format != FT_GLYPH_FORMAT_BITMAP &&
             FT_Render_Glyph(slot, mono ? FT_RENDER_MODE_MONO : FT_RENDER_MODE_NORMAL) != 0)
             return false;
         advance_ = int((slot->advance.x + 32) >> 6);
-        if (synthBold_)
-            advance_ += std::max(1, int(face_->size->metrics.y_ppem) / 16);
+        if (synthBold_) advance_ += std::max(1, int(face_->size->metrics.y_ppem) / 16);
         return true;
     }
 
@@ -255,8 +239,7 @@ private:
 
 FreeTypeGlyphSource::FreeTypeGlyphSource() : impl_(std::make_shared<Impl>())
 {
-    if (FT_Init_FreeType(&impl_->library) != 0)
-        impl_->library = nullptr;
+    if (FT_Init_FreeType(&impl_->library) != 0) impl_->library = nullptr;
     // Fontconfig keeps a few bytes of its parsed configuration for the whole run; they are not
     // ours to free, so the leak checker is told to ignore them.
     LINETTA_LSAN_DISABLE();
@@ -268,17 +251,14 @@ FreeTypeGlyphSource::~FreeTypeGlyphSource() = default;
 
 std::unique_ptr<GlyphFont> FreeTypeGlyphSource::createFont(const FontRequest& request)
 {
-    if (!impl_->library || !impl_->fontconfigReady)
-        return nullptr;
+    if (!impl_->library || !impl_->fontconfigReady) return nullptr;
     std::string family;
     cp932ToUtf8(request.faceName, family);
     const bool bold = request.weight >= 600;
     FontFile file;
-    if (!findFont(family, bold, request.italic, file))
-        return nullptr;
+    if (!findFont(family, bold, request.italic, file)) return nullptr;
     FT_Face face = nullptr;
-    if (FT_New_Face(impl_->library, file.path.c_str(), file.index, &face) != 0)
-        return nullptr;
+    if (FT_New_Face(impl_->library, file.path.c_str(), file.index, &face) != 0) return nullptr;
     int pixels = std::clamp(std::abs(request.height), 1, 2000);
     if (request.height > 0 && face->units_per_EM > 0 && face->ascender - face->descender > 0) {
         // A positive height is the whole cell: scale so that ascent + descent fit it.

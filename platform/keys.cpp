@@ -13,7 +13,8 @@
 
 namespace {
 
-std::array<uint8_t, 256>& keyStates() {
+std::array<uint8_t, 256>& keyStates()
+{
     static std::array<uint8_t, 256> s{};
     return s;
 }
@@ -23,36 +24,60 @@ struct AccelState {
     NativeWindow* target = nullptr;
     bool enabled = true;
 };
-AccelState& accel() {
+AccelState& accel()
+{
     static AccelState* a = new AccelState;
     return *a;
 }
 
 // Shifted symbols of the US layout back to the key that produces them.
-unsigned unshiftedSymbol(int key) {
+unsigned unshiftedSymbol(int key)
+{
     switch (key) {
-    case Qt::Key_Exclam: return '1';
-    case Qt::Key_At: return '2';
-    case Qt::Key_NumberSign: return '3';
-    case Qt::Key_Dollar: return '4';
-    case Qt::Key_Percent: return '5';
-    case Qt::Key_AsciiCircum: return '6';
-    case Qt::Key_Ampersand: return '7';
-    case Qt::Key_Asterisk: return '8';
-    case Qt::Key_ParenLeft: return '9';
-    case Qt::Key_ParenRight: return '0';
-    case Qt::Key_Underscore: return VK_OEM_MINUS;
-    case Qt::Key_Plus: return VK_OEM_PLUS;
-    case Qt::Key_BraceLeft: return VK_OEM_4;
-    case Qt::Key_BraceRight: return VK_OEM_6;
-    case Qt::Key_Bar: return VK_OEM_5;
-    case Qt::Key_Colon: return VK_OEM_1;
-    case Qt::Key_QuoteDbl: return VK_OEM_7;
-    case Qt::Key_Less: return VK_OEM_COMMA;
-    case Qt::Key_Greater: return VK_OEM_PERIOD;
-    case Qt::Key_Question: return VK_OEM_2;
-    case Qt::Key_AsciiTilde: return VK_OEM_3;
-    default: return 0;
+        case Qt::Key_Exclam:
+            return '1';
+        case Qt::Key_At:
+            return '2';
+        case Qt::Key_NumberSign:
+            return '3';
+        case Qt::Key_Dollar:
+            return '4';
+        case Qt::Key_Percent:
+            return '5';
+        case Qt::Key_AsciiCircum:
+            return '6';
+        case Qt::Key_Ampersand:
+            return '7';
+        case Qt::Key_Asterisk:
+            return '8';
+        case Qt::Key_ParenLeft:
+            return '9';
+        case Qt::Key_ParenRight:
+            return '0';
+        case Qt::Key_Underscore:
+            return VK_OEM_MINUS;
+        case Qt::Key_Plus:
+            return VK_OEM_PLUS;
+        case Qt::Key_BraceLeft:
+            return VK_OEM_4;
+        case Qt::Key_BraceRight:
+            return VK_OEM_6;
+        case Qt::Key_Bar:
+            return VK_OEM_5;
+        case Qt::Key_Colon:
+            return VK_OEM_1;
+        case Qt::Key_QuoteDbl:
+            return VK_OEM_7;
+        case Qt::Key_Less:
+            return VK_OEM_COMMA;
+        case Qt::Key_Greater:
+            return VK_OEM_PERIOD;
+        case Qt::Key_Question:
+            return VK_OEM_2;
+        case Qt::Key_AsciiTilde:
+            return VK_OEM_3;
+        default:
+            return 0;
     }
 }
 
@@ -61,34 +86,50 @@ struct Pair {
     unsigned vk;
 };
 const Pair kKeys[] = {
-    {Qt::Key_Backspace, VK_BACK}, {Qt::Key_Tab, VK_TAB}, {Qt::Key_Backtab, VK_TAB}, {Qt::Key_Clear, VK_CLEAR},
-    {Qt::Key_Return, VK_RETURN}, {Qt::Key_Enter, VK_RETURN}, {Qt::Key_Shift, VK_SHIFT}, {Qt::Key_Control, VK_CONTROL},
-    {Qt::Key_Alt, VK_MENU}, {Qt::Key_AltGr, VK_MENU}, {Qt::Key_Pause, VK_PAUSE}, {Qt::Key_CapsLock, VK_CAPITAL},
-    {Qt::Key_Escape, VK_ESCAPE}, {Qt::Key_Space, VK_SPACE}, {Qt::Key_PageUp, VK_PRIOR}, {Qt::Key_PageDown, VK_NEXT},
-    {Qt::Key_End, VK_END}, {Qt::Key_Home, VK_HOME}, {Qt::Key_Left, VK_LEFT}, {Qt::Key_Up, VK_UP},
-    {Qt::Key_Right, VK_RIGHT}, {Qt::Key_Down, VK_DOWN}, {Qt::Key_Print, VK_SNAPSHOT}, {Qt::Key_Insert, VK_INSERT},
-    {Qt::Key_Delete, VK_DELETE}, {Qt::Key_Help, VK_HELP}, {Qt::Key_Meta, VK_LWIN}, {Qt::Key_Super_L, VK_LWIN},
-    {Qt::Key_Super_R, VK_RWIN}, {Qt::Key_Menu, VK_APPS}, {Qt::Key_NumLock, VK_NUMLOCK},
-    {Qt::Key_ScrollLock, VK_SCROLL}, {Qt::Key_Semicolon, VK_OEM_1}, {Qt::Key_Equal, VK_OEM_PLUS},
-    {Qt::Key_Comma, VK_OEM_COMMA}, {Qt::Key_Minus, VK_OEM_MINUS}, {Qt::Key_Period, VK_OEM_PERIOD},
-    {Qt::Key_Slash, VK_OEM_2}, {Qt::Key_QuoteLeft, VK_OEM_3}, {Qt::Key_BracketLeft, VK_OEM_4},
-    {Qt::Key_Backslash, VK_OEM_5}, {Qt::Key_BracketRight, VK_OEM_6}, {Qt::Key_Apostrophe, VK_OEM_7},
-    {Qt::Key_yen, VK_OEM_5},
+    {Qt::Key_Backspace, VK_BACK},    {Qt::Key_Tab, VK_TAB},
+    {Qt::Key_Backtab, VK_TAB},       {Qt::Key_Clear, VK_CLEAR},
+    {Qt::Key_Return, VK_RETURN},     {Qt::Key_Enter, VK_RETURN},
+    {Qt::Key_Shift, VK_SHIFT},       {Qt::Key_Control, VK_CONTROL},
+    {Qt::Key_Alt, VK_MENU},          {Qt::Key_AltGr, VK_MENU},
+    {Qt::Key_Pause, VK_PAUSE},       {Qt::Key_CapsLock, VK_CAPITAL},
+    {Qt::Key_Escape, VK_ESCAPE},     {Qt::Key_Space, VK_SPACE},
+    {Qt::Key_PageUp, VK_PRIOR},      {Qt::Key_PageDown, VK_NEXT},
+    {Qt::Key_End, VK_END},           {Qt::Key_Home, VK_HOME},
+    {Qt::Key_Left, VK_LEFT},         {Qt::Key_Up, VK_UP},
+    {Qt::Key_Right, VK_RIGHT},       {Qt::Key_Down, VK_DOWN},
+    {Qt::Key_Print, VK_SNAPSHOT},    {Qt::Key_Insert, VK_INSERT},
+    {Qt::Key_Delete, VK_DELETE},     {Qt::Key_Help, VK_HELP},
+    {Qt::Key_Meta, VK_LWIN},         {Qt::Key_Super_L, VK_LWIN},
+    {Qt::Key_Super_R, VK_RWIN},      {Qt::Key_Menu, VK_APPS},
+    {Qt::Key_NumLock, VK_NUMLOCK},   {Qt::Key_ScrollLock, VK_SCROLL},
+    {Qt::Key_Semicolon, VK_OEM_1},   {Qt::Key_Equal, VK_OEM_PLUS},
+    {Qt::Key_Comma, VK_OEM_COMMA},   {Qt::Key_Minus, VK_OEM_MINUS},
+    {Qt::Key_Period, VK_OEM_PERIOD}, {Qt::Key_Slash, VK_OEM_2},
+    {Qt::Key_QuoteLeft, VK_OEM_3},   {Qt::Key_BracketLeft, VK_OEM_4},
+    {Qt::Key_Backslash, VK_OEM_5},   {Qt::Key_BracketRight, VK_OEM_6},
+    {Qt::Key_Apostrophe, VK_OEM_7},  {Qt::Key_yen, VK_OEM_5},
 };
 
 }  // namespace
 
-unsigned virtualKeyFromQt(int key, Qt::KeyboardModifiers mods, quint32 nativeScanCode) {
+unsigned virtualKeyFromQt(int key, Qt::KeyboardModifiers mods, quint32 nativeScanCode)
+{
     (void)nativeScanCode;
     if (mods & Qt::KeypadModifier) {
         if (key >= Qt::Key_0 && key <= Qt::Key_9) return VK_NUMPAD0 + static_cast<unsigned>(key - Qt::Key_0);
         switch (key) {
-        case Qt::Key_Asterisk: return VK_MULTIPLY;
-        case Qt::Key_Plus: return VK_ADD;
-        case Qt::Key_Minus: return VK_SUBTRACT;
-        case Qt::Key_Period: return VK_DECIMAL;
-        case Qt::Key_Slash: return VK_DIVIDE;
-        default: break;
+            case Qt::Key_Asterisk:
+                return VK_MULTIPLY;
+            case Qt::Key_Plus:
+                return VK_ADD;
+            case Qt::Key_Minus:
+                return VK_SUBTRACT;
+            case Qt::Key_Period:
+                return VK_DECIMAL;
+            case Qt::Key_Slash:
+                return VK_DIVIDE;
+            default:
+                break;
         }
     }
     if (key >= Qt::Key_A && key <= Qt::Key_Z) return 'A' + static_cast<unsigned>(key - Qt::Key_A);
@@ -100,7 +141,8 @@ unsigned virtualKeyFromQt(int key, Qt::KeyboardModifiers mods, quint32 nativeSca
     return 0;
 }
 
-int qtKeyFromVirtualKey(unsigned vk) {
+int qtKeyFromVirtualKey(unsigned vk)
+{
     if (vk >= 'A' && vk <= 'Z') return Qt::Key_A + static_cast<int>(vk - 'A');
     if (vk >= '0' && vk <= '9') return Qt::Key_0 + static_cast<int>(vk - '0');
     if (vk >= VK_F1 && vk <= VK_F24) return Qt::Key_F1 + static_cast<int>(vk - VK_F1);
@@ -110,45 +152,65 @@ int qtKeyFromVirtualKey(unsigned vk) {
     return 0;
 }
 
-void noteKeyState(unsigned vk, bool down) {
+void noteKeyState(unsigned vk, bool down)
+{
     if (vk == 0 || vk > 255) return;
     uint8_t& s = keyStates()[vk];
     if (down && !(s & 0x80)) s ^= 1;  // toggle on each press
     s = static_cast<uint8_t>(down ? (s | 0x80) : (s & ~0x80));
 }
 
-void resetKeyStates() {
+void resetKeyStates()
+{
     for (uint8_t& s : keyStates()) s &= 1;  // keep the toggles, release every key
 }
 
-int16_t getKeyState(unsigned vk) {
+int16_t getKeyState(unsigned vk)
+{
     if (vk == 0 || vk > 255) return 0;
     platformInitialise();
-    if (vk == VK_SHIFT || vk == VK_CONTROL || vk == VK_MENU || vk == VK_LBUTTON || vk == VK_RBUTTON || vk == VK_MBUTTON)
+    if (vk == VK_SHIFT || vk == VK_CONTROL || vk == VK_MENU || vk == VK_LBUTTON || vk == VK_RBUTTON ||
+        vk == VK_MBUTTON)
         return getAsyncKeyState(vk);
     uint8_t s = keyStates()[vk];
     return static_cast<int16_t>(((s & 0x80) ? 0x8000 : 0) | (s & 1));
 }
 
-int16_t getAsyncKeyState(unsigned vk) {
+int16_t getAsyncKeyState(unsigned vk)
+{
     if (vk == 0 || vk > 255) return 0;
     platformInitialise();
     Qt::KeyboardModifiers m = QGuiApplication::queryKeyboardModifiers();
     Qt::MouseButtons b = QGuiApplication::mouseButtons();
     bool down;
     switch (vk) {
-    case VK_SHIFT: down = (m & Qt::ShiftModifier) || (keyStates()[VK_SHIFT] & 0x80); break;
-    case VK_CONTROL: down = (m & Qt::ControlModifier) || (keyStates()[VK_CONTROL] & 0x80); break;
-    case VK_MENU: down = (m & Qt::AltModifier) || (keyStates()[VK_MENU] & 0x80); break;
-    case VK_LBUTTON: down = (b & Qt::LeftButton) != 0; break;
-    case VK_RBUTTON: down = (b & Qt::RightButton) != 0; break;
-    case VK_MBUTTON: down = (b & Qt::MiddleButton) != 0; break;
-    default: down = (keyStates()[vk] & 0x80) != 0; break;
+        case VK_SHIFT:
+            down = (m & Qt::ShiftModifier) || (keyStates()[VK_SHIFT] & 0x80);
+            break;
+        case VK_CONTROL:
+            down = (m & Qt::ControlModifier) || (keyStates()[VK_CONTROL] & 0x80);
+            break;
+        case VK_MENU:
+            down = (m & Qt::AltModifier) || (keyStates()[VK_MENU] & 0x80);
+            break;
+        case VK_LBUTTON:
+            down = (b & Qt::LeftButton) != 0;
+            break;
+        case VK_RBUTTON:
+            down = (b & Qt::RightButton) != 0;
+            break;
+        case VK_MBUTTON:
+            down = (b & Qt::MiddleButton) != 0;
+            break;
+        default:
+            down = (keyStates()[vk] & 0x80) != 0;
+            break;
     }
     return static_cast<int16_t>(down ? 0x8000 : 0);
 }
 
-int getKeyNameText(unsigned vk, char* buffer, int capacity) {
+int getKeyNameText(unsigned vk, char* buffer, int capacity)
+{
     QString name;
     if ((vk >= 'A' && vk <= 'Z') || (vk >= '0' && vk <= '9')) {
         name = QChar(static_cast<char16_t>(vk));
@@ -158,67 +220,152 @@ int getKeyNameText(unsigned vk, char* buffer, int capacity) {
         name = QString("Num %1").arg(vk - VK_NUMPAD0);
     } else {
         switch (vk) {
-        case VK_BACK: name = "Backspace"; break;
-        case VK_TAB: name = "Tab"; break;
-        case VK_RETURN: name = "Enter"; break;
-        case VK_SHIFT: name = "Shift"; break;
-        case VK_CONTROL: name = "Ctrl"; break;
-        case VK_MENU: name = "Alt"; break;
-        case VK_PAUSE: name = "Pause"; break;
-        case VK_CAPITAL: name = "Caps Lock"; break;
-        case VK_ESCAPE: name = "Esc"; break;
-        case VK_SPACE: name = "Space"; break;
-        case VK_PRIOR: name = "Page Up"; break;
-        case VK_NEXT: name = "Page Down"; break;
-        case VK_END: name = "End"; break;
-        case VK_HOME: name = "Home"; break;
-        case VK_LEFT: name = "Left"; break;
-        case VK_UP: name = "Up"; break;
-        case VK_RIGHT: name = "Right"; break;
-        case VK_DOWN: name = "Down"; break;
-        case VK_INSERT: name = "Insert"; break;
-        case VK_DELETE: name = "Delete"; break;
-        case VK_MULTIPLY: name = "Num *"; break;
-        case VK_ADD: name = "Num +"; break;
-        case VK_SUBTRACT: name = "Num -"; break;
-        case VK_DECIMAL: name = "Num Del"; break;
-        case VK_DIVIDE: name = "Num /"; break;
-        case VK_NUMLOCK: name = "Num Lock"; break;
-        case VK_SCROLL: name = "Scroll Lock"; break;
-        case VK_OEM_1: name = ";"; break;
-        case VK_OEM_PLUS: name = "="; break;
-        case VK_OEM_COMMA: name = ","; break;
-        case VK_OEM_MINUS: name = "-"; break;
-        case VK_OEM_PERIOD: name = "."; break;
-        case VK_OEM_2: name = "/"; break;
-        case VK_OEM_3: name = "`"; break;
-        case VK_OEM_4: name = "["; break;
-        case VK_OEM_5: name = "\\"; break;
-        case VK_OEM_6: name = "]"; break;
-        case VK_OEM_7: name = "'"; break;
-        case VK_APPS: name = "Application"; break;
-        default: break;
+            case VK_BACK:
+                name = "Backspace";
+                break;
+            case VK_TAB:
+                name = "Tab";
+                break;
+            case VK_RETURN:
+                name = "Enter";
+                break;
+            case VK_SHIFT:
+                name = "Shift";
+                break;
+            case VK_CONTROL:
+                name = "Ctrl";
+                break;
+            case VK_MENU:
+                name = "Alt";
+                break;
+            case VK_PAUSE:
+                name = "Pause";
+                break;
+            case VK_CAPITAL:
+                name = "Caps Lock";
+                break;
+            case VK_ESCAPE:
+                name = "Esc";
+                break;
+            case VK_SPACE:
+                name = "Space";
+                break;
+            case VK_PRIOR:
+                name = "Page Up";
+                break;
+            case VK_NEXT:
+                name = "Page Down";
+                break;
+            case VK_END:
+                name = "End";
+                break;
+            case VK_HOME:
+                name = "Home";
+                break;
+            case VK_LEFT:
+                name = "Left";
+                break;
+            case VK_UP:
+                name = "Up";
+                break;
+            case VK_RIGHT:
+                name = "Right";
+                break;
+            case VK_DOWN:
+                name = "Down";
+                break;
+            case VK_INSERT:
+                name = "Insert";
+                break;
+            case VK_DELETE:
+                name = "Delete";
+                break;
+            case VK_MULTIPLY:
+                name = "Num *";
+                break;
+            case VK_ADD:
+                name = "Num +";
+                break;
+            case VK_SUBTRACT:
+                name = "Num -";
+                break;
+            case VK_DECIMAL:
+                name = "Num Del";
+                break;
+            case VK_DIVIDE:
+                name = "Num /";
+                break;
+            case VK_NUMLOCK:
+                name = "Num Lock";
+                break;
+            case VK_SCROLL:
+                name = "Scroll Lock";
+                break;
+            case VK_OEM_1:
+                name = ";";
+                break;
+            case VK_OEM_PLUS:
+                name = "=";
+                break;
+            case VK_OEM_COMMA:
+                name = ",";
+                break;
+            case VK_OEM_MINUS:
+                name = "-";
+                break;
+            case VK_OEM_PERIOD:
+                name = ".";
+                break;
+            case VK_OEM_2:
+                name = "/";
+                break;
+            case VK_OEM_3:
+                name = "`";
+                break;
+            case VK_OEM_4:
+                name = "[";
+                break;
+            case VK_OEM_5:
+                name = "\\";
+                break;
+            case VK_OEM_6:
+                name = "]";
+                break;
+            case VK_OEM_7:
+                name = "'";
+                break;
+            case VK_APPS:
+                name = "Application";
+                break;
+            default:
+                break;
         }
     }
     return copyUtf8Out(name, buffer, capacity);
 }
 
-unsigned virtualKeyFromChar(char c) {
+unsigned virtualKeyFromChar(char c)
+{
     if (c >= 'a' && c <= 'z') return static_cast<unsigned>(c - 'a' + 'A');
     if ((c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9')) return static_cast<unsigned>(c);
     if (c == ' ') return VK_SPACE;
     return virtualKeyFromQt(c, Qt::NoModifier, 0);
 }
 
-void setAcceleratorTable(const Accelerator* table, int count, WindowHandle target) {
+void setAcceleratorTable(const Accelerator* table, int count, WindowHandle target)
+{
     AccelState& a = accel();
     a.table.assign(table, table + std::max(0, count));
     a.target = target;
 }
 
-void enableAccelerators(bool enable) { accel().enabled = enable; }
+void enableAccelerators(bool enable)
+{
+    accel().enabled = enable;
+}
 
-bool acceleratorTranslate(unsigned vk, Qt::KeyboardModifiers mods) {
+bool acceleratorTranslate(unsigned vk, Qt::KeyboardModifiers mods)
+{
     AccelState& a = accel();
     if (!a.enabled || !a.target || !::isWindow(a.target) || a.table.empty()) return false;
     if (vk == VK_SHIFT || vk == VK_CONTROL || vk == VK_MENU) return false;
@@ -226,7 +373,8 @@ bool acceleratorTranslate(unsigned vk, Qt::KeyboardModifiers mods) {
     for (const Accelerator& e : a.table) {
         if (!(e.flags & FVIRTKEY)) continue;
         if (e.key != vk) continue;
-        if (((e.flags & FSHIFT) != 0) != shift || ((e.flags & FCONTROL) != 0) != ctrl || ((e.flags & FALT) != 0) != alt)
+        if (((e.flags & FSHIFT) != 0) != shift || ((e.flags & FCONTROL) != 0) != ctrl ||
+            ((e.flags & FALT) != 0) != alt)
             continue;
         deliver(a.target, WM_COMMAND, makeWParam(e.command, 1), 0);
         return true;
@@ -234,7 +382,9 @@ bool acceleratorTranslate(unsigned vk, Qt::KeyboardModifiers mods) {
     return false;
 }
 
-bool simulateKey(WindowHandle window, unsigned vk, bool down, bool shift, bool ctrl, bool alt, const char* text) {
+bool simulateKey(WindowHandle window, unsigned vk, bool down, bool shift, bool ctrl, bool alt,
+                 const char* text)
+{
     if (!::isWindow(window) || !window->client) return false;
     QWidget* target = window->client;
     if (QWidget* f = QApplication::focusWidget())
@@ -249,22 +399,50 @@ bool simulateKey(WindowHandle window, unsigned vk, bool down, bool shift, bool c
     return QApplication::sendEvent(target, &ev);
 }
 
-bool simulateMouse(WindowHandle window, unsigned message, int x, int y, unsigned keyState) {
+bool simulateMouse(WindowHandle window, unsigned message, int x, int y, unsigned keyState)
+{
     if (!::isWindow(window) || !window->client) return false;
     QWidget* w = window->client;
     QEvent::Type type;
     Qt::MouseButton button = Qt::NoButton;
     switch (message) {
-    case WM_MOUSEMOVE: type = QEvent::MouseMove; break;
-    case WM_LBUTTONDOWN: type = QEvent::MouseButtonPress; button = Qt::LeftButton; break;
-    case WM_LBUTTONUP: type = QEvent::MouseButtonRelease; button = Qt::LeftButton; break;
-    case WM_LBUTTONDBLCLK: type = QEvent::MouseButtonDblClick; button = Qt::LeftButton; break;
-    case WM_RBUTTONDOWN: type = QEvent::MouseButtonPress; button = Qt::RightButton; break;
-    case WM_RBUTTONUP: type = QEvent::MouseButtonRelease; button = Qt::RightButton; break;
-    case WM_RBUTTONDBLCLK: type = QEvent::MouseButtonDblClick; button = Qt::RightButton; break;
-    case WM_MBUTTONDOWN: type = QEvent::MouseButtonPress; button = Qt::MiddleButton; break;
-    case WM_MBUTTONUP: type = QEvent::MouseButtonRelease; button = Qt::MiddleButton; break;
-    default: return false;
+        case WM_MOUSEMOVE:
+            type = QEvent::MouseMove;
+            break;
+        case WM_LBUTTONDOWN:
+            type = QEvent::MouseButtonPress;
+            button = Qt::LeftButton;
+            break;
+        case WM_LBUTTONUP:
+            type = QEvent::MouseButtonRelease;
+            button = Qt::LeftButton;
+            break;
+        case WM_LBUTTONDBLCLK:
+            type = QEvent::MouseButtonDblClick;
+            button = Qt::LeftButton;
+            break;
+        case WM_RBUTTONDOWN:
+            type = QEvent::MouseButtonPress;
+            button = Qt::RightButton;
+            break;
+        case WM_RBUTTONUP:
+            type = QEvent::MouseButtonRelease;
+            button = Qt::RightButton;
+            break;
+        case WM_RBUTTONDBLCLK:
+            type = QEvent::MouseButtonDblClick;
+            button = Qt::RightButton;
+            break;
+        case WM_MBUTTONDOWN:
+            type = QEvent::MouseButtonPress;
+            button = Qt::MiddleButton;
+            break;
+        case WM_MBUTTONUP:
+            type = QEvent::MouseButtonRelease;
+            button = Qt::MiddleButton;
+            break;
+        default:
+            return false;
     }
     Qt::MouseButtons buttons;
     if (keyState & MK_LBUTTON) buttons |= Qt::LeftButton;
@@ -284,13 +462,15 @@ bool simulateMouse(WindowHandle window, unsigned message, int x, int y, unsigned
     return QApplication::sendEvent(receiver, &ev);
 }
 
-bool simulateWheel(WindowHandle window, int x, int y, int delta, unsigned keyState) {
+bool simulateWheel(WindowHandle window, int x, int y, int delta, unsigned keyState)
+{
     if (!::isWindow(window) || !window->client) return false;
     QWidget* w = window->client;
     Qt::KeyboardModifiers m;
     if (keyState & MK_SHIFT) m |= Qt::ShiftModifier;
     if (keyState & MK_CONTROL) m |= Qt::ControlModifier;
     QPointF global = w->mapToGlobal(QPoint(x, y));
-    QWheelEvent ev(QPointF(x, y), global, QPoint(), QPoint(0, delta), Qt::NoButton, m, Qt::NoScrollPhase, false);
+    QWheelEvent ev(QPointF(x, y), global, QPoint(), QPoint(0, delta), Qt::NoButton, m, Qt::NoScrollPhase,
+                   false);
     return QApplication::sendEvent(w, &ev);
 }

@@ -26,7 +26,7 @@ struct MenuItem {
 struct NativeMenu {
     bool bar = false;
     std::vector<MenuItem> items;
-    QMenu* qmenu = nullptr;      // pop-ups
+    QMenu* qmenu = nullptr;         // pop-ups
     NativeWindow* owner = nullptr;  // the window receiving commands
     NativeWindow* barWindow = nullptr;
     NativeWindow* systemOf = nullptr;
@@ -35,16 +35,18 @@ struct NativeMenu {
 
 namespace {
 
-std::map<int, std::pair<const MenuTemplateItem*, int>>& menuTemplates() {
+std::map<int, std::pair<const MenuTemplateItem*, int>>& menuTemplates()
+{
     static auto* m = new std::map<int, std::pair<const MenuTemplateItem*, int>>;
     return *m;
 }
 
 int g_autoChoice = -1;
-int g_tracking = 0;  // >0 while trackPopupMenu runs: it reports the choice itself
+int g_tracking = 0;           // >0 while trackPopupMenu runs: it reports the choice itself
 QAction* g_forced = nullptr;  // the action chosen through chooseMenuCommand
 
-QString itemText(const QString& t) {
+QString itemText(const QString& t)
+{
     QString s = t;
     s.replace('\b', '\t');
     return s;
@@ -55,7 +57,8 @@ void rebuild(NativeMenu* m);
 class OwnerItemWidget : public QWidget {
 public:
     OwnerItemWidget(NativeMenu* menu, const MenuItem& item, QWidgetAction* action)
-        : menu_(menu), id_(item.id), data_(item.data), action_(action) {
+        : menu_(menu), id_(item.id), data_(item.data), action_(action)
+    {
         setMouseTracking(true);
         MeasureItemStruct mis;
         mis.ctlType = ODT_MENU;
@@ -63,12 +66,14 @@ public:
         mis.itemData = item.data;
         mis.itemWidth = 30;
         mis.itemHeight = 17;
-        if (menu->owner && ::isWindow(menu->owner)) deliver(menu->owner, WM_MEASUREITEM, 0, reinterpret_cast<LParam>(&mis));
+        if (menu->owner && ::isWindow(menu->owner))
+            deliver(menu->owner, WM_MEASUREITEM, 0, reinterpret_cast<LParam>(&mis));
         setFixedSize(static_cast<int>(mis.itemWidth), static_cast<int>(mis.itemHeight));
     }
 
 protected:
-    void paintEvent(QPaintEvent*) override {
+    void paintEvent(QPaintEvent*) override
+    {
         if (!menu_->owner || !::isWindow(menu_->owner)) return;
         QPainter p(this);
         Surface s;
@@ -98,7 +103,8 @@ private:
 // column), as one widget; choosing a cell triggers the action with the cell's command.
 class OwnerGridWidget : public QWidget {
 public:
-    OwnerGridWidget(NativeMenu* menu, QWidgetAction* action) : menu_(menu), action_(action) {
+    OwnerGridWidget(NativeMenu* menu, QWidgetAction* action) : menu_(menu), action_(action)
+    {
         setMouseTracking(true);
         int col = 0, row = 0;
         for (const MenuItem& it : menu->items) {
@@ -126,7 +132,8 @@ public:
     }
 
 protected:
-    void paintEvent(QPaintEvent*) override {
+    void paintEvent(QPaintEvent*) override
+    {
         if (!menu_->owner || !::isWindow(menu_->owner)) return;
         QPainter p(this);
         for (size_t i = 0; i < cells_.size(); ++i) {
@@ -146,18 +153,21 @@ protected:
             p.restore();
         }
     }
-    void mouseMoveEvent(QMouseEvent* e) override {
+    void mouseMoveEvent(QMouseEvent* e) override
+    {
         int h = cellAt(e->position().toPoint());
         if (h != hover_) {
             hover_ = h;
             update();
         }
     }
-    void leaveEvent(QEvent*) override {
+    void leaveEvent(QEvent*) override
+    {
         hover_ = -1;
         update();
     }
-    void mouseReleaseEvent(QMouseEvent* e) override {
+    void mouseReleaseEvent(QMouseEvent* e) override
+    {
         int h = cellAt(e->position().toPoint());
         if (h < 0) return;
         action_->setData(cells_[static_cast<size_t>(h)].id);
@@ -170,13 +180,17 @@ private:
         int col, row, id;
         uintptr_t data;
     };
-    int cellAt(QPoint p) const {
+    int cellAt(QPoint p) const
+    {
         for (size_t i = 0; i < cells_.size(); ++i)
-            if (QRect(cells_[i].col * cw_, cells_[i].row * ch_, cw_, ch_).contains(p)) return static_cast<int>(i);
+            if (QRect(cells_[i].col * cw_, cells_[i].row * ch_, cw_, ch_).contains(p))
+                return static_cast<int>(i);
         return -1;
     }
+
 public:
-    bool choose(int id) {
+    bool choose(int id)
+    {
         for (const Cell& c : cells_)
             if (c.id == id) {
                 action_->setData(id);
@@ -193,7 +207,8 @@ private:
     int cols_ = 1, rows_ = 0, cw_ = 30, ch_ = 17, hover_ = -1;
 };
 
-bool isOwnerGrid(const NativeMenu* m) {
+bool isOwnerGrid(const NativeMenu* m)
+{
     bool breaks = false, allOwner = !m->items.empty();
     for (const MenuItem& it : m->items) {
         if (it.flags & MF_SEPARATOR) continue;
@@ -203,13 +218,15 @@ bool isOwnerGrid(const NativeMenu* m) {
     return breaks && allOwner;
 }
 
-void setOwner(NativeMenu* m, NativeWindow* owner) {
+void setOwner(NativeMenu* m, NativeWindow* owner)
+{
     m->owner = owner;
     for (MenuItem& it : m->items)
         if (it.sub) setOwner(it.sub, owner);
 }
 
-void fillQMenu(NativeMenu* m, QMenu* q) {
+void fillQMenu(NativeMenu* m, QMenu* q)
+{
     q->clear();
     if (isOwnerGrid(m)) {
         auto* wa = new QWidgetAction(q);
@@ -247,7 +264,8 @@ void fillQMenu(NativeMenu* m, QMenu* q) {
     }
 }
 
-void rebuild(NativeMenu* m) {
+void rebuild(NativeMenu* m)
+{
     if (m->bar) {
         NativeWindow* w = m->barWindow;
         if (!w || !::isWindow(w) || !w->menuBar) return;
@@ -276,7 +294,8 @@ void rebuild(NativeMenu* m) {
                 if (m->barParent)
                     for (size_t i = 0; i < m->barParent->items.size(); ++i)
                         if (m->barParent->items[i].sub == m) pos = static_cast<int>(i);
-                if (::isWindow(m->owner)) deliver(m->owner, WM_INITMENUPOPUP, reinterpret_cast<WParam>(m), makeLParam(pos, 0));
+                if (::isWindow(m->owner))
+                    deliver(m->owner, WM_INITMENUPOPUP, reinterpret_cast<WParam>(m), makeLParam(pos, 0));
             }
             fillQMenu(m, m->qmenu);
         });
@@ -287,7 +306,8 @@ void rebuild(NativeMenu* m) {
             uint32_t flags = a->menu() ? MF_POPUP : 0;
             if (!a->isEnabled()) flags |= MF_GRAYED;
             if (a->isChecked()) flags |= MF_CHECKED;
-            deliver(m->owner, WM_MENUSELECT, makeWParam(ok ? id : 0, static_cast<int>(flags)), reinterpret_cast<LParam>(m));
+            deliver(m->owner, WM_MENUSELECT, makeWParam(ok ? id : 0, static_cast<int>(flags)),
+                    reinterpret_cast<LParam>(m));
         });
         QObject::connect(m->qmenu, &QMenu::aboutToHide, m->qmenu, [m]() {
             // A first-level pop-up of a menu bar closing ends the menu: flags 0xFFFF and no menu.
@@ -307,7 +327,9 @@ void rebuild(NativeMenu* m) {
     fillQMenu(m, m->qmenu);
 }
 
-MenuItem* findItem(NativeMenu* m, unsigned item, uint32_t flags, NativeMenu** where = nullptr, size_t* index = nullptr) {
+MenuItem* findItem(NativeMenu* m, unsigned item, uint32_t flags, NativeMenu** where = nullptr,
+                   size_t* index = nullptr)
+{
     if (!m) return nullptr;
     if (flags & MF_BYPOSITION) {
         if (item >= m->items.size()) return nullptr;
@@ -328,12 +350,16 @@ MenuItem* findItem(NativeMenu* m, unsigned item, uint32_t flags, NativeMenu** wh
     return nullptr;
 }
 
-void refresh(NativeMenu* m) {
-    if (m->bar) rebuild(m);
-    else if (m->qmenu && m->qmenu->isVisible()) fillQMenu(m, m->qmenu);
+void refresh(NativeMenu* m)
+{
+    if (m->bar)
+        rebuild(m);
+    else if (m->qmenu && m->qmenu->isVisible())
+        fillQMenu(m, m->qmenu);
 }
 
-void applySystemMenu(NativeMenu* m) {
+void applySystemMenu(NativeMenu* m)
+{
     NativeWindow* w = m->systemOf;
     if (!w || !::isWindow(w) || !w->frame || !w->frame->isWindow()) return;
     bool hasMin = false, hasMax = false, hasClose = false;
@@ -356,7 +382,8 @@ void applySystemMenu(NativeMenu* m) {
 
 }  // namespace
 
-void attachMenuBar(NativeWindow* nw, MenuHandle menu) {
+void attachMenuBar(NativeWindow* nw, MenuHandle menu)
+{
     if (!nw->frame) return;
     if (!menu) {
         delete nw->menuBar;
@@ -373,7 +400,8 @@ void attachMenuBar(NativeWindow* nw, MenuHandle menu) {
     nw->menuBar->show();
 }
 
-MenuHandle loadMenuTemplate(const MenuTemplateItem* items, int count, bool bar) {
+MenuHandle loadMenuTemplate(const MenuTemplateItem* items, int count, bool bar)
+{
     auto* root = bar ? createMenu() : createPopupMenu();
     std::vector<NativeMenu*> stack{root};
     for (int i = 0; i < count && !stack.empty(); ++i) {
@@ -396,27 +424,34 @@ MenuHandle loadMenuTemplate(const MenuTemplateItem* items, int count, bool bar) 
     return root;
 }
 
-void registerMenuTemplate(int number, const MenuTemplateItem* items, int count) { menuTemplates()[number] = {items, count}; }
+void registerMenuTemplate(int number, const MenuTemplateItem* items, int count)
+{
+    menuTemplates()[number] = {items, count};
+}
 
-MenuHandle loadMenu(int number) {
+MenuHandle loadMenu(int number)
+{
     auto it = menuTemplates().find(number);
     if (it == menuTemplates().end()) return nullptr;
     return loadMenuTemplate(it->second.first, it->second.second, true);
 }
 
-MenuHandle createMenu() {
+MenuHandle createMenu()
+{
     platformInitialise();
     auto* m = new NativeMenu;
     m->bar = true;
     return m;
 }
 
-MenuHandle createPopupMenu() {
+MenuHandle createPopupMenu()
+{
     platformInitialise();
     return new NativeMenu;
 }
 
-bool destroyMenu(MenuHandle menu) {
+bool destroyMenu(MenuHandle menu)
+{
     if (!menu) return false;
     for (MenuItem& it : menu->items) destroyMenu(it.sub);
     delete menu->qmenu;
@@ -424,7 +459,8 @@ bool destroyMenu(MenuHandle menu) {
     return true;
 }
 
-bool setMenu(WindowHandle window, MenuHandle menu) {
+bool setMenu(WindowHandle window, MenuHandle menu)
+{
     if (!::isWindow(window) || window->parent) return false;
     attachMenuBar(window, menu);
     QResizeEvent re(window->frame->size(), window->frame->size());
@@ -432,35 +468,46 @@ bool setMenu(WindowHandle window, MenuHandle menu) {
     return true;
 }
 
-MenuHandle getMenu(WindowHandle window) { return ::isWindow(window) ? window->menu : nullptr; }
+MenuHandle getMenu(WindowHandle window)
+{
+    return ::isWindow(window) ? window->menu : nullptr;
+}
 
-bool drawMenuBar(WindowHandle window) {
+bool drawMenuBar(WindowHandle window)
+{
     if (!::isWindow(window) || !window->menu) return false;
     rebuild(window->menu);
     return true;
 }
 
-MenuHandle getSubMenu(MenuHandle menu, int position) {
+MenuHandle getSubMenu(MenuHandle menu, int position)
+{
     if (!menu || position < 0 || position >= static_cast<int>(menu->items.size())) return nullptr;
     return menu->items[static_cast<size_t>(position)].sub;
 }
 
-int getMenuItemCount(MenuHandle menu) { return menu ? static_cast<int>(menu->items.size()) : -1; }
+int getMenuItemCount(MenuHandle menu)
+{
+    return menu ? static_cast<int>(menu->items.size()) : -1;
+}
 
-int getMenuItemId(MenuHandle menu, int position) {
+int getMenuItemId(MenuHandle menu, int position)
+{
     if (!menu || position < 0 || position >= static_cast<int>(menu->items.size())) return -1;
     const MenuItem& it = menu->items[static_cast<size_t>(position)];
     if (it.sub || (it.flags & MF_SEPARATOR)) return -1;
     return it.id;
 }
 
-uint32_t getMenuState(MenuHandle menu, unsigned item, uint32_t flags) {
+uint32_t getMenuState(MenuHandle menu, unsigned item, uint32_t flags)
+{
     MenuItem* it = findItem(menu, item, flags);
     if (!it) return 0xFFFFFFFFu;
     return it->flags & (MF_GRAYED | MF_DISABLED | MF_CHECKED | MF_POPUP | MF_SEPARATOR | MF_OWNERDRAW);
 }
 
-bool insertMenu(MenuHandle menu, unsigned item, uint32_t flags, uintptr_t idOrSubmenu, const char* text) {
+bool insertMenu(MenuHandle menu, unsigned item, uint32_t flags, uintptr_t idOrSubmenu, const char* text)
+{
     if (!menu) return false;
     size_t pos = menu->items.size();
     if (item != static_cast<unsigned>(-1)) {
@@ -492,11 +539,13 @@ bool insertMenu(MenuHandle menu, unsigned item, uint32_t flags, uintptr_t idOrSu
     return true;
 }
 
-bool appendMenu(MenuHandle menu, uint32_t flags, uintptr_t idOrSubmenu, const char* text) {
+bool appendMenu(MenuHandle menu, uint32_t flags, uintptr_t idOrSubmenu, const char* text)
+{
     return insertMenu(menu, static_cast<unsigned>(-1), flags & ~MF_BYPOSITION, idOrSubmenu, text);
 }
 
-bool modifyMenuText(MenuHandle menu, unsigned item, uint32_t flags, const char* text) {
+bool modifyMenuText(MenuHandle menu, unsigned item, uint32_t flags, const char* text)
+{
     MenuItem* it = findItem(menu, item, flags);
     if (!it) return false;
     it->text = fromUtf8(text);
@@ -505,7 +554,8 @@ bool modifyMenuText(MenuHandle menu, unsigned item, uint32_t flags, const char* 
 }
 
 namespace {
-bool removeItem(MenuHandle menu, unsigned item, uint32_t flags, bool destroy) {
+bool removeItem(MenuHandle menu, unsigned item, uint32_t flags, bool destroy)
+{
     NativeMenu* where = nullptr;
     size_t idx = 0;
     if (!findItem(menu, item, flags, &where, &idx) || !where) return false;
@@ -518,10 +568,17 @@ bool removeItem(MenuHandle menu, unsigned item, uint32_t flags, bool destroy) {
 }
 }  // namespace
 
-bool deleteMenu(MenuHandle menu, unsigned item, uint32_t flags) { return removeItem(menu, item, flags, true); }
-bool removeMenu(MenuHandle menu, unsigned item, uint32_t flags) { return removeItem(menu, item, flags, false); }
+bool deleteMenu(MenuHandle menu, unsigned item, uint32_t flags)
+{
+    return removeItem(menu, item, flags, true);
+}
+bool removeMenu(MenuHandle menu, unsigned item, uint32_t flags)
+{
+    return removeItem(menu, item, flags, false);
+}
 
-uint32_t enableMenuItem(MenuHandle menu, unsigned item, uint32_t flags) {
+uint32_t enableMenuItem(MenuHandle menu, unsigned item, uint32_t flags)
+{
     MenuItem* it = findItem(menu, item, flags);
     if (!it) return 0xFFFFFFFFu;
     uint32_t old = it->flags & (MF_GRAYED | MF_DISABLED);
@@ -530,7 +587,8 @@ uint32_t enableMenuItem(MenuHandle menu, unsigned item, uint32_t flags) {
     return old;
 }
 
-uint32_t checkMenuItem(MenuHandle menu, unsigned item, uint32_t flags) {
+uint32_t checkMenuItem(MenuHandle menu, unsigned item, uint32_t flags)
+{
     MenuItem* it = findItem(menu, item, flags);
     if (!it) return 0xFFFFFFFFu;
     uint32_t old = it->flags & MF_CHECKED;
@@ -539,7 +597,8 @@ uint32_t checkMenuItem(MenuHandle menu, unsigned item, uint32_t flags) {
     return old;
 }
 
-bool checkMenuRadioItem(MenuHandle menu, unsigned first, unsigned last, unsigned check, uint32_t flags) {
+bool checkMenuRadioItem(MenuHandle menu, unsigned first, unsigned last, unsigned check, uint32_t flags)
+{
     bool any = false;
     for (unsigned i = first; i <= last; ++i) {
         MenuItem* it = findItem(menu, i, flags);
@@ -551,19 +610,22 @@ bool checkMenuRadioItem(MenuHandle menu, unsigned first, unsigned last, unsigned
     return any;
 }
 
-bool setMenuItemData(MenuHandle menu, unsigned item, uint32_t flags, uintptr_t data) {
+bool setMenuItemData(MenuHandle menu, unsigned item, uint32_t flags, uintptr_t data)
+{
     MenuItem* it = findItem(menu, item, flags);
     if (!it) return false;
     it->data = data;
     return true;
 }
 
-int trackPopupMenu(MenuHandle menu, uint32_t flags, int x, int y, WindowHandle owner) {
+int trackPopupMenu(MenuHandle menu, uint32_t flags, int x, int y, WindowHandle owner)
+{
     if (!menu || !platformInitialise()) return 0;
     setOwner(menu, ::isWindow(owner) ? owner : nullptr);
     if (menu->owner) deliver(menu->owner, WM_INITMENU, reinterpret_cast<WParam>(menu), 0);
     auto closed = [menu]() {
-        if (menu->owner && ::isWindow(menu->owner)) deliver(menu->owner, WM_MENUSELECT, makeWParam(0, 0xFFFF), 0);
+        if (menu->owner && ::isWindow(menu->owner))
+            deliver(menu->owner, WM_MENUSELECT, makeWParam(0, 0xFFFF), 0);
     };
     if (g_autoChoice >= 0) {
         if (menu->owner) deliver(menu->owner, WM_INITMENUPOPUP, reinterpret_cast<WParam>(menu), 0);
@@ -579,12 +641,14 @@ int trackPopupMenu(MenuHandle menu, uint32_t flags, int x, int y, WindowHandle o
     ++g_tracking;
     // The choice as the menu reports it: also items drawn by the owner (cells of a column grid).
     QAction* chosen = nullptr;
-    QMetaObject::Connection conn =
-        QObject::connect(menu->qmenu, &QMenu::triggered, menu->qmenu, [&chosen](QAction* act) { chosen = act; });
+    QMetaObject::Connection conn = QObject::connect(menu->qmenu, &QMenu::triggered, menu->qmenu,
+                                                    [&chosen](QAction* act) { chosen = act; });
     QSize hint = menu->qmenu->sizeHint();
     int px = x, py = y;
-    if (flags & TPM_RIGHTALIGN) px -= hint.width();
-    else if (flags & TPM_CENTERALIGN) px -= hint.width() / 2;
+    if (flags & TPM_RIGHTALIGN)
+        px -= hint.width();
+    else if (flags & TPM_CENTERALIGN)
+        px -= hint.width() / 2;
     if (flags & TPM_BOTTOMALIGN) py -= hint.height();
     ++platformState().modalDepth;
     NativeWindow* wrapper = wrapCommonDialog(menu->qmenu, menu->owner);
@@ -606,7 +670,8 @@ int trackPopupMenu(MenuHandle menu, uint32_t flags, int x, int y, WindowHandle o
     return 1;
 }
 
-MenuHandle getSystemMenu(WindowHandle window) {
+MenuHandle getSystemMenu(WindowHandle window)
+{
     if (!::isWindow(window)) return nullptr;
     static auto* menus = new std::map<NativeWindow*, NativeMenu*>;
     NativeMenu*& m = (*menus)[window];
@@ -624,10 +689,14 @@ MenuHandle getSystemMenu(WindowHandle window) {
     return m;
 }
 
-void setMenuAutoChoice(int command) { g_autoChoice = command; }
+void setMenuAutoChoice(int command)
+{
+    g_autoChoice = command;
+}
 
 namespace {
-bool chooseIn(QMenu* q, int command) {
+bool chooseIn(QMenu* q, int command)
+{
     for (QAction* a : q->actions()) {
         if (a->menu()) {
             if (chooseIn(a->menu(), command)) return true;
@@ -650,7 +719,8 @@ bool chooseIn(QMenu* q, int command) {
 }
 }  // namespace
 
-bool chooseMenuCommand(WindowHandle runningMenu, int command) {
+bool chooseMenuCommand(WindowHandle runningMenu, int command)
+{
     if (!::isWindow(runningMenu) || runningMenu->kind != WindowKind::Common) return false;
     auto* q = qobject_cast<QMenu*>(runningMenu->frame.data());
     if (!q) return false;

@@ -8,8 +8,9 @@
 #include "platform/win_types.h"
 
 constexpr uint32_t MF_STRING = 0x0, MF_BYCOMMAND = 0x0, MF_ENABLED = 0x0, MF_UNCHECKED = 0x0, MF_GRAYED = 0x1,
-                   MF_DISABLED = 0x2, MF_CHECKED = 0x8, MF_POPUP = 0x10, MF_MENUBARBREAK = 0x20, MF_MENUBREAK = 0x40,
-                   MF_OWNERDRAW = 0x100, MF_RADIOCHECK = 0x200, MF_BYPOSITION = 0x400, MF_SEPARATOR = 0x800;
+                   MF_DISABLED = 0x2, MF_CHECKED = 0x8, MF_POPUP = 0x10, MF_MENUBARBREAK = 0x20,
+                   MF_MENUBREAK = 0x40, MF_OWNERDRAW = 0x100, MF_RADIOCHECK = 0x200, MF_BYPOSITION = 0x400,
+                   MF_SEPARATOR = 0x800;
 constexpr uint32_t TPM_LEFTALIGN = 0x0, TPM_RIGHTBUTTON = 0x2, TPM_CENTERALIGN = 0x4, TPM_RIGHTALIGN = 0x8,
                    TPM_TOPALIGN = 0x0, TPM_BOTTOMALIGN = 0x20, TPM_NONOTIFY = 0x80, TPM_RETURNCMD = 0x100;
 
@@ -36,13 +37,14 @@ bool drawMenuBar(WindowHandle window);
 MenuHandle getSubMenu(MenuHandle menu, int position);
 int getMenuItemCount(MenuHandle menu);
 int getMenuItemId(MenuHandle menu, int position);  // −1 for pop-ups and separators
-uint32_t getMenuState(MenuHandle menu, unsigned item, uint32_t flags);  // MF_CHECKED | MF_GRAYED..., or 0xFFFFFFFF
+uint32_t getMenuState(MenuHandle menu, unsigned item,
+                      uint32_t flags);  // MF_CHECKED | MF_GRAYED..., or 0xFFFFFFFF
 bool appendMenu(MenuHandle menu, uint32_t flags, uintptr_t idOrSubmenu, const char* text);
 // Inserts before `item` (a command or, with MF_BYPOSITION, a position; −1 appends).
 bool insertMenu(MenuHandle menu, unsigned item, uint32_t flags, uintptr_t idOrSubmenu, const char* text);
 bool modifyMenuText(MenuHandle menu, unsigned item, uint32_t flags, const char* text);
-bool deleteMenu(MenuHandle menu, unsigned item, uint32_t flags);  // also destroys a pop-up
-bool removeMenu(MenuHandle menu, unsigned item, uint32_t flags);  // keeps the pop-up
+bool deleteMenu(MenuHandle menu, unsigned item, uint32_t flags);          // also destroys a pop-up
+bool removeMenu(MenuHandle menu, unsigned item, uint32_t flags);          // keeps the pop-up
 uint32_t enableMenuItem(MenuHandle menu, unsigned item, uint32_t flags);  // returns the previous state
 uint32_t checkMenuItem(MenuHandle menu, unsigned item, uint32_t flags);
 bool checkMenuRadioItem(MenuHandle menu, unsigned first, unsigned last, unsigned check, uint32_t flags);

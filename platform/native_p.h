@@ -55,8 +55,8 @@ struct ControlData {
 };
 
 struct NativeWindow {
-    QPointer<QWidget> frame;   // the outer widget (top-level window or child)
-    QPointer<QWidget> client;  // receives input and paint; equal to frame for controls
+    QPointer<QWidget> frame;     // the outer widget (top-level window or child)
+    QPointer<QWidget> client;    // receives input and paint; equal to frame for controls
     QPointer<QWidget> viewport;  // the scrolled area of list and multi-line controls (mouse input)
     WindowKind kind = WindowKind::Custom;
     std::string className;

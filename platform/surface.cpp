@@ -13,11 +13,18 @@
 
 namespace {
 
-QPainter* painterOf(SurfaceHandle s) { return (s && s->painter && s->painter->isActive()) ? s->painter : nullptr; }
+QPainter* painterOf(SurfaceHandle s)
+{
+    return (s && s->painter && s->painter->isActive()) ? s->painter : nullptr;
+}
 
-QRect qrect(const WinRect& r) { return QRect(r.left, r.top, r.right - r.left, r.bottom - r.top); }
+QRect qrect(const WinRect& r)
+{
+    return QRect(r.left, r.top, r.right - r.left, r.bottom - r.top);
+}
 
-void withRaster(QPainter* p, QPainter::CompositionMode mode, const std::function<void()>& f) {
+void withRaster(QPainter* p, QPainter::CompositionMode mode, const std::function<void()>& f)
+{
     p->save();
     p->setRenderHint(QPainter::Antialiasing, false);
     p->setCompositionMode(mode);
@@ -25,7 +32,8 @@ void withRaster(QPainter* p, QPainter::CompositionMode mode, const std::function
     p->restore();
 }
 
-QFont fontOf(SurfaceHandle s) {
+QFont fontOf(SurfaceHandle s)
+{
     if (s->font) return s->font->font;
     if (s->window && s->window->client) return s->window->client->font();
     return QApplication::font();
@@ -34,7 +42,8 @@ QFont fontOf(SurfaceHandle s) {
 }  // namespace
 
 bool surfaceBlitImage32(SurfaceHandle s, int dx, int dy, int w, int h, const uint32_t* pixels, int imageWidth,
-                        int imageHeight, int sx, int sy) {
+                        int imageHeight, int sx, int sy)
+{
     QPainter* p = painterOf(s);
     if (!p || !pixels || imageWidth <= 0 || imageHeight <= 0) return false;
     // Clip the source rectangle to the image.
@@ -59,7 +68,8 @@ bool surfaceBlitImage32(SurfaceHandle s, int dx, int dy, int w, int h, const uin
     }
     if (tmp.isNull()) return false;
     for (int y = 0; y < h; ++y) {
-        const uint32_t* src = pixels + static_cast<size_t>(imageHeight - 1 - (sy + y)) * static_cast<size_t>(imageWidth) + sx;
+        const uint32_t* src =
+            pixels + static_cast<size_t>(imageHeight - 1 - (sy + y)) * static_cast<size_t>(imageWidth) + sx;
         auto* dst = reinterpret_cast<uint32_t*>(tmp.scanLine(y));
         for (int x = 0; x < w; ++x) dst[x] = src[x] | 0xff000000u;
     }
@@ -67,7 +77,8 @@ bool surfaceBlitImage32(SurfaceHandle s, int dx, int dy, int w, int h, const uin
     return true;
 }
 
-bool surfaceBlit(SurfaceHandle dst, int dx, int dy, int w, int h, SurfaceHandle src, int sx, int sy) {
+bool surfaceBlit(SurfaceHandle dst, int dx, int dy, int w, int h, SurfaceHandle src, int sx, int sy)
+{
     QPainter* p = painterOf(dst);
     if (!p || !src || !src->image || w <= 0 || h <= 0) return false;
     QImage part = src->image->copy(sx, sy, w, h);
@@ -75,7 +86,8 @@ bool surfaceBlit(SurfaceHandle dst, int dx, int dy, int w, int h, SurfaceHandle 
     return true;
 }
 
-bool surfaceFillRect(SurfaceHandle s, const WinRect& r, uint32_t colour) {
+bool surfaceFillRect(SurfaceHandle s, const WinRect& r, uint32_t colour)
+{
     QPainter* p = painterOf(s);
     if (!p) return false;
     if (r.right <= r.left || r.bottom <= r.top) return true;
@@ -83,7 +95,8 @@ bool surfaceFillRect(SurfaceHandle s, const WinRect& r, uint32_t colour) {
     return true;
 }
 
-bool surfaceFrameRect(SurfaceHandle s, const WinRect& r, uint32_t colour) {
+bool surfaceFrameRect(SurfaceHandle s, const WinRect& r, uint32_t colour)
+{
     QPainter* p = painterOf(s);
     if (!p) return false;
     if (r.right <= r.left || r.bottom <= r.top) return true;
@@ -100,7 +113,8 @@ bool surfaceFrameRect(SurfaceHandle s, const WinRect& r, uint32_t colour) {
 namespace {
 // Bresenham points from (x1, y1) to (x2, y2); the end point included when `last`.
 template <typename F>
-void linePoints(int x1, int y1, int x2, int y2, bool last, F plot) {
+void linePoints(int x1, int y1, int x2, int y2, bool last, F plot)
+{
     int dx = std::abs(x2 - x1), dy = -std::abs(y2 - y1);
     int sx = x1 < x2 ? 1 : -1, sy = y1 < y2 ? 1 : -1;
     int err = dx + dy;
@@ -124,7 +138,8 @@ void linePoints(int x1, int y1, int x2, int y2, bool last, F plot) {
 }
 }  // namespace
 
-bool surfaceLine(SurfaceHandle s, int x1, int y1, int x2, int y2, uint32_t colour) {
+bool surfaceLine(SurfaceHandle s, int x1, int y1, int x2, int y2, uint32_t colour)
+{
     QPainter* p = painterOf(s);
     if (!p) return false;
     QColor c = colourFromRgb(colour);
@@ -134,22 +149,26 @@ bool surfaceLine(SurfaceHandle s, int x1, int y1, int x2, int y2, uint32_t colou
     return true;
 }
 
-bool surfaceSetPixel(SurfaceHandle s, int x, int y, uint32_t colour) {
+bool surfaceSetPixel(SurfaceHandle s, int x, int y, uint32_t colour)
+{
     QPainter* p = painterOf(s);
     if (!p) return false;
-    withRaster(p, QPainter::CompositionMode_Source, [&]() { p->fillRect(QRect(x, y, 1, 1), colourFromRgb(colour)); });
+    withRaster(p, QPainter::CompositionMode_Source,
+               [&]() { p->fillRect(QRect(x, y, 1, 1), colourFromRgb(colour)); });
     return true;
 }
 
 namespace {
-void invertPoints(QPainter* p, const std::vector<QPoint>& pts) {
+void invertPoints(QPainter* p, const std::vector<QPoint>& pts)
+{
     withRaster(p, QPainter::RasterOp_SourceXorDestination, [&]() {
         for (const QPoint& q : pts) p->fillRect(QRect(q, QSize(1, 1)), Qt::white);
     });
 }
 }  // namespace
 
-bool surfaceInvertLine(SurfaceHandle s, int x1, int y1, int x2, int y2) {
+bool surfaceInvertLine(SurfaceHandle s, int x1, int y1, int x2, int y2)
+{
     QPainter* p = painterOf(s);
     if (!p) return false;
     std::vector<QPoint> pts;
@@ -158,7 +177,8 @@ bool surfaceInvertLine(SurfaceHandle s, int x1, int y1, int x2, int y2) {
     return true;
 }
 
-bool surfaceInvertRect(SurfaceHandle s, const WinRect& r) {
+bool surfaceInvertRect(SurfaceHandle s, const WinRect& r)
+{
     QPainter* p = painterOf(s);
     if (!p) return false;
     int l = std::min(r.left, r.right), t = std::min(r.top, r.bottom);
@@ -176,7 +196,8 @@ bool surfaceInvertRect(SurfaceHandle s, const WinRect& r) {
     return true;
 }
 
-bool surfaceInvertEllipse(SurfaceHandle s, const WinRect& r) {
+bool surfaceInvertEllipse(SurfaceHandle s, const WinRect& r)
+{
     QPainter* p = painterOf(s);
     if (!p) return false;
     int l = std::min(r.left, r.right), t = std::min(r.top, r.bottom);
@@ -192,11 +213,14 @@ bool surfaceInvertEllipse(SurfaceHandle s, const WinRect& r) {
         std::vector<QPoint> raw;
         for (int i = 0; i <= steps; ++i) {
             double th = 2 * M_PI * i / steps;
-            QPoint q(static_cast<int>(std::lround(cx + a * std::cos(th))), static_cast<int>(std::lround(cy + bb * std::sin(th))));
+            QPoint q(static_cast<int>(std::lround(cx + a * std::cos(th))),
+                     static_cast<int>(std::lround(cy + bb * std::sin(th))));
             if (q != prev) raw.push_back(q);
             prev = q;
         }
-        std::sort(raw.begin(), raw.end(), [](const QPoint& u, const QPoint& v) { return u.y() != v.y() ? u.y() < v.y() : u.x() < v.x(); });
+        std::sort(raw.begin(), raw.end(), [](const QPoint& u, const QPoint& v) {
+            return u.y() != v.y() ? u.y() < v.y() : u.x() < v.x();
+        });
         raw.erase(std::unique(raw.begin(), raw.end()), raw.end());
         pts = raw;
     }
@@ -204,55 +228,67 @@ bool surfaceInvertEllipse(SurfaceHandle s, const WinRect& r) {
     return true;
 }
 
-bool surfaceInvertFill(SurfaceHandle s, const WinRect& r) {
+bool surfaceInvertFill(SurfaceHandle s, const WinRect& r)
+{
     QPainter* p = painterOf(s);
     if (!p) return false;
     withRaster(p, QPainter::RasterOp_SourceXorDestination, [&]() { p->fillRect(qrect(r), Qt::white); });
     return true;
 }
 
-FontHandle surfaceSelectFont(SurfaceHandle s, FontHandle font) {
+FontHandle surfaceSelectFont(SurfaceHandle s, FontHandle font)
+{
     if (!s) return nullptr;
     FontHandle old = s->font;
     s->font = font;
     return old;
 }
 
-uint32_t surfaceSetTextColour(SurfaceHandle s, uint32_t colour) {
+uint32_t surfaceSetTextColour(SurfaceHandle s, uint32_t colour)
+{
     if (!s) return 0;
     uint32_t old = rgbFromColour(s->textColour);
     s->textColour = colourFromRgb(colour);
     return old;
 }
 
-bool surfaceSetTransparentText(SurfaceHandle s, bool transparent) {
+bool surfaceSetTransparentText(SurfaceHandle s, bool transparent)
+{
     if (!s) return false;
     bool old = s->transparentText;
     s->transparentText = transparent;
     return old;
 }
 
-uint32_t surfaceSetBackColour(SurfaceHandle s, uint32_t colour) {
+uint32_t surfaceSetBackColour(SurfaceHandle s, uint32_t colour)
+{
     if (!s) return 0;
     uint32_t old = rgbFromColour(s->bkColour);
     s->bkColour = colourFromRgb(colour);
     return old;
 }
 
-int surfaceDrawText(SurfaceHandle s, const char* utf8, WinRect* r, uint32_t format) {
+int surfaceDrawText(SurfaceHandle s, const char* utf8, WinRect* r, uint32_t format)
+{
     if (!s || !r) return 0;
     QString text = fromUtf8(utf8);
     QFont f = fontOf(s);
     QFontMetrics fm(f);
     int flags = 0;
-    if (format & DT_CENTER) flags |= Qt::AlignHCenter;
-    else if (format & DT_RIGHT) flags |= Qt::AlignRight;
-    else flags |= Qt::AlignLeft;
+    if (format & DT_CENTER)
+        flags |= Qt::AlignHCenter;
+    else if (format & DT_RIGHT)
+        flags |= Qt::AlignRight;
+    else
+        flags |= Qt::AlignLeft;
     if (format & DT_SINGLELINE) {
         flags |= Qt::TextSingleLine;
-        if (format & DT_VCENTER) flags |= Qt::AlignVCenter;
-        else if (format & DT_BOTTOM) flags |= Qt::AlignBottom;
-        else flags |= Qt::AlignTop;
+        if (format & DT_VCENTER)
+            flags |= Qt::AlignVCenter;
+        else if (format & DT_BOTTOM)
+            flags |= Qt::AlignBottom;
+        else
+            flags |= Qt::AlignTop;
     } else {
         flags |= Qt::AlignTop;
         if (format & DT_WORDBREAK) flags |= Qt::TextWordWrap;
@@ -261,8 +297,9 @@ int surfaceDrawText(SurfaceHandle s, const char* utf8, WinRect* r, uint32_t form
     QRect box = qrect(*r);
     if (format & DT_END_ELLIPSIS) text = fm.elidedText(text, Qt::ElideRight, box.width());
     if (format & DT_CALCRECT) {
-        QRect b = fm.boundingRect(QRect(box.left(), box.top(), (format & DT_WORDBREAK) ? box.width() : 1 << 20, 1 << 20),
-                                  flags, text);
+        QRect b = fm.boundingRect(
+            QRect(box.left(), box.top(), (format & DT_WORDBREAK) ? box.width() : 1 << 20, 1 << 20), flags,
+            text);
         r->right = r->left + b.width();
         r->bottom = r->top + b.height();
         return b.height();
@@ -279,7 +316,8 @@ int surfaceDrawText(SurfaceHandle s, const char* utf8, WinRect* r, uint32_t form
     return bound.height();
 }
 
-bool surfaceTextOut(SurfaceHandle s, int x, int y, const char* utf8) {
+bool surfaceTextOut(SurfaceHandle s, int x, int y, const char* utf8)
+{
     QPainter* p = painterOf(s);
     if (!p) return false;
     QFont f = fontOf(s);
@@ -294,7 +332,8 @@ bool surfaceTextOut(SurfaceHandle s, int x, int y, const char* utf8) {
     return true;
 }
 
-bool surfaceTextExtent(SurfaceHandle s, const char* utf8, int* width, int* height) {
+bool surfaceTextExtent(SurfaceHandle s, const char* utf8, int* width, int* height)
+{
     if (!s) return false;
     QFontMetrics fm(fontOf(s));
     if (width) *width = fm.horizontalAdvance(fromUtf8(utf8));
@@ -302,26 +341,40 @@ bool surfaceTextExtent(SurfaceHandle s, const char* utf8, int* width, int* heigh
     return true;
 }
 
-uint32_t getSysColour(int index) {
+uint32_t getSysColour(int index)
+{
     platformInitialise();
     QPalette pal = QApplication::palette();
     switch (index) {
-    case COLOR_WINDOW: return rgbFromColour(pal.color(QPalette::Base));
-    case COLOR_WINDOWTEXT: return rgbFromColour(pal.color(QPalette::Text));
-    case COLOR_HIGHLIGHT: return rgbFromColour(pal.color(QPalette::Highlight));
-    case COLOR_HIGHLIGHTTEXT: return rgbFromColour(pal.color(QPalette::HighlightedText));
-    case COLOR_BTNFACE: return rgbFromColour(pal.color(QPalette::Button));
-    case COLOR_BTNSHADOW: return rgbFromColour(pal.color(QPalette::Dark));
-    case COLOR_GRAYTEXT: return rgbFromColour(pal.color(QPalette::Disabled, QPalette::Text));
-    case COLOR_BTNTEXT: return rgbFromColour(pal.color(QPalette::ButtonText));
-    case COLOR_BTNHIGHLIGHT: return rgbFromColour(pal.color(QPalette::Light));
-    case COLOR_MENU: return rgbFromColour(pal.color(QPalette::Window));
-    case COLOR_MENUTEXT: return rgbFromColour(pal.color(QPalette::WindowText));
-    default: return 0;
+        case COLOR_WINDOW:
+            return rgbFromColour(pal.color(QPalette::Base));
+        case COLOR_WINDOWTEXT:
+            return rgbFromColour(pal.color(QPalette::Text));
+        case COLOR_HIGHLIGHT:
+            return rgbFromColour(pal.color(QPalette::Highlight));
+        case COLOR_HIGHLIGHTTEXT:
+            return rgbFromColour(pal.color(QPalette::HighlightedText));
+        case COLOR_BTNFACE:
+            return rgbFromColour(pal.color(QPalette::Button));
+        case COLOR_BTNSHADOW:
+            return rgbFromColour(pal.color(QPalette::Dark));
+        case COLOR_GRAYTEXT:
+            return rgbFromColour(pal.color(QPalette::Disabled, QPalette::Text));
+        case COLOR_BTNTEXT:
+            return rgbFromColour(pal.color(QPalette::ButtonText));
+        case COLOR_BTNHIGHLIGHT:
+            return rgbFromColour(pal.color(QPalette::Light));
+        case COLOR_MENU:
+            return rgbFromColour(pal.color(QPalette::Window));
+        case COLOR_MENUTEXT:
+            return rgbFromColour(pal.color(QPalette::WindowText));
+        default:
+            return 0;
     }
 }
 
-bool surfaceDrawButtonFrame(SurfaceHandle s, const WinRect& r, bool pressed) {
+bool surfaceDrawButtonFrame(SurfaceHandle s, const WinRect& r, bool pressed)
+{
     QPainter* p = painterOf(s);
     if (!p) return false;
     int w = r.right - r.left, h = r.bottom - r.top;
@@ -353,7 +406,8 @@ bool surfaceDrawButtonFrame(SurfaceHandle s, const WinRect& r, bool pressed) {
     return true;
 }
 
-bool surfaceDrawFocusRect(SurfaceHandle s, const WinRect& r) {
+bool surfaceDrawFocusRect(SurfaceHandle s, const WinRect& r)
+{
     QPainter* p = painterOf(s);
     if (!p) return false;
     p->save();
@@ -364,7 +418,8 @@ bool surfaceDrawFocusRect(SurfaceHandle s, const WinRect& r) {
     return true;
 }
 
-SurfaceHandle createMemorySurface(int width, int height) {
+SurfaceHandle createMemorySurface(int width, int height)
+{
     if (width <= 0 || height <= 0 || width > 32767 || height > 32767) return nullptr;
     platformInitialise();
     auto* s = new (std::nothrow) Surface;
@@ -385,7 +440,8 @@ SurfaceHandle createMemorySurface(int width, int height) {
     return s;
 }
 
-void deleteMemorySurface(SurfaceHandle s) {
+void deleteMemorySurface(SurfaceHandle s)
+{
     if (!s) return;
     if (s->ownsPainter && s->painter) {
         s->painter->end();
@@ -395,7 +451,8 @@ void deleteMemorySurface(SurfaceHandle s) {
     delete s;
 }
 
-uint32_t* memorySurfacePixels(SurfaceHandle s, int* width, int* height, int* stride) {
+uint32_t* memorySurfacePixels(SurfaceHandle s, int* width, int* height, int* stride)
+{
     if (!s || !s->image) return nullptr;
     if (width) *width = s->image->width();
     if (height) *height = s->image->height();
@@ -403,14 +460,19 @@ uint32_t* memorySurfacePixels(SurfaceHandle s, int* width, int* height, int* str
     return reinterpret_cast<uint32_t*>(s->image->bits());
 }
 
-FontHandle createFont(int height, int weight, bool italic, bool underline, int charset, int pitch, const char* faceUtf8) {
+FontHandle createFont(int height, int weight, bool italic, bool underline, int charset, int pitch,
+                      const char* faceUtf8)
+{
     platformInitialise();
     auto* f = new NativeFont;
     QString face = fromUtf8(faceUtf8);
     if (!face.isEmpty()) f->font.setFamily(face);
     QStringList fallbacks;
-    if (charset == 128 || charset == 1 || charset == 0) fallbacks << "Noto Sans CJK JP" << "Noto Sans JP";
-    if (!fallbacks.isEmpty()) f->font.setFamilies(QStringList(face.isEmpty() ? fallbacks.first() : face) + fallbacks);
+    if (charset == 128 || charset == 1 || charset == 0)
+        fallbacks << "Noto Sans CJK JP"
+                  << "Noto Sans JP";
+    if (!fallbacks.isEmpty())
+        f->font.setFamilies(QStringList(face.isEmpty() ? fallbacks.first() : face) + fallbacks);
     f->font.setPixelSize(std::max(1, std::abs(height == 0 ? 12 : height)));
     f->font.setWeight(weight >= 600 ? QFont::Bold : weight <= 300 ? QFont::Light : QFont::Normal);
     f->font.setItalic(italic);
@@ -419,15 +481,20 @@ FontHandle createFont(int height, int weight, bool italic, bool underline, int c
     return f;
 }
 
-void deleteFont(FontHandle font) { delete font; }
+void deleteFont(FontHandle font)
+{
+    delete font;
+}
 
-FontHandle defaultGuiFont() {
+FontHandle defaultGuiFont()
+{
     static FontHandle f = nullptr;
     if (!f) f = createFont(12, FW_NORMAL, false, false, 128, 0, "Noto Sans CJK JP");
     return f;
 }
 
-bool getFontMetrics(FontHandle font, FontMetrics* m) {
+bool getFontMetrics(FontHandle font, FontMetrics* m)
+{
     if (!font || !m) return false;
     QFontMetrics fm(font->font);
     m->height = fm.height();
@@ -438,7 +505,8 @@ bool getFontMetrics(FontHandle font, FontMetrics* m) {
     return true;
 }
 
-int enumerateFontFamilies(void (*callback)(const char* familyUtf8, bool symbol, void* ctx), void* ctx) {
+int enumerateFontFamilies(void (*callback)(const char* familyUtf8, bool symbol, void* ctx), void* ctx)
+{
     platformInitialise();
     QStringList fams = QFontDatabase::families();
     int n = 0;

@@ -21,9 +21,9 @@ bool surfaceLine(SurfaceHandle s, int x1, int y1, int x2, int y2, uint32_t colou
 bool surfaceSetPixel(SurfaceHandle s, int x, int y, uint32_t colour);
 // Inverted drawing for previews: every touched pixel's colour is inverted, so drawing twice restores.
 bool surfaceInvertLine(SurfaceHandle s, int x1, int y1, int x2, int y2);  // end point included
-bool surfaceInvertRect(SurfaceHandle s, const WinRect& r);                   // outline
-bool surfaceInvertEllipse(SurfaceHandle s, const WinRect& r);                // outline inscribed in r
-bool surfaceInvertFill(SurfaceHandle s, const WinRect& r);                   // every pixel of r
+bool surfaceInvertRect(SurfaceHandle s, const WinRect& r);                // outline
+bool surfaceInvertEllipse(SurfaceHandle s, const WinRect& r);             // outline inscribed in r
+bool surfaceInvertFill(SurfaceHandle s, const WinRect& r);                // every pixel of r
 
 // Text.
 constexpr uint32_t DT_LEFT = 0x0, DT_CENTER = 0x1, DT_RIGHT = 0x2, DT_VCENTER = 0x4, DT_BOTTOM = 0x8,
@@ -59,7 +59,8 @@ uint32_t* memorySurfacePixels(SurfaceHandle s, int* width, int* height, int* str
 // pixel size); weight 400 normal, 700 bold; charset 128 is Shift-JIS, 1 the default set, 2 symbol.
 constexpr int FW_NORMAL = 400, FW_BOLD = 700;
 constexpr int DEFAULT_PITCH = 0, FIXED_PITCH = 1, VARIABLE_PITCH = 2;
-FontHandle createFont(int height, int weight, bool italic, bool underline, int charset, int pitch, const char* faceUtf8);
+FontHandle createFont(int height, int weight, bool italic, bool underline, int charset, int pitch,
+                      const char* faceUtf8);
 void deleteFont(FontHandle font);
 // The font dialogs use when a template names none.
 FontHandle defaultGuiFont();

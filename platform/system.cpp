@@ -18,7 +18,8 @@
 #include "core/text_codec.h"
 #include "platform/native_p.h"
 
-bool getLargestMonitorSize(int* width, int* height) {
+bool getLargestMonitorSize(int* width, int* height)
+{
     if (!platformInitialise()) return false;
     int w = 0, h = 0;
     for (QScreen* s : QGuiApplication::screens()) {
@@ -36,7 +37,8 @@ bool getLargestMonitorSize(int* width, int* height) {
     return true;
 }
 
-bool getWorkArea(WinRect* rect) {
+bool getWorkArea(WinRect* rect)
+{
     if (!rect || !platformInitialise()) return false;
     QScreen* p = QGuiApplication::primaryScreen();
     if (!p) return false;
@@ -45,7 +47,8 @@ bool getWorkArea(WinRect* rect) {
     return true;
 }
 
-bool getWorkAreaAt(Point pt, WinRect* rect) {
+bool getWorkAreaAt(Point pt, WinRect* rect)
+{
     if (!rect || !platformInitialise()) return false;
     QScreen* s = QGuiApplication::screenAt(QPoint(pt.x, pt.y));
     if (!s) return getWorkArea(rect);
@@ -54,7 +57,8 @@ bool getWorkAreaAt(Point pt, WinRect* rect) {
     return true;
 }
 
-bool getVirtualScreen(WinRect* rect) {
+bool getVirtualScreen(WinRect* rect)
+{
     if (!rect || !platformInitialise()) return false;
     QScreen* p = QGuiApplication::primaryScreen();
     if (!p) return false;
@@ -63,24 +67,44 @@ bool getVirtualScreen(WinRect* rect) {
     return true;
 }
 
-uint32_t getTickCount() {
+uint32_t getTickCount()
+{
     using namespace std::chrono;
     return static_cast<uint32_t>(duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count());
 }
 
-CursorHandle loadStandardCursor(int id) {
+CursorHandle loadStandardCursor(int id)
+{
     platformInitialise();
     Qt::CursorShape shape;
     switch (id) {
-    case IDC_IBEAM: shape = Qt::IBeamCursor; break;
-    case IDC_WAIT: shape = Qt::WaitCursor; break;
-    case IDC_CROSS: shape = Qt::CrossCursor; break;
-    case IDC_SIZEALL: shape = Qt::SizeAllCursor; break;
-    case IDC_HAND: shape = Qt::PointingHandCursor; break;
-    case IDC_NO: shape = Qt::ForbiddenCursor; break;
-    case IDC_SIZEWE: shape = Qt::SizeHorCursor; break;
-    case IDC_SIZENS: shape = Qt::SizeVerCursor; break;
-    default: shape = Qt::ArrowCursor; break;
+        case IDC_IBEAM:
+            shape = Qt::IBeamCursor;
+            break;
+        case IDC_WAIT:
+            shape = Qt::WaitCursor;
+            break;
+        case IDC_CROSS:
+            shape = Qt::CrossCursor;
+            break;
+        case IDC_SIZEALL:
+            shape = Qt::SizeAllCursor;
+            break;
+        case IDC_HAND:
+            shape = Qt::PointingHandCursor;
+            break;
+        case IDC_NO:
+            shape = Qt::ForbiddenCursor;
+            break;
+        case IDC_SIZEWE:
+            shape = Qt::SizeHorCursor;
+            break;
+        case IDC_SIZENS:
+            shape = Qt::SizeVerCursor;
+            break;
+        default:
+            shape = Qt::ArrowCursor;
+            break;
     }
     static std::map<int, CursorHandle>* cache = new std::map<int, CursorHandle>;
     CursorHandle& c = (*cache)[static_cast<int>(shape)];
@@ -91,18 +115,23 @@ CursorHandle loadStandardCursor(int id) {
     return c;
 }
 
-CursorHandle createCursorFromPixels(const uint32_t* argb, int width, int height, int hotX, int hotY) {
+CursorHandle createCursorFromPixels(const uint32_t* argb, int width, int height, int hotX, int hotY)
+{
     if (!argb || width <= 0 || height <= 0 || width > 256 || height > 256) return nullptr;
     platformInitialise();
     QImage img(width, height, QImage::Format_ARGB32);
     for (int y = 0; y < height; ++y)
-        std::memcpy(img.scanLine(y), argb + static_cast<size_t>(y) * static_cast<size_t>(width), static_cast<size_t>(width) * 4);
+        std::memcpy(img.scanLine(y), argb + static_cast<size_t>(y) * static_cast<size_t>(width),
+                    static_cast<size_t>(width) * 4);
     auto* c = new NativeCursor;
-    c->cursor = new QCursor(QPixmap::fromImage(img), std::clamp(hotX, 0, width - 1), std::clamp(hotY, 0, height - 1));
+    c->cursor =
+        new QCursor(QPixmap::fromImage(img), std::clamp(hotX, 0, width - 1), std::clamp(hotY, 0, height - 1));
     return c;
 }
 
-CursorHandle createCursorFromMasks(const uint8_t* andMask, const uint8_t* xorMask, int width, int height, int hotX, int hotY) {
+CursorHandle createCursorFromMasks(const uint8_t* andMask, const uint8_t* xorMask, int width, int height,
+                                   int hotX, int hotY)
+{
     if (!andMask || !xorMask || width <= 0 || height <= 0 || width > 256 || height > 256) return nullptr;
     int rowBytes = (width + 15) / 16 * 2;
     std::vector<uint32_t> px(static_cast<size_t>(width) * static_cast<size_t>(height));
@@ -112,26 +141,35 @@ CursorHandle createCursorFromMasks(const uint8_t* andMask, const uint8_t* xorMas
             int bit = 7 - (x & 7);
             bool a = (andMask[byte] >> bit) & 1, xo = (xorMask[byte] >> bit) & 1;
             uint32_t v;
-            if (a && !xo) v = 0;
-            else if (!a && !xo) v = 0xff000000u;
-            else if (!a && xo) v = 0xffffffffu;
-            else v = 0xff000000u;
+            if (a && !xo)
+                v = 0;
+            else if (!a && !xo)
+                v = 0xff000000u;
+            else if (!a && xo)
+                v = 0xffffffffu;
+            else
+                v = 0xff000000u;
             px[static_cast<size_t>(y) * static_cast<size_t>(width) + static_cast<size_t>(x)] = v;
         }
     return createCursorFromPixels(px.data(), width, height, hotX, hotY);
 }
 
 namespace {
-uint32_t rd32(const QByteArray& b, qsizetype o) {
-    return static_cast<uint32_t>(static_cast<uint8_t>(b[o])) | (static_cast<uint32_t>(static_cast<uint8_t>(b[o + 1])) << 8) |
-           (static_cast<uint32_t>(static_cast<uint8_t>(b[o + 2])) << 16) | (static_cast<uint32_t>(static_cast<uint8_t>(b[o + 3])) << 24);
+uint32_t rd32(const QByteArray& b, qsizetype o)
+{
+    return static_cast<uint32_t>(static_cast<uint8_t>(b[o])) |
+           (static_cast<uint32_t>(static_cast<uint8_t>(b[o + 1])) << 8) |
+           (static_cast<uint32_t>(static_cast<uint8_t>(b[o + 2])) << 16) |
+           (static_cast<uint32_t>(static_cast<uint8_t>(b[o + 3])) << 24);
 }
-uint16_t rd16(const QByteArray& b, qsizetype o) {
+uint16_t rd16(const QByteArray& b, qsizetype o)
+{
     return static_cast<uint16_t>(static_cast<uint8_t>(b[o]) | (static_cast<uint8_t>(b[o + 1]) << 8));
 }
 }  // namespace
 
-CursorHandle loadCursorFile(const char* pathUtf8) {
+CursorHandle loadCursorFile(const char* pathUtf8)
+{
     if (!pathUtf8) return nullptr;
     QFile f(QString::fromUtf8(pathUtf8));
     if (!f.open(QIODevice::ReadOnly) || f.size() > (1 << 20)) return nullptr;
@@ -140,7 +178,8 @@ CursorHandle loadCursorFile(const char* pathUtf8) {
     if (b.size() < 22 || rd16(b, 0) != 0 || rd16(b, 2) != 2 || rd16(b, 4) == 0) return nullptr;
     int hotX = rd16(b, 6 + 4), hotY = rd16(b, 6 + 6);
     uint32_t size = rd32(b, 6 + 8), offset = rd32(b, 6 + 12);
-    if (offset >= static_cast<uint32_t>(b.size()) || size > static_cast<uint32_t>(b.size()) - offset) return nullptr;
+    if (offset >= static_cast<uint32_t>(b.size()) || size > static_cast<uint32_t>(b.size()) - offset)
+        return nullptr;
     QByteArray img = b.mid(offset, size);
     if (img.size() >= 8 && img.startsWith("\x89PNG")) {
         QImage png;
@@ -148,7 +187,8 @@ CursorHandle loadCursorFile(const char* pathUtf8) {
         png = png.convertToFormat(QImage::Format_ARGB32);
         std::vector<uint32_t> px(static_cast<size_t>(png.width()) * static_cast<size_t>(png.height()));
         for (int y = 0; y < png.height(); ++y)
-            std::memcpy(&px[static_cast<size_t>(y) * static_cast<size_t>(png.width())], png.constScanLine(y), static_cast<size_t>(png.width()) * 4);
+            std::memcpy(&px[static_cast<size_t>(y) * static_cast<size_t>(png.width())], png.constScanLine(y),
+                        static_cast<size_t>(png.width()) * 4);
         return createCursorFromPixels(px.data(), png.width(), png.height(), hotX, hotY);
     }
     if (img.size() < 40 || rd32(img, 0) < 40) return nullptr;
@@ -195,18 +235,26 @@ CursorHandle loadCursorFile(const char* pathUtf8) {
     return createCursorFromPixels(px.data(), w, h, hotX, hotY);
 }
 
-void destroyCursor(CursorHandle cursor) {
+void destroyCursor(CursorHandle cursor)
+{
     if (!cursor) return;
     delete cursor->cursor;
     delete cursor;
 }
 
-bool shellOpen(const char* pathOrUrlUtf8) {
+bool shellOpen(const char* pathOrUrlUtf8)
+{
     if (!pathOrUrlUtf8 || !*pathOrUrlUtf8 || !platformInitialise()) return false;
     QString s = QString::fromUtf8(pathOrUrlUtf8);
     QUrl url = s.contains("://") ? QUrl(s) : QUrl::fromLocalFile(s);
     return QDesktopServices::openUrl(url);
 }
 
-std::string sjisToUi(std::string_view sjis) { return cp932ToUtf8(sjis); }
-std::string uiToSjis(std::string_view utf8) { return utf8ToCp932(utf8); }
+std::string sjisToUi(std::string_view sjis)
+{
+    return cp932ToUtf8(sjis);
+}
+std::string uiToSjis(std::string_view utf8)
+{
+    return utf8ToCp932(utf8);
+}

@@ -42,7 +42,8 @@ CursorHandle loadStandardCursor(int id);
 CursorHandle createCursorFromPixels(const uint32_t* argb, int width, int height, int hotX, int hotY);
 // A cursor from monochrome AND/XOR masks (one bit per pixel, most significant bit leftmost, rows of
 // (width + 15) / 16 × 2 bytes): AND 1 XOR 0 transparent, 0 0 black, 0 1 white, 1 1 inverted (shown black).
-CursorHandle createCursorFromMasks(const uint8_t* andMask, const uint8_t* xorMask, int width, int height, int hotX, int hotY);
+CursorHandle createCursorFromMasks(const uint8_t* andMask, const uint8_t* xorMask, int width, int height,
+                                   int hotX, int hotY);
 // A cursor file (.cur); null when the file is missing or malformed.
 CursorHandle loadCursorFile(const char* pathUtf8);
 void destroyCursor(CursorHandle cursor);
@@ -65,7 +66,8 @@ void enableAccelerators(bool enable);
 // Test support: a key press or release through the real Qt event path, delivered to the focus window
 // of `window` (or to `window` itself when it has no focused descendant). `text` is the typed text of a
 // press (UTF-8, may be null).
-bool simulateKey(WindowHandle window, unsigned vk, bool down, bool shift, bool ctrl, bool alt, const char* text);
+bool simulateKey(WindowHandle window, unsigned vk, bool down, bool shift, bool ctrl, bool alt,
+                 const char* text);
 // A mouse event at a client point: message WM_LBUTTONDOWN ... WM_MOUSEMOVE, key state MK_*.
 bool simulateMouse(WindowHandle window, unsigned message, int x, int y, unsigned keyState);
 bool simulateWheel(WindowHandle window, int x, int y, int delta, unsigned keyState);

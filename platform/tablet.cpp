@@ -30,15 +30,22 @@ Context* g_ctx = nullptr;
 
 class TabletFilter : public QObject {
 public:
-    bool eventFilter(QObject* obj, QEvent* e) override {
+    bool eventFilter(QObject* obj, QEvent* e) override
+    {
         if (!g_ctx) return false;
         switch (e->type()) {
-        case QEvent::TabletEnterProximity: g_ctx->near = true; return false;
-        case QEvent::TabletLeaveProximity: g_ctx->near = false; return false;
-        case QEvent::TabletPress:
-        case QEvent::TabletMove:
-        case QEvent::TabletRelease: break;
-        default: return false;
+            case QEvent::TabletEnterProximity:
+                g_ctx->near = true;
+                return false;
+            case QEvent::TabletLeaveProximity:
+                g_ctx->near = false;
+                return false;
+            case QEvent::TabletPress:
+            case QEvent::TabletMove:
+            case QEvent::TabletRelease:
+                break;
+            default:
+                return false;
         }
         auto* te = static_cast<QTabletEvent*>(e);
         if (!obj->isWidgetType()) return false;
@@ -84,13 +91,23 @@ TabletFilter* g_filter = nullptr;
 
 }  // namespace
 
-bool tabletPenInUse() { return g_ctx && g_ctx->near; }
+bool tabletPenInUse()
+{
+    return g_ctx && g_ctx->near;
+}
 
-NativeWindow* tabletContextWindow() { return (g_ctx && ::isWindow(g_ctx->window)) ? g_ctx->window : nullptr; }
+NativeWindow* tabletContextWindow()
+{
+    return (g_ctx && ::isWindow(g_ctx->window)) ? g_ctx->window : nullptr;
+}
 
-bool tabletFilter(QObject* target, QEvent* event) { return g_filter && g_filter->eventFilter(target, event); }
+bool tabletFilter(QObject* target, QEvent* event)
+{
+    return g_filter && g_filter->eventFilter(target, event);
+}
 
-uintptr_t tabletOpen(WindowHandle window, int queueSize) {
+uintptr_t tabletOpen(WindowHandle window, int queueSize)
+{
     if (!::isWindow(window) || !platformInitialise()) return 0;
     if (!g_ctx) g_ctx = new Context;
     Context& c = *g_ctx;
@@ -108,13 +125,15 @@ uintptr_t tabletOpen(WindowHandle window, int queueSize) {
     return c.handle;
 }
 
-void tabletClose(uintptr_t context) {
+void tabletClose(uintptr_t context)
+{
     if (!g_ctx || g_ctx->handle != context) return;
     delete g_ctx;
     g_ctx = nullptr;
 }
 
-bool tabletGetInfo(uintptr_t context, TabletContextInfo* info) {
+bool tabletGetInfo(uintptr_t context, TabletContextInfo* info)
+{
     if (!g_ctx || g_ctx->handle != context || !info) return false;
     const QRect& v = g_ctx->virt;
     info->maxPressure = kMaxPressure;
@@ -133,7 +152,8 @@ bool tabletGetInfo(uintptr_t context, TabletContextInfo* info) {
     return true;
 }
 
-bool tabletGetPacket(uintptr_t context, uint32_t serial, TabletPacket* packet) {
+bool tabletGetPacket(uintptr_t context, uint32_t serial, TabletPacket* packet)
+{
     if (!g_ctx || g_ctx->handle != context || !packet || serial == 0) return false;
     size_t slot = serial % g_ctx->ring.size();
     if (g_ctx->serials[slot] != serial) return false;
@@ -141,16 +161,19 @@ bool tabletGetPacket(uintptr_t context, uint32_t serial, TabletPacket* packet) {
     return true;
 }
 
-bool simulateTablet(WindowHandle window, int type, double x, double y, double pressure, uint32_t sideButtons, bool eraser) {
+bool simulateTablet(WindowHandle window, int type, double x, double y, double pressure, uint32_t sideButtons,
+                    bool eraser)
+{
     if (!::isWindow(window) || !window->client) return false;
     static const QPointingDevice* pen = nullptr;
     static const QPointingDevice* rubber = nullptr;
     if (!pen) {
-        pen = new QPointingDevice("test pen", 1001, QInputDevice::DeviceType::Stylus, QPointingDevice::PointerType::Pen,
-                                  QInputDevice::Capability::Position | QInputDevice::Capability::Pressure, 1, 3);
-        rubber = new QPointingDevice("test eraser", 1002, QInputDevice::DeviceType::Stylus,
-                                     QPointingDevice::PointerType::Eraser,
-                                     QInputDevice::Capability::Position | QInputDevice::Capability::Pressure, 1, 3);
+        pen = new QPointingDevice(
+            "test pen", 1001, QInputDevice::DeviceType::Stylus, QPointingDevice::PointerType::Pen,
+            QInputDevice::Capability::Position | QInputDevice::Capability::Pressure, 1, 3);
+        rubber = new QPointingDevice(
+            "test eraser", 1002, QInputDevice::DeviceType::Stylus, QPointingDevice::PointerType::Eraser,
+            QInputDevice::Capability::Position | QInputDevice::Capability::Pressure, 1, 3);
     }
     QWidget* w = window->client;
     QPointF local(x, y);
@@ -161,6 +184,7 @@ bool simulateTablet(WindowHandle window, int type, double x, double y, double pr
     if (sideButtons & 2) buttons |= Qt::MiddleButton;
     if (sideButtons & 4) buttons |= Qt::RightButton;
     Qt::MouseButton button = (type == 1) ? Qt::NoButton : Qt::LeftButton;
-    QTabletEvent ev(t, eraser ? rubber : pen, local, global, pressure, 0, 0, 0, 0, 0, Qt::NoModifier, button, buttons);
+    QTabletEvent ev(t, eraser ? rubber : pen, local, global, pressure, 0, 0, 0, 0, 0, Qt::NoModifier, button,
+                    buttons);
     return QApplication::sendEvent(w, &ev);
 }

@@ -34,4 +34,5 @@ bool tabletGetPacket(uintptr_t context, uint32_t serial, TabletPacket* packet);
 
 // Test support: a tablet event through the real Qt event path at a client point of `window`.
 // type: 0 press, 1 move, 2 release. pressure 0..1. buttons as in TabletPacket (bits 1 and 2).
-bool simulateTablet(WindowHandle window, int type, double x, double y, double pressure, uint32_t sideButtons, bool eraser);
+bool simulateTablet(WindowHandle window, int type, double x, double y, double pressure, uint32_t sideButtons,
+                    bool eraser);

@@ -23,7 +23,8 @@ public:
     NativeWindow* nw = nullptr;
 
 protected:
-    void paintEvent(QPaintEvent*) override {
+    void paintEvent(QPaintEvent*) override
+    {
         if (!nw || !::isWindow(nw)) return;
         int e = frameEdge(nw);
         if (e <= 0) return;
@@ -47,7 +48,8 @@ protected:
         }
     }
 
-    void resizeEvent(QResizeEvent* e) override {
+    void resizeEvent(QResizeEvent* e) override
+    {
         QWidget::resizeEvent(e);
         if (nw && ::isWindow(nw)) layoutFrame(nw);
     }
@@ -55,7 +57,8 @@ protected:
 
 class ClientWidget : public QWidget {
 public:
-    explicit ClientWidget(QWidget* parent) : QWidget(parent) {
+    explicit ClientWidget(QWidget* parent) : QWidget(parent)
+    {
         setMouseTracking(true);
         setAttribute(Qt::WA_OpaquePaintEvent);
         setAttribute(Qt::WA_NoSystemBackground);
@@ -65,7 +68,8 @@ public:
     }
 };
 
-Qt::WindowFlags topLevelFlags(uint32_t style, uint32_t exStyle, bool owned) {
+Qt::WindowFlags topLevelFlags(uint32_t style, uint32_t exStyle, bool owned)
+{
     Qt::WindowFlags f = Qt::Window;
     if (owned || (exStyle & WS_EX_TOOLWINDOW)) f = (exStyle & WS_EX_TOOLWINDOW) ? Qt::Tool : Qt::Dialog;
     if (!owned && (exStyle & WS_EX_TOOLWINDOW)) f = Qt::Tool;
@@ -84,7 +88,8 @@ Qt::WindowFlags topLevelFlags(uint32_t style, uint32_t exStyle, bool owned) {
 
 }  // namespace
 
-Registry& registry() {
+Registry& registry()
+{
     static Registry* r = new Registry;
     return *r;
 }
@@ -92,32 +97,46 @@ Registry& registry() {
 // ---------------------------------------------------------------------------------------------------
 // Shared helpers
 
-PlatformState& platformState() {
+PlatformState& platformState()
+{
     static PlatformState* s = new PlatformState;
     return *s;
 }
 
-NativeWindow* windowOfWidget(const QObject* widget) {
+NativeWindow* windowOfWidget(const QObject* widget)
+{
     auto& m = registry().byWidget;
     auto it = m.find(widget);
     return it == m.end() ? nullptr : it->second;
 }
 
-void bindWidget(QWidget* widget, NativeWindow* window) {
+void bindWidget(QWidget* widget, NativeWindow* window)
+{
     registry().byWidget[widget] = window;
     if (g_bridge) widget->installEventFilter(g_bridge);
 }
 
-void unbindWidget(QWidget* widget) { registry().byWidget.erase(widget); }
+void unbindWidget(QWidget* widget)
+{
+    registry().byWidget.erase(widget);
+}
 
-QColor colourFromRgb(uint32_t rgb) { return QColor((rgb >> 16) & 0xff, (rgb >> 8) & 0xff, rgb & 0xff); }
-uint32_t rgbFromColour(const QColor& c) {
+QColor colourFromRgb(uint32_t rgb)
+{
+    return QColor((rgb >> 16) & 0xff, (rgb >> 8) & 0xff, rgb & 0xff);
+}
+uint32_t rgbFromColour(const QColor& c)
+{
     return (static_cast<uint32_t>(c.red()) << 16) | (static_cast<uint32_t>(c.green()) << 8) |
            static_cast<uint32_t>(c.blue());
 }
-QString fromUtf8(const char* s) { return s ? QString::fromUtf8(s) : QString(); }
+QString fromUtf8(const char* s)
+{
+    return s ? QString::fromUtf8(s) : QString();
+}
 
-int copyUtf8Out(const QString& text, char* buffer, int capacity) {
+int copyUtf8Out(const QString& text, char* buffer, int capacity)
+{
     QByteArray u = text.toUtf8();
     if (!buffer || capacity <= 0) return static_cast<int>(u.size());
     int n = static_cast<int>(std::min<qsizetype>(u.size(), capacity - 1));
@@ -131,7 +150,8 @@ int copyUtf8Out(const QString& text, char* buffer, int capacity) {
 // ---------------------------------------------------------------------------------------------------
 // Classes and creation
 
-bool registerWindowClass(const WindowClass& cls) {
+bool registerWindowClass(const WindowClass& cls)
+{
     if (!cls.name || !cls.proc) return false;
     platformInitialise();
     ClassRecord r;
@@ -145,9 +165,10 @@ bool registerWindowClass(const WindowClass& cls) {
     return true;
 }
 
-WindowHandle createWindowEx(uint32_t exStyle, const char* className, const char* title, uint32_t style,
-                            int x, int y, int width, int height, WindowHandle parentOrOwner,
-                            MenuHandle menuOrId, void* createParam) {
+WindowHandle createWindowEx(uint32_t exStyle, const char* className, const char* title, uint32_t style, int x,
+                            int y, int width, int height, WindowHandle parentOrOwner, MenuHandle menuOrId,
+                            void* createParam)
+{
     if (!platformInitialise() || !className) return nullptr;
     if (parentOrOwner && !::isWindow(parentOrOwner)) return nullptr;
     bool defaultPos = x == CW_USEDEFAULT;
@@ -171,13 +192,15 @@ WindowHandle createWindowEx(uint32_t exStyle, const char* className, const char*
     }
     auto& reg = registry();
     auto cit = reg.classes.find(className);
-    QWidget* parentWidget = child ? parentOrOwner->client.data() : (parentOrOwner ? parentOrOwner->frame->window() : nullptr);
+    QWidget* parentWidget =
+        child ? parentOrOwner->client.data() : (parentOrOwner ? parentOrOwner->frame->window() : nullptr);
     reg.live.insert(nw);
     if (cit != reg.classes.end()) {
         nw->cls = &cit->second;
         nw->proc = cit->second.proc;
         nw->kind = WindowKind::Custom;
-        auto* frame = new FrameWidget(parentWidget, child ? Qt::Widget : topLevelFlags(style, exStyle, parentOrOwner != nullptr));
+        auto* frame = new FrameWidget(
+            parentWidget, child ? Qt::Widget : topLevelFlags(style, exStyle, parentOrOwner != nullptr));
         frame->nw = nw;
         nw->frame = frame;
         auto* client = new ClientWidget(frame);
@@ -193,8 +216,10 @@ WindowHandle createWindowEx(uint32_t exStyle, const char* className, const char*
         bindWidget(frame, nw);
         bindWidget(client, nw);
         if (nw->acceptFiles) frame->setAcceptDrops(true);
-        if (!child && menuOrId) attachMenuBar(nw, menuOrId);
-        else if (!child && nw->cls->menu) attachMenuBar(nw, nw->cls->menu);
+        if (!child && menuOrId)
+            attachMenuBar(nw, menuOrId);
+        else if (!child && nw->cls->menu)
+            attachMenuBar(nw, nw->cls->menu);
     } else {
         nw->proc = standardControlProc;
         if (!createStandardControl(nw, className, title, parentWidget)) {
@@ -266,13 +291,15 @@ WindowHandle createWindowEx(uint32_t exStyle, const char* className, const char*
     return nw;
 }
 
-bool isWindow(WindowHandle window) {
+bool isWindow(WindowHandle window)
+{
     if (!window) return false;
     return registry().live.count(window) != 0 && !window->destroying;
 }
 
 namespace {
-void destroyRecursive(NativeWindow* nw, bool sendDestroy) {
+void destroyRecursive(NativeWindow* nw, bool sendDestroy)
+{
     if (nw->destroyStarted) return;
     nw->destroyStarted = true;
     if (platformState().capture == nw) {
@@ -306,8 +333,10 @@ void destroyRecursive(NativeWindow* nw, bool sendDestroy) {
     auto& tl = reg.topLevels;
     tl.erase(std::remove(tl.begin(), tl.end(), nw), tl.end());
     for (auto it = reg.byWidget.begin(); it != reg.byWidget.end();) {
-        if (it->second == nw) it = reg.byWidget.erase(it);
-        else ++it;
+        if (it->second == nw)
+            it = reg.byWidget.erase(it);
+        else
+            ++it;
     }
     if (nw->frame) {
         nw->frame->hide();
@@ -317,52 +346,84 @@ void destroyRecursive(NativeWindow* nw, bool sendDestroy) {
 }
 }  // namespace
 
-bool destroyWindow(WindowHandle window) {
+bool destroyWindow(WindowHandle window)
+{
     if (!::isWindow(window) || window->destroyStarted) return false;
     destroyRecursive(window, true);
     freeLater();
     return true;
 }
 
-intptr_t getWindowUserData(WindowHandle window) { return ::isWindow(window) ? window->userData : 0; }
-intptr_t setWindowUserData(WindowHandle window, intptr_t value) {
+intptr_t getWindowUserData(WindowHandle window)
+{
+    return ::isWindow(window) ? window->userData : 0;
+}
+intptr_t setWindowUserData(WindowHandle window, intptr_t value)
+{
     if (!::isWindow(window)) return 0;
     intptr_t old = window->userData;
     window->userData = value;
     return old;
 }
-WindowProc getWindowProc(WindowHandle window) { return ::isWindow(window) ? window->proc : nullptr; }
-WindowProc setWindowProc(WindowHandle window, WindowProc proc) {
+WindowProc getWindowProc(WindowHandle window)
+{
+    return ::isWindow(window) ? window->proc : nullptr;
+}
+WindowProc setWindowProc(WindowHandle window, WindowProc proc)
+{
     if (!::isWindow(window) || !proc) return nullptr;
     WindowProc old = window->proc;
     window->proc = proc;
     return old;
 }
-int getDlgCtrlId(WindowHandle window) { return ::isWindow(window) ? window->id : 0; }
-uint32_t getWindowStyle(WindowHandle window) { return ::isWindow(window) ? window->style : 0; }
-uint32_t getWindowExStyle(WindowHandle window) { return ::isWindow(window) ? window->exStyle : 0; }
-const char* getClassName(WindowHandle window) { return ::isWindow(window) ? window->className.c_str() : ""; }
+int getDlgCtrlId(WindowHandle window)
+{
+    return ::isWindow(window) ? window->id : 0;
+}
+uint32_t getWindowStyle(WindowHandle window)
+{
+    return ::isWindow(window) ? window->style : 0;
+}
+uint32_t getWindowExStyle(WindowHandle window)
+{
+    return ::isWindow(window) ? window->exStyle : 0;
+}
+const char* getClassName(WindowHandle window)
+{
+    return ::isWindow(window) ? window->className.c_str() : "";
+}
 
-WindowHandle getParent(WindowHandle window) {
+WindowHandle getParent(WindowHandle window)
+{
     if (!::isWindow(window)) return nullptr;
     return window->parent ? window->parent : window->owner;
 }
-WindowHandle getOwner(WindowHandle window) { return ::isWindow(window) ? window->owner : nullptr; }
-WindowHandle getDlgItem(WindowHandle dialog, int id) {
+WindowHandle getOwner(WindowHandle window)
+{
+    return ::isWindow(window) ? window->owner : nullptr;
+}
+WindowHandle getDlgItem(WindowHandle dialog, int id)
+{
     if (!::isWindow(dialog)) return nullptr;
     for (NativeWindow* c : dialog->children)
         if (c->id == id && !c->destroying) return c;
     return nullptr;
 }
-WindowHandle getTopLevel(WindowHandle window) {
+WindowHandle getTopLevel(WindowHandle window)
+{
     if (!::isWindow(window)) return nullptr;
     NativeWindow* w = window;
     while (w->parent) w = w->parent;
     return w;
 }
-int getChildCount(WindowHandle window) { return ::isWindow(window) ? static_cast<int>(window->children.size()) : 0; }
-WindowHandle getChildAt(WindowHandle window, int index) {
-    if (!::isWindow(window) || index < 0 || index >= static_cast<int>(window->children.size())) return nullptr;
+int getChildCount(WindowHandle window)
+{
+    return ::isWindow(window) ? static_cast<int>(window->children.size()) : 0;
+}
+WindowHandle getChildAt(WindowHandle window, int index)
+{
+    if (!::isWindow(window) || index < 0 || index >= static_cast<int>(window->children.size()))
+        return nullptr;
     return window->children[static_cast<size_t>(index)];
 }
 
@@ -370,20 +431,24 @@ WindowHandle getChildAt(WindowHandle window, int index) {
 // Wrappers of standard dialogs (message boxes, file, colour and folder dialogs)
 
 namespace {
-LResult commonWrapperProc(WindowHandle window, unsigned message, WParam w, LParam l) {
+LResult commonWrapperProc(WindowHandle window, unsigned message, WParam w, LParam l)
+{
     switch (message) {
-    case WM_CLOSE:
-        if (window->frame) window->frame->close();
-        return 0;
-    case WM_SETTEXT:
-    case WM_GETTEXT:
-    case WM_GETTEXTLENGTH: return defWindowProc(window, message, w, l);
-    default: return 0;
+        case WM_CLOSE:
+            if (window->frame) window->frame->close();
+            return 0;
+        case WM_SETTEXT:
+        case WM_GETTEXT:
+        case WM_GETTEXTLENGTH:
+            return defWindowProc(window, message, w, l);
+        default:
+            return 0;
     }
 }
 }  // namespace
 
-NativeWindow* wrapCommonDialog(QWidget* dialog, NativeWindow* owner) {
+NativeWindow* wrapCommonDialog(QWidget* dialog, NativeWindow* owner)
+{
     auto* nw = new NativeWindow;
     nw->kind = WindowKind::Common;
     nw->frame = dialog;
@@ -395,7 +460,8 @@ NativeWindow* wrapCommonDialog(QWidget* dialog, NativeWindow* owner) {
     return nw;
 }
 
-void releaseCommonDialog(NativeWindow* wrapper) {
+void releaseCommonDialog(NativeWindow* wrapper)
+{
     if (!wrapper || !registry().live.count(wrapper)) return;
     std::vector<NativeWindow*> kids = wrapper->children;
     for (NativeWindow* c : kids)
@@ -405,21 +471,25 @@ void releaseCommonDialog(NativeWindow* wrapper) {
     freeLater();
 }
 
-bool grabClientPixels(WindowHandle window, std::vector<uint32_t>* pixels, int* width, int* height) {
+bool grabClientPixels(WindowHandle window, std::vector<uint32_t>* pixels, int* width, int* height)
+{
     if (!isWindow(window) || !window->client || !pixels) return false;
     QImage img = window->client->grab().toImage().convertToFormat(QImage::Format_RGB32);
     if (img.isNull()) return false;
     pixels->resize(static_cast<size_t>(img.width()) * static_cast<size_t>(img.height()));
     for (int y = 0; y < img.height(); ++y) {
         const auto* src = reinterpret_cast<const uint32_t*>(img.constScanLine(y));
-        for (int x = 0; x < img.width(); ++x) (*pixels)[static_cast<size_t>(y) * static_cast<size_t>(img.width()) + static_cast<size_t>(x)] = src[x] & 0xffffff;
+        for (int x = 0; x < img.width(); ++x)
+            (*pixels)[static_cast<size_t>(y) * static_cast<size_t>(img.width()) + static_cast<size_t>(x)] =
+                src[x] & 0xffffff;
     }
     if (width) *width = img.width();
     if (height) *height = img.height();
     return true;
 }
 
-bool setWindowStyle(WindowHandle window, uint32_t style) {
+bool setWindowStyle(WindowHandle window, uint32_t style)
+{
     if (!::isWindow(window) || window->kind == WindowKind::Common) return false;
     uint32_t old = window->style;
     window->style = style;

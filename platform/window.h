@@ -43,9 +43,9 @@ bool registerWindowClass(const WindowClass& cls);
 // "SysTabControl32", "ToolbarWindow32", "tooltips_class32"). For child windows `menu` carries the control
 // identifier. The creation parameter arrives in CreateStruct::createParams with WM_NCCREATE and
 // WM_CREATE. Returns null on failure (including WM_NCCREATE answered 0 or WM_CREATE answered −1).
-WindowHandle createWindowEx(uint32_t exStyle, const char* className, const char* title, uint32_t style,
-                            int x, int y, int width, int height, WindowHandle parentOrOwner,
-                            MenuHandle menuOrId, void* createParam);
+WindowHandle createWindowEx(uint32_t exStyle, const char* className, const char* title, uint32_t style, int x,
+                            int y, int width, int height, WindowHandle parentOrOwner, MenuHandle menuOrId,
+                            void* createParam);
 // Sends WM_DESTROY and WM_NCDESTROY (children first for WM_NCDESTROY) and releases the window.
 bool destroyWindow(WindowHandle window);
 bool isWindow(WindowHandle window);

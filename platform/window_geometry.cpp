@@ -12,7 +12,8 @@
 
 #include "platform/window_internal.h"
 
-int frameEdge(NativeWindow* nw) {
+int frameEdge(NativeWindow* nw)
+{
     if (nw->exStyle & WS_EX_CLIENTEDGE) return 2;
     if (nw->exStyle & WS_EX_STATICEDGE) return 1;
     if ((nw->style & WS_CHILD) && (nw->style & WS_BORDER)) return 1;
@@ -20,7 +21,8 @@ int frameEdge(NativeWindow* nw) {
 }
 
 namespace {
-int scrollBarExtent() {
+int scrollBarExtent()
+{
     static int e = 0;
     if (!e) {
         QScrollBar probe(Qt::Vertical);
@@ -31,7 +33,8 @@ int scrollBarExtent() {
 }
 }  // namespace
 
-void layoutFrame(NativeWindow* nw) {
+void layoutFrame(NativeWindow* nw)
+{
     QWidget* f = nw->frame;
     if (!f || !nw->client || nw->client == f) return;
     int top = 0;
@@ -56,7 +59,8 @@ void layoutFrame(NativeWindow* nw) {
     }
 }
 
-void sendWindowPosChanged(NativeWindow* nw) {
+void sendWindowPosChanged(NativeWindow* nw)
+{
     WinRect r;
     getWindowRect(nw, &r);
     WindowPos wp;
@@ -76,7 +80,8 @@ void sendWindowPosChanged(NativeWindow* nw) {
 namespace {
 // Qt defers the resize and move events of hidden widgets until they are shown; windows get their
 // WM_SIZE and WM_MOVE at once, as the classic system sends them.
-void deliverPendingGeometry(NativeWindow* nw, QSize oldSize, QPoint oldPos) {
+void deliverPendingGeometry(NativeWindow* nw, QSize oldSize, QPoint oldPos)
+{
     QWidget* f = nw->frame;
     if (!f) return;
     if (f->size() != oldSize) {
@@ -98,7 +103,8 @@ void deliverPendingGeometry(NativeWindow* nw, QSize oldSize, QPoint oldPos) {
 }
 }  // namespace
 
-void applyMinMax(NativeWindow* nw) {
+void applyMinMax(NativeWindow* nw)
+{
     if (nw->parent || !nw->frame) return;
     MinMaxInfo mmi;
     mmi.minTrackSize = {0, 0};
@@ -113,13 +119,15 @@ void applyMinMax(NativeWindow* nw) {
 // ---------------------------------------------------------------------------------------------------
 // Geometry
 
-bool getClientRect(WindowHandle window, WinRect* rect) {
+bool getClientRect(WindowHandle window, WinRect* rect)
+{
     if (!::isWindow(window) || !rect || !window->client) return false;
     *rect = {0, 0, window->client->width(), window->client->height()};
     return true;
 }
 
-bool getWindowRect(WindowHandle window, WinRect* rect) {
+bool getWindowRect(WindowHandle window, WinRect* rect)
+{
     if (!::isWindow(window) || !rect || !window->frame) return false;
     QWidget* f = window->frame;
     QRect g;
@@ -132,21 +140,24 @@ bool getWindowRect(WindowHandle window, WinRect* rect) {
     return true;
 }
 
-bool clientToScreen(WindowHandle window, Point* point) {
+bool clientToScreen(WindowHandle window, Point* point)
+{
     if (!::isWindow(window) || !point || !window->client) return false;
     QPoint g = window->client->mapToGlobal(QPoint(point->x, point->y));
     *point = {g.x(), g.y()};
     return true;
 }
 
-bool screenToClient(WindowHandle window, Point* point) {
+bool screenToClient(WindowHandle window, Point* point)
+{
     if (!::isWindow(window) || !point || !window->client) return false;
     QPoint c = window->client->mapFromGlobal(QPoint(point->x, point->y));
     *point = {c.x(), c.y()};
     return true;
 }
 
-bool getFrameMargins(WindowHandle window, WinRect* margins) {
+bool getFrameMargins(WindowHandle window, WinRect* margins)
+{
     if (!::isWindow(window) || !margins || !window->frame || !window->client) return false;
     WinRect wr, cr;
     getWindowRect(window, &wr);
@@ -159,7 +170,8 @@ bool getFrameMargins(WindowHandle window, WinRect* margins) {
     return true;
 }
 
-bool adjustWindowRect(WindowHandle window, WinRect* rect) {
+bool adjustWindowRect(WindowHandle window, WinRect* rect)
+{
     WinRect m;
     if (!rect || !getFrameMargins(window, &m)) return false;
     rect->left -= m.left;
@@ -169,11 +181,14 @@ bool adjustWindowRect(WindowHandle window, WinRect* rect) {
     return true;
 }
 
-bool moveWindow(WindowHandle window, int x, int y, int width, int height, bool repaint) {
+bool moveWindow(WindowHandle window, int x, int y, int width, int height, bool repaint)
+{
     return setWindowPos(window, nullptr, x, y, width, height, SWP_NOZORDER | (repaint ? 0 : 0));
 }
 
-bool setWindowPos(WindowHandle window, WindowHandle insertAfter, int x, int y, int width, int height, uint32_t flags) {
+bool setWindowPos(WindowHandle window, WindowHandle insertAfter, int x, int y, int width, int height,
+                  uint32_t flags)
+{
     if (!::isWindow(window) || !window->frame) return false;
     QWidget* f = window->frame;
     if (!(flags & SWP_NOSIZE) && !(flags & SWP_NOMOVE)) {
@@ -210,7 +225,8 @@ bool setWindowPos(WindowHandle window, WindowHandle insertAfter, int x, int y, i
     return true;
 }
 
-bool getNormalRect(WindowHandle window, WinRect* rect) {
+bool getNormalRect(WindowHandle window, WinRect* rect)
+{
     if (!::isWindow(window) || !rect || !window->frame) return false;
     QWidget* f = window->frame;
     if (!f->isWindow()) return getWindowRect(window, rect);
@@ -222,5 +238,11 @@ bool getNormalRect(WindowHandle window, WinRect* rect) {
     return true;
 }
 
-bool isIconic(WindowHandle window) { return ::isWindow(window) && window->frame && window->frame->window()->isMinimized(); }
-bool isZoomed(WindowHandle window) { return ::isWindow(window) && window->frame && window->frame->window()->isMaximized(); }
+bool isIconic(WindowHandle window)
+{
+    return ::isWindow(window) && window->frame && window->frame->window()->isMinimized();
+}
+bool isZoomed(WindowHandle window)
+{
+    return ::isWindow(window) && window->frame && window->frame->window()->isMaximized();
+}

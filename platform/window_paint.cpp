@@ -4,7 +4,8 @@
 
 #include "platform/window_internal.h"
 
-std::vector<PaintContext>& paintStack() {
+std::vector<PaintContext>& paintStack()
+{
     static std::vector<PaintContext>* s = new std::vector<PaintContext>;
     return *s;
 }
@@ -12,7 +13,8 @@ std::vector<PaintContext>& paintStack() {
 // ---------------------------------------------------------------------------------------------------
 // Painting
 
-bool invalidateRect(WindowHandle window, const WinRect* rect, bool erase) {
+bool invalidateRect(WindowHandle window, const WinRect* rect, bool erase)
+{
     if (!::isWindow(window) || !window->client) return false;
     QRect r = rect ? QRect(rect->left, rect->top, rect->right - rect->left, rect->bottom - rect->top)
                    : window->client->rect();
@@ -23,14 +25,18 @@ bool invalidateRect(WindowHandle window, const WinRect* rect, bool erase) {
     return true;
 }
 
-bool validateRect(WindowHandle window, const WinRect* rect) {
+bool validateRect(WindowHandle window, const WinRect* rect)
+{
     if (!::isWindow(window)) return false;
-    if (!rect) window->dirty = QRegion();
-    else window->dirty -= QRect(rect->left, rect->top, rect->right - rect->left, rect->bottom - rect->top);
+    if (!rect)
+        window->dirty = QRegion();
+    else
+        window->dirty -= QRect(rect->left, rect->top, rect->right - rect->left, rect->bottom - rect->top);
     return true;
 }
 
-bool updateWindow(WindowHandle window) {
+bool updateWindow(WindowHandle window)
+{
     if (!::isWindow(window) || !window->client) return false;
     if (!window->dirty.isEmpty() && window->client->isVisible()) {
         QRegion r = window->dirty;
@@ -39,7 +45,8 @@ bool updateWindow(WindowHandle window) {
     return true;
 }
 
-SurfaceHandle beginPaint(WindowHandle window, PaintStruct* ps) {
+SurfaceHandle beginPaint(WindowHandle window, PaintStruct* ps)
+{
     if (!::isWindow(window) || !ps) return nullptr;
     auto& st = paintStack();
     PaintContext* ctx = nullptr;
@@ -67,7 +74,8 @@ SurfaceHandle beginPaint(WindowHandle window, PaintStruct* ps) {
     return s;
 }
 
-void endPaint(WindowHandle window, PaintStruct* ps) {
+void endPaint(WindowHandle window, PaintStruct* ps)
+{
     if (!ps || !ps->surface) return;
     auto& st = paintStack();
     for (auto it = st.rbegin(); it != st.rend(); ++it)

@@ -12,7 +12,8 @@
 // ---------------------------------------------------------------------------------------------------
 // State
 
-bool showWindow(WindowHandle window, int command) {
+bool showWindow(WindowHandle window, int command)
+{
     if (!::isWindow(window) || !window->frame) return false;
     QWidget* f = window->frame;
     bool was = f->isVisible();
@@ -21,22 +22,32 @@ bool showWindow(WindowHandle window, int command) {
     if (show != was) deliver(window, WM_SHOWWINDOW, show ? 1 : 0, 0);
     if (!::isWindow(window)) return false;
     switch (command) {
-    case SW_HIDE: f->hide(); break;
-    case SW_SHOWMINIMIZED:
-    case SW_MINIMIZE: f->showMinimized(); break;
-    case SW_SHOWMAXIMIZED: f->showMaximized(); break;
-    case SW_RESTORE:
-    case SW_SHOWNORMAL:
-        if (f->isWindow()) f->showNormal();
-        else f->show();
-        break;
-    case SW_SHOWNOACTIVATE:
-    case SW_SHOWNA:
-        f->setAttribute(Qt::WA_ShowWithoutActivating, true);
-        f->show();
-        f->setAttribute(Qt::WA_ShowWithoutActivating, false);
-        break;
-    default: f->show(); break;
+        case SW_HIDE:
+            f->hide();
+            break;
+        case SW_SHOWMINIMIZED:
+        case SW_MINIMIZE:
+            f->showMinimized();
+            break;
+        case SW_SHOWMAXIMIZED:
+            f->showMaximized();
+            break;
+        case SW_RESTORE:
+        case SW_SHOWNORMAL:
+            if (f->isWindow())
+                f->showNormal();
+            else
+                f->show();
+            break;
+        case SW_SHOWNOACTIVATE:
+        case SW_SHOWNA:
+            f->setAttribute(Qt::WA_ShowWithoutActivating, true);
+            f->show();
+            f->setAttribute(Qt::WA_ShowWithoutActivating, false);
+            break;
+        default:
+            f->show();
+            break;
     }
     if (show && f->isWindow() && command != SW_SHOWNA && command != SW_SHOWNOACTIVATE) {
         f->raise();
@@ -45,54 +56,72 @@ bool showWindow(WindowHandle window, int command) {
     return was;
 }
 
-bool isWindowVisible(WindowHandle window) { return ::isWindow(window) && window->frame && window->frame->isVisible(); }
+bool isWindowVisible(WindowHandle window)
+{
+    return ::isWindow(window) && window->frame && window->frame->isVisible();
+}
 
-bool enableWindow(WindowHandle window, bool enable) {
+bool enableWindow(WindowHandle window, bool enable)
+{
     if (!::isWindow(window) || !window->frame) return false;
     bool wasDisabled = !window->frame->isEnabled();
     window->frame->setEnabled(enable);
-    if (enable) window->style &= ~WS_DISABLED;
-    else window->style |= WS_DISABLED;
+    if (enable)
+        window->style &= ~WS_DISABLED;
+    else
+        window->style |= WS_DISABLED;
     if (wasDisabled == enable) deliver(window, WM_ENABLE, enable ? 1 : 0, 0);
     return wasDisabled;
 }
 
-bool isWindowEnabled(WindowHandle window) { return ::isWindow(window) && window->frame && window->frame->isEnabled(); }
+bool isWindowEnabled(WindowHandle window)
+{
+    return ::isWindow(window) && window->frame && window->frame->isEnabled();
+}
 
-bool setWindowText(WindowHandle window, const char* utf8) {
+bool setWindowText(WindowHandle window, const char* utf8)
+{
     if (!::isWindow(window)) return false;
     return deliver(window, WM_SETTEXT, 0, reinterpret_cast<LParam>(utf8 ? utf8 : "")) != 0;
 }
 
-int getWindowText(WindowHandle window, char* buffer, int capacity) {
+int getWindowText(WindowHandle window, char* buffer, int capacity)
+{
     if (buffer && capacity > 0) buffer[0] = 0;
     if (!::isWindow(window)) return 0;
-    return static_cast<int>(deliver(window, WM_GETTEXT, static_cast<WParam>(capacity), reinterpret_cast<LParam>(buffer)));
+    return static_cast<int>(
+        deliver(window, WM_GETTEXT, static_cast<WParam>(capacity), reinterpret_cast<LParam>(buffer)));
 }
 
-int getWindowTextLength(WindowHandle window) {
+int getWindowTextLength(WindowHandle window)
+{
     if (!::isWindow(window)) return 0;
     return static_cast<int>(deliver(window, WM_GETTEXTLENGTH, 0, 0));
 }
 
-bool setTopmost(WindowHandle window, bool topmost) {
+bool setTopmost(WindowHandle window, bool topmost)
+{
     if (!::isWindow(window) || !window->frame || !window->frame->isWindow()) return false;
     QWidget* f = window->frame;
     bool vis = f->isVisible();
     f->setWindowFlag(Qt::WindowStaysOnTopHint, topmost);
     if (vis) f->show();
-    if (topmost) window->exStyle |= WS_EX_TOPMOST;
-    else window->exStyle &= ~WS_EX_TOPMOST;
+    if (topmost)
+        window->exStyle |= WS_EX_TOPMOST;
+    else
+        window->exStyle &= ~WS_EX_TOPMOST;
     return true;
 }
 
-bool bringWindowToTop(WindowHandle window) {
+bool bringWindowToTop(WindowHandle window)
+{
     if (!::isWindow(window) || !window->frame) return false;
     window->frame->window()->raise();
     return true;
 }
 
-bool setForegroundWindow(WindowHandle window) {
+bool setForegroundWindow(WindowHandle window)
+{
     if (!::isWindow(window) || !window->frame) return false;
     QWidget* top = window->frame->window();
     top->raise();
@@ -100,23 +129,29 @@ bool setForegroundWindow(WindowHandle window) {
     return true;
 }
 
-WindowHandle getForegroundWindow() {
+WindowHandle getForegroundWindow()
+{
     QWidget* a = QApplication::activeWindow();
     if (!a) return nullptr;
     NativeWindow* nw = windowOfWidget(a);
     return (nw && ::isWindow(nw)) ? nw : nullptr;
 }
 
-WindowHandle getActiveWindow() { return getForegroundWindow(); }
+WindowHandle getActiveWindow()
+{
+    return getForegroundWindow();
+}
 
-WindowHandle setFocus(WindowHandle window) {
+WindowHandle setFocus(WindowHandle window)
+{
     WindowHandle old = getFocus();
     if (!::isWindow(window) || !window->client) return old;
     window->client->setFocus(Qt::OtherFocusReason);
     return old;
 }
 
-WindowHandle getFocus() {
+WindowHandle getFocus()
+{
     QWidget* f = QApplication::focusWidget();
     while (f) {
         NativeWindow* nw = windowOfWidget(f);
@@ -129,7 +164,8 @@ WindowHandle getFocus() {
 // ---------------------------------------------------------------------------------------------------
 // Timers
 
-bool setTimer(WindowHandle window, uintptr_t id, unsigned ms) {
+bool setTimer(WindowHandle window, uintptr_t id, unsigned ms)
+{
     if (!::isWindow(window) || !window->frame) return false;
     QTimer*& t = window->timers[id];
     if (!t) {
@@ -142,7 +178,8 @@ bool setTimer(WindowHandle window, uintptr_t id, unsigned ms) {
     return true;
 }
 
-bool killTimer(WindowHandle window, uintptr_t id) {
+bool killTimer(WindowHandle window, uintptr_t id)
+{
     if (!::isWindow(window)) return false;
     auto it = window->timers.find(id);
     if (it == window->timers.end()) return false;
@@ -155,7 +192,8 @@ bool killTimer(WindowHandle window, uintptr_t id) {
 // ---------------------------------------------------------------------------------------------------
 // Capture and cursor
 
-WindowHandle setCapture(WindowHandle window) {
+WindowHandle setCapture(WindowHandle window)
+{
     PlatformState& s = platformState();
     NativeWindow* prev = s.capture;
     if (!::isWindow(window) || !window->client) return prev;
@@ -169,7 +207,8 @@ WindowHandle setCapture(WindowHandle window) {
     return prev;
 }
 
-bool releaseCapture() {
+bool releaseCapture()
+{
     PlatformState& s = platformState();
     NativeWindow* c = s.capture;
     if (!c) return true;
@@ -181,12 +220,14 @@ bool releaseCapture() {
     return true;
 }
 
-WindowHandle getCapture() {
+WindowHandle getCapture()
+{
     NativeWindow* c = platformState().capture;
     return ::isWindow(c) ? c : nullptr;
 }
 
-bool getCursorPos(Point* point) {
+bool getCursorPos(Point* point)
+{
     if (!point) return false;
     platformInitialise();
     QPoint p = QCursor::pos();
@@ -194,13 +235,15 @@ bool getCursorPos(Point* point) {
     return true;
 }
 
-bool setCursorPos(int x, int y) {
+bool setCursorPos(int x, int y)
+{
     platformInitialise();
     QCursor::setPos(x, y);
     return true;
 }
 
-WindowHandle windowFromPoint(Point screen) {
+WindowHandle windowFromPoint(Point screen)
+{
     QWidget* w = QApplication::widgetAt(screen.x, screen.y);
     while (w) {
         NativeWindow* nw = windowOfWidget(w);
@@ -210,14 +253,18 @@ WindowHandle windowFromPoint(Point screen) {
     return nullptr;
 }
 
-bool setWindowCursor(WindowHandle window, CursorHandle cursor) {
+bool setWindowCursor(WindowHandle window, CursorHandle cursor)
+{
     if (!::isWindow(window) || !window->client) return false;
-    if (cursor && cursor->cursor) window->client->setCursor(*cursor->cursor);
-    else window->client->setCursor(Qt::ArrowCursor);
+    if (cursor && cursor->cursor)
+        window->client->setCursor(*cursor->cursor);
+    else
+        window->client->setCursor(Qt::ArrowCursor);
     return true;
 }
 
-CursorHandle setCursor(CursorHandle cursor) {
+CursorHandle setCursor(CursorHandle cursor)
+{
     static CursorHandle current = nullptr;
     CursorHandle old = current;
     current = cursor;
@@ -229,8 +276,10 @@ CursorHandle setCursor(CursorHandle cursor) {
         t = static_cast<NativeWindow*>(windowFromPoint({p.x(), p.y()}));
     }
     if (::isWindow(t) && t->client) {
-        if (cursor && cursor->cursor) t->client->setCursor(*cursor->cursor);
-        else t->client->setCursor(Qt::ArrowCursor);
+        if (cursor && cursor->cursor)
+            t->client->setCursor(*cursor->cursor);
+        else
+            t->client->setCursor(Qt::ArrowCursor);
     }
     return old;
 }

@@ -11,44 +11,50 @@
 // I16: cut to 16 bits, written signed; U16: cut to 16 bits, written unsigned;
 // TXT: text.
 
-#define LINETTA_WINDOW_KEYS(X)                                                                     \
-    X(I32, MainWinLeft) X(I32, MainWinTop) X(I32, MainWinRight) X(I32, MainWinBottom)              \
-    X(I32, MainShowCmd) X(I32, CtlWinX) X(I32, CtlWinY) X(I32, LayerWinX) X(I32, LayerWinY)        \
-    X(I32, LayerWinH) X(I32, PrevWinLeft) X(I32, PrevWinTop) X(I32, PrevWinRight)                 \
-    X(I32, PrevWinBottom) X(I32, ImgVWinLeft) X(I32, ImgVWinTop) X(I32, ImgVWinRight)             \
-    X(I32, ImgVWinBottom) X(I32, InfoWinX) X(I32, InfoWinY) X(I32, SListWinLeft)                  \
-    X(I32, SListWinTop) X(I32, SListWinRight) X(I32, SListWinBottom) X(I32, TextWinX)             \
-    X(I32, TextWinY)
+#define LINETTA_WINDOW_KEYS(X)                                                                        \
+    X(I32, MainWinLeft)                                                                               \
+    X(I32, MainWinTop) X(I32, MainWinRight) X(I32, MainWinBottom) X(I32, MainShowCmd) X(I32, CtlWinX) \
+        X(I32, CtlWinY) X(I32, LayerWinX) X(I32, LayerWinY) X(I32, LayerWinH) X(I32, PrevWinLeft)     \
+            X(I32, PrevWinTop) X(I32, PrevWinRight) X(I32, PrevWinBottom) X(I32, ImgVWinLeft)         \
+                X(I32, ImgVWinTop) X(I32, ImgVWinRight) X(I32, ImgVWinBottom) X(I32, InfoWinX)        \
+                    X(I32, InfoWinY) X(I32, SListWinLeft) X(I32, SListWinTop) X(I32, SListWinRight)   \
+                        X(I32, SListWinBottom) X(I32, TextWinX) X(I32, TextWinY)
 
-#define LINETTA_ENV_KEYS_BEFORE_ANIM(X)                                                            \
-    X(U16, ViewFlag) X(I32, OptFlag) X(U16, PrevFlag) X(U16, ImgVFlag) X(I16, DefImgW)             \
-    X(I16, DefImgH) X(I16, DefScale) X(U32, CanvasBkCol) X(U32, ImageBkCol) X(I16, ScaleDownAdd)  \
-    X(I16, ScaleUpAdd) X(I16, DefHosei) X(I32, GridW) X(I32, GridH) X(U32, GridCol)               \
-    X(I32, UndoCnt) X(I16, PNGComp) X(I16, JPEGQua) X(I32, AutoSaveMin) X(I16, RBttFunc)          \
-    X(I16, WheelFunc) X(I16, SideType1) X(I16, SideType2) X(I16, ShiftAdd) X(U16, SaveFlag)
+#define LINETTA_ENV_KEYS_BEFORE_ANIM(X)                                                                    \
+    X(U16, ViewFlag)                                                                                       \
+    X(I32, OptFlag) X(U16, PrevFlag) X(U16, ImgVFlag) X(I16, DefImgW) X(I16, DefImgH) X(I16, DefScale)     \
+        X(U32, CanvasBkCol) X(U32, ImageBkCol) X(I16, ScaleDownAdd) X(I16, ScaleUpAdd) X(I16, DefHosei)    \
+            X(I32, GridW) X(I32, GridH) X(U32, GridCol) X(I32, UndoCnt) X(I16, PNGComp) X(I16, JPEGQua)    \
+                X(I32, AutoSaveMin) X(I16, RBttFunc) X(I16, WheelFunc) X(I16, SideType1) X(I16, SideType2) \
+                    X(I16, ShiftAdd) X(U16, SaveFlag)
 
 #define LINETTA_ENV_KEYS_AFTER_ANIM(X)                                                             \
-    X(U16, AnimEditFlag) X(I32, LineInLen) X(I32, LineOutLen) X(I32, LineInLen2)                   \
-    X(I32, LineOutLen2) X(I32, BezInLen) X(I32, BezOutLen) X(I32, BezInLen2) X(I32, BezOutLen2)    \
-    X(I32, PrevScale) X(I32, ImgVScale) X(I16, LastImgW) X(I16, LastImgH) X(U16, ViewBkFlag)       \
-    X(TXT, OpenDir) X(TXT, SaveDir) X(TXT, ImgViewDir)
+    X(U16, AnimEditFlag)                                                                           \
+    X(I32, LineInLen) X(I32, LineOutLen) X(I32, LineInLen2) X(I32, LineOutLen2) X(I32, BezInLen)   \
+        X(I32, BezOutLen) X(I32, BezInLen2) X(I32, BezOutLen2) X(I32, PrevScale) X(I32, ImgVScale) \
+            X(I16, LastImgW) X(I16, LastImgH) X(U16, ViewBkFlag) X(TXT, OpenDir) X(TXT, SaveDir)   \
+                X(TXT, ImgViewDir)
 
 #define LINETTA_ANIM_KEYS(X) X(I32, fps) X(I32, scale) X(I32, AreaType) X(I32, AreaCnt)
 
-#define LINETTA_EXOUT_KEYS(X)                                                                      \
-    X(I16, GIF_fps) X(I16, GIF_scale) X(I16, GIF_shift) X(U32, GIF_color) X(U32, GIF_bkcol)        \
-    X(TXT, Succ_Dir) X(TXT, Succ_FileName) X(I32, Succ_TopNo) X(I16, Succ_Dig)                    \
-    X(I16, Succ_Format) X(I16, Succ_Type) X(I16, Succ_Scale)
+#define LINETTA_EXOUT_KEYS(X)                                                                           \
+    X(I16, GIF_fps)                                                                                     \
+    X(I16, GIF_scale) X(I16, GIF_shift) X(U32, GIF_color) X(U32, GIF_bkcol) X(TXT, Succ_Dir)            \
+        X(TXT, Succ_FileName) X(I32, Succ_TopNo) X(I16, Succ_Dig) X(I16, Succ_Format) X(I16, Succ_Type) \
+            X(I16, Succ_Scale)
 
 #define LINETTA_DRAW_KEYS(X) X(I32, PenBrushNo) X(I32, EraseBrushNo) X(I32, DrawType)
 
 // FontName is handled apart (fixed field).
-#define LINETTA_TEXT_KEYS_AFTER_FONT(X)                                                            \
+#define LINETTA_TEXT_KEYS_AFTER_FONT(X) \
     X(I32, CharSet) X(I32, FontSize) X(I32, CharSpace) X(I32, LineSpace) X(I32, Flag)
 
 namespace {
 
-std::int32_t readI32(const IniFile& ini, const char* key, std::int32_t def) { return ini.getNumber(key, def); }
+std::int32_t readI32(const IniFile& ini, const char* key, std::int32_t def)
+{
+    return ini.getNumber(key, def);
+}
 std::uint32_t readU32(const IniFile& ini, const char* key, std::uint32_t def)
 {
     return static_cast<std::uint32_t>(ini.getNumber(key, static_cast<std::int32_t>(def)));
@@ -61,13 +67,31 @@ std::uint16_t readU16(const IniFile& ini, const char* key, std::uint16_t def)
 {
     return static_cast<std::uint16_t>(ini.getNumber(key, def));
 }
-std::string readTXT(const IniFile& ini, const char* key, const std::string& def) { return ini.getText(key, def); }
+std::string readTXT(const IniFile& ini, const char* key, const std::string& def)
+{
+    return ini.getText(key, def);
+}
 
-void writeI32(IniWriter& out, const char* key, std::int32_t v) { out.number(key, v); }
-void writeU32(IniWriter& out, const char* key, std::uint32_t v) { out.number(key, static_cast<std::int32_t>(v)); }
-void writeI16(IniWriter& out, const char* key, std::int16_t v) { out.number(key, v); }
-void writeU16(IniWriter& out, const char* key, std::uint16_t v) { out.number(key, v); }
-void writeTXT(IniWriter& out, const char* key, const std::string& v) { out.text(key, v); }
+void writeI32(IniWriter& out, const char* key, std::int32_t v)
+{
+    out.number(key, v);
+}
+void writeU32(IniWriter& out, const char* key, std::uint32_t v)
+{
+    out.number(key, static_cast<std::int32_t>(v));
+}
+void writeI16(IniWriter& out, const char* key, std::int16_t v)
+{
+    out.number(key, v);
+}
+void writeU16(IniWriter& out, const char* key, std::uint16_t v)
+{
+    out.number(key, v);
+}
+void writeTXT(IniWriter& out, const char* key, const std::string& v)
+{
+    out.text(key, v);
+}
 
 std::string numberKey(int i)
 {
@@ -87,11 +111,10 @@ void clampValue(T& v, long long lo, long long hi)
 void clampTopByte(std::uint32_t& colour, std::uint32_t maxDensity)
 {
     std::uint32_t density = colour >> 24;
-    if (density > maxDensity)
-        colour = (colour & 0x00FFFFFFu) | (maxDensity << 24);
+    if (density > maxDensity) colour = (colour & 0x00FFFFFFu) | (maxDensity << 24);
 }
 
-} // namespace
+}  // namespace
 
 AppSettings& appSettings()
 {
@@ -116,8 +139,7 @@ void clampSettingsToRanges(AppSettings& s)
     clampValue(s.SideType1, 0, 5);
     clampValue(s.SideType2, 0, 5);
     clampValue(s.ShiftAdd, 1, 500);
-    for (std::uint32_t& c : s.AnimEditCol)
-        clampTopByte(c, 128);
+    for (std::uint32_t& c : s.AnimEditCol) clampTopByte(c, 128);
     for (std::int32_t* len : {&s.LineInLen, &s.LineOutLen, &s.LineInLen2, &s.LineOutLen2, &s.BezInLen,
                               &s.BezOutLen, &s.BezInLen2, &s.BezOutLen2})
         clampValue(*len, 0, 100);
@@ -140,8 +162,7 @@ void clampSettingsToRanges(AppSettings& s)
     clampValue(s.Succ_Type, 0, 3);
     clampValue(s.Succ_Scale, 1, 100);
     // The sequence's file name prefix must not lead out of its folder.
-    if (!checkFileName(s.Succ_FileName))
-        s.Succ_FileName.clear();
+    if (!checkFileName(s.Succ_FileName)) s.Succ_FileName.clear();
 
     clampValue(s.PenBrushNo, 0, 31);
     clampValue(s.EraseBrushNo, 0, 31);
@@ -189,12 +210,12 @@ bool loadSettings(const std::string& path, AppSettings& s, WindowPlacementRecord
     LINETTA_TEXT_KEYS_AFTER_FONT(LINETTA_READ)
 
     ini.selectSection("NewSizeRecent");
-    for (int i = 0; i < kNewSizeRecentCount; ++i)
-        s.NewSizeRecent[i] = ini.getNumbered(i, d.NewSizeRecent[i]);
+    for (int i = 0; i < kNewSizeRecentCount; ++i) s.NewSizeRecent[i] = ini.getNumbered(i, d.NewSizeRecent[i]);
 
     ini.selectSection("Palette");
     for (int i = 0; i < kPaletteCount; ++i)
-        s.Palette[i] = static_cast<std::uint32_t>(ini.getNumbered(i, static_cast<std::int32_t>(d.Palette[i])));
+        s.Palette[i] =
+            static_cast<std::uint32_t>(ini.getNumbered(i, static_cast<std::int32_t>(d.Palette[i])));
 
 #undef LINETTA_READ
 #undef LINETTA_READ_WINDOW
@@ -250,18 +271,15 @@ void writeSettings(IniWriter& out, const AppSettings& s, const WindowPlacementRe
     // The field is always terminated in memory, but guard a caller that
     // filled all 32 bytes.
     std::size_t fontLen = 0;
-    while (fontLen < sizeof s.FontName && s.FontName[fontLen])
-        ++fontLen;
+    while (fontLen < sizeof s.FontName && s.FontName[fontLen]) ++fontLen;
     out.text("FontName", std::string_view(s.FontName, std::min<std::size_t>(fontLen, kFontNameSize - 1)));
     LINETTA_TEXT_KEYS_AFTER_FONT(LINETTA_WRITE)
 
     out.section("NewSizeRecent");
-    for (int i = 0; i < kNewSizeRecentCount; ++i)
-        out.number(numberKey(i), s.NewSizeRecent[i]);
+    for (int i = 0; i < kNewSizeRecentCount; ++i) out.number(numberKey(i), s.NewSizeRecent[i]);
 
     out.section("Palette");
-    for (int i = 0; i < kPaletteCount; ++i)
-        out.number(numberKey(i), static_cast<std::int32_t>(s.Palette[i]));
+    for (int i = 0; i < kPaletteCount; ++i) out.number(numberKey(i), static_cast<std::int32_t>(s.Palette[i]));
 
     writeKeyTable(s.keyTable, out);
 
@@ -269,22 +287,22 @@ void writeSettings(IniWriter& out, const AppSettings& s, const WindowPlacementRe
 #undef LINETTA_WRITE_WINDOW
 }
 
-} // namespace
+}  // namespace
 
 std::string settingsFileText(const AppSettings& settings, const WindowPlacementRecord& placement)
 {
     IniWriter out;
     writeSettings(out, settings, placement);
-    if (out.failed())
-        return std::string();
+    if (out.failed()) return std::string();
     try {
         return out.data();
     } catch (...) {
-        return std::string();   // out of memory
+        return std::string();  // out of memory
     }
 }
 
-bool saveSettings(const std::string& path, const AppSettings& settings, const WindowPlacementRecord& placement)
+bool saveSettings(const std::string& path, const AppSettings& settings,
+                  const WindowPlacementRecord& placement)
 {
     IniWriter out;
     writeSettings(out, settings, placement);
@@ -294,7 +312,6 @@ bool saveSettings(const std::string& path, const AppSettings& settings, const Wi
 bool saveSettings(const AppSettings& settings, const WindowPlacementRecord& placement)
 {
     std::string path = programFolderPath("config.ini");
-    if (path.empty())
-        return false;
+    if (path.empty()) return false;
     return saveSettings(path, settings, placement);
 }

@@ -165,6 +165,7 @@ bool loadSettings(AppSettings& settings, WindowPlacementRecord& placement);
 // The complete settings file text, in the order it is written.
 std::string settingsFileText(const AppSettings& settings, const WindowPlacementRecord& placement);
 // Writes the settings file anew; on failure the old file stays as it was.
-bool saveSettings(const std::string& path, const AppSettings& settings, const WindowPlacementRecord& placement);
+bool saveSettings(const std::string& path, const AppSettings& settings,
+                  const WindowPlacementRecord& placement);
 // Writes config.ini in the program's folder.
 bool saveSettings(const AppSettings& settings, const WindowPlacementRecord& placement);

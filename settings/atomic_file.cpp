@@ -33,16 +33,14 @@ bool writeAllAt(int fd, const unsigned char* data, std::size_t size, std::uint64
         }
         ssize_t n = ::pwrite(fd, data, chunk, static_cast<off_t>(offset));
         if (n < 0) {
-            if (errno == EINTR)
-                continue;
+            if (errno == EINTR) continue;
             return false;
         }
         if (n == 0) {
             errno = ENOSPC;
             return false;
         }
-        if (gFaultBytesLeft >= 0)
-            gFaultBytesLeft -= n;
+        if (gFaultBytesLeft >= 0) gFaultBytesLeft -= n;
         data += n;
         size -= static_cast<std::size_t>(n);
         offset += static_cast<std::uint64_t>(n);
@@ -53,10 +51,8 @@ bool writeAllAt(int fd, const unsigned char* data, std::size_t size, std::uint64
 std::string folderForTemp(const std::string& path)
 {
     std::size_t slash = path.find_last_of('/');
-    if (slash == std::string::npos)
-        return ".";
-    if (slash == 0)
-        return "/";
+    if (slash == std::string::npos) return ".";
+    if (slash == 0) return "/";
     return path.substr(0, slash);
 }
 
@@ -90,15 +86,13 @@ int createUniqueFile(const std::string& prefix, mode_t mode, std::string& name)
         std::snprintf(suffix, sizeof suffix, "%012llx", v & 0xFFFFFFFFFFFFull);
         name = prefix + suffix;
         int fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
-        if (fd >= 0)
-            return fd;
-        if (errno != EEXIST)
-            return -1;
+        if (fd >= 0) return fd;
+        if (errno != EEXIST) return -1;
     }
     return -1;
 }
 
-} // namespace
+}  // namespace
 
 void setAtomicWriteFaultForTesting(long long bytesBeforeFailure)
 {
@@ -113,12 +107,11 @@ AtomicFileWriter::~AtomicFileWriter()
 bool AtomicFileWriter::open(const std::string& path)
 {
     abort();
-    if (path.empty())
-        return false;
+    if (path.empty()) return false;
     try {
         return openTemporary(path);
     } catch (...) {
-        abort();   // out of memory while building the names
+        abort();  // out of memory while building the names
         return false;
     }
 }
@@ -130,8 +123,7 @@ bool AtomicFileWriter::openTemporary(const std::string& path)
     std::string folder = folderForTemp(target_);
     std::size_t slash = target_.find_last_of('/');
     std::string base = slash == std::string::npos ? target_ : target_.substr(slash + 1);
-    if (base.empty())
-        return false;
+    if (base.empty()) return false;
     std::string prefix = folder + (folder == "/" ? "" : "/") + "." + base + ".tmp";
 
     // A replacement keeps the old file's permission bits; a new file gets
@@ -142,21 +134,17 @@ bool AtomicFileWriter::openTemporary(const std::string& path)
     mode_t mode = 0666;
     struct stat st;
     if (::stat(target_.c_str(), &st) == 0) {
-        if (S_ISDIR(st.st_mode))
-            return false;
+        if (S_ISDIR(st.st_mode)) return false;
         // A file that could not be opened for writing is not replaced behind
         // its back (a read-only config.ini keeps the settings it holds).
-        if ((st.st_mode & 0222) == 0 || ::access(target_.c_str(), W_OK) != 0)
-            return false;
+        if ((st.st_mode & 0222) == 0 || ::access(target_.c_str(), W_OK) != 0) return false;
         keepMode = true;
         mode = st.st_mode & 07777;
     }
     std::string name;
     int fd = createUniqueFile(prefix, keepMode ? 0600 : 0666, name);
-    if (fd < 0)
-        return false;
-    if (keepMode)
-        ::fchmod(fd, mode);
+    if (fd < 0) return false;
+    if (keepMode) ::fchmod(fd, mode);
 
     buffer_ = new (std::nothrow) unsigned char[kBufferSize];
     if (!buffer_) {
@@ -175,8 +163,7 @@ bool AtomicFileWriter::openTemporary(const std::string& path)
 
 bool AtomicFileWriter::flushBuffer()
 {
-    if (buffered_ == 0)
-        return true;
+    if (buffered_ == 0) return true;
     if (!writeAllAt(fd_, buffer_, buffered_, flushed_)) {
         failed_ = true;
         return false;
@@ -188,18 +175,15 @@ bool AtomicFileWriter::flushBuffer()
 
 bool AtomicFileWriter::write(const void* data, std::size_t size)
 {
-    if (!ok())
-        return false;
-    if (size == 0)
-        return true;
+    if (!ok()) return false;
+    if (size == 0) return true;
     if (!data) {
         failed_ = true;
         return false;
     }
     const unsigned char* p = static_cast<const unsigned char*>(data);
     if (size >= kBufferSize) {
-        if (!flushBuffer())
-            return false;
+        if (!flushBuffer()) return false;
         if (!writeAllAt(fd_, p, size, flushed_)) {
             failed_ = true;
             return false;
@@ -208,8 +192,7 @@ bool AtomicFileWriter::write(const void* data, std::size_t size)
         size_ += size;
         return true;
     }
-    if (buffered_ + size > kBufferSize && !flushBuffer())
-        return false;
+    if (buffered_ + size > kBufferSize && !flushBuffer()) return false;
     std::memcpy(buffer_ + buffered_, p, size);
     buffered_ += size;
     size_ += size;
@@ -218,14 +201,12 @@ bool AtomicFileWriter::write(const void* data, std::size_t size)
 
 bool AtomicFileWriter::writeAt(std::uint64_t offset, const void* data, std::size_t size)
 {
-    if (!ok())
-        return false;
+    if (!ok()) return false;
     if (offset > size_ || size > size_ - offset || (size > 0 && !data)) {
         failed_ = true;
         return false;
     }
-    if (!flushBuffer())
-        return false;
+    if (!flushBuffer()) return false;
     if (!writeAllAt(fd_, static_cast<const unsigned char*>(data), size, offset)) {
         failed_ = true;
         return false;
@@ -235,19 +216,15 @@ bool AtomicFileWriter::writeAt(std::uint64_t offset, const void* data, std::size
 
 bool AtomicFileWriter::commit()
 {
-    if (fd_ < 0)
-        return false;
+    if (fd_ < 0) return false;
     bool good = !failed_ && flushBuffer();
-    if (good && ::fsync(fd_) != 0)
-        good = false;
+    if (good && ::fsync(fd_) != 0) good = false;
     int fd = fd_;
     fd_ = -1;
-    if (::close(fd) != 0)
-        good = false;
+    if (::close(fd) != 0) good = false;
     delete[] buffer_;
     buffer_ = nullptr;
-    if (good && ::rename(temp_.c_str(), target_.c_str()) != 0)
-        good = false;
+    if (good && ::rename(temp_.c_str(), target_.c_str()) != 0) good = false;
     if (!good) {
         ::unlink(temp_.c_str());
         temp_.clear();
@@ -286,8 +263,7 @@ void AtomicFileWriter::abort()
 bool writeFileAtomically(const std::string& path, const void* data, std::size_t size)
 {
     AtomicFileWriter out;
-    if (!out.open(path))
-        return false;
+    if (!out.open(path)) return false;
     out.write(data, size);
     return out.commit();
 }

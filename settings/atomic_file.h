@@ -70,8 +70,8 @@ private:
     bool failed_ = false;
     std::string target_;
     std::string temp_;
-    std::uint64_t size_ = 0;       // logical size including the buffer
-    std::uint64_t flushed_ = 0;    // bytes already in the file
+    std::uint64_t size_ = 0;     // logical size including the buffer
+    std::uint64_t flushed_ = 0;  // bytes already in the file
     static constexpr std::size_t kBufferSize = 65536;
     unsigned char* buffer_ = nullptr;
     std::size_t buffered_ = 0;

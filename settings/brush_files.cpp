@@ -23,14 +23,13 @@ constexpr std::size_t kZlibPiece = 8192;
 // cut on a character boundary.
 void terminateName(char* field, std::size_t size)
 {
-    if (std::memchr(field, 0, size))
-        return;
+    if (std::memchr(field, 0, size)) return;
     char copy[64];
     std::memcpy(copy, field, size);
     copySjisField(field, size, std::string_view(copy, size));
 }
 
-} // namespace
+}  // namespace
 
 bool loadBrushList(const std::string& path, BrushList& list)
 {
@@ -58,8 +57,7 @@ bool saveBrushList(const std::string& path, const BrushList& list)
     std::memcpy(data, kListMagic, 5);
     data[5] = 0;
     data[6] = kBrushCount;
-    for (int i = 0; i < kBrushCount; ++i)
-        brushEntryToBytes(list.entries[i], data + 7 + i * kBrushEntrySize);
+    for (int i = 0; i < kBrushCount; ++i) brushEntryToBytes(list.entries[i], data + 7 + i * kBrushEntrySize);
     return writeFileAtomically(path, data, sizeof data);
 }
 
@@ -74,36 +72,30 @@ bool readTipSet(const std::string& path, TipSet& set)
         return false;
     const int n = header[6];
     char names[kTipCount][kTipNameSize];
-    if (!in.readExact(names, static_cast<std::size_t>(n) * kTipNameSize))
-        return false;
+    if (!in.readExact(names, static_cast<std::size_t>(n) * kTipNameSize)) return false;
     unsigned char sizeBytes[4];
-    if (!in.readExact(sizeBytes, 4))
-        return false;
-    std::uint32_t remaining = static_cast<std::uint32_t>(sizeBytes[0]) | (static_cast<std::uint32_t>(sizeBytes[1]) << 8) |
-                              (static_cast<std::uint32_t>(sizeBytes[2]) << 16) |
-                              (static_cast<std::uint32_t>(sizeBytes[3]) << 24);
+    if (!in.readExact(sizeBytes, 4)) return false;
+    std::uint32_t remaining =
+        static_cast<std::uint32_t>(sizeBytes[0]) | (static_cast<std::uint32_t>(sizeBytes[1]) << 8) |
+        (static_cast<std::uint32_t>(sizeBytes[2]) << 16) | (static_cast<std::uint32_t>(sizeBytes[3]) << 24);
 
     const std::size_t total = static_cast<std::size_t>(n) * kTipTexels;
     std::unique_ptr<unsigned char[]> texels(new (std::nothrow) unsigned char[total > 0 ? total : 1]);
-    if (!texels)
-        return false;
+    if (!texels) return false;
 
     z_stream zs;
     std::memset(&zs, 0, sizeof zs);
-    if (inflateInit(&zs) != Z_OK)
-        return false;
+    if (inflateInit(&zs) != Z_OK) return false;
     unsigned char piece[kZlibPiece];
     zs.next_out = texels.get();
     zs.avail_out = static_cast<uInt>(total);
     bool ended = false;
     for (;;) {
         if (zs.avail_in == 0) {
-            if (remaining == 0)
-                break;   // the stream was cut short
+            if (remaining == 0) break;  // the stream was cut short
             std::size_t want = remaining < kZlibPiece ? remaining : kZlibPiece;
             std::size_t got = in.read(piece, want);
-            if (got == 0)
-                break;
+            if (got == 0) break;
             remaining -= static_cast<std::uint32_t>(got);
             zs.next_in = piece;
             zs.avail_in = static_cast<uInt>(got);
@@ -113,13 +105,11 @@ bool readTipSet(const std::string& path, TipSet& set)
             ended = true;
             break;
         }
-        if (rc != Z_OK)
-            break;   // damaged data, or more texels than the tips hold
+        if (rc != Z_OK) break;  // damaged data, or more texels than the tips hold
     }
     std::size_t produced = total - zs.avail_out;
     inflateEnd(&zs);
-    if (!ended || produced != total)
-        return false;
+    if (!ended || produced != total) return false;
 
     for (int i = 0; i < n; ++i) {
         std::memcpy(set.tips[i].name, names[i], kTipNameSize);
@@ -129,7 +119,7 @@ bool readTipSet(const std::string& path, TipSet& set)
     return true;
 }
 
-} // namespace
+}  // namespace
 
 bool loadTipSet(const std::string& path, TipSet& set)
 {
@@ -144,26 +134,22 @@ bool loadTipSet(const std::string& path, TipSet& set)
 
 bool saveTipSet(const std::string& path, TipSet& set)
 {
-    if (!set.modified)
-        return true;
+    if (!set.modified) return true;
     AtomicFileWriter out;
-    if (!out.open(path))
-        return false;
+    if (!out.open(path)) return false;
     unsigned char header[7];
     std::memcpy(header, kTipMagic, 5);
     header[5] = 0;
     header[6] = kTipCount;
     out.write(header, sizeof header);
-    for (int i = 0; i < kTipCount; ++i)
-        out.write(set.tips[i].name, kTipNameSize);
+    for (int i = 0; i < kTipCount; ++i) out.write(set.tips[i].name, kTipNameSize);
     const std::uint64_t sizeOffset = out.size();
     const unsigned char placeholder[4] = {0, 0, 0, 0};
     out.write(placeholder, 4);
 
     z_stream zs;
     std::memset(&zs, 0, sizeof zs);
-    if (deflateInit(&zs, 6) != Z_OK)
-        return false;
+    if (deflateInit(&zs, 6) != Z_OK) return false;
     unsigned char piece[kZlibPiece];
     std::uint64_t compressed = 0;
     bool good = true;
@@ -189,14 +175,13 @@ bool saveTipSet(const std::string& path, TipSet& set)
         } while (zs.avail_out == 0 || (flush == Z_FINISH && rc != Z_STREAM_END));
     }
     deflateEnd(&zs);
-    if (!good || compressed > 0xFFFFFFFFu)
-        return false;
+    if (!good || compressed > 0xFFFFFFFFu) return false;
     const std::uint32_t c = static_cast<std::uint32_t>(compressed);
     const unsigned char sizeBytes[4] = {static_cast<unsigned char>(c), static_cast<unsigned char>(c >> 8),
-                                        static_cast<unsigned char>(c >> 16), static_cast<unsigned char>(c >> 24)};
+                                        static_cast<unsigned char>(c >> 16),
+                                        static_cast<unsigned char>(c >> 24)};
     out.writeAt(sizeOffset, sizeBytes, 4);
-    if (!out.commit())
-        return false;
+    if (!out.commit()) return false;
     set.modified = false;
     return true;
 }

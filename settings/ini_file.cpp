@@ -20,16 +20,14 @@ bool IniFile::load(const std::string& path)
 {
     clear();
     std::string data;
-    if (!readWholeFile(path, data, kMaxFileSize))
-        return false;
+    if (!readWholeFile(path, data, kMaxFileSize)) return false;
     return loadText(data);
 }
 
 bool IniFile::loadText(std::string_view text)
 {
     clear();
-    if (text.empty() || text.size() > kMaxFileSize)
-        return false;
+    if (text.empty() || text.size() > kMaxFileSize) return false;
     try {
         text_.assign(text.data(), text.size());
         std::size_t breaks = 0;
@@ -41,18 +39,14 @@ bool IniFile::loadText(std::string_view text)
         std::size_t start = 0;
         for (std::size_t i = 0; i <= text_.size(); ++i) {
             bool end = i == text_.size();
-            if (!end && text_[i] != '\r' && text_[i] != '\n')
-                continue;
+            if (!end && text_[i] != '\r' && text_[i] != '\n') continue;
             std::string_view line(text_.data() + start, i - start);
             // A zero byte ends the line's text, as in the stored C string.
             std::size_t zero = line.find('\0');
-            if (zero != std::string_view::npos)
-                line = line.substr(0, zero);
+            if (zero != std::string_view::npos) line = line.substr(0, zero);
             lines_.push_back(line);
-            if (end)
-                break;
-            if (text_[i] == '\r' && i + 1 < text_.size() && text_[i + 1] == '\n')
-                ++i;
+            if (end) break;
+            if (text_[i] == '\r' && i + 1 < text_.size() && text_[i + 1] == '\n') ++i;
             start = i + 1;
         }
     } catch (...) {
@@ -75,21 +69,17 @@ void IniFile::selectSection(std::string_view name)
             break;
         }
     }
-    if (section_ < 0)
-        return;
+    if (section_ < 0) return;
     try {
         for (std::size_t i = static_cast<std::size_t>(section_) + 1; i < lines_.size(); ++i) {
             std::string_view line = lines_[i];
-            if (!line.empty() && line[0] == '[')
-                break;
+            if (!line.empty() && line[0] == '[') break;
             std::size_t eq = line.find('=');
-            if (eq == std::string_view::npos)
-                continue;
+            if (eq == std::string_view::npos) continue;
             entries_.emplace_back(line.substr(0, eq), line.substr(eq + 1));
         }
         sorted_.resize(entries_.size());
-        for (std::size_t i = 0; i < sorted_.size(); ++i)
-            sorted_[i] = static_cast<std::uint32_t>(i);
+        for (std::size_t i = 0; i < sorted_.size(); ++i) sorted_[i] = static_cast<std::uint32_t>(i);
         std::stable_sort(sorted_.begin(), sorted_.end(), [this](std::uint32_t a, std::uint32_t b) {
             return entries_[a].first < entries_[b].first;
         });
@@ -111,8 +101,7 @@ void IniFile::selectSection(std::string_view name)
         std::vector<std::uint32_t> sorted;
         sorted.reserve(unique.size());
         for (std::uint32_t idx : sorted_) {
-            if (keep[idx])
-                sorted.push_back(newIndex[idx]);
+            if (keep[idx]) sorted.push_back(newIndex[idx]);
         }
         entries_.swap(unique);
         sorted_.swap(sorted);
@@ -125,12 +114,11 @@ void IniFile::selectSection(std::string_view name)
 
 bool IniFile::findValue(std::string_view key, std::string_view& value) const
 {
-    if (section_ < 0)
-        return false;
-    auto it = std::lower_bound(sorted_.begin(), sorted_.end(), key,
-                               [this](std::uint32_t idx, std::string_view k) { return entries_[idx].first < k; });
-    if (it == sorted_.end() || entries_[*it].first != key)
-        return false;
+    if (section_ < 0) return false;
+    auto it =
+        std::lower_bound(sorted_.begin(), sorted_.end(), key,
+                         [this](std::uint32_t idx, std::string_view k) { return entries_[idx].first < k; });
+    if (it == sorted_.end() || entries_[*it].first != key) return false;
     value = entries_[*it].second;
     return true;
 }
@@ -138,8 +126,7 @@ bool IniFile::findValue(std::string_view key, std::string_view& value) const
 std::string IniFile::getText(std::string_view key, std::string_view def) const
 {
     std::string_view value;
-    if (!findValue(key, value))
-        value = def;
+    if (!findValue(key, value)) value = def;
     try {
         return std::string(value);
     } catch (...) {
@@ -147,11 +134,11 @@ std::string IniFile::getText(std::string_view key, std::string_view def) const
     }
 }
 
-void IniFile::getTextField(std::string_view key, char* field, std::size_t fieldSize, std::string_view def) const
+void IniFile::getTextField(std::string_view key, char* field, std::size_t fieldSize,
+                           std::string_view def) const
 {
     std::string_view value;
-    if (!findValue(key, value))
-        value = def;
+    if (!findValue(key, value)) value = def;
     copyToFieldUtf8(field, fieldSize, value);
 }
 
@@ -171,16 +158,14 @@ std::int32_t IniFile::parseNumber(std::string_view value)
         result = result * 10u + static_cast<std::uint32_t>(value[i] - '0');
         ++i;
     }
-    if (negative)
-        result = 0u - result;
+    if (negative) result = 0u - result;
     return static_cast<std::int32_t>(result);
 }
 
 std::int32_t IniFile::getNumber(std::string_view key, std::int32_t def) const
 {
     std::string_view value;
-    if (!findValue(key, value))
-        return def;
+    if (!findValue(key, value)) return def;
     return parseNumber(value);
 }
 
@@ -193,8 +178,7 @@ std::int32_t IniFile::getNumbered(int index, std::int32_t def) const
 
 void IniWriter::append(std::string_view s)
 {
-    if (failed_)
-        return;
+    if (failed_) return;
     try {
         out_.append(s.data(), s.size());
     } catch (...) {
@@ -222,8 +206,7 @@ void IniWriter::number(std::string_view key, long long value)
 void IniWriter::text(std::string_view key, std::string_view text)
 {
     std::size_t end = text.find_first_of(std::string_view("\r\n\0", 3));
-    if (end != std::string_view::npos)
-        text = text.substr(0, end);
+    if (end != std::string_view::npos) text = text.substr(0, end);
     append(key);
     append("=");
     append(text);
@@ -232,7 +215,6 @@ void IniWriter::text(std::string_view key, std::string_view text)
 
 bool IniWriter::writeTo(const std::string& path) const
 {
-    if (failed_)
-        return false;
+    if (failed_) return false;
     return writeFileAtomically(path, out_.data(), out_.size());
 }

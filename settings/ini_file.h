@@ -44,8 +44,7 @@ public:
     std::string getText(std::string_view key, std::string_view def) const;
     // As getText, stored in a fixed field of `fieldSize` bytes: at most
     // fieldSize - 1 bytes, cut on a UTF-8 character boundary, zero-terminated.
-    void getTextField(std::string_view key, char* field, std::size_t fieldSize,
-                      std::string_view def) const;
+    void getTextField(std::string_view key, char* field, std::size_t fieldSize, std::string_view def) const;
     // Value read as a decimal number: optional leading white space, optional
     // sign, then digits up to the first non-digit (wrapping modulo 2^32); a
     // value without digits reads as 0. `def` only when the key is missing.
@@ -71,7 +70,7 @@ private:
     std::vector<std::string_view> lines_;
     long section_ = -1;
     std::vector<std::pair<std::string_view, std::string_view>> entries_;
-    std::vector<std::uint32_t> sorted_;   // indexes into entries_, sorted by key
+    std::vector<std::uint32_t> sorted_;  // indexes into entries_, sorted by key
 };
 
 // Builds an INI file from scratch: every line ends in CR LF.

@@ -15,20 +15,17 @@ InputFile::~InputFile()
 bool InputFile::open(const std::string& path)
 {
     close();
-    if (path.empty())
-        return false;
+    if (path.empty()) return false;
     // O_NONBLOCK so that opening a FIFO cannot hang before the type check.
     int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-    if (fd < 0)
-        return false;
+    if (fd < 0) return false;
     struct stat st;
     if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
         ::close(fd);
         return false;
     }
     int flags = ::fcntl(fd, F_GETFL);
-    if (flags >= 0)
-        ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
+    if (flags >= 0) ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
     fd_ = fd;
     size_ = static_cast<unsigned long long>(st.st_size);
     return true;
@@ -45,19 +42,16 @@ void InputFile::close()
 
 std::size_t InputFile::read(void* data, std::size_t size)
 {
-    if (fd_ < 0)
-        return 0;
+    if (fd_ < 0) return 0;
     unsigned char* p = static_cast<unsigned char*>(data);
     std::size_t total = 0;
     while (total < size) {
         ssize_t n = ::read(fd_, p + total, size - total);
         if (n < 0) {
-            if (errno == EINTR)
-                continue;
+            if (errno == EINTR) continue;
             break;
         }
-        if (n == 0)
-            break;
+        if (n == 0) break;
         total += static_cast<std::size_t>(n);
     }
     return total;
@@ -72,10 +66,8 @@ bool readWholeFile(const std::string& path, std::string& out, std::size_t maxSiz
 {
     out.clear();
     InputFile in;
-    if (!in.open(path))
-        return false;
-    if (in.fileSize() > maxSize)
-        return false;
+    if (!in.open(path)) return false;
+    if (in.fileSize() > maxSize) return false;
     try {
         out.resize(static_cast<std::size_t>(in.fileSize()));
     } catch (...) {

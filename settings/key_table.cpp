@@ -37,8 +37,7 @@ const unsigned char kDefaultKeyTableData[KeyTable::kCount * 2] = {
 int KeyTable::findCommand(std::uint8_t command) const
 {
     for (int i = 0; i < kCount; ++i) {
-        if (commandOf(entries[i]) == command)
-            return i;
+        if (commandOf(entries[i]) == command) return i;
     }
     return -1;
 }
@@ -63,26 +62,24 @@ void locateDragBlock(KeyTable& table)
 // Index of a key spelt exactly as "%d" writes a non-negative number.
 bool parseIndexKey(std::string_view key, long long& index)
 {
-    if (key.empty() || key.size() > 10)
-        return false;
-    if (key.size() > 1 && key[0] == '0')
-        return false;
+    if (key.empty() || key.size() > 10) return false;
+    if (key.size() > 1 && key[0] == '0') return false;
     long long v = 0;
     for (char c : key) {
-        if (c < '0' || c > '9')
-            return false;
+        if (c < '0' || c > '9') return false;
         v = v * 10 + (c - '0');
     }
     index = v;
     return true;
 }
 
-} // namespace
+}  // namespace
 
 void loadDefaultKeyTable(KeyTable& table)
 {
     for (int i = 0; i < KeyTable::kCount; ++i)
-        table.entries[i] = static_cast<std::uint16_t>(kDefaultKeyTableData[2 * i] | (kDefaultKeyTableData[2 * i + 1] << 8));
+        table.entries[i] =
+            static_cast<std::uint16_t>(kDefaultKeyTableData[2 * i] | (kDefaultKeyTableData[2 * i + 1] << 8));
     locateDragBlock(table);
 }
 
@@ -111,14 +108,11 @@ void loadKeyTable(KeyTable& table, IniFile& ini)
         }
         std::sort(items.begin(), items.end(), [](const Item& a, const Item& b) { return a.index < b.index; });
         for (const Item& item : items) {
-            if (item.value == -1)
-                continue;
+            if (item.value == -1) continue;
             std::int32_t command = item.value >> 8;
-            if (command < 0 || command > 0xFF)
-                continue;
+            if (command < 0 || command > 0xFF) continue;
             int pos = table.findCommand(static_cast<std::uint8_t>(command));
-            if (pos >= 0)
-                table.entries[pos] = static_cast<std::uint16_t>(item.value & 0xFFFF);
+            if (pos >= 0) table.entries[pos] = static_cast<std::uint16_t>(item.value & 0xFFFF);
         }
     }
     locateDragBlock(table);

@@ -6,8 +6,7 @@
 int RecentFileList::visibleCount() const
 {
     int n = 0;
-    while (n < kRecentFileCount && !entries[n].empty())
-        ++n;
+    while (n < kRecentFileCount && !entries[n].empty()) ++n;
     return n;
 }
 
@@ -23,8 +22,7 @@ RecentFileList loadRecentFiles(const std::string& iniPath)
         IniFile ini;
         ini.load(iniPath);
         ini.selectSection("File");
-        for (int i = 0; i < kRecentFileCount; ++i)
-            list.entries[i] = ini.getText(std::to_string(i), "");
+        for (int i = 0; i < kRecentFileCount; ++i) list.entries[i] = ini.getText(std::to_string(i), "");
     } catch (...) {
         // Out of memory: the file counts as unreadable.
         list = RecentFileList();
@@ -36,8 +34,7 @@ bool saveRecentFiles(const std::string& iniPath, const RecentFileList& list)
 {
     IniWriter out;
     out.section("File");
-    for (int i = 0; i < kRecentFileCount; ++i)
-        out.text(std::to_string(i), list.entries[i]);
+    for (int i = 0; i < kRecentFileCount; ++i) out.text(std::to_string(i), list.entries[i]);
     return out.writeTo(iniPath);
 }
 
@@ -49,20 +46,16 @@ bool addToRecentList(RecentFileList& list, std::string_view path)
         RecentFileList next = list;
         int found = -1;
         for (int i = 0; i < kRecentFileCount; ++i) {
-            if (next.entries[i] == path)
-                found = i;
+            if (next.entries[i] == path) found = i;
         }
         if (found >= 0 && found < kRecentFileCount - 1) {
-            for (int i = found; i < kRecentFileCount - 1; ++i)
-                next.entries[i] = next.entries[i + 1];
+            for (int i = found; i < kRecentFileCount - 1; ++i) next.entries[i] = next.entries[i + 1];
         }
-        for (int i = kRecentFileCount - 1; i > 0; --i)
-            next.entries[i] = std::move(next.entries[i - 1]);
+        for (int i = kRecentFileCount - 1; i > 0; --i) next.entries[i] = std::move(next.entries[i - 1]);
         next.entries[0].assign(path.data(), path.size());
-        for (int i = 0; i < kRecentFileCount; ++i)
-            list.entries[i].swap(next.entries[i]);
+        for (int i = 0; i < kRecentFileCount; ++i) list.entries[i].swap(next.entries[i]);
     } catch (...) {
-        return false;   // out of memory: the list stays as it was
+        return false;  // out of memory: the list stays as it was
     }
     return true;
 }
@@ -70,22 +63,19 @@ bool addToRecentList(RecentFileList& list, std::string_view path)
 bool addRecentFile(const std::string& iniPath, std::string_view path)
 {
     RecentFileList list = loadRecentFiles(iniPath);
-    if (!addToRecentList(list, path))
-        return false;
+    if (!addToRecentList(list, path)) return false;
     return saveRecentFiles(iniPath, list);
 }
 
 bool addRecentFile(std::string_view path)
 {
     std::string ini = recentFilesPath();
-    if (ini.empty())
-        return false;
+    if (ini.empty()) return false;
     return addRecentFile(ini, path);
 }
 
 std::string recentFileEntry(const std::string& iniPath, int index)
 {
-    if (index < 0 || index >= kRecentFileCount)
-        return std::string();
+    if (index < 0 || index >= kRecentFileCount) return std::string();
     return std::move(loadRecentFiles(iniPath).entries[index]);
 }

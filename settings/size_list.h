@@ -17,10 +17,22 @@ constexpr SizeListItem kSizeItemHasDensity = 1u << 25;
 // A diameter of 0 or less gives no diameter, a density of 0 or less no density.
 SizeListItem makeSizeListItem(int diameter, int density);
 
-inline bool sizeItemHasDiameter(SizeListItem item) { return (item & kSizeItemHasDiameter) != 0; }
-inline bool sizeItemHasDensity(SizeListItem item) { return (item & kSizeItemHasDensity) != 0; }
-inline int sizeItemDiameter(SizeListItem item) { return static_cast<int>(item & 0xFFFF); }
-inline int sizeItemDensity(SizeListItem item) { return static_cast<int>((item >> 16) & 0xFF); }
+inline bool sizeItemHasDiameter(SizeListItem item)
+{
+    return (item & kSizeItemHasDiameter) != 0;
+}
+inline bool sizeItemHasDensity(SizeListItem item)
+{
+    return (item & kSizeItemHasDensity) != 0;
+}
+inline int sizeItemDiameter(SizeListItem item)
+{
+    return static_cast<int>(item & 0xFFFF);
+}
+inline int sizeItemDensity(SizeListItem item)
+{
+    return static_cast<int>((item >> 16) & 0xFF);
+}
 
 // The user's list of favourite sizes and densities, stored in slist.dat.
 // Every change sets the modified mark; the file is written only when it is set.
@@ -35,7 +47,7 @@ public:
     int capacity() const { return capacity_; }
     bool modified() const { return modified_; }
     void setModified(bool modified) { modified_ = modified; }
-    SizeListItem item(int index) const;   // 0 outside the list
+    SizeListItem item(int index) const;  // 0 outside the list
     const SizeListItem* items() const { return items_.get(); }
 
     // Each returns false (and changes nothing) when the list is full, the

@@ -18,25 +18,36 @@ constexpr uint32_t kLevelFill = 0x9E9FF9;
 constexpr uint32_t kEmpty = 0xEAEDFF;
 constexpr uint32_t kGreyBox = 0x808080;
 
-void notifyParentOf(WindowHandle control, int code) {
+void notifyParentOf(WindowHandle control, int code)
+{
     WindowHandle parent = getParent(control);
-    if (parent) sendMessage(parent, WM_COMMAND, makeWParam(getDlgCtrlId(control), code), reinterpret_cast<LParam>(control));
+    if (parent)
+        sendMessage(parent, WM_COMMAND, makeWParam(getDlgCtrlId(control), code),
+                    reinterpret_cast<LParam>(control));
 }
 
-void repaintNow(WindowHandle w) {
+void repaintNow(WindowHandle w)
+{
     invalidateRect(w, nullptr, false);
     updateWindow(w);
 }
 
-void hline(SurfaceHandle s, int x1, int x2, int y, uint32_t c) { surfaceFillRect(s, {x1, y, x2, y + 1}, c); }
-void vline(SurfaceHandle s, int x, int y1, int y2, uint32_t c) { surfaceFillRect(s, {x, y1, x + 1, y2}, c); }
+void hline(SurfaceHandle s, int x1, int x2, int y, uint32_t c)
+{
+    surfaceFillRect(s, {x1, y, x2, y + 1}, c);
+}
+void vline(SurfaceHandle s, int x, int y1, int y2, uint32_t c)
+{
+    surfaceFillRect(s, {x, y1, x + 1, y2}, c);
+}
 
 }  // namespace
 
 // ---------------------------------------------------------------------------------------------------
 // Value bar
 
-bool ValueBar::attachValueBar(WindowHandle dialog, int id, int32_t mn, int32_t mx, int32_t v, bool t) {
+bool ValueBar::attachValueBar(WindowHandle dialog, int id, int32_t mn, int32_t mx, int32_t v, bool t)
+{
     min = mn;
     max = mx;
     value = v;
@@ -45,15 +56,23 @@ bool ValueBar::attachValueBar(WindowHandle dialog, int id, int32_t mn, int32_t m
     return attachToControl(this, dialog, id);
 }
 
-void ValueBar::setValue(int32_t v, bool repaintIt) {
+void ValueBar::setValue(int32_t v, bool repaintIt)
+{
     value = v;
     if (repaintIt) repaint();
 }
 
-void ValueBar::repaint() { repaintNow(hwnd); }
-void ValueBar::notify(int code) { notifyParentOf(hwnd, code); }
+void ValueBar::repaint()
+{
+    repaintNow(hwnd);
+}
+void ValueBar::notify(int code)
+{
+    notifyParentOf(hwnd, code);
+}
 
-void ValueBar::setFromPointer(int x, bool snap, int code, bool force) {
+void ValueBar::setFromPointer(int x, bool snap, int code, bool force)
+{
     WinRect c;
     getClientRect(hwnd, &c);
     int64_t span = c.width() - 9;
@@ -69,7 +88,8 @@ void ValueBar::setFromPointer(int x, bool snap, int code, bool force) {
     }
 }
 
-void ValueBar::leftPress(unsigned keys, int x, int y) {
+void ValueBar::leftPress(unsigned keys, int x, int y)
+{
     if (dragState != 0) return;
     WinRect c;
     getClientRect(hwnd, &c);
@@ -96,7 +116,8 @@ void ValueBar::leftPress(unsigned keys, int x, int y) {
     }
 }
 
-void ValueBar::rightPress(unsigned keys, int x) {
+void ValueBar::rightPress(unsigned keys, int x)
+{
     if (dragState != 0) return;
     if (keys & MK_SHIFT) {
         if (value != min) {
@@ -111,32 +132,40 @@ void ValueBar::rightPress(unsigned keys, int x) {
     setFromPointer(x, true, 1, true);
 }
 
-int ValueBar::onLButtonDown(unsigned keys, int x, int y) {
+int ValueBar::onLButtonDown(unsigned keys, int x, int y)
+{
     leftPress(keys, static_cast<int16_t>(x), static_cast<int16_t>(y));
     return 1;
 }
-int ValueBar::onLButtonDblClk(unsigned keys, int x, int y) {
+int ValueBar::onLButtonDblClk(unsigned keys, int x, int y)
+{
     leftPress(keys, static_cast<int16_t>(x), static_cast<int16_t>(y));
     return 1;
 }
-int ValueBar::onRButtonDown(unsigned keys, int x, int) {
+int ValueBar::onRButtonDown(unsigned keys, int x, int)
+{
     rightPress(keys, static_cast<int16_t>(x));
     return 1;
 }
-int ValueBar::onRButtonDblClk(unsigned keys, int x, int) {
+int ValueBar::onRButtonDblClk(unsigned keys, int x, int)
+{
     if (keys & MK_SHIFT) rightPress(keys, static_cast<int16_t>(x));
     return 1;
 }
 
-int ValueBar::onMouseMove(unsigned keys, int x, int) {
+int ValueBar::onMouseMove(unsigned keys, int x, int)
+{
     // The pointer may be outside the bar while captured: the position is signed.
     int sx = static_cast<int16_t>(x);
-    if (dragState == 1) setFromPointer(sx, (keys & MK_CONTROL) != 0, 0, false);
-    else if (dragState == 2) setFromPointer(sx, true, 0, false);
+    if (dragState == 1)
+        setFromPointer(sx, (keys & MK_CONTROL) != 0, 0, false);
+    else if (dragState == 2)
+        setFromPointer(sx, true, 0, false);
     return 1;
 }
 
-int ValueBar::onLButtonUp(unsigned, int, int) {
+int ValueBar::onLButtonUp(unsigned, int, int)
+{
     if (dragState == 1) {
         releaseCapture();
         dragState = 0;
@@ -145,7 +174,8 @@ int ValueBar::onLButtonUp(unsigned, int, int) {
     return 1;
 }
 
-int ValueBar::onRButtonUp(unsigned, int, int) {
+int ValueBar::onRButtonUp(unsigned, int, int)
+{
     if (dragState == 2) {
         releaseCapture();
         dragState = 0;
@@ -154,7 +184,8 @@ int ValueBar::onRButtonUp(unsigned, int, int) {
     return 1;
 }
 
-int ValueBar::onPaint() {
+int ValueBar::onPaint()
+{
     PaintStruct ps;
     SurfaceHandle s = beginPaint(hwnd, &ps);
     if (!s) return 1;
@@ -174,7 +205,9 @@ int ValueBar::onPaint() {
     WinRect B{R.left, R.top, R.right - 6, R.bottom};
     int F = B.left;
     if (value > min && max != min)
-        F = B.left + 1 + static_cast<int>((static_cast<int64_t>(value) - min) * (R.right - R.left - 7) / (static_cast<int64_t>(max) - min));
+        F = B.left + 1 +
+            static_cast<int>((static_cast<int64_t>(value) - min) * (R.right - R.left - 7) /
+                             (static_cast<int64_t>(max) - min));
     F = std::min(F, B.right);
     if (F > B.left) surfaceFillRect(s, {B.left, B.top, F, B.bottom}, kValueFill);
     if (F < B.right) surfaceFillRect(s, {F, B.top, B.right, B.bottom}, kEmpty);
@@ -200,7 +233,8 @@ int ValueBar::onPaint() {
 // ---------------------------------------------------------------------------------------------------
 // Level bar
 
-bool LevelBar::attachLevelBar(WindowHandle dialog, int id, int32_t mn, int32_t mx, int32_t v) {
+bool LevelBar::attachLevelBar(WindowHandle dialog, int id, int32_t mn, int32_t mx, int32_t v)
+{
     min = mn;
     max = mx;
     value = v;
@@ -208,12 +242,14 @@ bool LevelBar::attachLevelBar(WindowHandle dialog, int id, int32_t mn, int32_t m
     return attachToControl(this, dialog, id);
 }
 
-void LevelBar::setValue(int32_t v, bool repaintIt) {
+void LevelBar::setValue(int32_t v, bool repaintIt)
+{
     value = v;
     if (repaintIt) repaintNow(hwnd);
 }
 
-void LevelBar::setFromPointer(int x) {
+void LevelBar::setFromPointer(int x)
+{
     WinRect c;
     getClientRect(hwnd, &c);
     int64_t span = c.width() - 3;
@@ -227,19 +263,22 @@ void LevelBar::setFromPointer(int x) {
     }
 }
 
-int LevelBar::onLButtonDown(unsigned, int x, int) {
+int LevelBar::onLButtonDown(unsigned, int x, int)
+{
     setCapture(hwnd);
     dragging = true;
     setFromPointer(static_cast<int16_t>(x));
     return 1;
 }
 
-int LevelBar::onMouseMove(unsigned, int x, int) {
+int LevelBar::onMouseMove(unsigned, int x, int)
+{
     if (dragging) setFromPointer(static_cast<int16_t>(x));
     return 1;
 }
 
-int LevelBar::onLButtonUp(unsigned, int, int) {
+int LevelBar::onLButtonUp(unsigned, int, int)
+{
     if (dragging) {
         releaseCapture();
         dragging = false;
@@ -248,7 +287,8 @@ int LevelBar::onLButtonUp(unsigned, int, int) {
     return 1;
 }
 
-int LevelBar::onPaint() {
+int LevelBar::onPaint()
+{
     PaintStruct ps;
     SurfaceHandle s = beginPaint(hwnd, &ps);
     if (!s) return 1;
@@ -258,7 +298,9 @@ int LevelBar::onPaint() {
     WinRect R{c.left + 1, c.top + 1, c.right - 1, c.bottom - 1};
     int F = R.left;
     if (value != min && max != min)
-        F = R.left + 1 + static_cast<int>(static_cast<int64_t>(R.right - R.left - 1) * (static_cast<int64_t>(value) - min) / (static_cast<int64_t>(max) - min));
+        F = R.left + 1 +
+            static_cast<int>(static_cast<int64_t>(R.right - R.left - 1) *
+                             (static_cast<int64_t>(value) - min) / (static_cast<int64_t>(max) - min));
     F = std::clamp(F, R.left, R.right);
     if (F > R.left) surfaceFillRect(s, {R.left, R.top, F, R.bottom}, kLevelFill);
     if (F < R.right) surfaceFillRect(s, {F, R.top, R.right, R.bottom}, kEmpty);
@@ -269,21 +311,30 @@ int LevelBar::onPaint() {
 // ---------------------------------------------------------------------------------------------------
 // Colour button, arrow button, swatch
 
-uint32_t swapRedBlue(uint32_t x) { return ((x & 0xFF) << 16) | (x & 0xFF00) | ((x >> 16) & 0xFF); }
+uint32_t swapRedBlue(uint32_t x)
+{
+    return ((x & 0xFF) << 16) | (x & 0xFF00) | ((x >> 16) & 0xFF);
+}
 
-bool ColourButton::attachColourButton(WindowHandle dialog, int id, uint32_t rgb) {
+bool ColourButton::attachColourButton(WindowHandle dialog, int id, uint32_t rgb)
+{
     platformColour = swapRedBlue(rgb);
     return attachToControl(this, dialog, id);
 }
 
-void ColourButton::setColour(uint32_t rgb) {
+void ColourButton::setColour(uint32_t rgb)
+{
     platformColour = swapRedBlue(rgb);
     if (hwnd) repaintNow(hwnd);
 }
 
-uint32_t ColourButton::colour() const { return swapRedBlue(platformColour); }
+uint32_t ColourButton::colour() const
+{
+    return swapRedBlue(platformColour);
+}
 
-bool ColourButton::drawColourButton(const DrawItemStruct* item) {
+bool ColourButton::drawColourButton(const DrawItemStruct* item)
+{
     if (!item || !hwnd || item->item != hwnd) return false;
     SurfaceHandle s = item->surface;
     bool pressed = (item->itemState & ODS_SELECTED) != 0;
@@ -300,9 +351,13 @@ bool ColourButton::drawColourButton(const DrawItemStruct* item) {
     return true;
 }
 
-bool ArrowButton::attachArrowButton(WindowHandle dialog, int id) { return attachToControl(this, dialog, id); }
+bool ArrowButton::attachArrowButton(WindowHandle dialog, int id)
+{
+    return attachToControl(this, dialog, id);
+}
 
-bool ArrowButton::drawArrowButton(const DrawItemStruct* item) {
+bool ArrowButton::drawArrowButton(const DrawItemStruct* item)
+{
     if (!item || !hwnd || item->item != hwnd) return false;
     SurfaceHandle s = item->surface;
     bool pressed = (item->itemState & ODS_SELECTED) != 0;
@@ -315,17 +370,20 @@ bool ArrowButton::drawArrowButton(const DrawItemStruct* item) {
     return true;
 }
 
-bool ColourSwatch::attachSwatch(WindowHandle dialog, int id, uint32_t c) {
+bool ColourSwatch::attachSwatch(WindowHandle dialog, int id, uint32_t c)
+{
     rgb = c;
     return attachToControl(this, dialog, id);
 }
 
-void ColourSwatch::setColour(uint32_t c) {
+void ColourSwatch::setColour(uint32_t c)
+{
     rgb = c;
     if (hwnd) repaintNow(hwnd);
 }
 
-int ColourSwatch::onPaint() {
+int ColourSwatch::onPaint()
+{
     PaintStruct ps;
     SurfaceHandle s = beginPaint(hwnd, &ps);
     if (!s) return 1;
@@ -339,7 +397,8 @@ int ColourSwatch::onPaint() {
 // ---------------------------------------------------------------------------------------------------
 // Image box
 
-FitResult fitPicture(int pw, int ph, int bw, int bh) {
+FitResult fitPicture(int pw, int ph, int bw, int bh)
+{
     FitResult f;
     if (pw <= 0 || ph <= 0) return f;
     if (pw <= bw && ph <= bh) {
@@ -361,7 +420,8 @@ FitResult fitPicture(int pw, int ph, int bw, int bh) {
     return f;
 }
 
-bool ImageBox::attachImageBox(WindowHandle dialog, int id) {
+bool ImageBox::attachImageBox(WindowHandle dialog, int id)
+{
     if (!attachToControl(this, dialog, id)) return false;
     WinRect c;
     getClientRect(hwnd, &c);
@@ -370,12 +430,14 @@ bool ImageBox::attachImageBox(WindowHandle dialog, int id) {
     return true;
 }
 
-void ImageBox::clearImageBox() {
+void ImageBox::clearImageBox()
+{
     if (!image.isEmpty()) image.fill(kGreyBox);
     if (hwnd) repaintNow(hwnd);
 }
 
-bool ImageBox::showPicture(const Image32& picture) {
+bool ImageBox::showPicture(const Image32& picture)
+{
     if (image.isEmpty() || picture.isEmpty()) {
         clearImageBox();
         return false;
@@ -400,7 +462,8 @@ bool ImageBox::showPicture(const Image32& picture) {
     return true;
 }
 
-bool ImageBox::showPictureFile(const std::string& path) {
+bool ImageBox::showPictureFile(const std::string& path)
+{
     Image32 picture;
     bool alpha = false;
     if (!loadPicture(path, picture, alpha)) {
@@ -410,11 +473,13 @@ bool ImageBox::showPictureFile(const std::string& path) {
     return showPicture(picture);
 }
 
-int ImageBox::onPaint() {
+int ImageBox::onPaint()
+{
     PaintStruct ps;
     SurfaceHandle s = beginPaint(hwnd, &ps);
     if (!s) return 1;
-    if (!image.isEmpty()) surfaceBlitImage32(s, 0, 0, image.width, image.height, image.pixels, image.width, image.height, 0, 0);
+    if (!image.isEmpty())
+        surfaceBlitImage32(s, 0, 0, image.width, image.height, image.pixels, image.width, image.height, 0, 0);
     endPaint(hwnd, &ps);
     return 1;
 }

@@ -11,7 +11,7 @@
 class ValueBar : public SubclassedControl {
 public:
     int32_t min = 0, max = 100;
-    int32_t value = 0;     // always within min..max
+    int32_t value = 0;      // always within min..max
     int16_t dragState = 0;  // 0 none, 1 left drag, 2 right drag
     int16_t tenths = 0;     // nonzero: shown as tenths
 

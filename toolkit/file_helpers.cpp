@@ -11,23 +11,28 @@
 
 namespace fs = std::filesystem;
 
-bool fileExists(const char* pathUtf8) {
+bool fileExists(const char* pathUtf8)
+{
     if (!pathUtf8 || !*pathUtf8) return false;
     std::error_code ec;
     return fs::is_regular_file(fs::path(pathUtf8), ec);
 }
 
-bool isDirectoryPath(const char* pathUtf8) {
+bool isDirectoryPath(const char* pathUtf8)
+{
     if (!pathUtf8 || !*pathUtf8) return false;
     std::error_code ec;
     return fs::is_directory(fs::path(pathUtf8), ec);
 }
 
 namespace {
-bool matchPattern(const std::string& name, const std::string& pattern) {
+bool matchPattern(const std::string& name, const std::string& pattern)
+{
     // Iterative match with backtracking over the last star.
     size_t n = 0, p = 0, star = std::string::npos, mark = 0;
-    auto eq = [](char a, char b) { return std::tolower(static_cast<unsigned char>(a)) == std::tolower(static_cast<unsigned char>(b)); };
+    auto eq = [](char a, char b) {
+        return std::tolower(static_cast<unsigned char>(a)) == std::tolower(static_cast<unsigned char>(b));
+    };
     while (n < name.size()) {
         if (p < pattern.size() && (pattern[p] == '?' || eq(pattern[p], name[n]))) {
             ++n;
@@ -47,14 +52,17 @@ bool matchPattern(const std::string& name, const std::string& pattern) {
 }
 }  // namespace
 
-bool wildcardMatch(const std::string& name, const std::string& pattern) {
+bool wildcardMatch(const std::string& name, const std::string& pattern)
+{
     if (matchPattern(name, pattern)) return true;
     // As in the classic file search, a trailing ".*" also matches a name without an extension ("*.*" is
     // every file).
-    return pattern.size() >= 2 && pattern.compare(pattern.size() - 2, 2, ".*") == 0 && matchPattern(name + ".", pattern);
+    return pattern.size() >= 2 && pattern.compare(pattern.size() - 2, 2, ".*") == 0 &&
+           matchPattern(name + ".", pattern);
 }
 
-bool FileSearch::first(const std::string& folder, const std::string& pattern, std::string* name) {
+bool FileSearch::first(const std::string& folder, const std::string& pattern, std::string* name)
+{
     entries_.clear();
     index_ = 0;
     std::error_code ec;
@@ -70,28 +78,35 @@ bool FileSearch::first(const std::string& folder, const std::string& pattern, st
     return next(name);
 }
 
-bool FileSearch::next(std::string* name) {
+bool FileSearch::next(std::string* name)
+{
     if (index_ >= entries_.size()) return false;
     if (name) *name = entries_[index_].first;
     ++index_;
     return true;
 }
 
-void FileSearch::close() {
+void FileSearch::close()
+{
     entries_.clear();
     index_ = 0;
 }
 
-bool FileSearch::isDirectory() const { return index_ > 0 && index_ <= entries_.size() && entries_[index_ - 1].second; }
+bool FileSearch::isDirectory() const
+{
+    return index_ > 0 && index_ <= entries_.size() && entries_[index_ - 1].second;
+}
 
-std::string programFolder() {
+std::string programFolder()
+{
     std::error_code ec;
     fs::path exe = fs::read_symlink("/proc/self/exe", ec);
     if (ec) return fs::current_path(ec).string();
     return exe.parent_path().string();
 }
 
-bool openProgramFile(const char* name) {
+bool openProgramFile(const char* name)
+{
     if (!name) return false;
     std::string p = (fs::path(programFolder()) / fs::path(name)).string();
     return shellOpen(p.c_str());

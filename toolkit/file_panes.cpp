@@ -26,19 +26,41 @@ const DialogControl kSaveControls[] = {
     {"EDIT", "", 1003, 162, 3, 20, 12, ES_NUMBER | WS_TABSTOP | WS_BORDER, 0, false},
     {"msctls_updown32", "", 1004, 182, 3, 9, 12, kSpin, 0, false},
     {"STATIC", "[0-9]", 0, 194, 5, 24, 9, SS_LEFT, 0, false},
-    {"BUTTON", "(LNT) ﾌﾟﾚﾋﾞｭｰ用ｲﾒｰｼﾞを書き込まない", 1005, 4, 19, 200, 10, BS_AUTOCHECKBOX | WS_TABSTOP, 0, false},
+    {"BUTTON", "(LNT) ﾌﾟﾚﾋﾞｭｰ用ｲﾒｰｼﾞを書き込まない", 1005, 4, 19, 200, 10, BS_AUTOCHECKBOX | WS_TABSTOP, 0,
+     false},
 };
-const DialogTemplate kSavePane{kSaveOptionsPaneTemplate, "", 0, 0, 230, 32, WS_CHILD | DS_CONTROL | DS_3DLOOK, 0,
-                               nullptr, 9, kSaveControls, static_cast<int>(std::size(kSaveControls))};
+const DialogTemplate kSavePane{kSaveOptionsPaneTemplate,
+                               "",
+                               0,
+                               0,
+                               230,
+                               32,
+                               WS_CHILD | DS_CONTROL | DS_3DLOOK,
+                               0,
+                               nullptr,
+                               9,
+                               kSaveControls,
+                               static_cast<int>(std::size(kSaveControls))};
 
 const DialogControl kPreviewControls[] = {
     {"STATIC", "", 1001, 4, 2, 65, 68, SS_GRAYRECT, 0, false},
     {"BUTTON", "プレビュー", 1002, 74, 2, 50, 10, BS_AUTOCHECKBOX | WS_TABSTOP, 0, false},
 };
-const DialogTemplate kPreviewPane{kPreviewPaneTemplate, "", 0, 0, 130, 72, WS_CHILD | DS_CONTROL | DS_3DLOOK, 0,
-                                  nullptr, 9, kPreviewControls, static_cast<int>(std::size(kPreviewControls))};
+const DialogTemplate kPreviewPane{kPreviewPaneTemplate,
+                                  "",
+                                  0,
+                                  0,
+                                  130,
+                                  72,
+                                  WS_CHILD | DS_CONTROL | DS_3DLOOK,
+                                  0,
+                                  nullptr,
+                                  9,
+                                  kPreviewControls,
+                                  static_cast<int>(std::size(kPreviewControls))};
 
-void centreInWorkArea(WindowHandle dialog) {
+void centreInWorkArea(WindowHandle dialog)
+{
     WinRect work, wr;
     if (!dialog || !getWorkArea(&work) || !getWindowRect(dialog, &wr)) return;
     int left = work.left + (work.width() - wr.width()) / 2;
@@ -47,7 +69,8 @@ void centreInWorkArea(WindowHandle dialog) {
 }
 
 struct SavePane : DialogObject {
-    int onInitDialog(LResult* result) override {
+    int onInitDialog(LResult* result) override
+    {
         AppSettings& s = appSettings();
         setSpinRange(hwnd, 1002, 1, 100);
         setSpinRange(hwnd, 1004, 0, 9);
@@ -57,7 +80,8 @@ struct SavePane : DialogObject {
         *result = 0;  // the file name keeps the focus
         return 1;
     }
-    int onNotify(int, NotifyHeader* h, LResult*) override {
+    int onNotify(int, NotifyHeader* h, LResult*) override
+    {
         if (!h) return 0;
         if (h->code == CDN_INITDONE) {
             centreInWorkArea(getParent(hwnd));
@@ -78,28 +102,36 @@ constexpr uint16_t kPreviewBit = 0x0200;
 
 struct PreviewPane : DialogObject {
     ImageBox box;
-    void showCurrent() {
+    void showCurrent()
+    {
         char buf[4096];
         fileDialogCurrentPath(hwnd, buf, sizeof buf);
-        if (buf[0] && fileExists(buf)) box.showPictureFile(buf);
-        else box.clearImageBox();
+        if (buf[0] && fileExists(buf))
+            box.showPictureFile(buf);
+        else
+            box.clearImageBox();
     }
-    int onInitDialog(LResult* result) override {
+    int onInitDialog(LResult* result) override
+    {
         box.attachImageBox(hwnd, 1001);
         checkDlgButton(hwnd, 1002, (appSettings().ViewFlag & kPreviewBit) ? BST_CHECKED : BST_UNCHECKED);
         *result = 0;
         return 1;
     }
-    int onCommand(int id, int code, WindowHandle) override {
+    int onCommand(int id, int code, WindowHandle) override
+    {
         if (id != 1002 || code != BN_CLICKED) return 0;
         AppSettings& s = appSettings();
         s.ViewFlag ^= kPreviewBit;
         checkDlgButton(hwnd, 1002, (s.ViewFlag & kPreviewBit) ? BST_CHECKED : BST_UNCHECKED);
-        if (s.ViewFlag & kPreviewBit) showCurrent();
-        else box.clearImageBox();
+        if (s.ViewFlag & kPreviewBit)
+            showCurrent();
+        else
+            box.clearImageBox();
         return 1;
     }
-    int onNotify(int, NotifyHeader* h, LResult*) override {
+    int onNotify(int, NotifyHeader* h, LResult*) override
+    {
         if (!h) return 0;
         if (h->code == CDN_INITDONE) {
             centreInWorkArea(getParent(hwnd));
@@ -113,8 +145,10 @@ struct PreviewPane : DialogObject {
     }
 };
 
-bool runWithPane(bool save, DialogObject* pane, int paneTemplate, WindowHandle owner, const std::string& filterTabs,
-                 const char* defExt, const std::string& initialFolder, const std::string& proposed, std::string* path) {
+bool runWithPane(bool save, DialogObject* pane, int paneTemplate, WindowHandle owner,
+                 const std::string& filterTabs, const char* defExt, const std::string& initialFolder,
+                 const std::string& proposed, std::string* path)
+{
     registerFilePaneTemplates();
     std::string filter = filterFromTabs(filterTabs);
     FileDialogParams prm;
@@ -123,7 +157,8 @@ bool runWithPane(bool save, DialogObject* pane, int paneTemplate, WindowHandle o
     prm.defaultExtension = defExt;
     if (!initialFolder.empty()) prm.initialDir = initialFolder.c_str();
     if (!proposed.empty()) prm.initialFile = proposed.c_str();
-    prm.flags = OFN_HIDEREADONLY | OFN_EXPLORER | OFN_ENABLESIZING | (save ? OFN_OVERWRITEPROMPT : OFN_FILEMUSTEXIST);
+    prm.flags =
+        OFN_HIDEREADONLY | OFN_EXPLORER | OFN_ENABLESIZING | (save ? OFN_OVERWRITEPROMPT : OFN_FILEMUSTEXIST);
     prm.paneTemplate = paneTemplate;
     prm.paneProc = commonDialogProc;
     prm.paneParam = reinterpret_cast<LParam>(pane);
@@ -137,19 +172,24 @@ bool runWithPane(bool save, DialogObject* pane, int paneTemplate, WindowHandle o
 
 }  // namespace
 
-void registerFilePaneTemplates() {
+void registerFilePaneTemplates()
+{
     if (!findDialogTemplate(kSaveOptionsPaneTemplate)) registerDialogTemplate(&kSavePane);
     if (!findDialogTemplate(kPreviewPaneTemplate)) registerDialogTemplate(&kPreviewPane);
 }
 
 bool saveFileWithOptions(WindowHandle owner, const std::string& filterTabs, const char* defaultExtension,
-                         const std::string& initialFolder, const std::string& proposedPath, std::string* path) {
+                         const std::string& initialFolder, const std::string& proposedPath, std::string* path)
+{
     SavePane pane;
-    return runWithPane(true, &pane, kSaveOptionsPaneTemplate, owner, filterTabs, defaultExtension, initialFolder, proposedPath, path);
+    return runWithPane(true, &pane, kSaveOptionsPaneTemplate, owner, filterTabs, defaultExtension,
+                       initialFolder, proposedPath, path);
 }
 
 bool openFileWithPreview(WindowHandle owner, const std::string& filterTabs, const char* defaultExtension,
-                         const std::string& initialFolder, std::string* path) {
+                         const std::string& initialFolder, std::string* path)
+{
     PreviewPane pane;
-    return runWithPane(false, &pane, kPreviewPaneTemplate, owner, filterTabs, defaultExtension, initialFolder, std::string(), path);
+    return runWithPane(false, &pane, kPreviewPaneTemplate, owner, filterTabs, defaultExtension, initialFolder,
+                       std::string(), path);
 }

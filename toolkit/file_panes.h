@@ -13,7 +13,8 @@ constexpr int kPreviewPaneTemplate = 117;
 // Stores PNGComp (field 1003 clamped 0..9), JPEGQua (field 1001 clamped 1..100) and SaveFlag (1 when
 // box 1005 is checked, else 0) when the user confirms a name; a cancelled dialog stores nothing.
 bool saveFileWithOptions(WindowHandle owner, const std::string& filterTabs, const char* defaultExtension,
-                         const std::string& initialFolder, const std::string& proposedPath, std::string* path);
+                         const std::string& initialFolder, const std::string& proposedPath,
+                         std::string* path);
 // Shows the selected file in the image box while ViewFlag bit 0x0200 is set; box 1002 toggles the bit.
 bool openFileWithPreview(WindowHandle owner, const std::string& filterTabs, const char* defaultExtension,
                          const std::string& initialFolder, std::string* path);

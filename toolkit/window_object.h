@@ -119,7 +119,7 @@ public:
 // Control finishing: unhandled messages go to the control's own (saved) procedure.
 class SubclassedControl : public WindowObject {
 public:
-    ~SubclassedControl() override;       // gives the control its own procedure back
+    ~SubclassedControl() override;      // gives the control its own procedure back
     WindowProc previousProc = nullptr;  // empty until attached
     LResult finishMessage(bool notHandled, LResult result, unsigned message, WParam w, LParam l) override;
 };
@@ -146,10 +146,11 @@ LResult commonWindowProc(WindowHandle window, unsigned message, WParam w, LParam
 intptr_t commonDialogProc(WindowHandle dialog, unsigned message, WParam w, LParam l);
 
 // Binding.
-bool registerWindowClass(const char* className, const void* largeIcon, const void* smallIcon, CursorHandle cursor,
-                         int32_t background, MenuHandle menu, uint32_t classStyles);
-bool createWindowFor(WindowObject* object, uint32_t exStyle, const char* className, const char* title, uint32_t style,
-                     int x, int y, int width, int height, WindowHandle parentOrOwner, MenuHandle menu);
+bool registerWindowClass(const char* className, const void* largeIcon, const void* smallIcon,
+                         CursorHandle cursor, int32_t background, MenuHandle menu, uint32_t classStyles);
+bool createWindowFor(WindowObject* object, uint32_t exStyle, const char* className, const char* title,
+                     uint32_t style, int x, int y, int width, int height, WindowHandle parentOrOwner,
+                     MenuHandle menu);
 intptr_t runModalDialog(DialogObject* object, int templateNumber, WindowHandle owner);
 bool createModelessDialog(DialogObject* object, int templateNumber, WindowHandle ownerOrParent);
 bool endDialog(WindowObject* object, intptr_t result);
@@ -157,5 +158,5 @@ bool attachToControl(SubclassedControl* control, WindowHandle dialog, int contro
 // Attaches to a control by its handle (controls created without a dialog).
 bool attachToWindow(SubclassedControl* control, WindowHandle window);
 void detachFromControl(SubclassedControl* control);
-bool createPlainChild(WindowHandle* holder, uint32_t exStyle, const char* className, uint32_t style, const WinRect& rect,
-                      WindowHandle parent, int id);
+bool createPlainChild(WindowHandle* holder, uint32_t exStyle, const char* className, uint32_t style,
+                      const WinRect& rect, WindowHandle parent, int id);

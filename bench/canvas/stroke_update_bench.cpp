@@ -23,9 +23,16 @@ namespace {
 struct BenchViewHost : CanvasViewHost {
     CanvasRenderer* renderer = nullptr;
     int w = 1920, h = 1080;
-    void clientSize(int32_t& cw, int32_t& ch) override { cw = w; ch = h; }
+    void clientSize(int32_t& cw, int32_t& ch) override
+    {
+        cw = w;
+        ch = h;
+    }
     void renderAll(SamplerKind s) override { renderer->renderAll(s); }
-    void renderImageRect(const ViewRect& i, const ViewRect* wr, SamplerKind s) override { renderer->renderImageRect(i, wr, s); }
+    void renderImageRect(const ViewRect& i, const ViewRect* wr, SamplerKind s) override
+    {
+        renderer->renderImageRect(i, wr, s);
+    }
     void setScrollBars(bool, const ScrollBarLayout&, int32_t, int32_t) override {}
     void viewChanged() override {}
 };
@@ -40,7 +47,12 @@ struct BenchInputHost : CanvasDocumentOps {
     ViewPoint clientOriginScreen() override { return {0, 0}; }
     bool cursorOverCanvas() override { return true; }
     uint32_t tickCount() override { return now; }
-    void tabletPacket(double& x, double& y, float& p) override { x = cursor.x; y = cursor.y; p = 0.7f; }
+    void tabletPacket(double& x, double& y, float& p) override
+    {
+        x = cursor.x;
+        y = cursor.y;
+        p = 0.7f;
+    }
     void captureMouse() override {}
     void releaseMouse() override {}
     void setCanvasCursor(int32_t) override {}
@@ -63,24 +75,20 @@ struct Scene {
         installBuiltinBrushList(brushList());
         installBuiltinTipSet(tipSet());
         initBrushSlots(brushSlots(), brushList(), 0, 1);
-        appSettings().OptFlag = 0; // no auto-save, no circle
-        if (!doc.create(size, size, true))
-            return;
+        appSettings().OptFlag = 0;  // no auto-save, no circle
+        if (!doc.create(size, size, true)) return;
         for (int i = 1; i < layers; ++i)
-            if (!doc.newLayer(false, false))
-                return;
+            if (!doc.newLayer(false, false)) return;
         // Some ink on every layer so the blend has work everywhere.
         for (int i = 0; i < doc.layerCount(); ++i) {
             Layer* l = doc.layerAt(i);
             l->colour = 0x102030u * static_cast<uint32_t>(i % 7);
-            for (int y = 0; y < size; y += 3)
-                l->plane.setPixel((y * 7 + i * 13) % size, y, 200);
+            for (int y = 0; y < size; y += 3) l->plane.setPixel((y * 7 + i * 13) % size, y, 200);
         }
         renderer.document = &doc;
         renderer.view = &view;
         renderer.displayParams = [] { return DisplayParams{}; };
-        if (!renderer.createBackBuffer(1920, 1080))
-            return;
+        if (!renderer.createBackBuffer(1920, 1080)) return;
         viewHost.renderer = &renderer;
         view.host = &viewHost;
         view.initialise(zoom, 1920, 1080, false);
@@ -126,12 +134,21 @@ void runStrokes(benchmark::State& state, int size, int layers, int zoom)
 }
 
 // The reliability target: 4000 x 4000 with 50 layers (about 900 MB with the working planes).
-void BM_StrokeSample_4000x4000_50Layers(benchmark::State& state) { runStrokes(state, 4000, 50, 100); }
+void BM_StrokeSample_4000x4000_50Layers(benchmark::State& state)
+{
+    runStrokes(state, 4000, 50, 100);
+}
 // Cheaper variants for quick runs.
-void BM_StrokeSample_2000x2000_10Layers(benchmark::State& state) { runStrokes(state, 2000, 10, 100); }
-void BM_StrokeSample_2000x2000_10Layers_Zoom50(benchmark::State& state) { runStrokes(state, 2000, 10, 50); }
+void BM_StrokeSample_2000x2000_10Layers(benchmark::State& state)
+{
+    runStrokes(state, 2000, 10, 100);
+}
+void BM_StrokeSample_2000x2000_10Layers_Zoom50(benchmark::State& state)
+{
+    runStrokes(state, 2000, 10, 50);
+}
 
-} // namespace
+}  // namespace
 
 BENCHMARK(BM_StrokeSample_2000x2000_10Layers)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_StrokeSample_2000x2000_10Layers_Zoom50)->Unit(benchmark::kMicrosecond);

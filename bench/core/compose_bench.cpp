@@ -26,18 +26,15 @@ struct Stack {
 
     bool ensure(int n)
     {
-        if (n == layers)
-            return true;
+        if (n == layers) return true;
         planes.clear();
         passes.clear();
         layers = 0;
-        if (composite.isEmpty() && !composite.create(kSize, kSize))
-            return false;
+        if (composite.isEmpty() && !composite.create(kSize, kSize)) return false;
         std::mt19937 rng(1);
         for (int i = 0; i < n; ++i) {
             auto p = std::make_unique<DensityPlane>();
-            if (!p->create(kSize, kSize))
-                return false;
+            if (!p->create(kSize, kSize)) return false;
             // Ink everywhere (no run of 16 empty pixels to skip): the blend's worst case.
             uint8_t* d = p->data;
             for (size_t k = 0; k < p->byteSize(); k += 4) {
@@ -113,8 +110,7 @@ void BM_BandwidthBaseline(benchmark::State& state)
         for (int32_t y = 0; y < kSize; ++y) {
             uint32_t* row = s.composite.row(y);
             const __m128i bk = _mm_set1_epi32(0x00ffffff);
-            for (int32_t x = 0; x < kSize; x += 4)
-                _mm_storeu_si128(reinterpret_cast<__m128i*>(row + x), bk);
+            for (int32_t x = 0; x < kSize; x += 4) _mm_storeu_si128(reinterpret_cast<__m128i*>(row + x), bk);
             for (int i = 0; i < n; ++i) {
                 const uint8_t* d = s.planes[size_t(i)]->row(y);
                 for (int32_t x = 0; x < kSize; x += 16)
@@ -139,8 +135,7 @@ void BM_BlendRowKernel(benchmark::State& state)
     std::vector<uint32_t> row(4096, 0x00ffffff);
     std::vector<uint8_t> dens(4096);
     std::mt19937 rng(2);
-    for (auto& d : dens)
-        d = uint8_t(rng() | 1);
+    for (auto& d : dens) d = uint8_t(rng() | 1);
     for (auto _ : state) {
         fns[which](row.data(), dens.data(), 4096, 0x336699, 100);
         benchmark::DoNotOptimize(row.data());

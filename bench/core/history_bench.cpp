@@ -22,8 +22,7 @@ void inkPlane(DensityPlane& p, unsigned seed)
             x = std::clamp<int32_t>(x + int32_t(rng() % 3) - 1, 0, p.width - 4);
             y = std::clamp<int32_t>(y + int32_t(rng() % 3) - 1, 0, p.height - 4);
             for (int dy = 0; dy < 3; ++dy)
-                for (int dx = 0; dx < 3; ++dx)
-                    p.row(y + dy)[x + dx] = uint8_t(128 + rng() % 128);
+                for (int dx = 0; dx < 3; ++dx) p.row(y + dy)[x + dx] = uint8_t(128 + rng() % 128);
         }
     }
 }
@@ -39,8 +38,7 @@ void BM_UndoPixelRecord(benchmark::State& state)
     const Rect r{500, 500, 512, 512};
     doc.history.recordPixels(doc, r);
     for (int32_t y = r.y; y < r.bottom(); ++y)
-        for (int32_t x = r.x; x < r.right(); ++x)
-            doc.current->plane.row(y)[x] = uint8_t(x * y);
+        for (int32_t x = r.x; x < r.right(); ++x) doc.current->plane.row(y)[x] = uint8_t(x * y);
     for (auto _ : state) {
         UndoResult u = doc.history.undo(doc);
         benchmark::DoNotOptimize(u);
@@ -58,10 +56,8 @@ void BM_UndoWholeDocument20x2000(benchmark::State& state)
         state.SkipWithError("out of memory");
         return;
     }
-    for (int i = 1; i < 20; ++i)
-        doc.newLayer(false, false);
-    for (int i = 0; i < 20; ++i)
-        inkPlane(doc.layers[size_t(i)]->plane, unsigned(i + 10));
+    for (int i = 1; i < 20; ++i) doc.newLayer(false, false);
+    for (int i = 0; i < 20; ++i) inkPlane(doc.layers[size_t(i)]->plane, unsigned(i + 10));
     // A canvas resize leaves the kind-1 record of the whole document.
     if (!documentResizeCanvas(doc, 2000, 1990, 1, 1)) {
         state.SkipWithError("out of memory");

@@ -14,8 +14,7 @@ const DensityPlane& sourcePlane()
         DensityPlane q;
         q.create(4000, 4000);
         std::mt19937 rng(4);
-        for (size_t i = 0; i < q.byteSize(); ++i)
-            q.data[i] = uint8_t(rng());
+        for (size_t i = 0; i < q.byteSize(); ++i) q.data[i] = uint8_t(rng());
         return q;
     }();
     return p;
@@ -34,8 +33,8 @@ void BM_LanczosScale(benchmark::State& state)
         benchmark::DoNotOptimize(out.data);
     }
     state.SetItemsProcessed(state.iterations() * int64_t(n) * n);  // output pixels
-    state.counters["source_px"] = benchmark::Counter(double(state.iterations()) * 4000.0 * 4000.0,
-                                                     benchmark::Counter::kIsRate);
+    state.counters["source_px"] =
+        benchmark::Counter(double(state.iterations()) * 4000.0 * 4000.0, benchmark::Counter::kIsRate);
 }
 
 }  // namespace

@@ -9,7 +9,8 @@
 
 namespace {
 
-DensityPlane makePlane(int w, int h, unsigned seed, int inkPercent) {
+DensityPlane makePlane(int w, int h, unsigned seed, int inkPercent)
+{
     DensityPlane p;
     if (!p.create(w, h)) return p;
     std::mt19937 rng(seed);
@@ -19,7 +20,8 @@ DensityPlane makePlane(int w, int h, unsigned seed, int inkPercent) {
 }
 
 // Half inked: the left half of every row holds ink, as a wide stroke would.
-DensityPlane makeHalfInked(int w, int h) {
+DensityPlane makeHalfInked(int w, int h)
+{
     DensityPlane p;
     if (!p.create(w, h)) return p;
     p.clear();
@@ -29,7 +31,8 @@ DensityPlane makeHalfInked(int w, int h) {
     return p;
 }
 
-void unionRect(benchmark::State& state) {
+void unionRect(benchmark::State& state)
+{
     DensityPlane dst = makePlane(1024, 1024, 1, 50), src = makePlane(1024, 1024, 2, 50);
     for (auto _ : state) {
         dst.unionRectAligned(src, 301, 257, 256, 256);
@@ -39,7 +42,8 @@ void unionRect(benchmark::State& state) {
 }
 BENCHMARK(unionRect);
 
-void subtractRect(benchmark::State& state) {
+void subtractRect(benchmark::State& state)
+{
     DensityPlane dst = makePlane(1024, 1024, 1, 50), src = makePlane(1024, 1024, 2, 50);
     for (auto _ : state) {
         dst.subtractRectAligned(src, 301, 257, 256, 256);
@@ -50,7 +54,8 @@ void subtractRect(benchmark::State& state) {
 BENCHMARK(subtractRect);
 
 // The scalar reference of the union, for comparison with the vector kernel.
-void unionRectScalar(benchmark::State& state) {
+void unionRectScalar(benchmark::State& state)
+{
     DensityPlane dst = makePlane(1024, 1024, 1, 50), src = makePlane(1024, 1024, 2, 50);
     for (auto _ : state) {
         for (int y = 257; y < 257 + 256; ++y) unionBytesScalar(dst.row(y) + 300, src.row(y) + 300, 260);
@@ -60,7 +65,8 @@ void unionRectScalar(benchmark::State& state) {
 }
 BENCHMARK(unionRectScalar);
 
-void zeroRunEncode(benchmark::State& state, bool inked) {
+void zeroRunEncode(benchmark::State& state, bool inked)
+{
     DensityPlane p = inked ? makeHalfInked(4000, 4000) : makePlane(4000, 4000, 0, 0);
     const Rect r{0, 0, 4000, 4000};
     std::vector<uint8_t> out(p.zeroRunSize(r));
@@ -74,7 +80,8 @@ void zeroRunEncode(benchmark::State& state, bool inked) {
 BENCHMARK_CAPTURE(zeroRunEncode, empty, false)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(zeroRunEncode, halfInked, true)->Unit(benchmark::kMillisecond);
 
-void zeroRunSize(benchmark::State& state, bool inked) {
+void zeroRunSize(benchmark::State& state, bool inked)
+{
     DensityPlane p = inked ? makeHalfInked(4000, 4000) : makePlane(4000, 4000, 0, 0);
     for (auto _ : state) benchmark::DoNotOptimize(p.zeroRunSize({0, 0, 4000, 4000}));
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * 4000 * 4000);
@@ -82,7 +89,8 @@ void zeroRunSize(benchmark::State& state, bool inked) {
 BENCHMARK_CAPTURE(zeroRunSize, empty, false)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(zeroRunSize, halfInked, true)->Unit(benchmark::kMillisecond);
 
-void zeroRunDecode(benchmark::State& state, bool inked) {
+void zeroRunDecode(benchmark::State& state, bool inked)
+{
     DensityPlane p = inked ? makeHalfInked(4000, 4000) : makePlane(4000, 4000, 0, 0);
     const Rect r{0, 0, 4000, 4000};
     std::vector<uint8_t> enc(p.zeroRunSize(r));
@@ -98,7 +106,8 @@ void zeroRunDecode(benchmark::State& state, bool inked) {
 BENCHMARK_CAPTURE(zeroRunDecode, empty, false)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(zeroRunDecode, halfInked, true)->Unit(benchmark::kMillisecond);
 
-void mergeScaled(benchmark::State& state) {
+void mergeScaled(benchmark::State& state)
+{
     DensityPlane dst = makePlane(4000, 4000, 1, 50), src = makePlane(4000, 4000, 2, 50);
     for (auto _ : state) {
         dst.mergeScaled(src, 100);

@@ -22,8 +22,7 @@ struct Buffers {
         source.create(kSrcW, kSrcH);
         window.create(kWinW, kWinH);
         std::mt19937 rng(3);
-        for (size_t i = 0; i < source.pixelCount(); ++i)
-            source.pixels[i] = rng();
+        for (size_t i = 0; i < source.pixelCount(); ++i) source.pixels[i] = rng();
     }
 };
 

@@ -21,12 +21,10 @@ Document& bigDocument()
 {
     static std::unique_ptr<Document> doc = [] {
         auto d = std::make_unique<Document>();
-        if (!d->create(kSize, kSize, false))
-            return d;
+        if (!d->create(kSize, kSize, false)) return d;
         for (int i = 0; i < kLayers; ++i) {
             Layer* l = d->appendLayer(false);
-            if (!l)
-                break;
+            if (!l) break;
             l->colour = uint32_t(i * 0x0a0b0c);
             for (int y = 0; y < kSize; ++y) {
                 uint8_t* row = l->plane.row(y);
@@ -78,7 +76,13 @@ void BM_LntSaveZlib(benchmark::State& state)
     state.counters["file_MB"] = double(bytes) / 1e6;
     setRates(state);
 }
-BENCHMARK(BM_LntSaveZlib)->Arg(1)->Arg(2)->Arg(4)->Unit(benchmark::kMillisecond)->Iterations(2)->UseRealTime();
+BENCHMARK(BM_LntSaveZlib)
+    ->Arg(1)
+    ->Arg(2)
+    ->Arg(4)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(2)
+    ->UseRealTime();
 
 void BM_LntSaveZeroRun(benchmark::State& state)
 {
@@ -117,17 +121,25 @@ void load(benchmark::State& state, int kind)
         Document doc;
         MemorySource src(bytes.data(), bytes.size());
         bool ok = kind == 2 ? readTnr(src, doc) : readLnt(src, doc);
-        if (!ok)
-            state.SkipWithError("read failed");
+        if (!ok) state.SkipWithError("read failed");
         benchmark::DoNotOptimize(doc.layers.data());
     }
     setRates(state);
 }
-void BM_LntLoadZlib(benchmark::State& state) { load(state, 0); }
-void BM_LntLoadZeroRun(benchmark::State& state) { load(state, 1); }
-void BM_TnrLoad(benchmark::State& state) { load(state, 2); }
+void BM_LntLoadZlib(benchmark::State& state)
+{
+    load(state, 0);
+}
+void BM_LntLoadZeroRun(benchmark::State& state)
+{
+    load(state, 1);
+}
+void BM_TnrLoad(benchmark::State& state)
+{
+    load(state, 2);
+}
 BENCHMARK(BM_LntLoadZlib)->Unit(benchmark::kMillisecond)->Iterations(2);
 BENCHMARK(BM_LntLoadZeroRun)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_TnrLoad)->Unit(benchmark::kMillisecond)->Iterations(1);
 
-} // namespace
+}  // namespace

@@ -29,7 +29,8 @@ const std::vector<uint32_t>& picture()
                 int ink = band < 40 ? 255 - band * 6 : 0;
                 int grain = int(seed >> 28);
                 int r = 250 - ink * 3 / 4 + grain, g = 248 - ink + grain, b = 240 - ink / 2 + grain;
-                p[size_t(y) * kSide + x] = uint32_t(std::clamp(r, 0, 255) << 16 | std::clamp(g, 0, 255) << 8 | std::clamp(b, 0, 255));
+                p[size_t(y) * kSide + x] = uint32_t(std::clamp(r, 0, 255) << 16 | std::clamp(g, 0, 255) << 8 |
+                                                    std::clamp(b, 0, 255));
             }
         return p;
     }();

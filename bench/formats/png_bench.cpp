@@ -61,7 +61,7 @@ void rates(benchmark::State& state)
 
 void BM_PngWriteOwn(benchmark::State& state)
 {
-    encoded();   // builds the picture and a first encoding outside the timing
+    encoded();  // builds the picture and a first encoding outside the timing
     size_t size = 0;
     for (auto _ : state) {
         MemorySink s;
@@ -103,8 +103,7 @@ void BM_PngWriteLibpng(benchmark::State& state)
         png_set_filter(png, 0, PNG_FILTER_NONE);
         png_set_compression_level(png, 6);
         png_write_info(png, info);
-        for (uint32_t y = 0; y < kSize; ++y)
-            png_write_row(png, const_cast<png_bytep>(p.row(y) + 1));
+        for (uint32_t y = 0; y < kSize; ++y) png_write_row(png, const_cast<png_bytep>(p.row(y) + 1));
         png_write_end(png, info);
         png_destroy_write_struct(&png, &info);
         size = out.size();
@@ -120,8 +119,7 @@ void BM_PngReadOwn(benchmark::State& state)
     for (auto _ : state) {
         MemorySource src(bytes.data(), bytes.size());
         PngRaster r;
-        if (!readPngRaster(src, r))
-            state.SkipWithError("read failed");
+        if (!readPngRaster(src, r)) state.SkipWithError("read failed");
         benchmark::DoNotOptimize(r.pixels.get());
     }
     rates(state);
@@ -136,8 +134,7 @@ void BM_PngReadOwnToPixels(benchmark::State& state)
     for (auto _ : state) {
         MemorySource src(bytes.data(), bytes.size());
         PngRaster r;
-        if (!readPngRaster(src, r))
-            state.SkipWithError("read failed");
+        if (!readPngRaster(src, r)) state.SkipWithError("read failed");
         pngRasterToBgra(r, px.data());
         benchmark::DoNotOptimize(px.data());
     }
@@ -152,8 +149,7 @@ struct MemRead {
 void pngRead(png_structp png, png_bytep data, png_size_t n)
 {
     auto* in = static_cast<MemRead*>(png_get_io_ptr(png));
-    if (n > in->left)
-        png_error(png, "short");
+    if (n > in->left) png_error(png, "short");
     std::memcpy(data, in->p, n);
     in->p += n;
     in->left -= n;
@@ -175,8 +171,7 @@ void BM_PngReadLibpng(benchmark::State& state)
         }
         png_set_read_fn(png, &in, pngRead);
         png_read_info(png, info);
-        for (uint32_t y = 0; y < kSize; ++y)
-            png_read_row(png, rows.get() + size_t(y) * kSize * 3, nullptr);
+        for (uint32_t y = 0; y < kSize; ++y) png_read_row(png, rows.get() + size_t(y) * kSize * 3, nullptr);
         png_read_end(png, nullptr);
         png_destroy_read_struct(&png, &info, nullptr);
         benchmark::DoNotOptimize(rows.get());
@@ -185,4 +180,4 @@ void BM_PngReadLibpng(benchmark::State& state)
 }
 BENCHMARK(BM_PngReadLibpng)->Unit(benchmark::kMillisecond)->Iterations(5);
 
-} // namespace
+}  // namespace

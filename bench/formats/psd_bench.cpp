@@ -41,7 +41,9 @@ std::unique_ptr<Document> makeDocument()
 
 std::string benchFile()
 {
-    return (std::filesystem::temp_directory_path() / ("linetta_psd_bench_" + std::to_string(::getpid()) + ".psd")).string();
+    return (std::filesystem::temp_directory_path() /
+            ("linetta_psd_bench_" + std::to_string(::getpid()) + ".psd"))
+        .string();
 }
 
 void BM_PsdSave20x4000(benchmark::State& state)

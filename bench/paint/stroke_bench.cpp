@@ -87,8 +87,7 @@ void BM_StrokeReplay(benchmark::State& state)
         state.ResumeTiming();
         uint32_t t = 0;
         engine.beginStroke(s.ctx(), sample(0), false, t);
-        for (int i = 1; i < kSamples - 1; ++i)
-            engine.continueStroke(sample(i), t += 4);
+        for (int i = 1; i < kSamples - 1; ++i) engine.continueStroke(sample(i), t += 4);
         engine.endStroke(sample(kSamples - 1), t += 4);
     }
     state.SetItemsProcessed(state.iterations() * kSamples);

@@ -71,4 +71,4 @@ void BM_TipSetRoundTrip(benchmark::State& state)
 }
 BENCHMARK(BM_TipSetRoundTrip)->Unit(benchmark::kMillisecond);
 
-} // namespace
+}  // namespace

@@ -13,8 +13,7 @@ TEST(AnimComposite, SettingsChooseBackgroundGridAndOnionSkin)
     ASSERT_TRUE(doc.create(10, 10, true));
     ASSERT_TRUE(doc.newLayer(false, false));  // the frame above is current; the one below is empty
     for (int32_t y = 0; y < 10; ++y)
-        for (int32_t x = 0; x < 10; ++x)
-            doc.layerAt(1)->plane.row(y)[x] = 255;
+        for (int32_t x = 0; x < 10; ++x) doc.layerAt(1)->plane.row(y)[x] = 255;
     doc.layerAt(1)->setVisible(false);
 
     AppSettings s;

@@ -39,7 +39,8 @@ Decoded decode(const std::vector<uint8_t>& bytes)
     d.colours = gif->SColorMap ? gif->SColorMap->ColorCount : 0;
     for (int i = 0; i < gif->ImageCount; ++i) {
         const SavedImage& im = gif->SavedImages[i];
-        d.frames.emplace_back(im.RasterBits, im.RasterBits + size_t(im.ImageDesc.Width) * size_t(im.ImageDesc.Height));
+        d.frames.emplace_back(im.RasterBits,
+                              im.RasterBits + size_t(im.ImageDesc.Width) * size_t(im.ImageDesc.Height));
         GraphicsControlBlock gcb;
         DGifSavedExtensionToGCB(gif, i, &gcb);
         d.delays.push_back(gcb.DelayTime);
@@ -62,7 +63,8 @@ void makeDocument(Document& doc, int w, int h, const std::vector<int>& roles)
         l->opacity = 1;        // ignored too
         for (int y = 0; y < h; ++y)
             for (int x = 0; x < w; ++x)
-                l->plane.row(y)[x] = uint8_t(((x + 2 * y + int(i) * 3) % (int(i) + 3) == 0) ? 60 + 40 * int(i) : 0);
+                l->plane.row(y)[x] =
+                    uint8_t(((x + 2 * y + int(i) * 3) % (int(i) + 3) == 0) ? 60 + 40 * int(i) : 0);
     }
 }
 
@@ -83,8 +85,8 @@ TEST(GifOutput, DelaysAndSizes)
     EXPECT_EQ(gifFrameDelay(10), 10);
     EXPECT_EQ(gifFrameDelay(60), 1);
     EXPECT_EQ(gifFrameDelay(7), 14);
-    EXPECT_EQ(gifFrameDelay(0), 100);    // clamped to 1
-    EXPECT_EQ(gifFrameDelay(500), 1);    // clamped to 60
+    EXPECT_EQ(gifFrameDelay(0), 100);  // clamped to 1
+    EXPECT_EQ(gifFrameDelay(500), 1);  // clamped to 60
     EXPECT_EQ(gifOutputSize(150, 50), 75);
     EXPECT_EQ(gifOutputSize(3, 50), 1);
     EXPECT_EQ(gifOutputSize(1, 1), 1);

@@ -15,10 +15,8 @@ namespace {
 void makeDocument(Document& doc, const std::vector<int>& roles, int k)
 {
     ASSERT_TRUE(doc.create(8, 6, true));
-    while (doc.layerCount() < int(roles.size()))
-        ASSERT_TRUE(doc.appendLayer(false));
-    for (size_t i = 0; i < roles.size(); ++i)
-        doc.layerAt(int(i))->setRole(roles[i]);
+    while (doc.layerCount() < int(roles.size())) ASSERT_TRUE(doc.appendLayer(false));
+    for (size_t i = 0; i < roles.size(); ++i) doc.layerAt(int(i))->setRole(roles[i]);
     doc.select(k);
 }
 
@@ -31,12 +29,10 @@ std::vector<std::pair<int, int>> passesOf(const Document& doc, const AnimEditPar
     for (int i = 0; i < n; ++i) {
         int index = -1;
         for (int j = 0; j < doc.layerCount(); ++j)
-            if (&doc.layerAt(j)->plane == out[i].plane)
-                index = j;
+            if (&doc.layerAt(j)->plane == out[i].plane) index = j;
         int slot = 0;
         for (int s = 0; s < 6; ++s)
-            if (p.colours[s] == out[i].colour)
-                slot = s + 1;
+            if (p.colours[s] == out[i].colour) slot = s + 1;
         EXPECT_EQ(out[i].opacity, int(out[i].colour >> 24));
         r.emplace_back(index, slot);
     }
@@ -51,8 +47,7 @@ AnimEditParams allShown(bool loop)
     AnimEditParams p;
     // Distinct colours so that each pass can be told apart, every density non-zero.
     const uint32_t c[6] = {0x40ff0000, 0x80000000, 0x400000ff, 0x26000001, 0x20ff0002, 0x200000f3};
-    for (int i = 0; i < 6; ++i)
-        p.colours[i] = c[i];
+    for (int i = 0; i < 6; ++i) p.colours[i] = c[i];
     p.loop = loop;
     return p;
 }
@@ -111,8 +106,7 @@ TEST(OnionSkin, CompositeThroughTheHook)
     makeDocument(doc, {F, F, F}, 1);
     for (int i = 0; i < 3; ++i)
         for (int32_t y = 0; y < 6; ++y)
-            for (int32_t x = 0; x < 8; ++x)
-                doc.layerAt(i)->plane.row(y)[x] = 255;
+            for (int32_t x = 0; x < 8; ++x) doc.layerAt(i)->plane.row(y)[x] = 255;
     const AnimEditParams p;
     DisplayParams params;
     params.passes = animationPassSource(p);

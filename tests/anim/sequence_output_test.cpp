@@ -53,7 +53,8 @@ void makeDocument(Document& doc, int w, int h, const std::vector<int>& roles)
         l->setRole(roles[i]);
         l->colour = 0x102030u * uint32_t(i + 1);
         for (int y = 0; y < h; ++y)
-            for (int x = 0; x < w; ++x) l->plane.row(y)[x] = uint8_t((x * 7 + y * 3 + int(i) * 50) % 5 ? 0 : 40 + x + int(i) * 30);
+            for (int x = 0; x < w; ++x)
+                l->plane.row(y)[x] = uint8_t((x * 7 + y * 3 + int(i) * 50) % 5 ? 0 : 40 + x + int(i) * 30);
     }
 }
 
@@ -67,7 +68,8 @@ TEST_F(SequenceOutput, NamesAndNumbering)
     s.format = SequencePng32;
     int steps = 0;
     SequenceOutputResult r;
-    ASSERT_TRUE(writeLayerSequence(doc, s, [&] { ++steps; }, &r));
+    ASSERT_TRUE(writeLayerSequence(
+        doc, s, [&] { ++steps; }, &r));
     EXPECT_EQ(r.written, 3);
     EXPECT_EQ(steps, 3);
     EXPECT_EQ(files(), (std::set<std::string>{"cut005.png", "cut006.png", "cut007.png"}));
@@ -91,13 +93,15 @@ TEST_F(SequenceOutput, TypesChooseTheLayers)
     struct Case {
         int type;
         int expected;
-    } cases[] = {{SequenceAllLayers, 4}, {SequenceComposed, 3}, {SequenceFramesOnly, 2}, {SequenceBackgroundsOnly, 1}};
+    } cases[] = {
+        {SequenceAllLayers, 4}, {SequenceComposed, 3}, {SequenceFramesOnly, 2}, {SequenceBackgroundsOnly, 1}};
     for (const Case& c : cases) {
         SequenceOutputSettings s = settings("t" + std::to_string(c.type) + "_");
         s.type = c.type;
         SequenceOutputResult r;
         int steps = 0;
-        ASSERT_TRUE(writeLayerSequence(doc, s, [&] { ++steps; }, &r));
+        ASSERT_TRUE(writeLayerSequence(
+            doc, s, [&] { ++steps; }, &r));
         EXPECT_EQ(r.written, c.expected) << c.type;
         EXPECT_EQ(steps, 4);
     }
@@ -120,7 +124,8 @@ TEST_F(SequenceOutput, EachTypeWritesTheRightLayersInOrder)
     makeDocument(doc, 11, 7, {0, 1, 0, 2, 1, 0});
     auto plane = [&](int i) {
         std::vector<uint8_t> v;
-        for (int y = 0; y < 7; ++y) v.insert(v.end(), doc.layers[size_t(i)]->plane.row(y), doc.layers[size_t(i)]->plane.row(y) + 11);
+        for (int y = 0; y < 7; ++y)
+            v.insert(v.end(), doc.layers[size_t(i)]->plane.row(y), doc.layers[size_t(i)]->plane.row(y) + 11);
         return v;
     };
     auto over = [&](int frame, int background) {
@@ -136,7 +141,8 @@ TEST_F(SequenceOutput, EachTypeWritesTheRightLayersInOrder)
         int colourOf;
     };
     const std::vector<std::pair<int, std::vector<Expect>>> cases = {
-        {SequenceAllLayers, {{plane(0), 0}, {plane(1), 1}, {plane(2), 2}, {plane(3), 3}, {plane(4), 4}, {plane(5), 5}}},
+        {SequenceAllLayers,
+         {{plane(0), 0}, {plane(1), 1}, {plane(2), 2}, {plane(3), 3}, {plane(4), 4}, {plane(5), 5}}},
         {SequenceComposed, {{over(0, -1), 0}, {over(2, 1), 2}, {plane(3), 3}, {over(5, 4), 5}}},
         {SequenceFramesOnly, {{plane(0), 0}, {plane(2), 2}, {plane(5), 5}}},
         {SequenceBackgroundsOnly, {{plane(1), 1}, {plane(4), 4}}},
@@ -159,7 +165,8 @@ TEST_F(SequenceOutput, EachTypeWritesTheRightLayersInOrder)
             for (int y = 0; y < 7; ++y)
                 for (int x = 0; x < 11; ++x) got.push_back(uint8_t(img.pixelAt(x, y) >> 24));
             EXPECT_EQ(got, expected[n].density) << "file " << n;
-            EXPECT_EQ(img.pixelAt(0, 0) & 0xffffff, doc.layers[size_t(expected[n].colourOf)]->colour) << "file " << n;
+            EXPECT_EQ(img.pixelAt(0, 0) & 0xffffff, doc.layers[size_t(expected[n].colourOf)]->colour)
+                << "file " << n;
         }
     }
 }
@@ -226,7 +233,8 @@ TEST_F(SequenceOutput, ReductionSizeAndFailedFiles)
     bad.dir = dir + "/missing";
     SequenceOutputResult r;
     int steps = 0;
-    ASSERT_TRUE(writeLayerSequence(doc, bad, [&] { ++steps; }, &r));
+    ASSERT_TRUE(writeLayerSequence(
+        doc, bad, [&] { ++steps; }, &r));
     EXPECT_EQ(r.written, 0);
     EXPECT_EQ(r.failed, 2);
     EXPECT_EQ(steps, 2);

@@ -48,8 +48,7 @@ struct CoreFixture : ::testing::Test {
         Document& d = appDocument();
         int n = 0;
         for (int y = 0; y < d.height; ++y)
-            for (int x = 0; x < d.width; ++x)
-                n += d.current->plane.at(x, y) != 0;
+            for (int x = 0; x < d.width; ++x) n += d.current->plane.at(x, y) != 0;
         return n;
     }
 };
@@ -95,7 +94,7 @@ TEST_F(CoreFixture, LayerCommandsRefreshTheCompositeThroughTheDocument)
     d.current->plane.setPixel(3, 4, 255);
     recomposeAndRedrawAll();
     EXPECT_EQ(d.composite.pixelAt(3, 4) & 0xffffff, 0u);
-    commandFlipLayer(false); // horizontal: x 3 -> width - 4
+    commandFlipLayer(false);  // horizontal: x 3 -> width - 4
     EXPECT_EQ(d.composite.pixelAt(3, 4) & 0xffffff, 0xffffffu);
     EXPECT_EQ(d.composite.pixelAt(d.width - 4, 4) & 0xffffff, 0u);
     commandInvertLayer();
@@ -119,7 +118,7 @@ TEST_F(CoreFixture, AutoSaveIsWrittenAfterTheIntervalAtTheEndOfAnOperation)
     EXPECT_FALSE(fs::exists(dir / "AutoSave.lnt"));
     in.pointerUp(pointerPrimary, true);
     EXPECT_TRUE(fs::exists(dir / "AutoSave.lnt"));
-    EXPECT_TRUE(documentModified()); // the auto-save does not count as saving
+    EXPECT_TRUE(documentModified());  // the auto-save does not count as saving
 }
 
 TEST_F(CoreFixture, GridToggleChangesTheComposite)
@@ -134,4 +133,4 @@ TEST_F(CoreFixture, GridToggleChangesTheComposite)
     EXPECT_EQ(d.composite.pixelAt(10, 5), before);
 }
 
-} // namespace
+}  // namespace

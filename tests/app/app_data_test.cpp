@@ -36,12 +36,12 @@ TEST_F(DataFixture, FreshFolderStartsWithDefaultsAndWritesEveryFileAtExit)
     EXPECT_EQ(doc.height, 400);
     EXPECT_EQ(doc.layerCount(), 1);
     EXPECT_EQ(brushSlots().working.size, brushList().entries[0].size);
-    sizeList().append(30, 0); // something to write
+    sizeList().append(30, 0);  // something to write
     brushSlots().working.size = 123;
     saveApplicationData(dir.string(), placement, doc, BrushModePen);
     for (const char* f : {"config.ini", "bstyle.dat", "blist.dat", "slist.dat"})
         EXPECT_TRUE(fs::exists(dir / f)) << f;
-    EXPECT_EQ(brushList().entries[0].size, 123); // working brush stored back
+    EXPECT_EQ(brushList().entries[0].size, 123);  // working brush stored back
 }
 
 TEST_F(DataFixture, OversizedDefaultImageFailsStartUp)
@@ -79,4 +79,4 @@ TEST_F(DataFixture, ManualBrushSaveKeepsTheListEntry)
     EXPECT_EQ(brushList().entries[0].size, before);
 }
 
-} // namespace
+}  // namespace

@@ -35,16 +35,14 @@ struct FakeUi : DocumentUi {
     {
         questions.push_back(t);
         Answer a = answers.empty() ? Answer::cancel : answers.front();
-        if (!answers.empty())
-            answers.erase(answers.begin());
+        if (!answers.empty()) answers.erase(answers.begin());
         return a;
     }
     bool askYesNo(const std::string& t) override
     {
         questions.push_back(t);
         bool a = yesNo.empty() ? false : yesNo.front();
-        if (!yesNo.empty())
-            yesNo.erase(yesNo.begin());
+        if (!yesNo.empty()) yesNo.erase(yesNo.begin());
         return a;
     }
     void warn(const std::string& t) override { warnings.push_back(t); }
@@ -129,7 +127,7 @@ TEST_F(CommandsFixture, SaveAsThenOpenRoundTripsAndRemembers)
     EXPECT_EQ(s.path, ui.savePath);
     EXPECT_EQ(appSettings().SaveDir, dir.string());
     EXPECT_EQ(ui.titles, 1);
-    EXPECT_EQ(ui.progressRange, 1); // one layer
+    EXPECT_EQ(ui.progressRange, 1);  // one layer
     EXPECT_EQ(recentFileEntry(recentIniPath(s), 0), ui.savePath);
 
     ASSERT_TRUE(doc.create(10, 10, true));
@@ -164,7 +162,7 @@ TEST_F(CommandsFixture, FailedSaveKeepsTheOldFileAndSaysSo)
     std::string content;
     in >> content;
     EXPECT_EQ(content, "old");
-    EXPECT_EQ(s.path, ""); // the untitled document stays untitled after a failed save-as
+    EXPECT_EQ(s.path, "");  // the untitled document stays untitled after a failed save-as
 }
 
 TEST_F(CommandsFixture, SaveThatFailsInTheWriterKeepsWhatWasThere)
@@ -292,7 +290,7 @@ TEST_F(CommandsFixture, OpenFailuresShowTheirMessageUnlessQuiet)
     EXPECT_EQ(ui.warnings[0], "画像の読み込みに失敗");
     commandLineOpen(s, missing);
     EXPECT_EQ(ui.warnings.size(), 1u);
-    EXPECT_EQ(doc.width, 40); // the empty default document stays
+    EXPECT_EQ(doc.width, 40);  // the empty default document stays
     EXPECT_EQ(recentFileEntry(recentIniPath(s), 0), "");
 }
 
@@ -313,7 +311,7 @@ TEST_F(CommandsFixture, OpenThatFailsAfterReplacingTheDocumentLeavesItUntitled)
     EXPECT_FALSE(openFileCommand(s, damaged, true, true));
     ASSERT_EQ(ui.warnings.size(), 1u);
     EXPECT_EQ(ui.warnings[0], "画像の読み込みに失敗");
-    EXPECT_EQ(doc.width, 400); // the blank page that replaced the document
+    EXPECT_EQ(doc.width, 400);  // the blank page that replaced the document
     EXPECT_FALSE(doc.history.modified());
     // The blank page is not the work file any more: a plain save asks for a name.
     EXPECT_EQ(s.path, "");
@@ -326,7 +324,7 @@ TEST_F(CommandsFixture, EveryDocumentAndPictureFormatSavesAndTheDocumentsOpen)
 {
     WindowPlacementRecord placement;
     Document scratch;
-    ASSERT_TRUE(loadApplicationData(dir.string(), placement, scratch)); // registers PSD
+    ASSERT_TRUE(loadApplicationData(dir.string(), placement, scratch));  // registers PSD
     appSettings().OptFlag = 0;
     scribble();
     for (const char* ext : {"lnt", "tnr", "psd", "bmp", "png", "jpg"}) {
@@ -361,4 +359,4 @@ TEST_F(CommandsFixture, NewImageAndTransparentPng)
     EXPECT_TRUE(ui.warnings.empty());
 }
 
-} // namespace
+}  // namespace

@@ -22,11 +22,9 @@ struct DialogScript {
 void runScript(int kind, WindowHandle window, void* ctx)
 {
     auto* s = static_cast<DialogScript*>(ctx);
-    if (kind != ModalDialog)
-        return;
+    if (kind != ModalDialog) return;
     ++s->runs;
-    if (s->fill)
-        s->fill(window);
+    if (s->fill) s->fill(window);
     sendMessage(window, WM_COMMAND, static_cast<WParam>(s->button), 0);
 }
 
@@ -50,7 +48,7 @@ TEST_F(DialogFixture, NewImageClampsAndRemembersTheSize)
     };
     const uint32_t v = askNewImageSize(nullptr);
     EXPECT_EQ(script.runs, 1);
-    EXPECT_EQ(v >> 16, 10u); // an empty width reads 0 and is clamped to 10
+    EXPECT_EQ(v >> 16, 10u);  // an empty width reads 0 and is clamped to 10
     EXPECT_EQ(v & 0xFFFF, 600u);
     EXPECT_EQ(appSettings().NewSizeRecent[0], (10 << 16) | 600);
     script.button = IDCANCEL;
@@ -110,8 +108,8 @@ TEST_F(DialogFixture, GridSettingsStoreOnOkOnly)
     EXPECT_EQ(appSettings().GridW, 100);
     script.button = IDOK;
     EXPECT_TRUE(editGridSettings(nullptr));
-    EXPECT_EQ(appSettings().GridW, 5);                       // clamped to 5..9000
-    EXPECT_EQ(appSettings().GridCol, 0x010040FFu);          // density 0 stores 1, colour kept
+    EXPECT_EQ(appSettings().GridW, 5);              // clamped to 5..9000
+    EXPECT_EQ(appSettings().GridCol, 0x010040FFu);  // density 0 stores 1, colour kept
 }
 
-} // namespace
+}  // namespace

@@ -35,7 +35,7 @@ TEST(MainMenu, TreeHoldsEveryCommandOnceWithTheRecentSubmenuInPlace)
     std::set<uint16_t> ids;
     int items = 0;
     collectIds(top, ids, items);
-    EXPECT_EQ(items, 10 + 16 + 22 + 6 + 3); // file (with the placeholder), edit, view, settings, help
+    EXPECT_EQ(items, 10 + 16 + 22 + 6 + 3);  // file (with the placeholder), edit, view, settings, help
     for (uint16_t id : {cmdZoom25, cmdZoom500, cmdSaveAlphaPng, cmdBrushShapes, cmdVersion, cmdScrollReset})
         EXPECT_TRUE(ids.count(id)) << id;
     // The shortcut texts name the accelerators.
@@ -49,7 +49,7 @@ TEST(Accelerators, TableMatchesModifiersExactly)
     EXPECT_EQ(acceleratorCommand('Z', true, true, false), cmdLayerMergeDownMove);
     EXPECT_EQ(acceleratorCommand('Z', false, false, false), 0);
     EXPECT_EQ(acceleratorCommand('Z', true, false, true), 0);
-    EXPECT_EQ(acceleratorCommand('V', true, false, false), cmdFlipLayerVertical); // not paste
+    EXPECT_EQ(acceleratorCommand('V', true, false, false), cmdFlipLayerVertical);  // not paste
     EXPECT_EQ(acceleratorCommand('A', true, false, false), cmdSaveAs);
     EXPECT_EQ(acceleratorCommand(0x09, false, false, false), cmdHideAll);
     EXPECT_EQ(acceleratorCommand(0x09, true, false, false), cmdFullScreen);
@@ -70,7 +70,7 @@ TEST(KeyDispatch, CommandBytesMapToActions)
     EXPECT_EQ(keyActionForCommandByte(0x48), (KeyAction{KeyActionKind::zoom100, 0}));
     EXPECT_EQ(keyActionForCommandByte(0x4A), (KeyAction{KeyActionKind::command, cmdMirror}));
     EXPECT_EQ(keyActionForCommandByte(0x4B), KeyAction{});
-    EXPECT_EQ(keyActionForCommandByte(0x60), KeyAction{}); // key plus drag does nothing here
+    EXPECT_EQ(keyActionForCommandByte(0x60), KeyAction{});  // key plus drag does nothing here
     EXPECT_EQ(keyActionForCommandByte(0x83), (KeyAction{KeyActionKind::brushStep, 3}));
     EXPECT_EQ(keyActionForCommandByte(0x86), (KeyAction{KeyActionKind::togglePenEraser, 0}));
     EXPECT_EQ(keyActionForCommandByte(0xA8), (KeyAction{KeyActionKind::drawType, 8}));
@@ -83,13 +83,13 @@ TEST(KeyDispatch, FirstEntryWithTheKeyWins)
 {
     KeyTable t;
     loadDefaultKeyTable(t);
-    EXPECT_EQ(keyTableCommandFor(t, 0x26), 0x46); // Up zooms in
+    EXPECT_EQ(keyTableCommandFor(t, 0x26), 0x46);  // Up zooms in
     EXPECT_EQ(keyTableCommandFor(t, 0x28), 0x47);
     EXPECT_EQ(keyTableCommandFor(t, 'L'), 0x61);
     EXPECT_EQ(keyTableCommandFor(t, 'Q'), -1);
     EXPECT_EQ(keyTableCommandFor(t, 0), -1);
-    t.entries[3] = static_cast<uint16_t>((0x03 << 8) | 'L'); // a tool key before the drag block
+    t.entries[3] = static_cast<uint16_t>((0x03 << 8) | 'L');  // a tool key before the drag block
     EXPECT_EQ(keyTableCommandFor(t, 'L'), 0x03);
 }
 
-} // namespace
+}  // namespace

@@ -29,12 +29,12 @@ TEST(HideAll, SecondPressRestoresExactlyTheWindowsShownBefore)
 TEST(Sizing, DraggedEdgeMoves)
 {
     SizingRect r{100, 100, 150, 500};
-    clampSizing(1, r, 1920, 1080); // left edge, too narrow
+    clampSizing(1, r, 1920, 1080);  // left edge, too narrow
     EXPECT_EQ(r.left, -50);
     EXPECT_EQ(r.right, 150);
     EXPECT_EQ(r.right - r.left, 200);
     SizingRect s{0, 0, 3000, 100};
-    clampSizing(5, s, 1920, 1080); // top-right: right side and top move
+    clampSizing(5, s, 1920, 1080);  // top-right: right side and top move
     EXPECT_EQ(s.right, 1920);
     EXPECT_EQ(s.top, -100);
     EXPECT_EQ(s.bottom, 100);
@@ -84,4 +84,4 @@ TEST(ScaleDialog, LinkageFollowsTheEditedField)
     EXPECT_EQ(big.w, 90000);
 }
 
-} // namespace
+}  // namespace

@@ -31,8 +31,8 @@ namespace {
 
 fs::path freshDir(const char* name)
 {
-    const fs::path dir = fs::temp_directory_path() / (std::string("linetta_startup_") + name + "_" +
-                                                      std::to_string(::getpid()));
+    const fs::path dir = fs::temp_directory_path() /
+                         (std::string("linetta_startup_") + name + "_" + std::to_string(::getpid()));
     fs::remove_all(dir);
     fs::create_directories(dir);
     return dir;
@@ -70,8 +70,7 @@ void drag(WindowHandle w, std::initializer_list<std::pair<int, int>> points)
 {
     auto it = points.begin();
     simulateMouse(w, WM_LBUTTONDOWN, it->first, it->second, MK_LBUTTON);
-    for (++it; it != points.end(); ++it)
-        simulateMouse(w, WM_MOUSEMOVE, it->first, it->second, MK_LBUTTON);
+    for (++it; it != points.end(); ++it) simulateMouse(w, WM_MOUSEMOVE, it->first, it->second, MK_LBUTTON);
     const auto last = *(points.end() - 1);
     simulateMouse(w, WM_LBUTTONUP, last.first, last.second, 0);
     processPendingMessages();
@@ -128,7 +127,7 @@ TEST(Startup, OpensTheCommandLineDrawsUndoesAndWritesEverythingAtExit)
     const int scrollBefore = appView().g.scrollX;
     sendMessage(main.canvas.hwnd, WM_HSCROLL, SB_LINEDOWN, 0);
     EXPECT_EQ(appView().g.scrollX, scrollBefore + 1);
-    executeAndCheck(main, 40126); // scroll reset
+    executeAndCheck(main, 40126);  // scroll reset
     EXPECT_EQ(appView().g.scrollX, 0);
 
     // Commands whose windows come later are greyed; the others are not.
@@ -154,15 +153,14 @@ TEST(Startup, OpensTheCommandLineDrawsUndoesAndWritesEverythingAtExit)
     {
         int freeKey = 0;
         for (int vk = 'A'; vk <= 'Z' && !freeKey; ++vk)
-            if (keyTableCommandFor(appSettings().keyTable, vk) < 0)
-                freeKey = vk;
+            if (keyTableCommandFor(appSettings().keyTable, vk) < 0) freeKey = vk;
         ASSERT_NE(freeKey, 0);
         BrushList& list = brushList();
         const BrushList saved = list;
         const int pen = brushSlots().penIndex;
         const int target = pen == 5 ? 6 : 5;
         list.entries[target].key = static_cast<uint8_t>(freeKey);
-        list.entries[target == 5 ? 7 : 8].key = 0x26; // also the key table's zoom in
+        list.entries[target == 5 ? 7 : 8].key = 0x26;  // also the key table's zoom in
         const int zoomBefore = appView().zoomPercent();
         simulateKey(main.hwnd, 0x26, true, false, false, false, nullptr);
         simulateKey(main.hwnd, 0x26, false, false, false, false, nullptr);
@@ -234,7 +232,7 @@ TEST(Startup, OpensTheCommandLineDrawsUndoesAndWritesEverythingAtExit)
         simulateTablet(main.canvas.hwnd, 2, cx + 24, cy, 0.0, 0, false);
         processPendingMessages();
         EXPECT_GT(testInkCount(), 0);
-        EXPECT_EQ(testUndoCount(), 1); // the dropped file started a fresh history
+        EXPECT_EQ(testUndoCount(), 1);  // the dropped file started a fresh history
     }
 
     // The recent-files submenu is rebuilt when it opens and stops at the first empty entry; the view
@@ -268,14 +266,12 @@ TEST(Startup, OpensTheCommandLineDrawsUndoesAndWritesEverythingAtExit)
     }
     // Grid settings confirmed while the grid shows: recomposite and the layer window refreshed.
     {
-        if (!(appSettings().ViewFlag & 0x0100))
-            executeAndCheck(main, 40120);
+        if (!(appSettings().ViewFlag & 0x0100)) executeAndCheck(main, 40120);
         int layerRefreshes = 0;
         shellHooks().layerWindow = [&] { ++layerRefreshes; };
         setModalHook(
             [](int kind, WindowHandle window, void*) {
-                if (kind == ModalDialog)
-                    sendMessage(window, WM_COMMAND, IDOK, 0);
+                if (kind == ModalDialog) sendMessage(window, WM_COMMAND, IDOK, 0);
             },
             nullptr);
         executeAndCheck(main, 40202);
@@ -344,10 +340,9 @@ TEST(Startup, OpensTheCommandLineDrawsUndoesAndWritesEverythingAtExit)
     EXPECT_EQ(answers.messageBoxes, 1);
     EXPECT_EQ(answers.lastText, "イメージが変更されています。保存しますか？");
     // The size list is written only when it changed; it did not here.
-    for (const char* f : {"config.ini", "bstyle.dat", "blist.dat"})
-        EXPECT_TRUE(fs::exists(dir / f)) << f;
+    for (const char* f : {"config.ini", "bstyle.dat", "blist.dat"}) EXPECT_TRUE(fs::exists(dir / f)) << f;
     EXPECT_EQ(fs::last_write_time(docPath), before);
     fs::remove_all(dir);
 }
 
-} // namespace
+}  // namespace

@@ -16,8 +16,16 @@ struct NullViewHost : CanvasViewHost {
     int w = 200, h = 100;
     int fullRenders = 0;
     SamplerKind lastSampler = SamplerKind::nearestScaled;
-    void clientSize(int32_t& cw, int32_t& ch) override { cw = w; ch = h; }
-    void renderAll(SamplerKind s) override { ++fullRenders; lastSampler = s; }
+    void clientSize(int32_t& cw, int32_t& ch) override
+    {
+        cw = w;
+        ch = h;
+    }
+    void renderAll(SamplerKind s) override
+    {
+        ++fullRenders;
+        lastSampler = s;
+    }
     void renderImageRect(const ViewRect&, const ViewRect*, SamplerKind) override {}
     bool barsShown = false;
     ScrollBarLayout bars;
@@ -36,7 +44,7 @@ struct FakeHost : CanvasInputHost {
     InputOptions opts;
     std::set<int> held;
     int keys[keyDragCount] = {0x60, 'L', 'B', 'E', 'T', 'Z', 'C', 0, 'P', 0, 0};
-    ViewPoint cursor{1100, 1050}; // client (100, 50)
+    ViewPoint cursor{1100, 1050};  // client (100, 50)
     ViewPoint origin{1000, 1000};
     bool overCanvas = true;
     uint32_t now = 100000;
@@ -58,7 +66,12 @@ struct FakeHost : CanvasInputHost {
     ViewPoint clientOriginScreen() override { return origin; }
     bool cursorOverCanvas() override { return overCanvas; }
     uint32_t tickCount() override { return now; }
-    void tabletPacket(double& x, double& y, float& p) override { x = tabletX; y = tabletY; p = tabletPressure; }
+    void tabletPacket(double& x, double& y, float& p) override
+    {
+        x = tabletX;
+        y = tabletY;
+        p = tabletPressure;
+    }
     void captureMouse() override { captured = true; }
     void releaseMouse() override { captured = false; }
     void setCanvasCursor(int32_t) override {}
@@ -78,30 +91,39 @@ struct FakeHost : CanvasInputHost {
         log.push_back("end");
         strokeSamples.push_back(s);
     }
-    static std::string px(const InputSample& s) { return std::to_string(int(s.x)) + "," + std::to_string(int(s.y)); }
+    static std::string px(const InputSample& s)
+    {
+        return std::to_string(int(s.x)) + "," + std::to_string(int(s.y));
+    }
     void dotLineBegin(const InputSample& s, uint32_t) override { log.push_back("dot " + px(s)); }
     void dotLineTo(const InputSample& s, uint32_t) override { log.push_back("dotto " + px(s)); }
     void dotLineEnd(const InputSample& s, uint32_t) override { log.push_back("dotend " + px(s)); }
     void fillAt(int32_t x, int32_t y, bool erase) override
     {
-        log.push_back(std::string(erase ? "erasefill " : "fill ") + std::to_string(x) + "," + std::to_string(y));
+        log.push_back(std::string(erase ? "erasefill " : "fill ") + std::to_string(x) + "," +
+                      std::to_string(y));
     }
     void undoOneStep() override { ++undos; }
     int32_t brushSize(bool eraserEntry) override { return eraserEntry ? eraserSize : workingSize; }
     int32_t strokeBrushSize(bool erase) override { return erase ? eraserSize : workingSize; }
-    void setBrushSize(bool eraserEntry, int32_t size) override { (eraserEntry ? eraserSize : workingSize) = size; }
+    void setBrushSize(bool eraserEntry, int32_t size) override
+    {
+        (eraserEntry ? eraserSize : workingSize) = size;
+    }
     void switchMode(int32_t t) override { log.push_back("mode " + std::to_string(t)); }
     void toolChanged(int32_t) override {}
     void selectLayerNeighbour(bool down) override { log.push_back(down ? "layer down" : "layer up"); }
     bool startOperation(ToolOperation op, InteractionState& st) override
     {
         requested.push_back(op);
-        if (!available.count(op))
-            return false;
+        if (!available.count(op)) return false;
         st = InteractionState::lineLikeDrag;
         return true;
     }
-    bool toolAvailable(int32_t t) override { return t == toolPen || t == toolEraser || t == toolCanvasRotation || t == toolDotLine; }
+    bool toolAvailable(int32_t t) override
+    {
+        return t == toolPen || t == toolEraser || t == toolCanvasRotation || t == toolDotLine;
+    }
     int32_t rulerType() override { return 0; }
     InputSample constrainByRuler(const InputSample& s) override { return s; }
     void prepareRulerStroke(const InputSample&) override {}
@@ -133,7 +155,7 @@ TEST_F(InputFixture, MouseStrokeRunsThroughTheStrokeEngineWithFullPressure)
     EXPECT_TRUE(host.captured);
     moveTo(110, 60);
     input.pointerMove(true);
-    input.pointerMove(false); // tablet events do not continue a mouse stroke
+    input.pointerMove(false);  // tablet events do not continue a mouse stroke
     input.pointerUp(pointerPrimary, true);
     EXPECT_EQ(input.state, InteractionState::idle);
     EXPECT_FALSE(host.captured);
@@ -160,7 +182,7 @@ TEST_F(InputFixture, TabletStrokeUsesPacketPositionAndPressure)
     input.pointerMove(false);
     EXPECT_DOUBLE_EQ(host.strokeSamples[1].x, 200.0);
     EXPECT_FLOAT_EQ(host.strokeSamples[1].pressure, 0.5f);
-    input.pointerUp(pointerPrimary, true); // mouse release does not end a tablet stroke
+    input.pointerUp(pointerPrimary, true);  // mouse release does not end a tablet stroke
     EXPECT_EQ(input.state, InteractionState::freeStroke);
     input.pointerUp(pointerPrimary, false);
     EXPECT_EQ(input.state, InteractionState::idle);
@@ -185,7 +207,7 @@ TEST_F(InputFixture, MouseClickRightAfterPenLiftIsIgnored)
 
 TEST_F(InputFixture, PressOutsideTheCanvasIsIgnored)
 {
-    moveTo(200, 50); // x == viewWidth
+    moveTo(200, 50);  // x == viewWidth
     input.pointerDown(pointerPrimary, false, true);
     EXPECT_EQ(input.state, InteractionState::idle);
     moveTo(10, 10);
@@ -203,19 +225,19 @@ TEST_F(InputFixture, SpaceWinsOverEveryToolAndCtrlRotates)
     EXPECT_EQ(input.state, InteractionState::canvasMove);
     moveTo(90, 45);
     input.pointerMove(true);
-    EXPECT_EQ(view.g.scrollX, 10); // the image follows the cursor
+    EXPECT_EQ(view.g.scrollX, 10);  // the image follows the cursor
     EXPECT_EQ(view.g.scrollY, 5);
     input.pointerUp(pointerPrimary, true);
     host.held = {kVkSpace, kVkControl};
     moveTo(150, 50);
     input.pointerDown(pointerPrimary, false, true);
     EXPECT_EQ(input.state, InteractionState::canvasRotation);
-    moveTo(100, 100); // from 0 degrees to 90 degrees around the centre (100, 50)
+    moveTo(100, 100);  // from 0 degrees to 90 degrees around the centre (100, 50)
     input.pointerMove(true);
     EXPECT_EQ(view.g.angleDegrees, 90);
-    EXPECT_EQ(viewHost.lastSampler, SamplerKind::nearestRotated); // fast while turning
+    EXPECT_EQ(viewHost.lastSampler, SamplerKind::nearestRotated);  // fast while turning
     input.pointerUp(pointerPrimary, true);
-    EXPECT_EQ(viewHost.lastSampler, SamplerKind::bilinearRotated); // quality on release
+    EXPECT_EQ(viewHost.lastSampler, SamplerKind::bilinearRotated);  // quality on release
     EXPECT_TRUE(host.strokeSamples.empty());
 }
 
@@ -303,7 +325,7 @@ TEST_F(InputFixture, FillClicksAndKeyFills)
     input.pointerDown(pointerPrimary, false, true);
     EXPECT_EQ(input.state, InteractionState::done);
     input.pointerUp(pointerPrimary, true);
-    host.held = {0x60, 'P'}; // erase key plus fill-with-pen key: the fill key forces ink
+    host.held = {0x60, 'P'};  // erase key plus fill-with-pen key: the fill key forces ink
     input.drawType = drawFree;
     input.pointerDown(pointerPrimary, false, true);
     input.pointerUp(pointerPrimary, true);
@@ -319,7 +341,7 @@ TEST_F(InputFixture, RightButtonFunctions)
     EXPECT_EQ(input.state, InteractionState::freeStroke);
     EXPECT_EQ(host.log.front(), "begin erase");
     EXPECT_FLOAT_EQ(host.strokeSamples[0].pressure, 1.0f);
-    input.pointerUp(pointerPrimary, true); // another button's release is ignored
+    input.pointerUp(pointerPrimary, true);  // another button's release is ignored
     EXPECT_EQ(input.state, InteractionState::freeStroke);
     input.pointerUp(pointerRight, true);
     EXPECT_EQ(input.state, InteractionState::idle);
@@ -382,12 +404,12 @@ TEST_F(InputFixture, AutoSaveRunsOnlyAtTheEndOfAnOperationAfterTheInterval)
     host.now += 300000;
     input.pointerDown(pointerPrimary, false, true);
     input.pointerUp(pointerPrimary, true);
-    EXPECT_EQ(host.autoSaves, 0); // exactly the interval is not more than it
+    EXPECT_EQ(host.autoSaves, 0);  // exactly the interval is not more than it
     host.now += 1;
     input.pointerDown(pointerPrimary, false, true);
     host.now += 1000000;
     input.pointerMove(true);
-    EXPECT_EQ(host.autoSaves, 0); // never during a stroke
+    EXPECT_EQ(host.autoSaves, 0);  // never during a stroke
     input.pointerUp(pointerPrimary, true);
     EXPECT_EQ(host.autoSaves, 1);
     input.pointerDown(pointerPrimary, false, true);
@@ -423,11 +445,11 @@ TEST_F(InputFixture, BrushCircleFollowsTheStroke)
     host.opts.optFlag = kOptBrushCircle;
     view.setZoom(200);
     input.pointerDown(pointerPrimary, false, true);
-    EXPECT_EQ(input.circleDiameter, 16); // 80 tenths at 200 %
+    EXPECT_EQ(input.circleDiameter, 16);  // 80 tenths at 200 %
     moveTo(120, 50);
     input.pointerMove(true);
     input.pointerUp(pointerPrimary, true);
-    const std::vector<std::string> expected = {"begin ink", "circle 100,50 16", "circle 100,50 16",
+    const std::vector<std::string> expected = {"begin ink",        "circle 100,50 16", "circle 100,50 16",
                                                "circle 120,50 16", "circle 120,50 16", "end"};
     EXPECT_EQ(host.log, expected);
     // Eraser-only circle does not show for ink.
@@ -458,9 +480,9 @@ TEST_F(InputFixture, CanvasDragMovesTheScrollBarsAndRestoresQualityOnRelease)
     EXPECT_EQ(view.g.scrollY, -5);
     EXPECT_EQ(viewHost.barX, baseX + 10);
     EXPECT_EQ(viewHost.barY, baseY - 5);
-    EXPECT_EQ(viewHost.lastSampler, SamplerKind::nearestScaled); // fast while dragging
+    EXPECT_EQ(viewHost.lastSampler, SamplerKind::nearestScaled);  // fast while dragging
     input.pointerUp(pointerMiddle, true);
-    EXPECT_EQ(viewHost.lastSampler, SamplerKind::averageScaled); // quality again below 100 %
+    EXPECT_EQ(viewHost.lastSampler, SamplerKind::averageScaled);  // quality again below 100 %
 
     // A scroll bar position is an offset from the bar's base.
     view.onScrollBarPosition(true, baseX + 3);
@@ -474,14 +496,20 @@ TEST_F(InputFixture, ViewChangesKeepThePointAtTheWindowCentre)
     struct Case {
         const char* what;
         void (*apply)(CanvasView&, NullViewHost&);
-        int angleAfter; // -1000: unchanged
+        int angleAfter;  // -1000: unchanged
     } cases[] = {
         {"zoom", [](CanvasView& v, NullViewHost&) { v.setZoom(230); }, -1000},
         {"zoom step", [](CanvasView& v, NullViewHost&) { v.zoomStep(false, 20, 50); }, -1000},
         {"mirror", [](CanvasView& v, NullViewHost&) { v.toggleMirror(); }, -1000},
         {"rotation reset", [](CanvasView& v, NullViewHost&) { v.resetRotation(); }, 0},
         {"recentre", [](CanvasView& v, NullViewHost&) { v.recentre(); }, -1000},
-        {"resize", [](CanvasView& v, NullViewHost& h) { h.w = 150; h.h = 90; v.onResize(); }, -1000},
+        {"resize",
+         [](CanvasView& v, NullViewHost& h) {
+             h.w = 150;
+             h.h = 90;
+             v.onResize();
+         },
+         -1000},
     };
     for (const Case& c : cases) {
         viewHost.w = 200;
@@ -496,8 +524,7 @@ TEST_F(InputFixture, ViewChangesKeepThePointAtTheWindowCentre)
         EXPECT_EQ(view.g.scrollY, 0) << c.what;
         EXPECT_EQ(view.g.windowToImageInt(view.g.halfW(), view.g.halfH()), before) << c.what;
         EXPECT_EQ(view.g.angleDegrees, c.angleAfter == -1000 ? 30 : c.angleAfter) << c.what;
-        if (view.g.mirror)
-            view.toggleMirror();
+        if (view.g.mirror) view.toggleMirror();
         view.setAngle(0, true);
     }
     // The scroll reset goes back to the image centre.
@@ -516,8 +543,8 @@ TEST(TabletMapping, ExtentSignsDecideTheFlips)
         int inX, outX, inY, outY;
         double sx, sy;
     } cases[] = {
-        {1000, 500, 1000, 500, 260, 760},     // same signs: y flipped (tablet y grows upward)
-        {1000, -500, 1000, -500, 760, 260},   // output signs differ: x flipped, y not
+        {1000, 500, 1000, 500, 260, 760},    // same signs: y flipped (tablet y grows upward)
+        {1000, -500, 1000, -500, 760, 260},  // output signs differ: x flipped, y not
         {-1000, 500, -1000, 500, 760, 260},
         {-1000, -500, -1000, -500, 260, 760},
     };
@@ -551,7 +578,7 @@ TEST_F(InputFixture, TabletPacketsPressMoveReleaseAndSwitch)
     TabletContextGeometry g;
     g.inExtX = g.inExtY = 4000;
     g.outExtX = 4000;
-    g.outExtY = -4000; // no y flip
+    g.outExtY = -4000;  // no y flip
     g.sysExtX = g.sysExtY = 4000;
     tablet.setGeometry(g);
     tablet.maxPressure = 1024;
@@ -609,4 +636,4 @@ TEST(SamplerChoice, FollowsZoomRotationAndQuality)
     EXPECT_EQ(choosePartialSampler(200, -5), SamplerKind::bilinearRotated);
 }
 
-} // namespace
+}  // namespace

@@ -12,9 +12,16 @@ namespace {
 struct RendererHost : CanvasViewHost {
     CanvasRenderer* r = nullptr;
     int w = 64, h = 48;
-    void clientSize(int32_t& cw, int32_t& ch) override { cw = w; ch = h; }
+    void clientSize(int32_t& cw, int32_t& ch) override
+    {
+        cw = w;
+        ch = h;
+    }
     void renderAll(SamplerKind s) override { r->renderAll(s); }
-    void renderImageRect(const ViewRect& i, const ViewRect* wr, SamplerKind s) override { r->renderImageRect(i, wr, s); }
+    void renderImageRect(const ViewRect& i, const ViewRect* wr, SamplerKind s) override
+    {
+        r->renderImageRect(i, wr, s);
+    }
     void setScrollBars(bool, const ScrollBarLayout&, int32_t, int32_t) override {}
     void viewChanged() override {}
 };
@@ -69,7 +76,8 @@ TEST_F(RendererFixture, PartialRedrawRecompositesTheRectangle)
 
 TEST_F(RendererFixture, OutlinesDrawnTwiceRestoreTheBuffer)
 {
-    std::vector<uint32_t> before(renderer.backBuffer.pixels, renderer.backBuffer.pixels + renderer.backBuffer.pixelCount());
+    std::vector<uint32_t> before(renderer.backBuffer.pixels,
+                                 renderer.backBuffer.pixels + renderer.backBuffer.pixelCount());
     const auto drawOutlines = [&] {
         renderer.xorLine(-5, 3, 70, 40);
         renderer.xorRect(3, 3, 30, 20);
@@ -94,7 +102,7 @@ TEST_F(RendererFixture, CrosshairAndRectangleInvertEachPixelOnce)
     EXPECT_EQ(windowPixel(20, 20), centre ^ 0xffffffu);
     EXPECT_EQ(windowPixel(5, 20), arm ^ 0xffffffu);
     EXPECT_EQ(windowPixel(20, 35), bottom ^ 0xffffffu);
-    EXPECT_EQ(windowPixel(20, 36), windowPixel(21, 36)); // 31 pixels per arm
+    EXPECT_EQ(windowPixel(20, 36), windowPixel(21, 36));  // 31 pixels per arm
     const uint32_t corner = windowPixel(3, 3);
     renderer.xorRect(3, 3, 30, 20);
     EXPECT_EQ(windowPixel(3, 3), corner ^ 0xffffffu);
@@ -110,8 +118,8 @@ TEST_F(RendererFixture, InkShowsUnderTheWindowPointThatMapsToIt)
         int scrollX, scrollY;
         bool quality;
     } cases[] = {
-        {100, 0, false, 0, 0, true},  {300, 0, false, 3, -2, true}, {300, 0, true, -4, 1, true},
-        {50, 0, false, 0, 0, false},  {1000, 0, true, 7, 5, true},  {400, 30, false, 0, 0, false},
+        {100, 0, false, 0, 0, true},   {300, 0, false, 3, -2, true},   {300, 0, true, -4, 1, true},
+        {50, 0, false, 0, 0, false},   {1000, 0, true, 7, 5, true},    {400, 30, false, 0, 0, false},
         {400, -75, true, 2, 3, false}, {250, 90, false, -1, 0, false},
     };
     const int points[][2] = {{30, 20}, {33, 25}, {25, 17}, {36, 28}, {31, 21}, {29, 26}};
@@ -124,22 +132,20 @@ TEST_F(RendererFixture, InkShowsUnderTheWindowPointThatMapsToIt)
         view.g.scrollY = c.scrollY;
         for (const auto& p : points) {
             const ViewPoint ip = view.g.windowToImageInt(p[0], p[1]);
-            if (ip.x < 0 || ip.y < 0 || ip.x >= doc.width || ip.y >= doc.height)
-                continue;
+            if (ip.x < 0 || ip.y < 0 || ip.x >= doc.width || ip.y >= doc.height) continue;
             // The samplers step in truncated 14-bit fixed point, so a window pixel that maps exactly
             // onto a pixel edge may show the neighbour; only points clear of an edge are compared.
             const ViewPointF f = view.g.windowToImage(p[0], p[1]);
             const double fx = f.x - std::floor(f.x), fy = f.y - std::floor(f.y);
-            if (fx < 0.02 || fx > 0.98 || fy < 0.02 || fy > 0.98)
-                continue;
+            if (fx < 0.02 || fx > 0.98 || fy < 0.02 || fy > 0.98) continue;
             ++compared;
             doc.current->plane.clear();
             doc.current->plane.setPixel(ip.x, ip.y, 255);
             renderer.composeAll();
             view.redrawAll(c.quality);
             EXPECT_EQ(windowPixel(p[0], p[1]) & 0xffffff, 0u)
-                << "zoom " << c.zoom << " angle " << c.angle << " mirror " << c.mirror << " at " << p[0] << ","
-                << p[1] << " -> " << ip.x << "," << ip.y;
+                << "zoom " << c.zoom << " angle " << c.angle << " mirror " << c.mirror << " at " << p[0]
+                << "," << p[1] << " -> " << ip.x << "," << ip.y;
         }
         view.setMirror(false);
         view.setAngle(0, true);
@@ -149,4 +155,4 @@ TEST_F(RendererFixture, InkShowsUnderTheWindowPointThatMapsToIt)
     EXPECT_GE(compared, 20);
 }
 
-} // namespace
+}  // namespace

@@ -17,9 +17,16 @@ namespace {
 
 struct ViewHost : CanvasViewHost {
     CanvasRenderer* r = nullptr;
-    void clientSize(int32_t& w, int32_t& h) override { w = 120; h = 100; }
+    void clientSize(int32_t& w, int32_t& h) override
+    {
+        w = 120;
+        h = 100;
+    }
     void renderAll(SamplerKind s) override { r->renderAll(s); }
-    void renderImageRect(const ViewRect& i, const ViewRect* wr, SamplerKind s) override { r->renderImageRect(i, wr, s); }
+    void renderImageRect(const ViewRect& i, const ViewRect* wr, SamplerKind s) override
+    {
+        r->renderImageRect(i, wr, s);
+    }
     void setScrollBars(bool, const ScrollBarLayout&, int32_t, int32_t) override {}
     void viewChanged() override {}
 };
@@ -120,8 +127,7 @@ TEST_F(StrokeFixture, EraserToolRemovesInk)
 {
     doc.current->plane.clear();
     for (int y = 30; y < 50; ++y)
-        for (int x = 40; x < 90; ++x)
-            doc.current->plane.setPixel(x, y, 255);
+        for (int x = 40; x < 90; ++x) doc.current->plane.setPixel(x, y, 255);
     const int before = inkCount();
     input.selectTool(toolEraser, false);
     ASSERT_EQ(input.tool, toolEraser);
@@ -161,7 +167,7 @@ TEST_F(StrokeFixture, FillClickFloodsTheEnclosedAreaOnce)
     }
     const int outline = inkCount();
     input.drawType = drawFill;
-    env.cursor = {60, 50}; // image (50, 40)
+    env.cursor = {60, 50};  // image (50, 40)
     input.pointerDown(pointerPrimary, false, true);
     EXPECT_EQ(input.state, InteractionState::done);
     input.pointerUp(pointerPrimary, true);
@@ -185,7 +191,7 @@ TEST_F(StrokeFixture, FillClickFloodsTheEnclosedAreaOnce)
 
 TEST_F(StrokeFixture, ClickFarOutsideTheImageRecordsNothing)
 {
-    view.setZoom(10); // the image is 10 x 8 window pixels around the centre
+    view.setZoom(10);  // the image is 10 x 8 window pixels around the centre
     env.cursor = {2, 2};
     input.pointerDown(pointerPrimary, false, true);
     input.pointerUp(pointerPrimary, true);
@@ -201,7 +207,7 @@ TEST_F(StrokeFixture, TabletStrokeWithPressureAndEchoClickRule)
     g.inExtX = 1000;
     g.inExtY = 1000;
     g.outExtX = 1000;
-    g.outExtY = 1000; // same sign as the input: the tablet's y is flipped
+    g.outExtY = 1000;  // same sign as the input: the tablet's y is flipped
     g.sysExtX = 200;
     g.sysExtY = 200;
     tablet.setGeometry(g);
@@ -270,4 +276,4 @@ TEST_F(StrokeFixture, StylusTurnOverSwitchesToolOnlyWithTheOption)
     EXPECT_EQ(input.state, InteractionState::idle);
 }
 
-} // namespace
+}  // namespace

@@ -26,8 +26,8 @@ TEST(ViewGeometry, ZoomStepsPassThroughHundred)
         int up;
         int expected;
     } cases[] = {
-        {90, true, 20, 50, 100},  {100, true, 20, 50, 150}, {150, false, 20, 100, 100},
-        {20, false, 20, 50, 10},  {10, false, 20, 50, 10},  {100, false, 20, 50, 80},
+        {90, true, 20, 50, 100},    {100, true, 20, 50, 150},  {150, false, 20, 100, 100},
+        {20, false, 20, 50, 10},    {10, false, 20, 50, 10},   {100, false, 20, 50, 80},
         {950, true, 20, 400, 1000}, {300, false, 20, 50, 250},
     };
     for (const Case& c : cases) {
@@ -82,7 +82,7 @@ TEST(ViewGeometry, WindowToImageAtHundredPercent)
     half.zoomPercent = 200;
     half.recompute();
     EXPECT_DOUBLE_EQ(half.windowToImage(99, 50).x, -0.5);
-    EXPECT_EQ(half.windowToImageInt(99, 50).x, 0); // -0.5 truncates to 0, not -1
+    EXPECT_EQ(half.windowToImageInt(99, 50).x, 0);  // -0.5 truncates to 0, not -1
 }
 
 TEST(ViewGeometry, MirrorMapsRightOfCentreToLeftOfOrigin)
@@ -169,7 +169,7 @@ TEST(ViewGeometry, ClampToImage)
     EXPECT_FALSE(g.clampToImage({10, 300, 20, 301}, out));
     ASSERT_TRUE(g.clampToImage({-5, -7, 500, 299}, out));
     EXPECT_EQ(out, (ViewCorners{0, 0, 399, 299}));
-    ASSERT_TRUE(g.clampToImage({450, 20, 10, 10}, out)); // corners in any order
+    ASSERT_TRUE(g.clampToImage({450, 20, 10, 10}, out));  // corners in any order
     EXPECT_EQ(out, (ViewCorners{399, 20, 10, 10}));
 }
 
@@ -203,7 +203,7 @@ TEST(RotationDrag, FollowsCursorAndSnapsWithoutLosingAngle)
     d.begin(0, 200, 100, 100, 100);
     EXPECT_EQ(d.move(100, 200, 100, 100, false), 90);
     // A small turn with Shift shows the snapped angle only.
-    int applied = d.move(100 - 50, 200, 100, 100, true); // atan2(100,-50) = 116.56
+    int applied = d.move(100 - 50, 200, 100, 100, true);  // atan2(100,-50) = 116.56
     EXPECT_EQ(applied, 90);
     EXPECT_EQ(d.angleStart, 116);
     // Releasing Shift continues from the unsnapped accumulated angle.
@@ -213,7 +213,7 @@ TEST(RotationDrag, FollowsCursorAndSnapsWithoutLosingAngle)
     EXPECT_EQ(d.move(100, 200, 100, 100, false), -100);
     // Snapping rounds toward zero for negative angles.
     d.begin(0, 200, 100, 100, 100);
-    EXPECT_EQ(d.move(200, 100 - 60, 100, 100, true), 0); // -30 degrees -> 0
+    EXPECT_EQ(d.move(200, 100 - 60, 100, 100, true), 0);  // -30 degrees -> 0
 }
 
-} // namespace
+}  // namespace

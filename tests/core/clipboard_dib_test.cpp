@@ -11,18 +11,26 @@
 
 namespace {
 
-uint32_t u32(const std::vector<uint8_t>& b, size_t at) {
+uint32_t u32(const std::vector<uint8_t>& b, size_t at)
+{
     uint32_t v;
     std::memcpy(&v, b.data() + at, 4);
     return v;
 }
 
-void put32(std::vector<uint8_t>& b, size_t at, uint32_t v) { std::memcpy(b.data() + at, &v, 4); }
-void put16(std::vector<uint8_t>& b, size_t at, uint16_t v) { std::memcpy(b.data() + at, &v, 2); }
+void put32(std::vector<uint8_t>& b, size_t at, uint32_t v)
+{
+    std::memcpy(b.data() + at, &v, 4);
+}
+void put16(std::vector<uint8_t>& b, size_t at, uint16_t v)
+{
+    std::memcpy(b.data() + at, &v, 2);
+}
 
 // A bitmap block built by hand: header, optional extra bytes (masks, palette), rows as given.
 std::vector<uint8_t> block(int32_t w, int32_t h, uint16_t bits, uint32_t compression,
-                           const std::vector<uint8_t>& extra, const std::vector<uint8_t>& rows) {
+                           const std::vector<uint8_t>& extra, const std::vector<uint8_t>& rows)
+{
     std::vector<uint8_t> b(40, 0);
     put32(b, 0, 40);
     put32(b, 4, static_cast<uint32_t>(w));
@@ -36,9 +44,13 @@ std::vector<uint8_t> block(int32_t w, int32_t h, uint16_t bits, uint32_t compres
 }
 
 // Picture (x, y) -> colour, for 3 x 2 test images.
-uint32_t testColour(int x, int y) { return 0x00010000u * (x + 1) + 0x100u * (y + 1) + 0x80u + x; }
+uint32_t testColour(int x, int y)
+{
+    return 0x00010000u * (x + 1) + 0x100u * (y + 1) + 0x80u + x;
+}
 
-Image32 testImage() {
+Image32 testImage()
+{
     Image32 img = makeImage(3, 2, 0);
     for (int y = 0; y < 2; ++y)
         for (int x = 0; x < 3; ++x) img.putPixel(x, y, testColour(x, y) | 0x55000000u);
@@ -47,7 +59,8 @@ Image32 testImage() {
 
 }  // namespace
 
-TEST(ClipboardDib, Build24BitLayout) {
+TEST(ClipboardDib, Build24BitLayout)
+{
     Image32 img = testImage();
     std::vector<uint8_t> b;
     ASSERT_TRUE(buildDibBlock(img, false, b));
@@ -68,7 +81,8 @@ TEST(ClipboardDib, Build24BitLayout) {
     EXPECT_EQ(b[40 + 12 + 8], (c >> 16) & 255);
 }
 
-TEST(ClipboardDib, Build32BitIsImageMemory) {
+TEST(ClipboardDib, Build32BitIsImageMemory)
+{
     Image32 img = testImage();
     std::vector<uint8_t> b;
     ASSERT_TRUE(buildDibBlock(img, true, b));
@@ -80,7 +94,8 @@ TEST(ClipboardDib, Build32BitIsImageMemory) {
     EXPECT_EQ(b.size(), 64u);  // untouched on failure
 }
 
-TEST(ClipboardDib, Paste32RoundTripAndCutting) {
+TEST(ClipboardDib, Paste32RoundTripAndCutting)
+{
     Image32 src = testImage();
     std::vector<uint8_t> b;
     ASSERT_TRUE(buildDibBlock(src, true, b));
@@ -118,7 +133,8 @@ TEST(ClipboardDib, Paste32RoundTripAndCutting) {
     EXPECT_EQ(doc3.pixelAt(1, 0), testColour(1, 0));
 }
 
-TEST(ClipboardDib, MalformedBlocksAreRefused) {
+TEST(ClipboardDib, MalformedBlocksAreRefused)
+{
     Image32 src = testImage();
     std::vector<uint8_t> good;
     ASSERT_TRUE(buildDibBlock(src, true, good));
@@ -190,7 +206,8 @@ TEST(ClipboardDib, MalformedBlocksAreRefused) {
     EXPECT_FALSE(dibHas(nullptr, 100, false));
 }
 
-TEST(ClipboardDib, HasReportsWrongDepth) {
+TEST(ClipboardDib, HasReportsWrongDepth)
+{
     Image32 src = testImage();
     std::vector<uint8_t> b24;
     ASSERT_TRUE(buildDibBlock(src, false, b24));
@@ -203,7 +220,8 @@ TEST(ClipboardDib, HasReportsWrongDepth) {
     EXPECT_FALSE(pasteDib32(b24.data(), b24.size(), doc));
 }
 
-TEST(ClipboardDib, PasteBitmapDepths) {
+TEST(ClipboardDib, PasteBitmapDepths)
+{
     Image32 src = testImage();
     std::vector<uint8_t> b24;
     ASSERT_TRUE(buildDibBlock(src, false, b24));
@@ -249,7 +267,8 @@ TEST(ClipboardDib, PasteBitmapDepths) {
     EXPECT_EQ(doc16.pixelAt(0, 0), 0x00ff0000u);
 }
 
-TEST(ClipboardDib, BlockClipboard) {
+TEST(ClipboardDib, BlockClipboard)
+{
     DibBlockClipboard clip;
     EXPECT_FALSE(clip.clipboardHas(false));
     Image32 src = testImage();
@@ -262,7 +281,8 @@ TEST(ClipboardDib, BlockClipboard) {
     EXPECT_FALSE(clip.paste32(doc));
 }
 
-TEST(ClipboardDib, LayerBlockCarriesDensityInSpareByte) {
+TEST(ClipboardDib, LayerBlockCarriesDensityInSpareByte)
+{
     Layer layer;
     ASSERT_TRUE(layer.plane.create(2, 2));
     layer.plane.clear();
@@ -288,7 +308,8 @@ TEST(ClipboardDib, LayerBlockCarriesDensityInSpareByte) {
 
 // Random damage to valid blocks: every outcome is either a clean refusal or a paste that stays inside
 // the block (the sanitizer build checks the reads).
-TEST(ClipboardDib, DamagedBlocksNeverReadOutside) {
+TEST(ClipboardDib, DamagedBlocksNeverReadOutside)
+{
     std::mt19937 rng(2024);
     std::vector<std::vector<uint8_t>> seeds;
     for (bool spare : {false, true}) {

@@ -14,8 +14,7 @@ namespace {
 void fillPlane(DensityPlane& p, uint8_t v)
 {
     for (int32_t y = 0; y < p.height; ++y)
-        for (int32_t x = 0; x < p.width; ++x)
-            p.row(y)[x] = v;
+        for (int32_t x = 0; x < p.width; ++x) p.row(y)[x] = v;
 }
 
 uint32_t compositeOf(Document& doc, uint32_t bk = 0x00ffffff)
@@ -53,8 +52,7 @@ TEST(DisplayBlend, ScalarBytesFollowTheFlooredDefinition)
 TEST(DisplayBlend, VectorKernelsMatchScalarExactly)
 {
     std::vector<BlendRowFn> kernels = {blendRowSse2};
-    if (blendRowAvx2Available())
-        kernels.push_back(blendRowAvx2);
+    if (blendRowAvx2Available()) kernels.push_back(blendRowAvx2);
     kernels.push_back(blendRowBest());
 
     std::vector<uint8_t> dens(65536);
@@ -83,10 +81,8 @@ TEST(DisplayBlend, VectorKernelsMatchScalarExactly)
         const uint32_t colour = rng();
         std::vector<uint8_t> d(size_t(n + offset));
         std::vector<uint32_t> p(size_t(n + offset));
-        for (auto& v : d)
-            v = (rng() % 3 == 0) ? 0 : uint8_t(rng());
-        for (auto& v : p)
-            v = rng();
+        for (auto& v : d) v = (rng() % 3 == 0) ? 0 : uint8_t(rng());
+        for (auto& v : p) v = rng();
         std::vector<uint32_t> ref = p;
         blendRowScalar(ref.data() + offset, d.data() + offset, n, colour, opacity);
         for (BlendRowFn k : kernels) {
@@ -101,8 +97,7 @@ TEST(DisplayBlend, VectorKernelsMatchScalarExactly)
 TEST(DisplayBlend, MultiLayerKernelsMatchLayerByLayer)
 {
     std::vector<BlendRowsFn> kernels = {blendRowsScalarLoop, blendRowsBest()};
-    if (blendRowAvx2Available())
-        kernels.push_back(blendRowsAvx2);
+    if (blendRowAvx2Available()) kernels.push_back(blendRowsAvx2);
     std::mt19937 rng(11);
     for (int round = 0; round < 200; ++round) {
         const int layers = 1 + int(rng() % 11);
@@ -113,15 +108,13 @@ TEST(DisplayBlend, MultiLayerKernelsMatchLayerByLayer)
         std::vector<int> opacities;
         for (auto& d : dens) {
             const bool empty = rng() % 4 == 0;  // whole runs without ink are skipped
-            for (auto& v : d)
-                v = empty ? 0 : uint8_t(rng() % 3 ? rng() : 0);
+            for (auto& v : d) v = empty ? 0 : uint8_t(rng() % 3 ? rng() : 0);
             ptrs.push_back(d.data());
             colours.push_back(rng());
             opacities.push_back(int(rng() % 129));
         }
         std::vector<uint32_t> base(size_t(n) + 1);
-        for (auto& v : base)
-            v = rng();
+        for (auto& v : base) v = rng();
         std::vector<uint32_t> ref = base;
         for (int j = 0; j < layers; ++j)
             blendRowScalar(ref.data(), ptrs[size_t(j)], n, colours[size_t(j)], opacities[size_t(j)]);
@@ -200,8 +193,7 @@ TEST_F(ComposeTest, HiddenLayerChangesNothingButStillCountsAProgressStep)
     ASSERT_TRUE(flattenWithAlpha(doc, alpha, [&] { ++steps; }));
     EXPECT_EQ(steps, 1);
     for (int32_t y = 0; y < alpha.height; ++y)
-        for (int32_t x = 0; x < alpha.width; ++x)
-            ASSERT_EQ(alpha.pixelAt(x, y), 0x00ffffffu);
+        for (int32_t x = 0; x < alpha.width; ++x) ASSERT_EQ(alpha.pixelAt(x, y), 0x00ffffffu);
 }
 
 TEST_F(ComposeTest, FlattenWithAlphaMixesCoverage)
@@ -226,14 +218,12 @@ TEST_F(ComposeTest, PartialRebuildTouchesOnlyItsRectangleAndMatchesTheWhole)
     std::mt19937 rng(3);
     doc.current->colour = 0x336699;
     for (int32_t y = 0; y < doc.height; ++y)
-        for (int32_t x = 0; x < doc.width; ++x)
-            doc.current->plane.row(y)[x] = uint8_t(rng());
+        for (int32_t x = 0; x < doc.width; ++x) doc.current->plane.row(y)[x] = uint8_t(rng());
     ASSERT_TRUE(doc.newLayer(false, false));
     doc.current->colour = 0xcc0011;
     doc.current->opacity = 77;
     for (int32_t y = 0; y < doc.height; ++y)
-        for (int32_t x = 0; x < doc.width; ++x)
-            doc.current->plane.row(y)[x] = uint8_t(rng());
+        for (int32_t x = 0; x < doc.width; ++x) doc.current->plane.row(y)[x] = uint8_t(rng());
 
     DisplayParams params;
     params.grid = GridParams{true, 5, 4, 0x400040ff};
@@ -272,8 +262,7 @@ TEST(Grid, LinesOnMultiplesOnlyAndCrossingsTwice)
     drawGrid(img, Rect{0, 0, 12, 10}, GridParams{true, 12, 10, 0x400040ff});
     drawGrid(img, Rect{0, 0, 12, 10}, GridParams{false, 5, 4, 0x400040ff});
     for (int32_t y = 0; y < 10; ++y)
-        for (int32_t x = 0; x < 12; ++x)
-            ASSERT_EQ(img.pixelAt(x, y), 0x00ffffffu);
+        for (int32_t x = 0; x < 12; ++x) ASSERT_EQ(img.pixelAt(x, y), 0x00ffffffu);
 }
 
 // The animation hook replaces the layer loop: the passes it returns are blended, nothing else.

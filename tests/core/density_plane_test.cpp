@@ -11,7 +11,8 @@
 
 namespace {
 
-std::vector<uint8_t> encode(const DensityPlane& p, const Rect& r) {
+std::vector<uint8_t> encode(const DensityPlane& p, const Rect& r)
+{
     std::vector<uint8_t> out(p.zeroRunSize(r));
     uint8_t* end = p.zeroRunEncode(r, out.data());
     EXPECT_EQ(static_cast<size_t>(end - out.data()), out.size());
@@ -24,7 +25,8 @@ struct PasteCase {
 };
 
 // The paste as the plane does it, copying or uniting.
-void pasteBoth(DensityPlane& dst, const PasteCase& c, const DensityPlane& src, bool unite) {
+void pasteBoth(DensityPlane& dst, const PasteCase& c, const DensityPlane& src, bool unite)
+{
     if (unite)
         dst.unionPasteClipped(c.dx, c.dy, c.w, c.h, src, c.sx, c.sy);
     else
@@ -32,7 +34,8 @@ void pasteBoth(DensityPlane& dst, const PasteCase& c, const DensityPlane& src, b
 }
 
 // Reference: pixel by pixel with full bounds checks on both planes.
-void referencePaste(DensityPlane& ref, const PasteCase& c, const DensityPlane& src, bool unite) {
+void referencePaste(DensityPlane& ref, const PasteCase& c, const DensityPlane& src, bool unite)
+{
     for (int j = 0; j < c.h; ++j)
         for (int i = 0; i < c.w; ++i) {
             int sx = c.sx + i, sy = c.sy + j, dx = c.dx + i, dy = c.dy + j;
@@ -44,8 +47,11 @@ void referencePaste(DensityPlane& ref, const PasteCase& c, const DensityPlane& s
 
 }  // namespace
 
-TEST(DensityPlane, StrideAndLayout) {
-    struct Case { int w, stride; } cases[] = {{1, 4}, {4, 4}, {5, 8}, {8, 8}, {9, 12}};
+TEST(DensityPlane, StrideAndLayout)
+{
+    struct Case {
+        int w, stride;
+    } cases[] = {{1, 4}, {4, 4}, {5, 8}, {8, 8}, {9, 12}};
     for (auto c : cases) {
         DensityPlane p;
         ASSERT_TRUE(p.create(c.w, 3));
@@ -55,7 +61,8 @@ TEST(DensityPlane, StrideAndLayout) {
     }
 }
 
-TEST(DensityPlane, CreateFailureLeavesPlaneAsItWas) {
+TEST(DensityPlane, CreateFailureLeavesPlaneAsItWas)
+{
     DensityPlane p = makePlane(10, 10, 7);
     uint8_t* before = p.data;
     EXPECT_FALSE(p.create(0, 5));
@@ -74,7 +81,8 @@ TEST(DensityPlane, CreateFailureLeavesPlaneAsItWas) {
     EXPECT_EQ(p.height, 0);
 }
 
-TEST(DensityPlane, PixelMemoryIsReturned) {
+TEST(DensityPlane, PixelMemoryIsReturned)
+{
     size_t before = pixelBytesInUse();
     {
         DensityPlane p = makePlane(100, 100);
@@ -86,7 +94,8 @@ TEST(DensityPlane, PixelMemoryIsReturned) {
     EXPECT_EQ(pixelBytesInUse(), before);
 }
 
-TEST(DensityPlane, ClearRectIsExactAlignedIsWidened) {
+TEST(DensityPlane, ClearRectIsExactAlignedIsWidened)
+{
     DensityPlane p = makePlane(16, 4, 9);
     p.clearRect(5, 1, 3, 2);
     for (int y = 0; y < 4; ++y)
@@ -99,7 +108,8 @@ TEST(DensityPlane, ClearRectIsExactAlignedIsWidened) {
     for (int x = 0; x < 16; ++x) EXPECT_EQ(q.at(x, 2), (x >= 4 && x < 12) ? 0 : 9) << x;
 }
 
-TEST(DensityPlane, AlignedOperationsReachPaddingButStayInRow) {
+TEST(DensityPlane, AlignedOperationsReachPaddingButStayInRow)
+{
     // Width 5, stride 8: a rectangle at column 4 widens to columns 4..7, padding included.
     DensityPlane dst = makePlane(5, 2, 10), src = makePlane(5, 2, 200);
     dst.subtractRectAligned(src, 4, 0, 1, 1);
@@ -109,7 +119,8 @@ TEST(DensityPlane, AlignedOperationsReachPaddingButStayInRow) {
     for (int x = 0; x < 8; ++x) EXPECT_EQ(dst.row(1)[x], x < 4 ? 200 : 10);
 }
 
-TEST(DensityPlane, UnionAndSubtractMatchReferenceOnRandomPlanes) {
+TEST(DensityPlane, UnionAndSubtractMatchReferenceOnRandomPlanes)
+{
     DensityPlane a = makePlane(37, 21), b = makePlane(37, 21);
     fillRandom(a, 1);
     fillRandom(b, 2, 30);
@@ -127,7 +138,8 @@ TEST(DensityPlane, UnionAndSubtractMatchReferenceOnRandomPlanes) {
         }
 }
 
-TEST(DensityPlane, MergeScaled) {
+TEST(DensityPlane, MergeScaled)
+{
     DensityPlane dst = makePlane(6, 3, 0), src = makePlane(6, 3, 255);
     dst.mergeScaled(src, 64);
     EXPECT_EQ(dst.at(0, 0), 127);
@@ -141,22 +153,23 @@ TEST(DensityPlane, MergeScaled) {
     EXPECT_EQ(d3.at(3, 1), UnionTable::at(200, 50));
 }
 
-TEST(DensityPlane, PasteClippedCases) {
+TEST(DensityPlane, PasteClippedCases)
+{
     // Source pixel value = 10 * row + column + 1, so every copied pixel shows where it came from.
     DensityPlane src = makePlane(8, 8);
     for (int y = 0; y < 8; ++y)
         for (int x = 0; x < 8; ++x) src.row(y)[x] = static_cast<uint8_t>(10 * y + x + 1);
 
     const PasteCase cases[] = {
-        {2, 1, 3, 3, 1, 1},     // inside
-        {-3, 0, 5, 2, 1, 0},    // left edge: three narrower, from source column sx + 3
-        {0, -2, 2, 4, 0, 0},    // top edge
-        {4, 4, 8, 8, 0, 0},     // cut at the right and bottom of the destination
-        {0, 0, 8, 8, 5, 6},     // cut at the source's edges
-        {-10, 0, 5, 5, 0, 0},   // entirely left: nothing
-        {6, 6, 5, 5, 0, 0},     // destination edge
-        {0, 0, 3, 3, -2, -1},   // negative source origin: the missing columns are skipped
-        {2, 2, 0, 3, 0, 0},     // empty
+        {2, 1, 3, 3, 1, 1},    // inside
+        {-3, 0, 5, 2, 1, 0},   // left edge: three narrower, from source column sx + 3
+        {0, -2, 2, 4, 0, 0},   // top edge
+        {4, 4, 8, 8, 0, 0},    // cut at the right and bottom of the destination
+        {0, 0, 8, 8, 5, 6},    // cut at the source's edges
+        {-10, 0, 5, 5, 0, 0},  // entirely left: nothing
+        {6, 6, 5, 5, 0, 0},    // destination edge
+        {0, 0, 3, 3, -2, -1},  // negative source origin: the missing columns are skipped
+        {2, 2, 0, 3, 0, 0},    // empty
     };
     for (const PasteCase& c : cases) {
         for (bool unite : {false, true}) {
@@ -189,7 +202,8 @@ TEST(DensityPlane, PasteClippedCases) {
     EXPECT_EQ(dst.at(2, 0), 0);
 }
 
-TEST(DensityPlane, DownsampleSetPixelUnionPixelInvert) {
+TEST(DensityPlane, DownsampleSetPixelUnionPixelInvert)
+{
     DensityPlane big = makePlane(4, 4);
     const uint8_t vals[16] = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 255, 255, 255, 254};
     for (int i = 0; i < 16; ++i) big.row(i / 4)[i % 4] = vals[i];
@@ -212,7 +226,8 @@ TEST(DensityPlane, DownsampleSetPixelUnionPixelInvert) {
     EXPECT_EQ(p.row(0)[3], 255);  // padding inverted too
 }
 
-TEST(DensityPlane, LinesAndFrames) {
+TEST(DensityPlane, LinesAndFrames)
+{
     DensityPlane p = makePlane(10, 10);
     p.lineBresenham(0, 0, 9, 3);
     int count = 0;
@@ -244,7 +259,8 @@ TEST(DensityPlane, LinesAndFrames) {
     EXPECT_EQ(p.at(6, 6), 9);
 }
 
-TEST(ZeroRun, KnownEncodings) {
+TEST(ZeroRun, KnownEncodings)
+{
     DensityPlane p = makePlane(3, 2);
     p.row(1)[1] = 5;
     EXPECT_EQ(encode(p, {0, 0, 3, 2}), (std::vector<uint8_t>{0, 4, 5, 0, 1}));
@@ -253,7 +269,7 @@ TEST(ZeroRun, KnownEncodings) {
     q.row(0)[255] = 7;  // 255 zeros, then 7
     EXPECT_EQ(encode(q, {0, 0, 256, 1}), (std::vector<uint8_t>{0, 255, 7}));
     EXPECT_EQ(encode(q, {0, 1, 256, 1}), (std::vector<uint8_t>{0, 255, 0, 1}));  // 256 zeros
-    q.row(1)[253] = 9;  // 253 zeros, value
+    q.row(1)[253] = 9;                                                           // 253 zeros, value
     EXPECT_EQ(encode(q, {0, 1, 254, 1}), (std::vector<uint8_t>{0, 253, 9}));
     DensityPlane r = makePlane(255, 1);
     EXPECT_EQ(encode(r, {0, 0, 255, 1}), (std::vector<uint8_t>{0, 255}));
@@ -261,7 +277,8 @@ TEST(ZeroRun, KnownEncodings) {
     EXPECT_TRUE(encode(r, {0, 0, 0, 1}).empty());
 }
 
-TEST(ZeroRun, RunsContinueAcrossRowEnds) {
+TEST(ZeroRun, RunsContinueAcrossRowEnds)
+{
     // 100 x 3 of zeros = 300 zeros: one run of 255 and one of 45, irrespective of rows.
     DensityPlane p = makePlane(120, 3);
     EXPECT_EQ(encode(p, {10, 0, 100, 3}), (std::vector<uint8_t>{0, 255, 0, 45}));
@@ -269,7 +286,8 @@ TEST(ZeroRun, RunsContinueAcrossRowEnds) {
     EXPECT_EQ(encode(p, {10, 0, 100, 3}), (std::vector<uint8_t>{0, 200, 1, 0, 99}));
 }
 
-TEST(ZeroRun, RoundTripAndConcatenation) {
+TEST(ZeroRun, RoundTripAndConcatenation)
+{
     std::mt19937 rng(11);
     for (int zeros : {0, 50, 97, 100}) {
         DensityPlane p = makePlane(53, 29);
@@ -291,12 +309,14 @@ TEST(ZeroRun, RoundTripAndConcatenation) {
     }
 }
 
-TEST(ZeroRun, EmptyPlaneCostsTwoBytesPer255Pixels) {
+TEST(ZeroRun, EmptyPlaneCostsTwoBytesPer255Pixels)
+{
     DensityPlane p = makePlane(255, 40);
     EXPECT_EQ(p.zeroRunSize({0, 0, 255, 40}), 80u);
 }
 
-TEST(ZeroRun, BoundedDecodeRefusesShortInput) {
+TEST(ZeroRun, BoundedDecodeRefusesShortInput)
+{
     DensityPlane p = makePlane(10, 10);
     fillRandom(p, 5, 60);
     std::vector<uint8_t> data = encode(p, {0, 0, 10, 10});
@@ -312,7 +332,8 @@ TEST(ZeroRun, BoundedDecodeRefusesShortInput) {
     EXPECT_EQ(q.zeroRunDecodeBounded({0, 0, 10, 10}, longRun, longRun + 4), longRun + 2);
 }
 
-TEST(ZeroRun, BoundedDecodeOfGarbageStaysInside) {
+TEST(ZeroRun, BoundedDecodeOfGarbageStaysInside)
+{
     std::mt19937 rng(99);
     DensityPlane q = makePlane(17, 9);
     for (int round = 0; round < 500; ++round) {
@@ -321,18 +342,23 @@ TEST(ZeroRun, BoundedDecodeOfGarbageStaysInside) {
         junk.shrink_to_fit();
         const Rect r{static_cast<int32_t>(rng() % 5), static_cast<int32_t>(rng() % 3), 12, 6};
         const uint8_t* end = q.zeroRunDecodeBounded(r, junk.data(), junk.data() + junk.size());
-        if (end) { ASSERT_LE(end, junk.data() + junk.size()); }
+        if (end) {
+            ASSERT_LE(end, junk.data() + junk.size());
+        }
     }
 }
 
 // The aligned rectangle operations on planes wide enough for every kernel form, at every alignment:
 // each byte inside the widened rectangle follows the per-byte rule, every other byte (padding and
 // neighbouring rows included) is left alone.
-TEST(DensityPlane, AlignedOperationsOnOddRectanglesMatchPerByteRule) {
+TEST(DensityPlane, AlignedOperationsOnOddRectanglesMatchPerByteRule)
+{
     const int w = 203, h = 7;  // stride 204
-    struct Case { int x, y, w, h; } cases[] = {
-        {0, 0, 203, 7}, {1, 1, 130, 3}, {3, 2, 64, 1}, {61, 0, 77, 7}, {199, 3, 4, 2},
-        {5, 5, 1, 1},   {2, 0, 97, 4},  {6, 1, 190, 5}, {0, 6, 33, 1}, {129, 2, 66, 3},
+    struct Case {
+        int x, y, w, h;
+    } cases[] = {
+        {0, 0, 203, 7}, {1, 1, 130, 3}, {3, 2, 64, 1},  {61, 0, 77, 7}, {199, 3, 4, 2},
+        {5, 5, 1, 1},   {2, 0, 97, 4},  {6, 1, 190, 5}, {0, 6, 33, 1},  {129, 2, 66, 3},
     };
     DensityPlane a = makePlane(w, h), b = makePlane(w, h);
     fillRandom(a, 21, 20);
@@ -344,10 +370,18 @@ TEST(DensityPlane, AlignedOperationsOnOddRectanglesMatchPerByteRule) {
             DensityPlane d = makePlane(w, h);
             d.copyFrom(a);
             switch (op) {
-                case Union: d.unionRectAligned(b, c.x, c.y, c.w, c.h); break;
-                case Subtract: d.subtractRectAligned(b, c.x, c.y, c.w, c.h); break;
-                case Copy: d.copyRectAligned(b, c.x, c.y, c.w, c.h); break;
-                case Clear: d.clearRectAligned(c.x, c.y, c.w, c.h); break;
+                case Union:
+                    d.unionRectAligned(b, c.x, c.y, c.w, c.h);
+                    break;
+                case Subtract:
+                    d.subtractRectAligned(b, c.x, c.y, c.w, c.h);
+                    break;
+                case Copy:
+                    d.copyRectAligned(b, c.x, c.y, c.w, c.h);
+                    break;
+                case Clear:
+                    d.clearRectAligned(c.x, c.y, c.w, c.h);
+                    break;
             }
             for (int y = 0; y < h; ++y)
                 for (int x = 0; x < d.stride; ++x) {
@@ -355,20 +389,29 @@ TEST(DensityPlane, AlignedOperationsOnOddRectanglesMatchPerByteRule) {
                     uint8_t want = av;
                     if (y >= c.y && y < c.y + c.h && x >= left && x < right) {
                         switch (op) {
-                            case Union: want = UnionTable::at(bv, av); break;
-                            case Subtract: want = av > bv ? static_cast<uint8_t>(av - bv) : 0; break;
-                            case Copy: want = bv; break;
-                            case Clear: want = 0; break;
+                            case Union:
+                                want = UnionTable::at(bv, av);
+                                break;
+                            case Subtract:
+                                want = av > bv ? static_cast<uint8_t>(av - bv) : 0;
+                                break;
+                            case Copy:
+                                want = bv;
+                                break;
+                            case Clear:
+                                want = 0;
+                                break;
                         }
                     }
-                    ASSERT_EQ(d.row(y)[x], want) << "op " << op << " rect " << c.x << "," << c.y << ","
-                                                 << c.w << "," << c.h << " at " << x << "," << y;
+                    ASSERT_EQ(d.row(y)[x], want) << "op " << op << " rect " << c.x << "," << c.y << "," << c.w
+                                                 << "," << c.h << " at " << x << "," << y;
                 }
         }
     }
 }
 
-TEST(DensityPlane, MergeScaledOnOddPlaneMatchesPerByteRule) {
+TEST(DensityPlane, MergeScaledOnOddPlaneMatchesPerByteRule)
+{
     for (int w : {1, 13, 63, 64, 97, 203}) {
         DensityPlane a = makePlane(w, 5), b = makePlane(w, 5);
         fillRandom(a, 30 + w, 25);
@@ -378,7 +421,8 @@ TEST(DensityPlane, MergeScaledOnOddPlaneMatchesPerByteRule) {
             d.copyFrom(a);
             d.mergeScaled(b, opacity);
             for (size_t i = 0; i < d.byteSize(); ++i)
-                ASSERT_EQ(d.data[i], UnionTable::at(static_cast<uint8_t>((opacity * b.data[i]) >> 7), a.data[i]))
+                ASSERT_EQ(d.data[i],
+                          UnionTable::at(static_cast<uint8_t>((opacity * b.data[i]) >> 7), a.data[i]))
                     << "width " << w << " opacity " << opacity << " byte " << i;
         }
     }
@@ -390,7 +434,8 @@ using Points = std::vector<std::pair<int, int>>;
 
 }  // namespace
 
-TEST(Lines, DigitalAndBresenhamPointSequences) {
+TEST(Lines, DigitalAndBresenhamPointSequences)
+{
     struct Case {
         const char* what;
         bool bresenham;
@@ -398,10 +443,20 @@ TEST(Lines, DigitalAndBresenhamPointSequences) {
         Points points;  // in plotting order
     };
     const Case cases[] = {
-        {"dda steep, x falling", false, 5, 0, 0, 9,
+        {"dda steep, x falling",
+         false,
+         5,
+         0,
+         0,
+         9,
          {{5, 0}, {4, 1}, {4, 2}, {3, 3}, {3, 4}, {2, 5}, {2, 6}, {1, 7}, {1, 8}, {0, 9}}},
         // Negative minor coordinates floor (an arithmetic shift), they do not truncate toward zero.
-        {"dda shallow, both falling", false, 0, 0, -9, -4,
+        {"dda shallow, both falling",
+         false,
+         0,
+         0,
+         -9,
+         -4,
          {{0, 0}, {-1, 0}, {-2, -1}, {-3, -1}, {-4, -2}, {-5, -2}, {-6, -3}, {-7, -3}, {-8, -4}, {-9, -4}}},
         {"dda diagonal", false, 2, 2, 4, 4, {{2, 2}, {3, 3}, {4, 4}}},
         {"dda single point", false, 3, 3, 3, 3, {{3, 3}}},
@@ -422,11 +477,15 @@ TEST(Lines, DigitalAndBresenhamPointSequences) {
 }
 
 // Clipped pastes wide enough for the vector forms of the union, at unaligned columns.
-TEST(DensityPlane, WideClippedPastesMatchPerPixelReference) {
+TEST(DensityPlane, WideClippedPastesMatchPerPixelReference)
+{
     DensityPlane src = makePlane(150, 6);
     fillRandom(src, 41, 30);
     const PasteCase cases[] = {
-        {-7, 0, 145, 6, 3, 0}, {1, -2, 149, 8, 1, 1}, {5, 1, 200, 3, 77, 2}, {-70, 2, 140, 9, 0, 0},
+        {-7, 0, 145, 6, 3, 0},
+        {1, -2, 149, 8, 1, 1},
+        {5, 1, 200, 3, 77, 2},
+        {-70, 2, 140, 9, 0, 0},
     };
     for (const PasteCase& c : cases) {
         for (bool unite : {false, true}) {

@@ -12,23 +12,29 @@
 namespace {
 
 // "ﾚｲﾔ" in Shift-JIS followed by the number.
-std::string layerName(int n) { return "\xDA\xB2\xD4" + std::to_string(n); }
+std::string layerName(int n)
+{
+    return "\xDA\xB2\xD4" + std::to_string(n);
+}
 
 // Names from the top down.
-std::vector<std::string> names(const Document& d) {
+std::vector<std::string> names(const Document& d)
+{
     std::vector<std::string> out;
     for (int i = 0; i < d.layerCount(); ++i) out.emplace_back(d.layerAt(i)->name);
     return out;
 }
 
-void checkCurrent(const Document& d) {
+void checkCurrent(const Document& d)
+{
     ASSERT_GE(d.currentIndex, 0);
     ASSERT_LT(d.currentIndex, d.layerCount());
     ASSERT_EQ(d.current, d.layerAt(d.currentIndex));
 }
 
 // A document whose layers, from the top, are named A, B, C, ... (count of them).
-void makeStack(Document& d, int count) {
+void makeStack(Document& d, int count)
+{
     ASSERT_TRUE(d.create(8, 6, true));
     for (int i = 1; i < count; ++i) ASSERT_TRUE(d.newLayer(false, true));
     for (int i = 0; i < count; ++i) d.layerAt(i)->setName(std::string(1, static_cast<char>('A' + i)).c_str());
@@ -42,7 +48,8 @@ struct RecordingObserver : DocumentObserver {
 
 }  // namespace
 
-TEST(Document, CreateLimitsAndFirstLayer) {
+TEST(Document, CreateLimitsAndFirstLayer)
+{
     Document d;
     EXPECT_FALSE(d.create(9001, 10, true));
     EXPECT_FALSE(d.create(10, 9001, true));
@@ -72,7 +79,8 @@ TEST(Document, CreateLimitsAndFirstLayer) {
     EXPECT_EQ(d.nextLayerNumber, 0);
 }
 
-TEST(Document, FailedCreateLeavesDocumentAsItWas) {
+TEST(Document, FailedCreateLeavesDocumentAsItWas)
+{
     Document d;
     makeStack(d, 3);
     Layer* top = d.layerAt(0);
@@ -88,7 +96,8 @@ TEST(Document, FailedCreateLeavesDocumentAsItWas) {
     checkCurrent(d);
 }
 
-TEST(Document, NewLayerGoesAboveCurrentAndBecomesCurrent) {
+TEST(Document, NewLayerGoesAboveCurrentAndBecomesCurrent)
+{
     Document d;
     makeStack(d, 3);  // A B C
     d.select(2);
@@ -106,7 +115,8 @@ TEST(Document, NewLayerGoesAboveCurrentAndBecomesCurrent) {
     EXPECT_EQ(d.nextLayerNumber, 4);
 }
 
-TEST(Document, DuplicateCopiesEverythingAndAdvancesNumber) {
+TEST(Document, DuplicateCopiesEverythingAndAdvancesNumber)
+{
     Document d;
     ASSERT_TRUE(d.create(6, 5, true));
     d.current->colour = 0x00ff0000;
@@ -127,7 +137,8 @@ TEST(Document, DuplicateCopiesEverythingAndAdvancesNumber) {
     EXPECT_EQ(d.nextLayerNumber, 2);
 }
 
-TEST(Document, LayerLimitIs200) {
+TEST(Document, LayerLimitIs200)
+{
     Document d;
     ASSERT_TRUE(d.create(4, 4, true));
     for (int i = 1; i < Document::MaxLayers; ++i) ASSERT_TRUE(d.newLayer(false, true)) << i;
@@ -140,7 +151,8 @@ TEST(Document, LayerLimitIs200) {
     checkCurrent(d);
 }
 
-TEST(Document, NewLayerFailsCleanlyWhenMemoryIsShort) {
+TEST(Document, NewLayerFailsCleanlyWhenMemoryIsShort)
+{
     Document d;
     makeStack(d, 2);
     auto before = names(d);
@@ -154,7 +166,8 @@ TEST(Document, NewLayerFailsCleanlyWhenMemoryIsShort) {
     checkCurrent(d);
 }
 
-TEST(Document, AppendLayerKeepsTheCurrentLayer) {
+TEST(Document, AppendLayerKeepsTheCurrentLayer)
+{
     Document d;
     makeStack(d, 2);
     d.select(1);
@@ -172,7 +185,8 @@ TEST(Document, AppendLayerKeepsTheCurrentLayer) {
     EXPECT_EQ(e.nextLayerNumber, 0);
 }
 
-TEST(Document, DeleteLayerRules) {
+TEST(Document, DeleteLayerRules)
+{
     Document d;
     ASSERT_TRUE(d.create(4, 4, true));
     EXPECT_FALSE(d.deleteLayer(true));
@@ -192,7 +206,8 @@ TEST(Document, DeleteLayerRules) {
     EXPECT_EQ(std::string(d.current->name), "C");
 }
 
-TEST(Document, MergeDownDelete) {
+TEST(Document, MergeDownDelete)
+{
     Document d;
     makeStack(d, 3);  // A B C
     d.select(2);
@@ -215,7 +230,8 @@ TEST(Document, MergeDownDelete) {
     EXPECT_EQ(b->plane.at(2, 1), UnionTable::at((64 * 100) >> 7, 50));
 }
 
-TEST(Document, MergeWithOpacityZeroChangesNothingBelow) {
+TEST(Document, MergeWithOpacityZeroChangesNothingBelow)
+{
     Document d;
     makeStack(d, 2);
     d.layerAt(0)->opacity = 0;
@@ -230,7 +246,8 @@ TEST(Document, MergeWithOpacityZeroChangesNothingBelow) {
     EXPECT_EQ(d.current->opacity, 0);
 }
 
-TEST(Document, MoveUpAndDown) {
+TEST(Document, MoveUpAndDown)
+{
     Document d;
     makeStack(d, 3);
     EXPECT_FALSE(d.moveUp(true));  // top
@@ -246,7 +263,8 @@ TEST(Document, MoveUpAndDown) {
     checkCurrent(d);
 }
 
-TEST(Document, MoveToTable) {
+TEST(Document, MoveToTable)
+{
     struct Case {
         int from, to;
         bool moved;
@@ -257,14 +275,12 @@ TEST(Document, MoveToTable) {
         {0, 2, true, "BACD", 1},   // top of four to 2: directly above the former index 2
         {3, 1, true, "ADBC", 1},   // bottom to 1
         {1, 1, false, "ABCD", 1},  // same index
-        {0, 0, false, "ABCD", 0},
-        {0, -4, false, "ABCD", 0},  // already top
-        {2, -1, true, "CABD", 0},   // to the top
-        {1, 0, true, "BACD", 0},
-        {1, 2, false, "ABCD", 1},  // directly above the target already
-        {1, 3, true, "ACBD", 2},   // down past C
-        {1, 4, true, "ACDB", 3},   // past the end: bottom
-        {3, 9, false, "ABCD", 3},  // already bottom
+        {0, 0, false, "ABCD", 0}, {0, -4, false, "ABCD", 0},  // already top
+        {2, -1, true, "CABD", 0},                             // to the top
+        {1, 0, true, "BACD", 0},  {1, 2, false, "ABCD", 1},   // directly above the target already
+        {1, 3, true, "ACBD", 2},                              // down past C
+        {1, 4, true, "ACDB", 3},                              // past the end: bottom
+        {3, 9, false, "ABCD", 3},                             // already bottom
         {3, 2, true, "ABDC", 2},
     };
     for (const Case& c : cases) {
@@ -281,7 +297,8 @@ TEST(Document, MoveToTable) {
     }
 }
 
-TEST(Document, SelectVisibilityAndOpacity) {
+TEST(Document, SelectVisibilityAndOpacity)
+{
     Document d;
     makeStack(d, 3);
     RecordingObserver obs;
@@ -321,7 +338,8 @@ TEST(Document, SelectVisibilityAndOpacity) {
     d.setOpacity(9, 3, true);
 }
 
-TEST(Document, OpacityPercentConversions) {
+TEST(Document, OpacityPercentConversions)
+{
     EXPECT_EQ(opacityToPercent(128), 100);
     EXPECT_EQ(opacityToPercent(64), 50);
     EXPECT_EQ(percentToOpacity(100), 128);
@@ -344,7 +362,8 @@ TEST(Document, OpacityPercentConversions) {
     for (int p = 0; p <= 100; ++p) EXPECT_EQ(opacityToPercent(percentToOpacity(p)), p);
 }
 
-TEST(Document, ClearLayer) {
+TEST(Document, ClearLayer)
+{
     Document d;
     makeStack(d, 2);
     d.current->plane.setPixel(3, 3, 200);
@@ -356,7 +375,8 @@ TEST(Document, ClearLayer) {
     EXPECT_TRUE(d.history.modified());
 }
 
-TEST(Document, LayerNamesStayTerminated) {
+TEST(Document, LayerNamesStayTerminated)
+{
     Layer l;
     l.setName(std::string(40, 'x').c_str());
     EXPECT_EQ(std::strlen(l.name), 31u);
@@ -386,7 +406,8 @@ struct TestClipboard : DibBlockClipboard {
 
 }  // namespace
 
-TEST(Document, PasteAsLayer) {
+TEST(Document, PasteAsLayer)
+{
     Document d;
     ASSERT_TRUE(d.create(4, 3, true));
     TestClipboard clip;
@@ -422,7 +443,8 @@ TEST(Document, PasteAsLayer) {
 
 // Which undo record each stack operation makes, and that replayed operations (recordUndo clear) and
 // operations without a neighbour record nothing.
-TEST(Document, StackOperationsMakeTheirUndoRecords) {
+TEST(Document, StackOperationsMakeTheirUndoRecords)
+{
     struct Case {
         const char* what;
         int select;
@@ -442,8 +464,10 @@ TEST(Document, StackOperationsMakeTheirUndoRecords) {
         {"move to, upward", 3, [](Document& d, bool r) { return d.moveTo(1, r); }, UndoMovedTo, 1, 4},
         {"move to, downward", 0, [](Document& d, bool r) { return d.moveTo(3, r); }, UndoMovedTo, 2, 0},
         {"move to, no change", 1, [](Document& d, bool r) { return d.moveTo(2, r); }, -1, 0, 0},
-        {"merge and delete", 1, [](Document& d, bool r) { return d.mergeDownDelete(r); }, UndoMergedDeleted, 2, 0},
-        {"merge and clear", 0, [](Document& d, bool r) { return d.mergeDownClear(r); }, UndoMergedCleared, 2, 0},
+        {"merge and delete", 1, [](Document& d, bool r) { return d.mergeDownDelete(r); }, UndoMergedDeleted,
+         2, 0},
+        {"merge and clear", 0, [](Document& d, bool r) { return d.mergeDownClear(r); }, UndoMergedCleared, 2,
+         0},
         {"merge at bottom", 3, [](Document& d, bool r) { return d.mergeDownDelete(r); }, -1, 0, 0},
         {"clear at bottom", 3, [](Document& d, bool r) { return d.mergeDownClear(r); }, -1, 0, 0},
     };
@@ -466,7 +490,9 @@ TEST(Document, StackOperationsMakeTheirUndoRecords) {
             EXPECT_EQ(rec->kind, c.kind) << c.what;
             EXPECT_EQ(rec->layer, c.layer) << c.what;
             EXPECT_EQ(rec->rect.w, d.width) << c.what;
-            if (c.kind == UndoMovedTo) { EXPECT_EQ(rec->rect.x, c.rectX) << c.what; }
+            if (c.kind == UndoMovedTo) {
+                EXPECT_EQ(rec->rect.x, c.rectX) << c.what;
+            }
         }
     }
 

@@ -84,7 +84,10 @@ TEST(HistoryAllocation, ChangeWhoseRecordFailsLeavesNoRecordThatWouldDamageTheDo
         {"merge and clear", [](Document& d) { d.mergeDownClear(true); }},
         {"move down", [](Document& d) { d.moveDown(true); }},
         {"move to", [](Document& d) { d.moveTo(3, true); }},
-        {"stroke", [](Document& d) { paintRect(d, Rect{0, 0, 4, 4}, 17); }},
+        {"stroke",
+         [](Document& d) {
+             paintRect(d, Rect{0, 0, 4, 4}, 17);
+         }},
         {"flip all", [](Document& d) { documentFlipAll(d, true); }},
         {"turn", [](Document& d) { documentTurnAll(d, true); }},
         {"scale", [](Document& d) { documentScale(d, 13, 17); }},
@@ -102,8 +105,7 @@ TEST(HistoryAllocation, ChangeWhoseRecordFailsLeavesNoRecordThatWouldDamageTheDo
                 timeline.push_back(now);
             }
             walkTimeline(doc, timeline, timeline.size() - 1, c.what, n);
-            if (ranThrough)
-                break;
+            if (ranThrough) break;
         }
     }
 }
@@ -126,14 +128,11 @@ TEST(HistoryAllocation, FailedUndoOrRedoChangesNothingAndTheHistoryStillWorks)
                 present -= 2;
             }
             bool applied = false;
-            const bool ranThrough = withAllocations(n, [&] {
-                applied = (redo ? doc.history.redo(doc) : doc.history.undo(doc)).applied;
-            });
-            if (applied)
-                present = redo ? present + 1 : present - 1;
+            const bool ranThrough = withAllocations(
+                n, [&] { applied = (redo ? doc.history.redo(doc) : doc.history.undo(doc)).applied; });
+            if (applied) present = redo ? present + 1 : present - 1;
             walkTimeline(doc, timeline, present, redo ? "redo" : "undo", n);
-            if (ranThrough)
-                break;
+            if (ranThrough) break;
         }
     }
 }

@@ -16,85 +16,85 @@ int randomOperation(Document& doc, std::mt19937& rng)
     auto pick = [&](int n) { return n > 0 ? int(rng() % unsigned(n)) : 0; };
     const int before = doc.history.undoCount();
     switch (pick(17)) {
-    case 0:
-    case 1: {  // a stroke-like change of a rectangle
-        Rect r{pick(doc.width), pick(doc.height), 0, 0};
-        r.w = 1 + pick(doc.width - r.x);
-        r.h = 1 + pick(doc.height - r.y);
-        doc.history.recordPixels(doc, r);
-        for (int32_t y = r.y; y < r.bottom(); ++y)
-            for (int32_t x = r.x; x < r.right(); ++x)
-                doc.current->plane.row(y)[x] = pick(3) ? uint8_t(rng()) : 0;
-        break;
-    }
-    case 2: {  // recorded from the backup plane after the change, as strokes do
-        doc.backupPlane.copyFrom(doc.current->plane);
-        Rect r{pick(doc.width), pick(doc.height), 0, 0};
-        r.w = 1 + pick(doc.width - r.x);
-        r.h = 1 + pick(doc.height - r.y);
-        for (int32_t y = r.y; y < r.bottom(); ++y)
-            for (int32_t x = r.x; x < r.right(); ++x)
-                doc.current->plane.row(y)[x] = uint8_t(255 - doc.current->plane.row(y)[x] / 2);
-        doc.history.recordPixelsFrom(doc, doc.backupPlane, r);
-        break;
-    }
-    case 3:
-        if (doc.layerCount() < 8) {
-            const bool dup = pick(2);
-            doc.newLayer(dup, true);
-            if (!dup) {
-                doc.current->colour = rng() & 0xffffff;
-                doc.current->opacity = uint8_t(pick(129));
-                doc.current->flags = uint8_t(pick(6));
-            }
+        case 0:
+        case 1: {  // a stroke-like change of a rectangle
+            Rect r{pick(doc.width), pick(doc.height), 0, 0};
+            r.w = 1 + pick(doc.width - r.x);
+            r.h = 1 + pick(doc.height - r.y);
+            doc.history.recordPixels(doc, r);
+            for (int32_t y = r.y; y < r.bottom(); ++y)
+                for (int32_t x = r.x; x < r.right(); ++x)
+                    doc.current->plane.row(y)[x] = pick(3) ? uint8_t(rng()) : 0;
+            break;
         }
-        break;
-    case 4:
-        doc.deleteLayer(true);
-        break;
-    case 5:
-        doc.mergeDownDelete(true);
-        break;
-    case 6:
-        doc.mergeDownClear(true);
-        break;
-    case 7:
-        doc.moveUp(true);
-        break;
-    case 8:
-        doc.moveDown(true);
-        break;
-    case 9:
-        doc.moveTo(pick(doc.layerCount() + 1), true);
-        break;
-    case 10:
-        doc.select(pick(doc.layerCount()));  // not recorded
-        break;
-    case 11:
-        documentFlipLayer(doc, pick(2));
-        break;
-    case 12:
-        if (pick(2))
-            documentInvertLayer(doc);
-        else
-            documentFlipAll(doc, pick(2));
-        break;
-    case 13:
-        documentTurnAll(doc, pick(2));
-        break;
-    case 14:
-        documentResizeCanvas(doc, 8 + pick(30), 8 + pick(30), pick(3), pick(3));
-        break;
-    case 15:
-        documentScale(doc, 8 + pick(30), 8 + pick(30));
-        break;
-    case 16: {
-        Rect r{pick(doc.width / 2), pick(doc.height / 2), 0, 0};
-        r.w = 1 + pick(doc.width - r.x);
-        r.h = 1 + pick(doc.height - r.y);
-        documentCrop(doc, r);
-        break;
-    }
+        case 2: {  // recorded from the backup plane after the change, as strokes do
+            doc.backupPlane.copyFrom(doc.current->plane);
+            Rect r{pick(doc.width), pick(doc.height), 0, 0};
+            r.w = 1 + pick(doc.width - r.x);
+            r.h = 1 + pick(doc.height - r.y);
+            for (int32_t y = r.y; y < r.bottom(); ++y)
+                for (int32_t x = r.x; x < r.right(); ++x)
+                    doc.current->plane.row(y)[x] = uint8_t(255 - doc.current->plane.row(y)[x] / 2);
+            doc.history.recordPixelsFrom(doc, doc.backupPlane, r);
+            break;
+        }
+        case 3:
+            if (doc.layerCount() < 8) {
+                const bool dup = pick(2);
+                doc.newLayer(dup, true);
+                if (!dup) {
+                    doc.current->colour = rng() & 0xffffff;
+                    doc.current->opacity = uint8_t(pick(129));
+                    doc.current->flags = uint8_t(pick(6));
+                }
+            }
+            break;
+        case 4:
+            doc.deleteLayer(true);
+            break;
+        case 5:
+            doc.mergeDownDelete(true);
+            break;
+        case 6:
+            doc.mergeDownClear(true);
+            break;
+        case 7:
+            doc.moveUp(true);
+            break;
+        case 8:
+            doc.moveDown(true);
+            break;
+        case 9:
+            doc.moveTo(pick(doc.layerCount() + 1), true);
+            break;
+        case 10:
+            doc.select(pick(doc.layerCount()));  // not recorded
+            break;
+        case 11:
+            documentFlipLayer(doc, pick(2));
+            break;
+        case 12:
+            if (pick(2))
+                documentInvertLayer(doc);
+            else
+                documentFlipAll(doc, pick(2));
+            break;
+        case 13:
+            documentTurnAll(doc, pick(2));
+            break;
+        case 14:
+            documentResizeCanvas(doc, 8 + pick(30), 8 + pick(30), pick(3), pick(3));
+            break;
+        case 15:
+            documentScale(doc, 8 + pick(30), 8 + pick(30));
+            break;
+        case 16: {
+            Rect r{pick(doc.width / 2), pick(doc.height / 2), 0, 0};
+            r.w = 1 + pick(doc.width - r.x);
+            r.h = 1 + pick(doc.height - r.y);
+            documentCrop(doc, r);
+            break;
+        }
     }
     return doc.history.undoCount() - before;
 }
@@ -174,13 +174,11 @@ TEST(HistoryRandom, MixedUndoRedoAndNewChangesFollowTheTimeline)
             if (what == 0) {
                 const bool can = present > earliest;
                 ASSERT_EQ(doc.history.undo(doc).applied, can) << "seed " << seed << " step " << step;
-                if (can)
-                    --present;
+                if (can) --present;
             } else if (what == 1) {
                 const bool can = present + 1 < int(timeline.size());
                 ASSERT_EQ(doc.history.redo(doc).applied, can) << "seed " << seed << " step " << step;
-                if (can)
-                    ++present;
+                if (can) ++present;
             } else {
                 // At the limit a new record drops the oldest, so the undo count may stay; the
                 // modified mark tells whether a record was added.

@@ -48,6 +48,5 @@ inline void paintRect(Document& doc, const Rect& r, uint8_t v)
 {
     doc.history.recordPixels(doc, r);
     for (int32_t y = r.y; y < r.bottom(); ++y)
-        for (int32_t x = r.x; x < r.right(); ++x)
-            doc.current->plane.row(y)[x] = v;
+        for (int32_t x = r.x; x < r.right(); ++x) doc.current->plane.row(y)[x] = v;
 }

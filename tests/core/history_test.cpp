@@ -160,10 +160,8 @@ TEST_F(HistoryTest, MergeDownAndClearRestoresBothPlanes)
 
 TEST_F(HistoryTest, MovesReturnTheLayerToItsIndex)
 {
-    for (int i = 0; i < 4; ++i)
-        ASSERT_TRUE(doc.newLayer(false, true));
-    for (int i = 0; i < doc.layerCount(); ++i)
-        doc.layerAt(i)->colour = uint32_t(i + 1);
+    for (int i = 0; i < 4; ++i) ASSERT_TRUE(doc.newLayer(false, true));
+    for (int i = 0; i < doc.layerCount(); ++i) doc.layerAt(i)->colour = uint32_t(i + 1);
     const DocumentSnapshot start = snapshot(doc);
     struct Step {
         int select;
@@ -227,11 +225,9 @@ TEST_F(HistoryTest, FlipsAndInvertAreTheirOwnInverse)
     ASSERT_TRUE(documentFlipAll(doc, false));
     ASSERT_TRUE(documentFlipAll(doc, true));
     const DocumentSnapshot end = snapshot(doc);
-    for (int i = 0; i < 5; ++i)
-        ASSERT_TRUE(h().undo(doc).applied);
+    for (int i = 0; i < 5; ++i) ASSERT_TRUE(h().undo(doc).applied);
     EXPECT_EQ(snapshot(doc), start);
-    for (int i = 0; i < 5; ++i)
-        ASSERT_TRUE(h().redo(doc).applied);
+    for (int i = 0; i < 5; ++i) ASSERT_TRUE(h().redo(doc).applied);
     EXPECT_EQ(snapshot(doc), end);
 }
 
@@ -320,11 +316,9 @@ TEST_F(HistoryTest, ReplayRecordsNothingItself)
     ASSERT_TRUE(doc.moveDown(true));
     ASSERT_TRUE(doc.deleteLayer(true));
     const int records = h().recordCount();
-    for (int i = 0; i < 3; ++i)
-        ASSERT_TRUE(h().undo(doc).applied);
+    for (int i = 0; i < 3; ++i) ASSERT_TRUE(h().undo(doc).applied);
     EXPECT_EQ(h().recordCount(), records + 1);
-    for (int i = 0; i < 3; ++i)
-        ASSERT_TRUE(h().redo(doc).applied);
+    for (int i = 0; i < 3; ++i) ASSERT_TRUE(h().redo(doc).applied);
     EXPECT_EQ(h().recordCount(), records + 1);
 }
 

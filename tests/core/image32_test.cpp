@@ -10,7 +10,8 @@
 
 namespace {
 
-int countPixels(const Image32& img, uint32_t v) {
+int countPixels(const Image32& img, uint32_t v)
+{
     int n = 0;
     for (size_t i = 0; i < img.pixelCount(); ++i) n += img.pixels[i] == v;
     return n;
@@ -18,7 +19,8 @@ int countPixels(const Image32& img, uint32_t v) {
 
 }  // namespace
 
-TEST(Image32, BottomUpLayoutAndColourBytes) {
+TEST(Image32, BottomUpLayoutAndColourBytes)
+{
     Image32 img = makeImage(3, 2, 0);
     img.putPixel(1, 0, 0x00112233);  // top row is the last row in memory
     EXPECT_EQ(img.pixels[3 + 1], 0x00112233u);
@@ -31,7 +33,8 @@ TEST(Image32, BottomUpLayoutAndColourBytes) {
     EXPECT_EQ(img.pixelAt(3, 0), 0u);
 }
 
-TEST(Image32, CreateFailureKeepsContents) {
+TEST(Image32, CreateFailureKeepsContents)
+{
     Image32 img = makeImage(4, 4, 5);
     EXPECT_FALSE(img.create(0, 3));
     {
@@ -42,7 +45,8 @@ TEST(Image32, CreateFailureKeepsContents) {
     EXPECT_EQ(img.pixelAt(3, 3), 5u);
 }
 
-TEST(Image32, PutPixelInvertTwiceRestores) {
+TEST(Image32, PutPixelInvertTwiceRestores)
+{
     Image32 img = makeImage(2, 2, 0xAA123456);
     img.putPixel(0, 0, 0xffffffffu);
     EXPECT_EQ(img.pixelAt(0, 0), 0xAAEDCBA9u);
@@ -53,7 +57,8 @@ TEST(Image32, PutPixelInvertTwiceRestores) {
     EXPECT_EQ(countPixels(img, 0xAA123456u), 4);
 }
 
-TEST(Image32, DigitalLine) {
+TEST(Image32, DigitalLine)
+{
     Image32 img = makeImage(10, 10, 0);
     img.line(0, 0, 9, 4, 1);
     // Shallow line: x from 0 to 8 stepped, y = floor(0.5 + x * 4/9), end point last.
@@ -79,7 +84,8 @@ TEST(Image32, DigitalLine) {
     EXPECT_EQ(dot.pixelAt(1, 2), 8u);
 }
 
-TEST(Image32, FramesAndReplacement) {
+TEST(Image32, FramesAndReplacement)
+{
     Image32 img = makeImage(8, 8, 0);
     img.frameRect(1, 1, 4, 3, 5);
     EXPECT_EQ(countPixels(img, 5), 10);
@@ -101,7 +107,8 @@ TEST(Image32, FramesAndReplacement) {
     EXPECT_EQ(r.pixelAt(3, 0), 0x00ffffffu);
 }
 
-TEST(Image32, DrawMask) {
+TEST(Image32, DrawMask)
+{
     Image32 img = makeImage(8, 3, 0);
     const uint8_t rows[] = {0b101, 0b010};
     img.drawMask(2, 1, 6, rows, 3, 2);
@@ -112,7 +119,8 @@ TEST(Image32, DrawMask) {
     EXPECT_EQ(countPixels(img, 6), 3);
 }
 
-TEST(Image32, CopyRectAndStretch) {
+TEST(Image32, CopyRectAndStretch)
+{
     Image32 src = makeImage(4, 4, 0);
     for (int y = 0; y < 4; ++y)
         for (int x = 0; x < 4; ++x) src.putPixel(x, y, static_cast<uint32_t>(y * 4 + x));
@@ -143,7 +151,8 @@ TEST(Image32, CopyRectAndStretch) {
     EXPECT_EQ(small.pixelAt(1, 0), 0u);
 }
 
-TEST(Image32, PlaneToImageWithAlphaAndBack) {
+TEST(Image32, PlaneToImageWithAlphaAndBack)
+{
     DensityPlane p = makePlane(3, 2);
     p.row(0)[1] = 200;
     Image32 img;
@@ -158,7 +167,8 @@ TEST(Image32, PlaneToImageWithAlphaAndBack) {
     EXPECT_EQ(q.at(0, 0), 0);
 }
 
-TEST(Image32, ImageToPlaneLuminanceAndSizes) {
+TEST(Image32, ImageToPlaneLuminanceAndSizes)
+{
     Image32 img = makeImage(2, 2, 0x00ff0000);
     img.putPixel(1, 0, 0x00000000);
     img.putPixel(0, 1, 0x00ffffff);
@@ -168,11 +178,12 @@ TEST(Image32, ImageToPlaneLuminanceAndSizes) {
     EXPECT_EQ(p.at(0, 0), 179);
     EXPECT_EQ(p.at(1, 0), 255);
     EXPECT_EQ(p.at(0, 1), 0);
-    EXPECT_EQ(p.at(2, 2), 0);  // outside the image: cleared
+    EXPECT_EQ(p.at(2, 2), 0);                                                // outside the image: cleared
     for (size_t i = 0; i < p.byteSize(); ++i) EXPECT_NE(p.data[i], 9) << i;  // cleared first, padding too
 }
 
-TEST(Image32, ShapePreview) {
+TEST(Image32, ShapePreview)
+{
     std::vector<uint8_t> texels(100 * 100, 0);
     texels[0] = 255;
     texels[99 * 100 + 99] = 55;
@@ -187,7 +198,8 @@ TEST(Image32, ShapePreview) {
     EXPECT_EQ(tiny.pixelAt(9, 9), 0x00ffffffu);
 }
 
-TEST(Image32, PlaneThumbnail) {
+TEST(Image32, PlaneThumbnail)
+{
     // Full ink everywhere: q = ((255*255*255 >> 8) + 0) >> 8 = 253 at fy = 0.
     DensityPlane p = makePlane(40, 20, 255);
     Image32 img = makeImage(30, 20, 0);
@@ -206,7 +218,8 @@ TEST(Image32, PlaneThumbnail) {
     EXPECT_EQ(img.pixelAt(29, 19), 0x00102030u);
 }
 
-TEST(Image32, GreyUnionAndHalf) {
+TEST(Image32, GreyUnionAndHalf)
+{
     DensityPlane back = makePlane(2, 2, 128), frame = makePlane(2, 2, 128);
     Image32 img = makeImage(2, 2, 0xAB000000);
     img.greyUnion(back, frame);
@@ -224,7 +237,8 @@ TEST(Image32, GreyUnionAndHalf) {
     EXPECT_EQ(half.pixelAt(1, 1), 0x00ffffffu);
 }
 
-TEST(Image32, XorPlaneTwiceRestores) {
+TEST(Image32, XorPlaneTwiceRestores)
+{
     DensityPlane p = makePlane(4, 4);
     fillRandom(p, 3);
     Image32 img = makeImage(4, 4, 0x80123456);
@@ -236,7 +250,8 @@ TEST(Image32, XorPlaneTwiceRestores) {
     EXPECT_EQ(countPixels(img, 0x80123456u), 16);
 }
 
-TEST(Image32, PlaneThumbnailInterpolatesBetweenSamples) {
+TEST(Image32, PlaneThumbnailInterpolatesBetweenSamples)
+{
     // Plane 4 x 2 into 3 x 2: step s = 4 * 16384 / 3 = 21845, so column 1 samples at column 1 with
     // fx = 85, column 2 at column 2 with fx = 170, and row 1 at the last row with fy = 85.
     DensityPlane p = makePlane(4, 2);
@@ -247,9 +262,9 @@ TEST(Image32, PlaneThumbnailInterpolatesBetweenSamples) {
     }
     Image32 img = makeImage(3, 2, 0x11111111);
     img.planeThumbnail(0, 0, 3, 2, p, 0x00000000, 0x00ffffff);
-    EXPECT_EQ(img.pixelAt(0, 0), 0x00ffffffu);           // density 0: background
-    EXPECT_EQ(img.pixelAt(1, 0), 0x007c7c7cu);           // q = 132: 255 - 255 * 132 / 256
-    EXPECT_EQ(img.pixelAt(2, 1), 0x00cfcfcfu);           // q = 49 on the last row
+    EXPECT_EQ(img.pixelAt(0, 0), 0x00ffffffu);  // density 0: background
+    EXPECT_EQ(img.pixelAt(1, 0), 0x007c7c7cu);  // q = 132: 255 - 255 * 132 / 256
+    EXPECT_EQ(img.pixelAt(2, 1), 0x00cfcfcfu);  // q = 49 on the last row
     // Rising and falling channels: blue from 0x10 up towards 0xff, red from 0xff down to 0x00.
     Image32 mix = makeImage(3, 2, 0);
     mix.planeThumbnail(0, 0, 3, 2, p, 0x000000ff, 0x00ff0010);

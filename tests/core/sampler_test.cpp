@@ -18,8 +18,7 @@ Image32 positionImage(int32_t w, int32_t h)
     Image32 img;
     img.create(w, h);
     for (int32_t y = 0; y < h; ++y)
-        for (int32_t x = 0; x < w; ++x)
-            img.row(y)[x] = 0x11800000u | (uint32_t(y) << 8) | uint32_t(x);
+        for (int32_t x = 0; x < w; ++x) img.row(y)[x] = 0x11800000u | (uint32_t(y) << 8) | uint32_t(x);
     return img;
 }
 
@@ -36,8 +35,7 @@ TEST(NearestScaled, ThreeHundredPercentStepsEveryThreeOrFourPixels)
     Image32 src = positionImage(10, 10), dst = blank(30, 3);
     sampleNearestScaled(dst, src, Rect{0, 0, 30, 3}, SampleOrigin{0, 0, 0, 0}, 300, false, kOutside);
     // step 5461: window pixels 0..3 show column 0 (3 * 5461 = 16383), pixel 4 shows column 1.
-    for (int x = 0; x < 4; ++x)
-        EXPECT_EQ(dst.pixelAt(x, 0) & 0xff, 0u) << x;
+    for (int x = 0; x < 4; ++x) EXPECT_EQ(dst.pixelAt(x, 0) & 0xff, 0u) << x;
     EXPECT_EQ(dst.pixelAt(4, 0) & 0xff, 1u);
     EXPECT_EQ(dst.pixelAt(0, 0), 0x11800000u);  // copied whole, spare byte included
     EXPECT_EQ((dst.pixelAt(0, 2) >> 8) & 0xff, 0u);
@@ -57,8 +55,7 @@ TEST(NearestScaled, OutsidePixelsAndMirror)
 
     // Mirror: X runs backwards from the origin, image point (3, 0) at window (0, 0).
     sampleNearestScaled(dst, src, Rect{0, 0, 10, 6}, SampleOrigin{3, 0, 0, 0}, 100, true, kOutside);
-    for (int x = 0; x < 4; ++x)
-        EXPECT_EQ(dst.pixelAt(x, 0) & 0xff, uint32_t(3 - x));
+    for (int x = 0; x < 4; ++x) EXPECT_EQ(dst.pixelAt(x, 0) & 0xff, uint32_t(3 - x));
     EXPECT_EQ(dst.pixelAt(4, 0), kOutside);
 }
 
@@ -92,7 +89,7 @@ TEST(AreaScaled, HalfZoomAveragesTwoByTwoAndKeepsTheSpareByte)
     sampleAreaScaled(dst, src, Rect{0, 0, 4, 1}, SampleOrigin{4, 0, 0, 0}, 50, true, kOutside);
     EXPECT_EQ(dst.pixelAt(0, 0) & 0xff, uint32_t((40 + 50 + 41 + 51) / 4));  // columns 3..4
     EXPECT_EQ(dst.pixelAt(1, 0) & 0xff, uint32_t((20 + 30 + 21 + 31) / 4));  // columns 1..2
-    EXPECT_EQ(dst.pixelAt(2, 0) & 0xff, uint32_t((10 + 11) / 2));           // column 0 only
+    EXPECT_EQ(dst.pixelAt(2, 0) & 0xff, uint32_t((10 + 11) / 2));            // column 0 only
     EXPECT_EQ(dst.pixelAt(3, 0), kOutside);
 }
 
@@ -101,8 +98,7 @@ TEST(AreaScaled, TenPercentOfWhiteStaysWhite)
     Image32 src = blank(100, 100, 0x00ffffffu), dst = blank(10, 10, 0);
     sampleAreaScaled(dst, src, Rect{0, 0, 10, 10}, SampleOrigin{0, 0, 0, 0}, 10, false, kOutside);
     for (int y = 0; y < 10; ++y)
-        for (int x = 0; x < 10; ++x)
-            ASSERT_EQ(dst.pixelAt(x, y), 0x00ffffffu);
+        for (int x = 0; x < 10; ++x) ASSERT_EQ(dst.pixelAt(x, y), 0x00ffffffu);
 }
 
 TEST(Rotated, ZeroAngleAtFullSizeMatchesTheNearestScaler)
@@ -112,8 +108,7 @@ TEST(Rotated, ZeroAngleAtFullSizeMatchesTheNearestScaler)
     sampleNearestScaled(a, src, Rect{0, 0, 20, 15}, o, 100, true, kOutside);
     sampleNearestRotated(b, src, Rect{0, 0, 20, 15}, o, SampleRotation{1.0, 0.0, 1.0}, true, kOutside);
     for (int y = 0; y < 15; ++y)
-        for (int x = 0; x < 20; ++x)
-            ASSERT_EQ(a.pixelAt(x, y), b.pixelAt(x, y)) << x << "," << y;
+        for (int x = 0; x < 20; ++x) ASSERT_EQ(a.pixelAt(x, y), b.pixelAt(x, y)) << x << "," << y;
 }
 
 TEST(Rotated, QuarterTurnMapsRowsToColumns)
@@ -160,8 +155,10 @@ void referenceRotated(Image32& dest, const Image32& src, const Rect& r, const Sa
     const double dx = r.x - o.winX, dy = r.y - o.winY;
     int64_t rowX = int64_t(std::trunc((m * (dx * c - dy * s) + o.imgX) * 16384.0));
     int64_t rowY = int64_t(std::trunc((rot.invScale * (c * dy + dx * s) + o.imgY) * 16384.0));
-    const int64_t pxX = int64_t(std::trunc(m * c * 16384.0)), pxY = int64_t(std::trunc(rot.invScale * s * 16384.0));
-    const int64_t ryX = int64_t(std::trunc(-m * s * 16384.0)), ryY = int64_t(std::trunc(rot.invScale * c * 16384.0));
+    const int64_t pxX = int64_t(std::trunc(m * c * 16384.0)),
+                  pxY = int64_t(std::trunc(rot.invScale * s * 16384.0));
+    const int64_t ryX = int64_t(std::trunc(-m * s * 16384.0)),
+                  ryY = int64_t(std::trunc(rot.invScale * c * 16384.0));
     for (int32_t y = r.y; y < r.bottom(); ++y, rowX += ryX, rowY += ryY) {
         int64_t X = rowX, Y = rowY;
         for (int32_t x = r.x; x < r.right(); ++x, X += pxX, Y += pxY) {
@@ -194,15 +191,15 @@ TEST(Rotated, BothSamplersMatchThePlainWalkAtAnyAngle)
     Image32 src;
     ASSERT_TRUE(src.create(37, 29));
     std::mt19937 rng(5);
-    for (size_t i = 0; i < src.pixelCount(); ++i)
-        src.pixels[i] = rng();
+    for (size_t i = 0; i < src.pixelCount(); ++i) src.pixels[i] = rng();
     for (int round = 0; round < 24; ++round) {
         const double a = double(rng() % 360) * 3.14159265358979323846 / 180.0;
         const int zoom = 10 + int(rng() % 400);
         const SampleRotation rot{std::cos(-a), std::sin(-a), 100.0 / zoom};
         const bool mirror = rng() % 2;
         const SampleOrigin o{int32_t(rng() % 37), int32_t(rng() % 29), 50, 40};
-        const Rect r{int32_t(rng() % 20), int32_t(rng() % 20), 70 + int32_t(rng() % 60), 60 + int32_t(rng() % 40)};
+        const Rect r{int32_t(rng() % 20), int32_t(rng() % 20), 70 + int32_t(rng() % 60),
+                     60 + int32_t(rng() % 40)};
         for (bool bilinear : {false, true}) {
             Image32 got = blank(150, 130), want = blank(150, 130);
             if (bilinear)
@@ -213,7 +210,8 @@ TEST(Rotated, BothSamplersMatchThePlainWalkAtAnyAngle)
             for (int32_t y = 0; y < 130; ++y)
                 for (int32_t x = 0; x < 150; ++x)
                     ASSERT_EQ(got.pixelAt(x, y), want.pixelAt(x, y))
-                        << (bilinear ? "bilinear" : "nearest") << " round " << round << " at " << x << "," << y;
+                        << (bilinear ? "bilinear" : "nearest") << " round " << round << " at " << x << ","
+                        << y;
         }
     }
 }
@@ -255,8 +253,7 @@ void referenceScaled(Image32& dest, const Image32& src, const Rect& r, const Sam
                 for (int64_t sx = c0; sx < c1; ++sx, ++n)
                     for (int k = 0; k < 3; ++k)
                         sum[k] += (src.pixelAt(int32_t(sx), int32_t(sy)) >> (8 * k)) & 255;
-            if (n == 0)
-                continue;  // above 100 % a block may cover no source pixel: left as it was
+            if (n == 0) continue;  // above 100 % a block may cover no source pixel: left as it was
             out = (out & 0xff000000u) | ((sum[2] / n) << 16) | ((sum[1] / n) << 8) | (sum[0] / n);
         }
     }
@@ -269,14 +266,12 @@ TEST(Scaled, BothSamplersMatchThePlainWalk)
     Image32 src;
     ASSERT_TRUE(src.create(41, 27));
     std::mt19937 rng(9);
-    for (size_t i = 0; i < src.pixelCount(); ++i)
-        src.pixels[i] = rng();
+    for (size_t i = 0; i < src.pixelCount(); ++i) src.pixels[i] = rng();
     const int zooms[] = {10, 11, 13, 25, 33, 50, 66, 99, 100, 150, 300, 999, 1000};
     for (int round = 0; round < 120; ++round) {
         const bool area = round % 2;
         int zoom = zooms[size_t(round / 2) % std::size(zooms)];
-        if (area && zoom > 100)
-            zoom = 10 + zoom % 90;  // the averaging sampler serves reduced views
+        if (area && zoom > 100) zoom = 10 + zoom % 90;  // the averaging sampler serves reduced views
         const bool mirror = rng() % 2;
         const SampleOrigin o{int32_t(rng() % 61) - 10, int32_t(rng() % 47) - 10, int32_t(rng() % 90) - 20,
                              int32_t(rng() % 70) - 20};
@@ -307,13 +302,13 @@ TEST(Scaled, AreaSamplerMatchesThePlainWalkAtEveryZoom)
     Image32 src;
     ASSERT_TRUE(src.create(203, 61));
     std::mt19937 rng(21);
-    for (size_t i = 0; i < src.pixelCount(); ++i)
-        src.pixels[i] = rng();
+    for (size_t i = 0; i < src.pixelCount(); ++i) src.pixels[i] = rng();
     for (int zoom = 10; zoom <= 130; ++zoom) {
         const bool mirror = zoom % 3 == 0;
         const SampleOrigin o{int32_t(rng() % 240) - 20, int32_t(rng() % 80) - 10, int32_t(rng() % 40),
                              int32_t(rng() % 20)};
-        const Rect r{int32_t(rng() % 9), int32_t(rng() % 5), 30 + int32_t(rng() % 90), 8 + int32_t(rng() % 12)};
+        const Rect r{int32_t(rng() % 9), int32_t(rng() % 5), 30 + int32_t(rng() % 90),
+                     8 + int32_t(rng() % 12)};
         Image32 got = blank(128, 24, 0x5a123456u), want = blank(128, 24, 0x5a123456u);
         sampleAreaScaled(got, src, r, o, zoom, mirror, kOutside);
         referenceScaled(want, src, rectClip(r, 128, 24), o, zoom, mirror, kOutside, true);
@@ -335,8 +330,8 @@ TEST(Scaled, AreaSamplerKeepsFlatValuesAtEveryZoom)
         src.fill(colour);
         for (int zoom = 10; zoom < 100; zoom += 1 + int(v % 7)) {
             const bool mirror = v % 2;
-            sampleAreaScaled(dst, src, Rect{0, 0, 40, 12}, SampleOrigin{mirror ? 400 : 0, 0, 0, 0}, zoom, mirror,
-                             kOutside);
+            sampleAreaScaled(dst, src, Rect{0, 0, 40, 12}, SampleOrigin{mirror ? 400 : 0, 0, 0, 0}, zoom,
+                             mirror, kOutside);
             for (int32_t y = 0; y < 12; ++y)
                 for (int32_t x = 0; x < 40; ++x)
                     ASSERT_EQ(dst.pixelAt(x, y) & 0xffffffu, colour & 0xffffffu)
@@ -356,21 +351,23 @@ TEST(Rotated, BilinearPairsMatchThePlainWalkNearTheEdges)
     Image32 src;
     ASSERT_TRUE(src.create(90, 70));
     std::mt19937 rng(17);
-    for (size_t i = 0; i < src.pixelCount(); ++i)
-        src.pixels[i] = rng();
+    for (size_t i = 0; i < src.pixelCount(); ++i) src.pixels[i] = rng();
     for (int round = 0; round < 16; ++round) {
         const double a = double(rng() % 3600) / 10.0 * 3.14159265358979323846 / 180.0;
         const int zoom = 50 + int(rng() % 151);
         const SampleRotation rot{std::cos(-a), std::sin(-a), 100.0 / zoom};
         const bool mirror = round % 2;
-        const SampleOrigin o{int32_t(rng() % 90), int32_t(rng() % 70), int32_t(rng() % 100), int32_t(rng() % 80)};
-        const Rect r{int32_t(rng() % 7), int32_t(rng() % 7), 33 + 2 * int32_t(rng() % 50), 20 + int32_t(rng() % 60)};
+        const SampleOrigin o{int32_t(rng() % 90), int32_t(rng() % 70), int32_t(rng() % 100),
+                             int32_t(rng() % 80)};
+        const Rect r{int32_t(rng() % 7), int32_t(rng() % 7), 33 + 2 * int32_t(rng() % 50),
+                     20 + int32_t(rng() % 60)};
         Image32 got = blank(140, 90), want = blank(140, 90);
         sampleBilinearRotated(got, src, r, o, rot, mirror, kOutside);
         referenceRotated(want, src, rectClip(r, 140, 90), o, rot, mirror, kOutside, true);
         for (int32_t y = 0; y < 90; ++y)
             for (int32_t x = 0; x < 140; ++x)
-                ASSERT_EQ(got.pixelAt(x, y), want.pixelAt(x, y)) << "round " << round << " at " << x << "," << y;
+                ASSERT_EQ(got.pixelAt(x, y), want.pixelAt(x, y))
+                    << "round " << round << " at " << x << "," << y;
     }
 }
 

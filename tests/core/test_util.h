@@ -13,7 +13,10 @@
 // Sets a pixel budget for the lifetime of the object: allocations beyond current use + extra fail.
 class PixelBudgetScope {
 public:
-    explicit PixelBudgetScope(size_t extra) : saved_(pixelBudget()) { setPixelBudget(pixelBytesInUse() + extra); }
+    explicit PixelBudgetScope(size_t extra) : saved_(pixelBudget())
+    {
+        setPixelBudget(pixelBytesInUse() + extra);
+    }
     ~PixelBudgetScope() { setPixelBudget(saved_); }
     PixelBudgetScope(const PixelBudgetScope&) = delete;
     PixelBudgetScope& operator=(const PixelBudgetScope&) = delete;
@@ -23,7 +26,8 @@ private:
 };
 
 // Fills every byte of a plane (padding included) with pseudo-random values, a share of them zero.
-inline void fillRandom(DensityPlane& p, unsigned seed, int zeroPercent = 0) {
+inline void fillRandom(DensityPlane& p, unsigned seed, int zeroPercent = 0)
+{
     std::mt19937 rng(seed);
     for (size_t i = 0; i < p.byteSize(); ++i) {
         uint8_t v = static_cast<uint8_t>(rng());
@@ -33,7 +37,8 @@ inline void fillRandom(DensityPlane& p, unsigned seed, int zeroPercent = 0) {
 }
 
 // A plane of w x h with every byte (padding included) set to fill.
-inline DensityPlane makePlane(int w, int h, uint8_t fill = 0) {
+inline DensityPlane makePlane(int w, int h, uint8_t fill = 0)
+{
     DensityPlane p;
     EXPECT_TRUE(p.create(w, h));
     std::memset(p.data, fill, p.byteSize());
@@ -41,7 +46,8 @@ inline DensityPlane makePlane(int w, int h, uint8_t fill = 0) {
 }
 
 // An image of w x h filled with one colour.
-inline Image32 makeImage(int w, int h, uint32_t fill) {
+inline Image32 makeImage(int w, int h, uint32_t fill)
+{
     Image32 img;
     EXPECT_TRUE(img.create(w, h));
     img.fill(fill);

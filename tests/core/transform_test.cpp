@@ -21,8 +21,7 @@ DensityPlane numbered(int32_t w, int32_t h)
     p.create(w, h);
     p.clear();
     for (int32_t y = 0; y < h; ++y)
-        for (int32_t x = 0; x < w; ++x)
-            p.row(y)[x] = uint8_t(1 + x + y * w);
+        for (int32_t x = 0; x < w; ++x) p.row(y)[x] = uint8_t(1 + x + y * w);
     return p;
 }
 
@@ -40,8 +39,7 @@ TEST(PlaneTransform, QuarterTurnsMoveTheCornersAndTurnBack)
     ASSERT_TRUE(quarterTurn(p, false));
     DensityPlane ref = numbered(3, 2);
     for (int32_t y = 0; y < 2; ++y)
-        for (int32_t x = 0; x < 3; ++x)
-            EXPECT_EQ(p.at(x, y), ref.at(x, y));
+        for (int32_t x = 0; x < 3; ++x) EXPECT_EQ(p.at(x, y), ref.at(x, y));
 
     // Counter-clockwise: old (x, y) -> (y, old width - 1 - x).
     DensityPlane q = numbered(70, 65);
@@ -73,15 +71,14 @@ TEST(PlaneTransform, CanvasResizeAnchors)
         int32_t srcX, srcY;  // old pixel at new (0, 0) when shrinking
         int32_t dstX, dstY;  // where old (0, 0) lands when growing
     } cases[] = {
-        {50, 50, 1, 1, 25, 25, 0, 0},  {50, 50, 0, 0, 0, 0, 0, 0},     {50, 50, 2, 2, 50, 50, 0, 0},
+        {50, 50, 1, 1, 25, 25, 0, 0},   {50, 50, 0, 0, 0, 0, 0, 0},       {50, 50, 2, 2, 50, 50, 0, 0},
         {200, 200, 1, 1, 0, 0, 50, 50}, {200, 200, 2, 2, 0, 0, 100, 100}, {200, 200, 0, 2, 0, 0, 0, 100},
     };
     for (const Case& c : cases) {
         DensityPlane p;
         ASSERT_TRUE(p.create(100, 100));
         for (int32_t y = 0; y < 100; ++y)
-            for (int32_t x = 0; x < 100; ++x)
-                p.row(y)[x] = uint8_t(x ^ (y * 3));
+            for (int32_t x = 0; x < 100; ++x) p.row(y)[x] = uint8_t(x ^ (y * 3));
         DensityPlane out;
         ASSERT_TRUE(resizedCanvas(p, c.w, c.h, c.ax, c.ay, out));
         ASSERT_EQ(out.width, c.w);
@@ -124,8 +121,7 @@ TEST(Lanczos, TapCountsAndWeightSums)
     for (const LanczosAxis* a : {&down, &up})
         for (size_t i = 0; i < a->weight.size() / size_t(a->taps); ++i) {
             int64_t sum = 0;
-            for (int k = 0; k < a->taps; ++k)
-                sum += a->weight[i * size_t(a->taps) + size_t(k)];
+            for (int k = 0; k < a->taps; ++k) sum += a->weight[i * size_t(a->taps) + size_t(k)];
             EXPECT_NEAR(double(sum), 65536.0, double(a->taps));
         }
     EXPECT_EQ(lanczos3(0.0), 1.0);
@@ -140,8 +136,7 @@ TEST(Lanczos, ConstantPlaneStaysConstant)
         DensityPlane p, out;
         ASSERT_TRUE(p.create(60, 45));
         for (int32_t y = 0; y < 45; ++y)
-            for (int32_t x = 0; x < 60; ++x)
-                p.row(y)[x] = 200;
+            for (int32_t x = 0; x < 60; ++x) p.row(y)[x] = 200;
         ASSERT_TRUE(scaled(p, w, h, out));
         ASSERT_EQ(out.width, w);
         ASSERT_EQ(out.height, h);
@@ -156,13 +151,11 @@ TEST(Lanczos, ResultsAreClampedToBytes)
     // A hard edge rings; the lobes must clamp at 0 and 255 instead of wrapping.
     DensityPlane p, out;
     ASSERT_TRUE(p.create(8, 1));
-    for (int32_t x = 0; x < 8; ++x)
-        p.row(0)[x] = x < 4 ? 0 : 255;
+    for (int32_t x = 0; x < 8; ++x) p.row(0)[x] = x < 4 ? 0 : 255;
     ASSERT_TRUE(scaled(p, 32, 1, out));
     EXPECT_EQ(out.at(0, 0), 0);
     EXPECT_EQ(out.at(31, 0), 255);
-    for (int32_t x = 0; x < 14; ++x)
-        EXPECT_LT(out.at(x, 0), 20) << x;
+    for (int32_t x = 0; x < 14; ++x) EXPECT_LT(out.at(x, 0), 20) << x;
 }
 
 // The scale written out from its definition: kernel, taps, clamped indices, normalised 16.16
@@ -171,10 +164,8 @@ std::vector<std::vector<std::pair<int, int32_t>>> referenceTaps(int o, int n)
 {
     auto L = [](double x) {
         x = std::fabs(x);
-        if (x < std::ldexp(1.0, -52))
-            return 1.0;
-        if (x >= 3.0)
-            return 0.0;
+        if (x < std::ldexp(1.0, -52)) return 1.0;
+        if (x >= 3.0) return 0.0;
         const double pi = 3.14159265358979323846;
         return std::sin(pi * x) * std::sin(pi * x / 3.0) / (x * x * pi * pi / 3.0);
     };
@@ -185,15 +176,18 @@ std::vector<std::vector<std::pair<int, int32_t>>> referenceTaps(int o, int n)
         std::vector<int> index;
         double sum = 0;
         const double c = double(o) * (i + 0.5) / n;
-        const int64_t f = o < n ? int64_t(std::floor(c - 2.5)) : int64_t(std::floor(double(o) * (i - 2.5) / n + 0.5));
+        const int64_t f =
+            o < n ? int64_t(std::floor(c - 2.5)) : int64_t(std::floor(double(o) * (i - 2.5) / n + 0.5));
         for (int k = 0; k < taps; ++k) {
-            const double w = o < n ? L(double(f + k) + 0.5 - c) : L(double(n) * (double(f + k) + 0.5) / o - (i + 0.5));
+            const double w =
+                o < n ? L(double(f + k) + 0.5 - c) : L(double(n) * (double(f + k) + 0.5) / o - (i + 0.5));
             raw.push_back(w);
             sum += w;
             index.push_back(int(std::clamp<int64_t>(f + k, 0, o - 1)));
         }
         for (int k = 0; k < taps; ++k)
-            out[size_t(i)].emplace_back(index[size_t(k)], int32_t(std::trunc(raw[size_t(k)] / sum * 65536.0)));
+            out[size_t(i)].emplace_back(index[size_t(k)],
+                                        int32_t(std::trunc(raw[size_t(k)] / sum * 65536.0)));
     }
     return out;
 }
@@ -207,7 +201,8 @@ TEST(Lanczos, MatchesTheDefinitionByteForByte)
 {
     struct Case {
         int32_t sw, sh, dw, dh;
-    } cases[] = {{13, 7, 5, 20}, {30, 11, 30, 4}, {9, 9, 1, 1}, {1, 5, 7, 2}, {17, 3, 40, 3}, {64, 33, 21, 50}};
+    } cases[] = {{13, 7, 5, 20}, {30, 11, 30, 4}, {9, 9, 1, 1},
+                 {1, 5, 7, 2},   {17, 3, 40, 3},  {64, 33, 21, 50}};
     std::mt19937 rng(21);
     for (const Case& c : cases) {
         DensityPlane src, out;
@@ -221,8 +216,7 @@ TEST(Lanczos, MatchesTheDefinitionByteForByte)
         for (int32_t y = 0; y < c.sh; ++y)
             for (int32_t j = 0; j < c.dw; ++j) {
                 int64_t acc = 0;
-                for (auto [idx, w] : hx[size_t(j)])
-                    acc += int64_t(src.at(idx, y)) * w;
+                for (auto [idx, w] : hx[size_t(j)]) acc += int64_t(src.at(idx, y)) * w;
                 mid[size_t(y) * size_t(c.dw) + size_t(j)] = referenceRound(acc);
             }
         for (int32_t i = 0; i < c.dh; ++i)

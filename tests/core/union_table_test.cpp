@@ -6,7 +6,8 @@
 #include <random>
 #include <vector>
 
-TEST(UnionTable, KnownEntries) {
+TEST(UnionTable, KnownEntries)
+{
     EXPECT_EQ(UnionTable::at(128, 128), 192);
     EXPECT_EQ(UnionTable::at(255, 0), 255);
     EXPECT_EQ(UnionTable::at(1, 1), 2);
@@ -14,7 +15,8 @@ TEST(UnionTable, KnownEntries) {
     EXPECT_EQ(UnionTable::at(0, 0), 0);
 }
 
-TEST(UnionTable, FormulaIdentitiesAndSymmetry) {
+TEST(UnionTable, FormulaIdentitiesAndSymmetry)
+{
     for (unsigned a = 0; a < 256; ++a) {
         EXPECT_EQ(UnionTable::at(a, 0), a);
         EXPECT_EQ(UnionTable::at(255, a), 255);
@@ -31,7 +33,8 @@ TEST(UnionTable, FormulaIdentitiesAndSymmetry) {
 // values and for lengths that leave a scalar tail.
 class KernelTest : public ::testing::Test {
 protected:
-    void SetUp() override {
+    void SetUp() override
+    {
         for (unsigned a = 0; a < 256; ++a)
             for (unsigned b = 0; b < 256; ++b) {
                 src.push_back(static_cast<uint8_t>(a));
@@ -41,7 +44,8 @@ protected:
     std::vector<uint8_t> src, dst;
 };
 
-TEST_F(KernelTest, UnionVectorMatchesScalarForAllPairs) {
+TEST_F(KernelTest, UnionVectorMatchesScalarForAllPairs)
+{
     std::vector<uint8_t> a = dst, b = dst;
     unionBytesScalar(a.data(), src.data(), a.size());
     unionBytesSse2(b.data(), src.data(), b.size());
@@ -57,7 +61,8 @@ TEST_F(KernelTest, UnionVectorMatchesScalarForAllPairs) {
     for (size_t i = 0; i < a.size(); ++i) ASSERT_EQ(a[i], UnionTable::at(src[i], dst[i]));
 }
 
-TEST_F(KernelTest, SubtractVectorMatchesScalarAndSaturates) {
+TEST_F(KernelTest, SubtractVectorMatchesScalarAndSaturates)
+{
     std::vector<uint8_t> a = dst, b = dst;
     subtractBytesScalar(a.data(), src.data(), a.size());
     subtractBytesSse2(b.data(), src.data(), b.size());
@@ -72,7 +77,8 @@ TEST_F(KernelTest, SubtractVectorMatchesScalarAndSaturates) {
     EXPECT_EQ(d, 0);
 }
 
-TEST_F(KernelTest, MergeScaledVectorMatchesScalar) {
+TEST_F(KernelTest, MergeScaledVectorMatchesScalar)
+{
     for (unsigned opacity : {0u, 1u, 37u, 63u, 64u, 65u, 100u, 127u, 128u}) {
         std::vector<uint8_t> a = dst, b = dst;
         mergeScaledBytesScalar(a.data(), src.data(), a.size(), opacity);
@@ -86,7 +92,8 @@ TEST_F(KernelTest, MergeScaledVectorMatchesScalar) {
     }
 }
 
-TEST(Kernels, OddLengthsAndOffsets) {
+TEST(Kernels, OddLengthsAndOffsets)
+{
     std::mt19937 rng(7);
     for (size_t n : {0u, 1u, 3u, 15u, 16u, 17u, 31u, 33u, 63u, 64u, 65u, 100u, 129u}) {
         for (size_t off = 0; off < 4; ++off) {
@@ -109,7 +116,8 @@ TEST(Kernels, OddLengthsAndOffsets) {
     }
 }
 
-TEST(Kernels, FindNonZero) {
+TEST(Kernels, FindNonZero)
+{
     std::vector<uint8_t> v(100, 0);
     EXPECT_EQ(findNonZero(v.data(), v.size()), 100u);
     for (size_t at : {0u, 5u, 15u, 16u, 40u, 99u}) {

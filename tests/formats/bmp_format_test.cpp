@@ -30,15 +30,17 @@ Bytes header(int32_t w, int32_t h, int bits, uint32_t compression, uint32_t offB
     return b;
 }
 
-bool decode(const Bytes& b, Image32& img) { return decodeBmp(b.data(), b.size(), img); }
+bool decode(const Bytes& b, Image32& img)
+{
+    return decodeBmp(b.data(), b.size(), img);
+}
 
 TEST_F(BmpFiles, CompositeBmpLayoutAndStride)
 {
     Image32 img;
     ASSERT_TRUE(img.create(5, 2));
     for (int y = 0; y < 2; ++y)
-        for (int x = 0; x < 5; ++x)
-            img.row(y)[x] = 0xff000000u | uint32_t(x * 0x100000 + y * 0x10 + 3);
+        for (int x = 0; x < 5; ++x) img.row(y)[x] = 0xff000000u | uint32_t(x * 0x100000 + y * 0x10 + 3);
     ASSERT_TRUE(writeCompositeBmpFile(path("c.bmp"), img));
     Bytes b = readBytes(path("c.bmp"));
     ASSERT_EQ(b.size(), 54u + 16 * 2);
@@ -54,8 +56,7 @@ TEST_F(BmpFiles, CompositeBmpLayoutAndStride)
     ASSERT_TRUE(loadPicture(path("c.bmp"), back, alpha));
     EXPECT_FALSE(alpha);
     for (int y = 0; y < 2; ++y)
-        for (int x = 0; x < 5; ++x)
-            EXPECT_EQ(back.row(y)[x] & 0xffffffu, img.row(y)[x] & 0xffffffu);
+        for (int x = 0; x < 5; ++x) EXPECT_EQ(back.row(y)[x] & 0xffffffu, img.row(y)[x] & 0xffffffu);
 }
 
 TEST_F(BmpFiles, LayerBmpHasRampPaletteAndPlaneRows)
@@ -72,7 +73,7 @@ TEST_F(BmpFiles, LayerBmpHasRampPaletteAndPlaneRows)
     EXPECT_EQ(loadU32le(&b[38]), 3780u);
     EXPECT_EQ(loadU32le(&b[54 + 128 * 4]), 0x007f7f7fu);
     EXPECT_EQ(loadU32le(&b[54]), 0x00ffffffu);
-    EXPECT_EQ(b[1078 + 8 * 2 + 1], 200);   // top row stored last
+    EXPECT_EQ(b[1078 + 8 * 2 + 1], 200);  // top row stored last
     EXPECT_EQ(bmpRampColour(255, 0x123456, 0xabcdef), 0x123456u);
 }
 
@@ -112,7 +113,8 @@ TEST_F(BmpFiles, VariantsFromImageMagickDecode)
         "-type palette -colors 16 BMP2:",
         "-flip -define bmp:format=bmp3 -type truecolor BMP3:",
     };
-    ASSERT_TRUE(convert("-size 13x9 gradient:'#ff0000'-'#0000ff' -fill black -draw 'point 12,0' " + path("src.png")));
+    ASSERT_TRUE(
+        convert("-size 13x9 gradient:'#ff0000'-'#0000ff' -fill black -draw 'point 12,0' " + path("src.png")));
     for (const char* v : variants) {
         SCOPED_TRACE(v);
         std::string args = v;
@@ -153,7 +155,7 @@ TEST(BmpDecoder, TopDownAndBitFields)
     Image32 img;
     ASSERT_TRUE(decode(b, img));
     EXPECT_EQ(img.height, 2);
-    EXPECT_EQ(img.row(0)[0] & 0xffffffu, 0xff0000u);   // first stored row is the top
+    EXPECT_EQ(img.row(0)[0] & 0xffffffu, 0xff0000u);  // first stored row is the top
     EXPECT_EQ(img.row(0)[1] & 0xffffffu, 0x00ff00u);
     EXPECT_EQ(img.row(1)[0] & 0xffffffu, 0x0000ffu);
 }
@@ -164,12 +166,12 @@ TEST(BmpDecoder, PlainSixteenAndThirtyTwoBitsWithoutBitFields)
     Bytes b = header(3, 1, 16, 0, 54);
     for (uint16_t px : {uint16_t(0x7c00), uint16_t(0x4210), uint16_t(0x801f)})
         b.insert(b.end(), {uint8_t(px), uint8_t(px >> 8)});
-    b.insert(b.end(), {0, 0});   // row padding
+    b.insert(b.end(), {0, 0});  // row padding
     Image32 img;
     ASSERT_TRUE(decode(b, img));
     EXPECT_EQ(img.row(0)[0] & 0xffffffu, 0xff0000u);
     EXPECT_EQ(img.row(0)[1] & 0xffffffu, 0x848484u);
-    EXPECT_EQ(img.row(0)[2] & 0xffffffu, 0x0000ffu);   // the top bit is not part of any channel
+    EXPECT_EQ(img.row(0)[2] & 0xffffffu, 0x0000ffu);  // the top bit is not part of any channel
 
     // 32 bits without bit fields: blue, green, red and a byte that is not alpha.
     Bytes c = header(2, 1, 32, 0, 54);
@@ -220,7 +222,7 @@ TEST(BmpDecoder, Rle8AndRle4WithDeltaAndAbsoluteRuns)
     Bytes r{2, 0x00, 250, 0x12, 200, 0x11, 0, 0, 1, 0x20, 0, 1};
     e.insert(e.end(), r.begin(), r.end());
     ASSERT_TRUE(decode(e, img));
-    EXPECT_EQ(img.row(1)[0] & 0xffffffu, 0u);         // bottom row: 0, 0, then index 1 of 0x12
+    EXPECT_EQ(img.row(1)[0] & 0xffffffu, 0u);  // bottom row: 0, 0, then index 1 of 0x12
     EXPECT_EQ(img.row(1)[2] & 0xffffffu, 0xff0000u);
     EXPECT_EQ(img.row(0)[0] & 0xffffffu, 0x0000ffu);  // top row: index 2 after the end of line
     EXPECT_EQ(img.row(0)[1], 0u);
@@ -248,7 +250,11 @@ TEST(BmpDecoder, LyingHeadersFailCleanly)
         {"negative width", edit(good, [](Bytes& b) { storeU32le(&b[18], uint32_t(-3)); })},
         {"height 0", edit(good, [](Bytes& b) { storeU32le(&b[22], 0); })},
         {"height INT_MIN", edit(good, [](Bytes& b) { storeU32le(&b[22], 0x80000000u); })},
-        {"huge", edit(good, [](Bytes& b) { storeU32le(&b[18], 100000); storeU32le(&b[22], 100000); })},
+        {"huge", edit(good,
+                      [](Bytes& b) {
+                          storeU32le(&b[18], 100000);
+                          storeU32le(&b[22], 100000);
+                      })},
         {"more rows than data", edit(good, [](Bytes& b) { storeU32le(&b[22], 3); })},
         {"bit count 7", edit(good, [](Bytes& b) { storeU16le(&b[28], 7); })},
         {"RLE8 at 24 bits", edit(good, [](Bytes& b) { storeU32le(&b[30], 1); })},
@@ -282,4 +288,4 @@ TEST_F(BmpFiles, LoaderGoesByExtensionOnly)
     EXPECT_EQ(fileExtensionLower("/a.b/c"), "");
 }
 
-} // namespace
+}  // namespace

@@ -14,8 +14,7 @@ class ByteIo : public ScratchDir {};
 TEST_F(ByteIo, FileSourceReadsSkipsAndRefusesWhatIsNotAFile)
 {
     Bytes data(200000);
-    for (size_t i = 0; i < data.size(); ++i)
-        data[i] = uint8_t(i * 31 + (i >> 8));
+    for (size_t i = 0; i < data.size(); ++i) data[i] = uint8_t(i * 31 + (i >> 8));
     writeBytes(path("f"), data);
     FileSource src;
     ASSERT_TRUE(src.open(path("f")));
@@ -33,7 +32,7 @@ TEST_F(ByteIo, FileSourceReadsSkipsAndRefusesWhatIsNotAFile)
 
     EXPECT_FALSE(src.open(dir));
     ASSERT_EQ(mkfifo(path("fifo").c_str(), 0600), 0);
-    EXPECT_FALSE(src.open(path("fifo")));        // refused at once, no blocking
+    EXPECT_FALSE(src.open(path("fifo")));  // refused at once, no blocking
     EXPECT_FALSE(src.open(path("missing")));
     std::string whole;
     EXPECT_FALSE(readWholeFileBytes(path("f"), whole, 1000));
@@ -44,8 +43,7 @@ TEST_F(ByteIo, FileSourceReadsSkipsAndRefusesWhatIsNotAFile)
 TEST(ZlibRecord, InflatesExactlyAndSkipsToTheEndOfTheRecord)
 {
     Bytes raw(50000);
-    for (size_t i = 0; i < raw.size(); ++i)
-        raw[i] = uint8_t((i * i) >> 7);
+    for (size_t i = 0; i < raw.size(); ++i) raw[i] = uint8_t((i * i) >> 7);
     MemorySink sink;
     int64_t n = deflateBlock(sink, raw.data(), raw.size(), 6, 8192);
     ASSERT_GT(n, 0);
@@ -76,8 +74,7 @@ TEST(ZlibRecord, InflatesExactlyAndSkipsToTheEndOfTheRecord)
 TEST(ZlibRecord, StreamedDeflateMatchesOneCallAndKeepsItsCrc)
 {
     Bytes raw(100000);
-    for (size_t i = 0; i < raw.size(); ++i)
-        raw[i] = uint8_t(i % 251 < 100 ? 0 : i * 7);
+    for (size_t i = 0; i < raw.size(); ++i) raw[i] = uint8_t(i % 251 < 100 ? 0 : i * 7);
     MemorySink whole;
     ASSERT_GT(deflateBlock(whole, raw.data(), raw.size(), 6, 8192), 0);
     MemorySink pieces;
@@ -102,10 +99,10 @@ TEST(MemorySinkTest, PatchesOnlyWhatWasWritten)
     EXPECT_EQ(s.bytes, (Bytes{1, 2, 3, 4}));
     EXPECT_FALSE(s.patchU32le(2, 5));
     EXPECT_FALSE(s.ok());
-    EXPECT_FALSE(s.writeU8(1));   // a failed sink stays failed
+    EXPECT_FALSE(s.writeU8(1));  // a failed sink stays failed
 }
 
-} // namespace
+}  // namespace
 
 #include "formats/parallel_deflate.h"
 
@@ -114,8 +111,7 @@ namespace {
 TEST(ParallelDeflate, JoinedBlocksAreOneValidStreamWhateverTheThreads)
 {
     Bytes raw(kParallelDeflateBlock * 3 + 12345);
-    for (size_t i = 0; i < raw.size(); ++i)
-        raw[i] = uint8_t(((i / 7) % 5 == 0) ? i * 13 : (i >> 11));
+    for (size_t i = 0; i < raw.size(); ++i) raw[i] = uint8_t(((i / 7) % 5 == 0) ? i * 13 : (i >> 11));
     auto input = [&](uint64_t off, size_t n, uint8_t* dst) { std::memcpy(dst, raw.data() + off, n); };
     for (int level : {0, 1, 6}) {
         Bytes first;
@@ -137,7 +133,8 @@ TEST(ParallelDeflate, JoinedBlocksAreOneValidStreamWhateverTheThreads)
         }
     }
     int calls = 0;
-    EXPECT_FALSE(deflateParallel(raw.size(), input, 6, 2, [&](const uint8_t*, size_t) { return ++calls < 2; }));
+    EXPECT_FALSE(
+        deflateParallel(raw.size(), input, 6, 2, [&](const uint8_t*, size_t) { return ++calls < 2; }));
 }
 
-} // namespace
+}  // namespace

@@ -132,10 +132,11 @@ TEST_F(DocumentIo, PictureBecomesOneLayerByLuminanceOrAlpha)
 
 TEST_F(DocumentIo, TransparentGifPixelsBecomeFullInkAndTopDownBmpOpens)
 {
-    ASSERT_TRUE(convert("-size 6x4 xc:white -fill '#00ff00' -draw 'point 2,1' -transparent '#00ff00' " + path("t.gif")));
+    ASSERT_TRUE(convert("-size 6x4 xc:white -fill '#00ff00' -draw 'point 2,1' -transparent '#00ff00' " +
+                        path("t.gif")));
     Document doc;
     ASSERT_EQ(openDocumentFile(path("t.gif"), doc).status, OpenStatus::Ok);
-    EXPECT_EQ(doc.layers[0]->plane.at(2, 1), 255);   // transparent: black, so full ink
+    EXPECT_EQ(doc.layers[0]->plane.at(2, 1), 255);  // transparent: black, so full ink
     EXPECT_EQ(doc.layers[0]->plane.at(0, 0), 0);
 
     // A top-down BMP stores a negative height; the document gets the positive one.
@@ -148,11 +149,11 @@ TEST_F(DocumentIo, TransparentGifPixelsBecomeFullInkAndTopDownBmpOpens)
     storeU32le(&b[22], uint32_t(-2));
     storeU16le(&b[26], 1);
     storeU16le(&b[28], 24);
-    std::memset(&b[54 + 8], 0xff, 6);   // second stored row (the bottom one) white
+    std::memset(&b[54 + 8], 0xff, 6);  // second stored row (the bottom one) white
     writeBytes(path("td.bmp"), b);
     ASSERT_EQ(openDocumentFile(path("td.bmp"), doc).status, OpenStatus::Ok);
     EXPECT_EQ(doc.height, 2);
-    EXPECT_EQ(doc.layers[0]->plane.at(0, 0), 255);   // top row black
+    EXPECT_EQ(doc.layers[0]->plane.at(0, 0), 255);  // top row black
     EXPECT_EQ(doc.layers[0]->plane.at(0, 1), 0);
 }
 
@@ -207,8 +208,7 @@ int g_psdCode = 0;
 bool g_psdAddLayer = false;
 int fakePsdReader(const std::string&, Document& doc, bool& reset)
 {
-    if (g_psdCode == -3)
-        return -3;
+    if (g_psdCode == -3) return -3;
     doc.create(20, 10, false);
     reset = true;
     if (g_psdAddLayer) {
@@ -248,4 +248,4 @@ TEST_F(DocumentIo, RegisteredLayeredReaderIsCompletedAsThePsdRulesSay)
     registerLayeredReader("psd", nullptr);
 }
 
-} // namespace
+}  // namespace

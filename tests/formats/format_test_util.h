@@ -28,14 +28,16 @@ inline void writeBytes(const std::string& path, const Bytes& b)
     out.write(reinterpret_cast<const char*>(b.data()), std::streamsize(b.size()));
 }
 
-inline bool fileExists(const std::string& path) { return std::filesystem::exists(path); }
+inline bool fileExists(const std::string& path)
+{
+    return std::filesystem::exists(path);
+}
 
 // Number of entries in a folder (to see that no temporary file stayed behind).
 inline size_t entriesIn(const std::string& dir)
 {
     size_t n = 0;
-    for ([[maybe_unused]] auto& e : std::filesystem::directory_iterator(dir))
-        ++n;
+    for ([[maybe_unused]] auto& e : std::filesystem::directory_iterator(dir)) ++n;
     return n;
 }
 
@@ -106,7 +108,8 @@ inline void expectSameDocument(const Document& a, const Document& b, bool keepCo
             EXPECT_EQ(y.flags, x.flags & 1);
         }
         for (int r = 0; r < a.height; ++r)
-            ASSERT_EQ(0, std::memcmp(x.plane.row(r), y.plane.row(r), size_t(a.width))) << "layer " << i << " row " << r;
+            ASSERT_EQ(0, std::memcmp(x.plane.row(r), y.plane.row(r), size_t(a.width)))
+                << "layer " << i << " row " << r;
     }
 }
 

@@ -135,8 +135,8 @@ TEST(GifWriter, OnePixelFrameIsClearIndexEnd)
     EXPECT_EQ(readCodes(data, 2), (std::vector<unsigned>{4, 1, 5}));
     // clear (100), 1 (001), end (101) in 3-bit codes, least significant bit first: 0b101001100.
     EXPECT_EQ(data, (std::vector<uint8_t>{0x4C, 0x01}));
-    const uint8_t tail[] = {0x21, 0xFF, 11, 'N', 'E', 'T', 'S', 'C', 'A', 'P', 'E',
-                            '2',  '.',  '0', 3,  1,   0,   0,   0,   0x3B};
+    const uint8_t tail[] = {0x21, 0xFF, 11,  'N', 'E', 'T', 'S', 'C', 'A', 'P',
+                            'E',  '2',  '.', '0', 3,   1,   0,   0,   0,   0x3B};
     ASSERT_EQ(f.size(), pos + sizeof tail);
     EXPECT_EQ(0, std::memcmp(&f[pos], tail, sizeof tail));
 }
@@ -229,7 +229,8 @@ TEST(GifWriter, FramesDecodeWithGiflibWithDelaysAndLoop)
     EXPECT_EQ(gif->SColorMap->ColorCount, 64);
     ASSERT_EQ(gif->ImageCount, 3);
     for (int i = 0; i < 3; ++i) {
-        EXPECT_EQ(0, std::memcmp(gif->SavedImages[i].RasterBits, frames[size_t(i)].data(), frames[size_t(i)].size()));
+        EXPECT_EQ(0, std::memcmp(gif->SavedImages[i].RasterBits, frames[size_t(i)].data(),
+                                 frames[size_t(i)].size()));
         GraphicsControlBlock gcb;
         ASSERT_EQ(DGifSavedExtensionToGCB(gif, i, &gcb), GIF_OK);
         EXPECT_EQ(gcb.DelayTime, 14 + i);

@@ -165,8 +165,8 @@ void checkCoefficients(const Picture& pic, int quality)
         int blocksX = comp == 0 ? mcuCols * 2 : mcuCols;
         int blocksY = comp == 0 ? mcuRows * 2 : mcuRows;
         for (int by = 0; by < blocksY; ++by) {
-            JBLOCKARRAY rows = cinfo.mem->access_virt_barray(
-                reinterpret_cast<j_common_ptr>(&cinfo), coefs[comp], JDIMENSION(by), 1, FALSE);
+            JBLOCKARRAY rows = cinfo.mem->access_virt_barray(reinterpret_cast<j_common_ptr>(&cinfo),
+                                                             coefs[comp], JDIMENSION(by), 1, FALSE);
             for (int bx = 0; bx < blocksX; ++bx) {
                 float in[64];
                 for (int r = 0; r < 8; ++r)
@@ -176,8 +176,8 @@ void checkCoefficients(const Picture& pic, int quality)
                         } else {
                             int sum = 0;
                             for (int k = 0; k < 4; ++k) {
-                                Ycc v = toYcc(clampedPixel((bx * 8 + c) * 2 + (k & 1),
-                                                           (by * 8 + r) * 2 + (k >> 1)));
+                                Ycc v = toYcc(
+                                    clampedPixel((bx * 8 + c) * 2 + (k & 1), (by * 8 + r) * 2 + (k >> 1)));
                                 sum += comp == 1 ? v.cb : v.cr;
                             }
                             in[r * 8 + c] = float(sum / 4);
@@ -187,9 +187,9 @@ void checkCoefficients(const Picture& pic, int quality)
                 referenceBlock(in, comp == 0 ? ldiv : cdiv, expect);
                 for (int i = 0; i < 64; ++i)
                     if (rows[0][bx][i] != expect[i] && ++mismatches < 5)
-                        ADD_FAILURE() << "component " << comp << " block " << bx << "," << by
-                                      << " coefficient " << i << ": " << rows[0][bx][i]
-                                      << " != " << expect[i];
+                        ADD_FAILURE()
+                            << "component " << comp << " block " << bx << "," << by << " coefficient " << i
+                            << ": " << rows[0][bx][i] << " != " << expect[i];
             }
         }
     }
@@ -233,7 +233,7 @@ TEST(JpegEncoder, SegmentsInOrderWithTheirLengths)
     // Huffman table headers in their order.
     size_t p = seg[4].offset + 4;
     const JpegHuffmanTable* tables[] = {&kJpegDcLuminance, &kJpegAcLuminance, &kJpegDcChrominance,
-                                      &kJpegAcChrominance};
+                                        &kJpegAcChrominance};
     const uint8_t ids[] = {0x00, 0x10, 0x01, 0x11};
     for (int t = 0; t < 4; ++t) {
         EXPECT_EQ(f[p], ids[t]);
@@ -266,13 +266,14 @@ TEST(JpegEncoder, TablesMatchTheStandardExamples)
     jpeg_set_defaults(&c);
     jpeg_set_quality(&c, 50, FALSE);  // scale 100%: the base tables
     const JpegHuffmanTable* ours[4] = {&kJpegDcLuminance, &kJpegAcLuminance, &kJpegDcChrominance,
-                                      &kJpegAcChrominance};
+                                       &kJpegAcChrominance};
     JHUFF_TBL* theirs[4] = {c.dc_huff_tbl_ptrs[0], c.ac_huff_tbl_ptrs[0], c.dc_huff_tbl_ptrs[1],
                             c.ac_huff_tbl_ptrs[1]};
     for (int t = 0; t < 4; ++t) {
         ASSERT_NE(theirs[t], nullptr);
         for (int i = 0; i < 16; ++i) EXPECT_EQ(ours[t]->counts[i], theirs[t]->bits[i + 1]) << t;
-        for (int i = 0; i < ours[t]->valueCount; ++i) EXPECT_EQ(ours[t]->values[i], theirs[t]->huffval[i]) << t;
+        for (int i = 0; i < ours[t]->valueCount; ++i)
+            EXPECT_EQ(ours[t]->values[i], theirs[t]->huffval[i]) << t;
     }
     for (int i = 0; i < 64; ++i) {
         EXPECT_EQ(kJpegLuminanceBase[i], c.quant_tbl_ptrs[0]->quantval[i]);
@@ -292,8 +293,8 @@ TEST(JpegEncoder, QualityScalingAndClamping)
     jpegQuantTables(50, l, c);
     for (int k = 0; k < 64; ++k) EXPECT_EQ(l[k], kJpegLuminanceBase[kJpegZigzag[k]]);
     jpegQuantTables(85, l, c);
-    EXPECT_EQ(l[0], 5);   // floor(16 * 0.3 + 0.5)
-    EXPECT_EQ(c[0], 5);   // floor(17 * 0.3 + 0.5)
+    EXPECT_EQ(l[0], 5);  // floor(16 * 0.3 + 0.5)
+    EXPECT_EQ(c[0], 5);  // floor(17 * 0.3 + 0.5)
     jpegQuantTables(1, l, c);
     EXPECT_EQ(l[0], 255);  // 16 * 50 = 800, capped
     EXPECT_EQ(l[2], 255);
@@ -352,8 +353,7 @@ TEST(JpegEncoder, DjpegDecodesCloseToTheSource)
     std::string dir = tempDir();
     Picture p(101, 57);
     for (int y = 0; y < p.h; ++y)
-        for (int x = 0; x < p.w; ++x)
-            p.at(x, y) = uint32_t((x * 2) << 16 | (y * 4) << 8 | (255 - x - y));
+        for (int x = 0; x < p.w; ++x) p.at(x, y) = uint32_t((x * 2) << 16 | (y * 4) << 8 | (255 - x - y));
     std::string jpg = dir + "/interop.jpg", ppm = dir + "/interop.ppm";
     ASSERT_TRUE(writeJpegFile(jpg, p.source(), 95));
     std::string cmd = "djpeg -pnm -outfile '" + ppm + "' '" + jpg + "' 2>&1";

@@ -26,8 +26,7 @@ void makeSmallDocument(Document& doc)
     l->opacity = 100;
     l->flags = 0x05;
     const uint8_t d[2][3] = {{0, 200, 0}, {0, 7, 255}};
-    for (int y = 0; y < 2; ++y)
-        std::memcpy(l->plane.row(y), d[y], 3);
+    for (int y = 0; y < 2; ++y) std::memcpy(l->plane.row(y), d[y], 3);
     doc.nextLayerNumber = 0x0203;
     doc.select(0);
 }
@@ -80,9 +79,9 @@ TEST(LayoutBytes, SiblingRecordAndLayerImage)
     EXPECT_EQ(loadU32le(&b[p]), 35u);
     const uint8_t* r = &b[p + 4];
     EXPECT_EQ(std::memcmp(r, "ab", 3), 0);
-    EXPECT_EQ(r[32], 0);          // reserved
-    EXPECT_EQ(r[33], 100);        // opacity
-    EXPECT_EQ(r[34], 0x05);       // the whole flag byte
+    EXPECT_EQ(r[32], 0);     // reserved
+    EXPECT_EQ(r[33], 100);   // opacity
+    EXPECT_EQ(r[34], 0x05);  // the whole flag byte
     uint32_t d = loadU32le(r + 35);
     ASSERT_EQ(p + 4 + 39 + d, b.size());
     Bytes px(3 * 2 * 4 + 1);
@@ -91,8 +90,8 @@ TEST(LayoutBytes, SiblingRecordAndLayerImage)
     ASSERT_EQ(n, 24u);
     // Rows bottom-up; ink pixels blue, green, red, density; empty ones white with 0.
     const uint8_t expect[24] = {
-        0xff, 0xff, 0xff, 0,   0x56, 0x34, 0x12, 7,    0x56, 0x34, 0x12, 255,   // bottom row
-        0xff, 0xff, 0xff, 0,   0x56, 0x34, 0x12, 200,  0xff, 0xff, 0xff, 0,     // top row
+        0xff, 0xff, 0xff, 0, 0x56, 0x34, 0x12, 7,   0x56, 0x34, 0x12, 255,  // bottom row
+        0xff, 0xff, 0xff, 0, 0x56, 0x34, 0x12, 200, 0xff, 0xff, 0xff, 0,    // top row
     };
     EXPECT_EQ(std::memcmp(px.data(), expect, 24), 0);
 }
@@ -136,4 +135,4 @@ TEST(LayoutBytes, BothBmpHeadersWhole)
     EXPECT_EQ(loadU32le(&l.bytes[54 + 1 * 4]), 0x00fefefeu);
 }
 
-} // namespace
+}  // namespace

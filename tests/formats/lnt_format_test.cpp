@@ -28,7 +28,10 @@ bool readFromMemory(const Bytes& b, Document& doc, bool* reset = nullptr)
 }
 
 // A recognisable document that the failure cases must keep ("untouched").
-void makeOriginal(Document& doc) { fillTestDocument(doc, 23, 9, 2); }
+void makeOriginal(Document& doc)
+{
+    fillTestDocument(doc, 23, 9, 2);
+}
 
 void expectOriginal(const Document& doc)
 {
@@ -56,8 +59,8 @@ TEST_F(LntFiles, ZlibAndZeroRunRoundTripsKeepEverything)
         EXPECT_EQ(0, std::memcmp(b.data(), "LNTFDAT", 7));
         EXPECT_EQ(b[7], 0);
         EXPECT_EQ(loadU16le(&b[8]), 401);
-        EXPECT_EQ(loadU16le(&b[14]), 37);     // next layer number
-        EXPECT_EQ(loadU16le(&b[16]), 1);      // current layer
+        EXPECT_EQ(loadU16le(&b[14]), 37);  // next layer number
+        EXPECT_EQ(loadU16le(&b[16]), 1);   // current layer
         EXPECT_EQ(b[18], zeroRun ? 1 : 0);
         if (zeroRun) {
             EXPECT_EQ(loadU32le(&b[19]), 0u);
@@ -147,8 +150,7 @@ TEST_F(LntFiles, LayerCountZeroOpensAsOneBlankLayer)
     EXPECT_EQ(back.width, 12);
     ASSERT_EQ(back.layerCount(), 1);
     for (int y = 0; y < 7; ++y)
-        for (int x = 0; x < 12; ++x)
-            ASSERT_EQ(back.layers[0]->plane.at(x, y), 0);
+        for (int x = 0; x < 12; ++x) ASSERT_EQ(back.layers[0]->plane.at(x, y), 0);
 }
 
 TEST_F(LntFiles, NamesWithoutTerminatorAndOpacityAboveTheScaleAreTamed)
@@ -159,7 +161,7 @@ TEST_F(LntFiles, NamesWithoutTerminatorAndOpacityAboveTheScaleAreTamed)
     size_t rec = 23 + loadU32le(&b[19]);
     std::memset(&b[rec], 'A', 32);
     b[rec + 32] = 250;
-    b[rec + 37] = 0x7f;   // top byte of the colour
+    b[rec + 37] = 0x7f;  // top byte of the colour
     Document back;
     ASSERT_TRUE(readFromMemory(b, back));
     EXPECT_EQ(std::strlen(back.layers[0]->name), 31u);
@@ -191,42 +193,59 @@ TEST_F(LntFiles, MalformedFilesFailWithTheDocumentStateTheyLeave)
         return b;
     };
     for (size_t n = 0; n < 23; ++n)
-        cases.push_back({"header cut at " + std::to_string(n), Bytes(zl.begin(), zl.begin() + long(n)), Untouched});
+        cases.push_back(
+            {"header cut at " + std::to_string(n), Bytes(zl.begin(), zl.begin() + long(n)), Untouched});
     cases.push_back({"wrong magic", edit(zl, [](Bytes& b) { b[0] = 'l'; }), Untouched});
     cases.push_back({"version 1", edit(zl, [](Bytes& b) { b[7] = 1; }), Untouched});
     cases.push_back({"width 9001", edit(zl, [](Bytes& b) { storeU16le(&b[8], 9001); }), Untouched});
     cases.push_back({"height 0", edit(zl, [](Bytes& b) { storeU16le(&b[10], 0); }), Untouched});
-    cases.push_back({"preview past the end", edit(zl, [](Bytes& b) { storeU32le(&b[19], 0x7fffffff); }), Untouched});
-    cases.push_back({"201 layers", edit(zr, [&](Bytes& b) {
-                         storeU16le(&b[12], 201);
-                         Bytes rec(zr.begin() + long(zrRec0), zr.begin() + long(zrRec0 + 42 + zrD0));
-                         b.resize(23);
-                         for (int i = 0; i < 201; ++i)
-                             b.insert(b.end(), rec.begin(), rec.end());
-                     }), Blank400});
+    cases.push_back(
+        {"preview past the end", edit(zl, [](Bytes& b) { storeU32le(&b[19], 0x7fffffff); }), Untouched});
+    cases.push_back({"201 layers",
+                     edit(zr,
+                          [&](Bytes& b) {
+                              storeU16le(&b[12], 201);
+                              Bytes rec(zr.begin() + long(zrRec0), zr.begin() + long(zrRec0 + 42 + zrD0));
+                              b.resize(23);
+                              for (int i = 0; i < 201; ++i) b.insert(b.end(), rec.begin(), rec.end());
+                          }),
+                     Blank400});
     cases.push_back({"more layers than stored", edit(zl, [](Bytes& b) { storeU16le(&b[12], 3); }), Blank400});
     for (size_t n = zlRec0; n < zlRec0 + 42; n += 5)
-        cases.push_back({"record head cut at " + std::to_string(n), Bytes(zl.begin(), zl.begin() + long(n)), Blank400});
-    cases.push_back({"corrupt zlib layer", edit(zl, [&](Bytes& b) { b[zlRec0 + 42 + 3] ^= 0x55; b[zlRec0 + 42 + 4] ^= 0x55; }), Blank400});
-    cases.push_back({"zlib layer cut short", Bytes(zl.begin(), zl.begin() + long(zlRec0 + 42 + 6)), Blank400});
-    cases.push_back({"zlib size past the end", edit(zl, [&](Bytes& b) { storeU32le(&b[zlRec0 + 38], 0xffffff00u); }), Blank400});
-    cases.push_back({"zlib stream smaller than the plane", edit(zl, [&](Bytes& b) {
-                         Bytes small(10, 1);
-                         uLongf n = 64;
-                         Bytes z(64);
-                         compress(z.data(), &n, small.data(), 10);
-                         b.resize(zlRec0 + 38);
-                         uint8_t d[4];
-                         storeU32le(d, uint32_t(n));
-                         b.insert(b.end(), d, d + 4);
-                         b.insert(b.end(), z.begin(), z.begin() + long(n));
-                         storeU16le(&b[12], 1);
-                     }), Blank400});
-    cases.push_back({"zero-run data ends before the plane", edit(zr, [&](Bytes& b) {
-                         storeU32le(&b[zrRec0 + 38], 3);
-                     }), Blank400});
-    cases.push_back({"zero-run size past the end", edit(zr, [&](Bytes& b) { storeU32le(&b[zrRec0 + 38], 0x10000000); }), Blank400});
-    cases.push_back({"zero-run record cut", Bytes(zr.begin(), zr.begin() + long(zrRec0 + 42 + zrD0 / 2)), Blank400});
+        cases.push_back(
+            {"record head cut at " + std::to_string(n), Bytes(zl.begin(), zl.begin() + long(n)), Blank400});
+    cases.push_back({"corrupt zlib layer",
+                     edit(zl,
+                          [&](Bytes& b) {
+                              b[zlRec0 + 42 + 3] ^= 0x55;
+                              b[zlRec0 + 42 + 4] ^= 0x55;
+                          }),
+                     Blank400});
+    cases.push_back(
+        {"zlib layer cut short", Bytes(zl.begin(), zl.begin() + long(zlRec0 + 42 + 6)), Blank400});
+    cases.push_back({"zlib size past the end",
+                     edit(zl, [&](Bytes& b) { storeU32le(&b[zlRec0 + 38], 0xffffff00u); }), Blank400});
+    cases.push_back({"zlib stream smaller than the plane",
+                     edit(zl,
+                          [&](Bytes& b) {
+                              Bytes small(10, 1);
+                              uLongf n = 64;
+                              Bytes z(64);
+                              compress(z.data(), &n, small.data(), 10);
+                              b.resize(zlRec0 + 38);
+                              uint8_t d[4];
+                              storeU32le(d, uint32_t(n));
+                              b.insert(b.end(), d, d + 4);
+                              b.insert(b.end(), z.begin(), z.begin() + long(n));
+                              storeU16le(&b[12], 1);
+                          }),
+                     Blank400});
+    cases.push_back({"zero-run data ends before the plane",
+                     edit(zr, [&](Bytes& b) { storeU32le(&b[zrRec0 + 38], 3); }), Blank400});
+    cases.push_back({"zero-run size past the end",
+                     edit(zr, [&](Bytes& b) { storeU32le(&b[zrRec0 + 38], 0x10000000); }), Blank400});
+    cases.push_back(
+        {"zero-run record cut", Bytes(zr.begin(), zr.begin() + long(zrRec0 + 42 + zrD0 / 2)), Blank400});
 
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -286,7 +305,8 @@ TEST_F(LntFiles, WriteErrorsFailTheSave)
         o.zeroRun = zeroRun;
         MemorySink whole;
         ASSERT_TRUE(writeLnt(whole, doc, o));
-        for (uint64_t limit : {uint64_t(0), uint64_t(10), uint64_t(23), uint64_t(60), whole.bytes.size() - 1}) {
+        for (uint64_t limit :
+             {uint64_t(0), uint64_t(10), uint64_t(23), uint64_t(60), whole.bytes.size() - 1}) {
             MemorySink s;
             s.limit = limit;
             EXPECT_FALSE(writeLnt(s, doc, o)) << limit;
@@ -325,4 +345,4 @@ TEST_F(LntFiles, AutoSaveWritesZeroRunWithoutPreview)
     EXPECT_FALSE(writeAutoSave(path("no/such/folder"), doc));
 }
 
-} // namespace
+}  // namespace

@@ -14,7 +14,8 @@ TEST_F(PictureFiles, JpegVariantsDecode)
 {
     const char* variants[] = {"-quality 95", "-quality 90 -interlace Plane", "-colorspace gray -quality 95",
                               "-sampling-factor 1x1 -quality 95", "-colorspace CMYK -quality 95"};
-    ASSERT_TRUE(convert("-size 40x24 xc:'#ff0000' -fill '#0000ff' -draw 'rectangle 20,0 39,23' " + path("src.png")));
+    ASSERT_TRUE(
+        convert("-size 40x24 xc:'#ff0000' -fill '#0000ff' -draw 'rectangle 20,0 39,23' " + path("src.png")));
     for (const char* v : variants) {
         SCOPED_TRACE(v);
         ASSERT_TRUE(convert(path("src.png") + " " + v + " " + path("p.jpg")));
@@ -46,8 +47,9 @@ TEST_F(PictureFiles, JpegVariantsDecode)
 
 TEST_F(PictureFiles, GifFirstFrameAndTransparencyStaysBlack)
 {
-    ASSERT_TRUE(convert("-size 10x6 xc:'#00ff00' -fill '#ff0000' -draw 'rectangle 0,0 4,5' -transparent '#00ff00' " +
-                        path("t.gif")));
+    ASSERT_TRUE(
+        convert("-size 10x6 xc:'#00ff00' -fill '#ff0000' -draw 'rectangle 0,0 4,5' -transparent '#00ff00' " +
+                path("t.gif")));
     Image32 img;
     bool alpha = true;
     ASSERT_TRUE(loadPicture(path("t.gif"), img, alpha));
@@ -84,16 +86,19 @@ TEST_F(PictureFiles, DamagedJpegAndGifAreRefused)
         {"jpeg garbage", Bytes(300, 0x41), true},
         {"gif magic only", Bytes{'G', 'I', 'F', '8', '9', 'a'}, false},
         {"gif cut in the frame", Bytes(gif.begin(), gif.begin() + long(gif.size() / 2)), false},
-        {"gif without frames", [&] {
+        {"gif without frames",
+         [&] {
              Bytes b(gif.begin(), gif.begin() + 13 + 3 * (2 << (gif[10] & 7)));
              b.push_back(0x3b);
              return b;
-         }(), false},
+         }(),
+         false},
         {"gif garbage", Bytes(100, 0x47), false},
     };
     for (const Case& c : cases) {
         Image32 img;
-        bool ok = c.jpeg ? decodeJpeg(c.data.data(), c.data.size(), img) : decodeGif(c.data.data(), c.data.size(), img);
+        bool ok = c.jpeg ? decodeJpeg(c.data.data(), c.data.size(), img)
+                         : decodeGif(c.data.data(), c.data.size(), img);
         EXPECT_FALSE(ok) << c.what;
         EXPECT_TRUE(img.isEmpty()) << c.what;
     }
@@ -102,13 +107,14 @@ TEST_F(PictureFiles, DamagedJpegAndGifAreRefused)
 TEST(PictureHeader, SizesFromEachKindAndJpegMarkersWithoutLength)
 {
     // JPEG with fill bytes and a stand-alone marker before an SOF2 segment.
-    Bytes j{0xff, 0xd8, 0xff, 0xe0, 0, 4, 1, 2, 0xff, 0xff, 0xd0, 0xff, 0xc2, 0, 11, 8, 0x01, 0x2c, 0x02, 0x58, 3};
+    Bytes j{0xff, 0xd8, 0xff, 0xe0, 0, 4,    1,    2,    0xff, 0xff, 0xd0,
+            0xff, 0xc2, 0,    11,   8, 0x01, 0x2c, 0x02, 0x58, 3};
     MemorySource s(j.data(), j.size());
     int64_t w, h;
     ASSERT_TRUE(readPictureSize(s, w, h));
     EXPECT_EQ(w, 600);
     EXPECT_EQ(h, 300);
-    Bytes bad{0xff, 0xd8, 0xff, 0xe0, 0, 1};   // length below 2 would loop
+    Bytes bad{0xff, 0xd8, 0xff, 0xe0, 0, 1};  // length below 2 would loop
     MemorySource s2(bad.data(), bad.size());
     EXPECT_FALSE(readPictureSize(s2, w, h));
     Bytes eoi{0xff, 0xd8, 0xff, 0xd9, 0, 0};
@@ -124,4 +130,4 @@ TEST(PictureHeader, SizesFromEachKindAndJpegMarkersWithoutLength)
     EXPECT_FALSE(readPictureSize(s5, w, h));
 }
 
-} // namespace
+}  // namespace

@@ -34,9 +34,10 @@ struct PngBuilder {
     }
     void ihdr(uint32_t w, uint32_t h, int depth, int type, int interlace = 0, int compression = 0)
     {
-        Bytes d{uint8_t(w >> 24), uint8_t(w >> 16), uint8_t(w >> 8), uint8_t(w), uint8_t(h >> 24),
-                uint8_t(h >> 16), uint8_t(h >> 8), uint8_t(h), uint8_t(depth), uint8_t(type),
-                uint8_t(compression), 0, uint8_t(interlace)};
+        Bytes d{uint8_t(w >> 24),  uint8_t(w >> 16), uint8_t(w >> 8),      uint8_t(w),
+                uint8_t(h >> 24),  uint8_t(h >> 16), uint8_t(h >> 8),      uint8_t(h),
+                uint8_t(depth),    uint8_t(type),    uint8_t(compression), 0,
+                uint8_t(interlace)};
         chunk("IHDR", d);
     }
     static Bytes deflate(const Bytes& raw)
@@ -70,20 +71,18 @@ TEST_F(PngFiles, CompositeWithFewColoursIsIndexedAndReadsBack)
     Image32 img;
     ASSERT_TRUE(img.create(37, 11));
     for (int y = 0; y < 11; ++y)
-        for (int x = 0; x < 37; ++x)
-            img.row(y)[x] = 0xff000000u | uint32_t(((x * 7 + y) % 256) * 0x010101u);
+        for (int x = 0; x < 37; ++x) img.row(y)[x] = 0xff000000u | uint32_t(((x * 7 + y) % 256) * 0x010101u);
     ASSERT_TRUE(writeCompositePng(path("a.png"), img, 9));
     Bytes b = readBytes(path("a.png"));
     ASSERT_GT(b.size(), 33u);
-    EXPECT_EQ(b[24], 8);   // bit depth
-    EXPECT_EQ(b[25], 3);   // indexed
+    EXPECT_EQ(b[24], 8);  // bit depth
+    EXPECT_EQ(b[25], 3);  // indexed
     Image32 back;
     bool alpha = true;
     ASSERT_TRUE(loadPicture(path("a.png"), back, alpha));
     EXPECT_FALSE(alpha);
     for (int y = 0; y < 11; ++y)
-        for (int x = 0; x < 37; ++x)
-            ASSERT_EQ(back.row(y)[x] & 0xffffffu, img.row(y)[x] & 0xffffffu);
+        for (int x = 0; x < 37; ++x) ASSERT_EQ(back.row(y)[x] & 0xffffffu, img.row(y)[x] & 0xffffffu);
 }
 
 TEST_F(PngFiles, ExactlyTwoHundredFiftySixColoursStayIndexedOneMoreMakesRgb)
@@ -112,8 +111,7 @@ TEST_F(PngFiles, WriterMakesExactlyOneIdatAndNoAncillaryChunks)
 {
     Image32 img;
     ASSERT_TRUE(img.create(300, 300));
-    for (size_t i = 0; i < img.pixelCount(); ++i)
-        img.pixels[i] = uint32_t(i * 2654435761u) | 0xff000000u;
+    for (size_t i = 0; i < img.pixelCount(); ++i) img.pixels[i] = uint32_t(i * 2654435761u) | 0xff000000u;
     ASSERT_TRUE(writeCompositePng(path("big.png"), img, 1));
     Bytes b = readBytes(path("big.png"));
     std::vector<std::string> types;
@@ -146,23 +144,18 @@ WrittenPng inspectPng(const Bytes& b, size_t rowBytes, size_t height)
     for (size_t p = 8; p + 12 <= b.size();) {
         uint32_t len = loadU32be(&b[p]);
         std::string type(reinterpret_cast<const char*>(&b[p + 4]), 4);
-        if (type == "IHDR")
-            w.ihdr.assign(b.begin() + long(p + 8), b.begin() + long(p + 8 + len));
-        if (type == "IDAT")
-            idat.insert(idat.end(), b.begin() + long(p + 8), b.begin() + long(p + 8 + len));
+        if (type == "IHDR") w.ihdr.assign(b.begin() + long(p + 8), b.begin() + long(p + 8 + len));
+        if (type == "IDAT") idat.insert(idat.end(), b.begin() + long(p + 8), b.begin() + long(p + 8 + len));
         p += 12 + len;
     }
-    if (idat.size() < 2)
-        return w;
+    if (idat.size() < 2) return w;
     w.zlibHeader[0] = idat[0];
     w.zlibHeader[1] = idat[1];
     Bytes raw(rowBytes * height);
     uLongf n = uLongf(raw.size());
-    if (uncompress(raw.data(), &n, idat.data(), uLong(idat.size())) != Z_OK || n != raw.size())
-        return w;
+    if (uncompress(raw.data(), &n, idat.data(), uLong(idat.size())) != Z_OK || n != raw.size()) return w;
     w.allRowsUnfiltered = true;
-    for (size_t y = 0; y < height; ++y)
-        w.allRowsUnfiltered = w.allRowsUnfiltered && raw[y * rowBytes] == 0;
+    for (size_t y = 0; y < height; ++y) w.allRowsUnfiltered = w.allRowsUnfiltered && raw[y * rowBytes] == 0;
     return w;
 }
 
@@ -172,8 +165,7 @@ TEST_F(PngFiles, HeaderFieldsLevelAndFilterOfEachFrontEnd)
     ASSERT_TRUE(few.create(7, 3));
     few.fill(0xff102030u);
     ASSERT_TRUE(many.create(30, 20));
-    for (size_t i = 0; i < many.pixelCount(); ++i)
-        many.pixels[i] = 0xff000000u | uint32_t(i * 977);
+    for (size_t i = 0; i < many.pixelCount(); ++i) many.pixels[i] = 0xff000000u | uint32_t(i * 977);
     DensityPlane plane;
     ASSERT_TRUE(plane.create(7, 3));
     plane.clear();
@@ -183,7 +175,7 @@ TEST_F(PngFiles, HeaderFieldsLevelAndFilterOfEachFrontEnd)
         uint32_t w, h;
         uint8_t depth, colourType;
         size_t rowBytes;
-        int levelClass;   // zlib FLEVEL: 0 for levels 0-1, 1 for 2-5, 2 for 6, 3 for 7-9
+        int levelClass;  // zlib FLEVEL: 0 for levels 0-1, 1 for 2-5, 2 for 6, 3 for 7-9
     } cases[] = {
         {"indexed composite, level 1", writeCompositePng(path("a.png"), few, 1), 7, 3, 8, 3, 8, 0},
         {"RGB composite, level 9", writeCompositePng(path("b.png"), many, 9), 30, 20, 8, 2, 91, 3},
@@ -225,7 +217,7 @@ TEST_F(PngFiles, LayerFrontEnds)
     ASSERT_EQ(r.bitsPerPixel, 32);
     const uint8_t* row1 = r.row(1) + 1;
     EXPECT_EQ(row1[2 * 4 + 3], 128);
-    EXPECT_EQ(row1[0], 0xff);         // density 0 still carries the colour
+    EXPECT_EQ(row1[0], 0xff);  // density 0 still carries the colour
     EXPECT_EQ(row1[1], 0x80);
     EXPECT_EQ(row1[3], 0);
 
@@ -236,8 +228,8 @@ TEST_F(PngFiles, LayerFrontEnds)
     ASSERT_EQ(r.bitsPerPixel, 8);
     ASSERT_EQ(r.paletteCount, 256);
     EXPECT_EQ(r.row(2)[1 + 4], 7);
-    EXPECT_EQ(r.palette[0], 255);                     // paper at index 0
-    EXPECT_EQ(r.palette[255 * 3], 0);                 // ink at 255
+    EXPECT_EQ(r.palette[0], 255);      // paper at index 0
+    EXPECT_EQ(r.palette[255 * 3], 0);  // ink at 255
     EXPECT_EQ(r.palette[128 * 3], 127);
 
     Image32 t;
@@ -267,7 +259,8 @@ TEST_F(PngFiles, PicturesFromImageMagickRead)
         {"-size 19x7 gradient:black-white -colorspace gray -depth 4 PNG:", 4},
         {"-size 19x7 gradient:black-white -colorspace gray -depth 8 PNG:", 8},
         {"-size 19x7 xc:red -fill blue -draw 'point 3,2' -fill lime -draw 'rectangle 5,5 18,6' "
-         "-define png:bit-depth=2 -define png:color-type=3 PNG:", 2},
+         "-define png:bit-depth=2 -define png:color-type=3 PNG:",
+         2},
         {"-size 19x7 gradient:red-blue -colors 12 -define png:bit-depth=4 -define png:color-type=3 PNG:", 4},
         // A palette with a tRNS chunk: the chunk is passed over, so no alpha.
         {"-size 19x7 xc:red -fill blue -draw 'point 3,2' -transparent red PNG8:", 8},
@@ -326,14 +319,21 @@ TEST(PngReader, EveryFilterTypeUndoesExactly)
                     int c = (y > 0 && i >= bpp) ? raw[y - 1][i - bpp] : 0;
                     int pred = 0;
                     switch (type) {
-                    case 1: pred = a; break;
-                    case 2: pred = b; break;
-                    case 3: pred = (a + b) / 2; break;
-                    case 4: {
-                        int p = a + b - c, pa = std::abs(p - a), pb = std::abs(p - b), pc = std::abs(p - c);
-                        pred = (pa <= pb && pa <= pc) ? a : (pb <= pc ? b : c);
-                        break;
-                    }
+                        case 1:
+                            pred = a;
+                            break;
+                        case 2:
+                            pred = b;
+                            break;
+                        case 3:
+                            pred = (a + b) / 2;
+                            break;
+                        case 4: {
+                            int p = a + b - c, pa = std::abs(p - a), pb = std::abs(p - b),
+                                pc = std::abs(p - c);
+                            pred = (pa <= pb && pa <= pc) ? a : (pb <= pc ? b : c);
+                            break;
+                        }
                     }
                     filtered.push_back(uint8_t(raw[y][i] - pred));
                 }
@@ -355,8 +355,7 @@ TEST(PngReader, ImageDataSpreadOverChunksWithOthersBetween)
     Bytes raw;
     for (int y = 0; y < 40; ++y) {
         raw.push_back(0);
-        for (int x = 0; x < 40; ++x)
-            raw.push_back(uint8_t(x * y));
+        for (int x = 0; x < 40; ++x) raw.push_back(uint8_t(x * y));
     }
     Bytes z = PngBuilder::deflate(raw);
     PngBuilder png;
@@ -377,7 +376,7 @@ TEST(PngReader, GreyLevelsAndPaletteIndexesBeyondThePalette)
     // Grey depth 2: samples 0..3 become 0, 85, 170, 255.
     PngBuilder g;
     g.ihdr(4, 1, 2, 0);
-    g.chunk("IDAT", PngBuilder::deflate(Bytes{0, 0x1b}));   // 00 01 10 11
+    g.chunk("IDAT", PngBuilder::deflate(Bytes{0, 0x1b}));  // 00 01 10 11
     g.iend();
     PngRaster r;
     ASSERT_TRUE(readMem(g.out, r));
@@ -397,7 +396,7 @@ TEST(PngReader, GreyLevelsAndPaletteIndexesBeyondThePalette)
     ASSERT_TRUE(readMem(p.out, r));
     px = toPixels(r);
     EXPECT_EQ(px[0], 0xff0a141eu);
-    EXPECT_EQ(px[1], 0xff28323cu);   // tRNS ignored: alpha 255
+    EXPECT_EQ(px[1], 0xff28323cu);  // tRNS ignored: alpha 255
     EXPECT_EQ(px[2], 0xff0a141eu);
     EXPECT_EQ(px[3], 0xff0a141eu);
 }
@@ -435,7 +434,8 @@ TEST(PngReader, IndexedSubByteDepthsUnpackMostSignificantFirst)
         for (int y = 0; y < 2; ++y)
             for (int x = 0; x < 5; ++x) {
                 int i = c.index[x];
-                uint32_t want = 0xff000000u | uint32_t(i * 10) << 16 | uint32_t(i * 20) << 8 | uint32_t(i * 30);
+                uint32_t want =
+                    0xff000000u | uint32_t(i * 10) << 16 | uint32_t(i * 20) << 8 | uint32_t(i * 30);
                 EXPECT_EQ(px[size_t(y * 5 + x)], want) << x << "," << y;
             }
     }
@@ -446,8 +446,7 @@ TEST(PngReader, EarlyEndLeavesZeroRowsAndExtraDataIsIgnored)
     Bytes raw;
     for (int y = 0; y < 4; ++y) {
         raw.push_back(0);
-        for (int x = 0; x < 3 * 4; ++x)
-            raw.push_back(0x77);
+        for (int x = 0; x < 3 * 4; ++x) raw.push_back(0x77);
     }
     // Only the first two rows, stream not finished: the missing rows stay black.
     Bytes half(raw.begin(), raw.begin() + 26);
@@ -468,8 +467,8 @@ TEST(PngReader, EarlyEndLeavesZeroRowsAndExtraDataIsIgnored)
     PngRaster r;
     ASSERT_TRUE(readMem(a.out, r));
     auto px = toPixels(r);
-    EXPECT_EQ(px[3 * 4], 0xff777777u);   // top row (last in memory)
-    EXPECT_EQ(px[0], 0xff000000u);       // bottom row missing: black
+    EXPECT_EQ(px[3 * 4], 0xff777777u);  // top row (last in memory)
+    EXPECT_EQ(px[0], 0xff000000u);      // bottom row missing: black
 
     // Twice the data the image holds, then more IDAT chunks: read without overrun.
     Bytes doubled = raw;
@@ -550,7 +549,7 @@ TEST(PngReader, MalformedFilesFailCleanly)
     {
         PngBuilder p = base(2, 2, 8, 2);
         Bytes b = p.out;
-        b[12 + 3] = 'x';   // IHDR renamed
+        b[12 + 3] = 'x';  // IHDR renamed
         cases.push_back({"IHDR renamed", b});
     }
     {
@@ -583,8 +582,7 @@ TEST_F(PngFiles, LargePicturesCompressedOnSeveralThreadsReadEverywhere)
     PngRaster r;
     ASSERT_TRUE(r.allocate(24, 1300, 1200));
     for (uint32_t y = 0; y < r.height; ++y)
-        for (int i = 1; i < r.rowBytes; ++i)
-            r.row(y)[i] = uint8_t((i % 97 < 30) ? i * y : 255);
+        for (int i = 1; i < r.rowBytes; ++i) r.row(y)[i] = uint8_t((i % 97 < 30) ? i * y : 255);
     ASSERT_TRUE(writePngFile(path("big.png"), r, 1, 4));
     FileSource src;
     PngRaster back;
@@ -607,11 +605,11 @@ TEST(PngWriter, WriteErrorsFail)
     PngRaster r;
     ASSERT_TRUE(r.allocate(24, 64, 64));
     for (uint32_t y = 0; y < 64; ++y)
-        for (int i = 1; i < r.rowBytes; ++i)
-            r.row(y)[i] = uint8_t(i * y);
+        for (int i = 1; i < r.rowBytes; ++i) r.row(y)[i] = uint8_t(i * y);
     MemorySink whole;
     ASSERT_TRUE(writePngRaster(whole, r, 6));
-    for (uint64_t limit : {uint64_t(0), uint64_t(7), uint64_t(40), whole.bytes.size() / 2, whole.bytes.size() - 1}) {
+    for (uint64_t limit :
+         {uint64_t(0), uint64_t(7), uint64_t(40), whole.bytes.size() / 2, whole.bytes.size() - 1}) {
         MemorySink s;
         s.limit = limit;
         EXPECT_FALSE(writePngRaster(s, r, 6)) << limit;
@@ -621,4 +619,4 @@ TEST(PngWriter, WriteErrorsFail)
     EXPECT_FALSE(writePngRaster(s, empty, 6));
 }
 
-} // namespace
+}  // namespace

@@ -45,7 +45,10 @@ void expectMarkerDocument(const Document& doc)
     EXPECT_STREQ(doc.layers[0]->name, "keep");
 }
 
-std::string sjis(const std::string& utf8) { return utf8ToCp932(utf8); }
+std::string sjis(const std::string& utf8)
+{
+    return utf8ToCp932(utf8);
+}
 
 TEST(PsdReader, ImageMagickLayersRawAndPackBits)
 {
@@ -72,7 +75,8 @@ TEST(PsdReader, ImageMagickLayersRawAndPackBits)
             EXPECT_EQ(l.flags, LayerFlagVisible);
             EXPECT_EQ(l.colour, 0u);
             for (int y = 0; y < 48; ++y)
-                ASSERT_EQ(0, std::memcmp(l.plane.row(y), expected[i]->data() + y * 64, 64)) << "layer " << i << " row " << y;
+                ASSERT_EQ(0, std::memcmp(l.plane.row(y), expected[i]->data() + y * 64, 64))
+                    << "layer " << i << " row " << y;
         }
     }
 }
@@ -207,7 +211,8 @@ TEST(PsdReader, TwoHundredAndOneLayersFailAfterTheLimit)
 {
     File f;
     f.w = f.h = 10;
-    for (int i = 0; i < 201; ++i) f.layers.push_back(psdtest::canvasLayer(10, 10, Bytes(100, uint8_t(i)), "L"));
+    for (int i = 0; i < 201; ++i)
+        f.layers.push_back(psdtest::canvasLayer(10, 10, Bytes(100, uint8_t(i)), "L"));
     Document doc;
     makeMarkerDocument(doc);
     EXPECT_EQ(readInto(psdtest::build(f), doc), PsdFailed);
@@ -284,27 +289,77 @@ File goodFile()
 }
 
 const BadCase kBadCases[] = {
-    {"9 x 100", PsdBadSize, false, [] { File f = goodFile(); f.w = 9; f.h = 100; return f; }},
-    {"9001 x 100", PsdBadSize, false, [] { File f = goodFile(); f.w = 9001; f.h = 100; return f; }},
-    {"16-bit", PsdNotRgb8, false, [] { File f = goodFile(); f.depth = 16; return f; }},
-    {"CMYK", PsdNotRgb8, false, [] { File f = goodFile(); f.mode = 4; return f; }},
-    {"version 2", PsdFormatError, false, [] { File f = goodFile(); f.version = 2; return f; }},
-    {"six channels", PsdFormatError, false, [] {
+    {"9 x 100", PsdBadSize, false,
+     [] {
+         File f = goodFile();
+         f.w = 9;
+         f.h = 100;
+         return f;
+     }},
+    {"9001 x 100", PsdBadSize, false,
+     [] {
+         File f = goodFile();
+         f.w = 9001;
+         f.h = 100;
+         return f;
+     }},
+    {"16-bit", PsdNotRgb8, false,
+     [] {
+         File f = goodFile();
+         f.depth = 16;
+         return f;
+     }},
+    {"CMYK", PsdNotRgb8, false,
+     [] {
+         File f = goodFile();
+         f.mode = 4;
+         return f;
+     }},
+    {"version 2", PsdFormatError, false,
+     [] {
+         File f = goodFile();
+         f.version = 2;
+         return f;
+     }},
+    {"six channels", PsdFormatError, false,
+     [] {
          File f = goodFile();
          f.layers[1].channels.push_back({-2, {0, 0}});
          f.layers[1].channels.push_back({-3, {0, 0}});
          return f;
      }},
-    {"no 8BIM", PsdFormatError, false, [] { File f = goodFile(); f.layers[0].signature = "8BIN"; return f; }},
-    {"section longer than the file", PsdFormatError, false, [] { File f = goodFile(); f.sectionDelta = 100000; return f; }},
-    {"layer info longer than the section", PsdFormatError, false, [] { File f = goodFile(); f.infoDelta = 64; return f; }},
-    {"channel length past the end", PsdFormatError, false, [] {
+    {"no 8BIM", PsdFormatError, false,
+     [] {
+         File f = goodFile();
+         f.layers[0].signature = "8BIN";
+         return f;
+     }},
+    {"section longer than the file", PsdFormatError, false,
+     [] {
+         File f = goodFile();
+         f.sectionDelta = 100000;
+         return f;
+     }},
+    {"layer info longer than the section", PsdFormatError, false,
+     [] {
+         File f = goodFile();
+         f.infoDelta = 64;
+         return f;
+     }},
+    {"channel length past the end", PsdFormatError, false,
+     [] {
          File f = goodFile();
          f.layers[1].channels[3].lengthDelta = 1 << 30;
          return f;
      }},
-    {"upside-down rectangle", PsdFormatError, false, [] { File f = goodFile(); f.layers[0].bottom = -1; return f; }},
-    {"compression 2", PsdFormatError, true, [] {
+    {"upside-down rectangle", PsdFormatError, false,
+     [] {
+         File f = goodFile();
+         f.layers[0].bottom = -1;
+         return f;
+     }},
+    {"compression 2", PsdFormatError, true,
+     [] {
          File f = goodFile();
          f.layers[1].channels[3].data[1] = 2;
          return f;
@@ -380,7 +435,8 @@ TEST(PsdReader, ZeroLayerCountAndTruncatedFiles)
 
     // Without layers the size is refused as it is with them, whether or not a picture of that
     // size could be decoded at all; the document stays as it was.
-    for (auto [w, h] : {std::pair{9, 100}, std::pair{9001, 100}, std::pair{0, 100}, std::pair{100000, 100000}}) {
+    for (auto [w, h] :
+         {std::pair{9, 100}, std::pair{9001, 100}, std::pair{0, 100}, std::pair{100000, 100000}}) {
         SCOPED_TRACE(testing::Message() << w << " x " << h);
         File z;
         z.w = w;
@@ -398,7 +454,9 @@ TEST(PsdReader, ZeroLayerCountAndTruncatedFiles)
     for (size_t n = 0; n < good.size(); n += 7) {
         Document d;
         int code = readInto(Bytes(good.begin(), good.begin() + long(n)), d);
-        if (code == PsdOk) { EXPECT_EQ(d.layerCount(), 2) << n; }
+        if (code == PsdOk) {
+            EXPECT_EQ(d.layerCount(), 2) << n;
+        }
     }
 }
 

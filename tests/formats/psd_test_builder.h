@@ -9,7 +9,10 @@ namespace psdtest {
 
 using Bytes = std::vector<uint8_t>;
 
-inline void u8(Bytes& b, unsigned v) { b.push_back(uint8_t(v)); }
+inline void u8(Bytes& b, unsigned v)
+{
+    b.push_back(uint8_t(v));
+}
 inline void u16(Bytes& b, unsigned v)
 {
     b.push_back(uint8_t(v >> 8));
@@ -20,8 +23,14 @@ inline void u32(Bytes& b, uint32_t v)
     u16(b, v >> 16);
     u16(b, v & 0xffff);
 }
-inline void append(Bytes& b, const Bytes& x) { b.insert(b.end(), x.begin(), x.end()); }
-inline void append(Bytes& b, const std::string& s) { b.insert(b.end(), s.begin(), s.end()); }
+inline void append(Bytes& b, const Bytes& x)
+{
+    b.insert(b.end(), x.begin(), x.end());
+}
+inline void append(Bytes& b, const std::string& s)
+{
+    b.insert(b.end(), s.begin(), s.end());
+}
 
 // Channel data, compression 0: the bytes as they are.
 inline Bytes rawChannel(const Bytes& pixels)
@@ -90,9 +99,9 @@ struct Layer {
     uint8_t opacity = 255;
     uint8_t flags = 0;
     std::string name;
-    Bytes mask;     // layer mask data (after its length)
-    Bytes blending; // blending ranges (after its length)
-    Bytes tagged;   // tagged blocks after the name
+    Bytes mask;      // layer mask data (after its length)
+    Bytes blending;  // blending ranges (after its length)
+    Bytes tagged;    // tagged blocks after the name
     std::string signature = "8BIM";
 };
 
@@ -102,9 +111,9 @@ struct File {
     std::vector<Layer> layers;
     bool negativeCount = false;
     int64_t sectionDelta = 0, infoDelta = 0;
-    bool merged = true;      // append a merged image (white, compression 0)
-    Bytes resources;         // image resource section contents
-    Bytes globalTail;        // global mask info and tagged blocks after the layer info
+    bool merged = true;  // append a merged image (white, compression 0)
+    Bytes resources;     // image resource section contents
+    Bytes globalTail;    // global mask info and tagged blocks after the layer info
 };
 
 inline Bytes build(const File& f)
@@ -179,7 +188,8 @@ inline Layer canvasLayer(int w, int h, const Bytes& alpha, const std::string& na
     l.bottom = h;
     l.right = w;
     Bytes black(size_t(w) * h, 0);
-    for (int id : {0, 1, 2}) l.channels.push_back({int16_t(id), rle ? rleChannel(black, w, h) : rawChannel(black)});
+    for (int id : {0, 1, 2})
+        l.channels.push_back({int16_t(id), rle ? rleChannel(black, w, h) : rawChannel(black)});
     l.channels.push_back({-1, rle ? rleChannel(alpha, w, h) : rawChannel(alpha)});
     l.name = name;
     return l;

@@ -135,13 +135,22 @@ void makeDocument(Document& doc)
         l->setVisible(i != 1);
         l->setRole(i);
         for (int y = 0; y < 21; ++y)
-            for (int x = 0; x < 37; ++x) l->plane.row(y)[x] = uint8_t(((x * (i + 1) + y * 5) % 9 == 0) ? 255 : (x + y + i * 40) % 3 ? 0 : x * 6);
+            for (int x = 0; x < 37; ++x)
+                l->plane.row(y)[x] = uint8_t(((x * (i + 1) + y * 5) % 9 == 0) ? 255
+                                             : (x + y + i * 40) % 3           ? 0
+                                                                              : x * 6);
     }
     doc.select(1);
 }
 
-uint32_t be32(const Bytes& b, size_t at) { return uint32_t(b[at]) << 24 | uint32_t(b[at + 1]) << 16 | uint32_t(b[at + 2]) << 8 | b[at + 3]; }
-unsigned be16(const Bytes& b, size_t at) { return unsigned(b[at]) << 8 | b[at + 1]; }
+uint32_t be32(const Bytes& b, size_t at)
+{
+    return uint32_t(b[at]) << 24 | uint32_t(b[at + 1]) << 16 | uint32_t(b[at + 2]) << 8 | b[at + 3];
+}
+unsigned be16(const Bytes& b, size_t at)
+{
+    return unsigned(b[at]) << 8 | b[at + 1];
+}
 
 TEST(PsdWriter, LayoutOfTheWrittenFile)
 {
@@ -152,10 +161,12 @@ TEST(PsdWriter, LayoutOfTheWrittenFile)
     ASSERT_TRUE(writePsdDocument(sink, doc, 0x00ffffff, [&] { ++steps; }));
     EXPECT_EQ(steps, 3);
     const Bytes& f = sink.bytes;
-    const uint8_t head[] = {'8', 'B', 'P', 'S', 0, 1, 0, 0, 0, 0, 0, 0, 0, 3, 0, 0, 0, 21, 0, 0, 0, 37, 0, 8, 0, 3, 0, 0, 0, 0, 0, 0, 0, 38};
+    const uint8_t head[] = {'8', 'B', 'P', 'S', 0,  1, 0, 0, 0, 0, 0, 0, 0, 3, 0, 0, 0,
+                            21,  0,   0,   0,   37, 0, 8, 0, 3, 0, 0, 0, 0, 0, 0, 0, 38};
     ASSERT_EQ(0, std::memcmp(f.data(), head, sizeof head));
-    const uint8_t res[] = {'8', 'B', 'I', 'M', 0x03, 0xED, 10, 'R', 'e', 's', 'o', 'l', 'u', 't', 'i', 'o', 'n', 0,
-                           0, 0, 0, 16, 0x02, 0x58, 0, 0, 0, 1, 0, 2, 0x02, 0x58, 0, 0, 0, 1, 0, 2};
+    const uint8_t res[] = {'8', 'B', 'I', 'M', 0x03, 0xED, 10, 'R', 'e', 's',  'o',  'l', 'u',
+                           't', 'i', 'o', 'n', 0,    0,    0,  0,   16,  0x02, 0x58, 0,   0,
+                           0,   1,   0,   2,   0x02, 0x58, 0,  0,   0,   1,    0,    2};
     ASSERT_EQ(0, std::memcmp(f.data() + 34, res, sizeof res));
     size_t p = 34 + 38;
     uint32_t section = be32(f, p), info = be32(f, p + 4);
@@ -246,7 +257,8 @@ TEST(PsdWriter, ReadBackRestoresLayersAndTheMergedImage)
     ASSERT_TRUE(readPsdMergedImage(src2, merged));
     ASSERT_TRUE(flatten(doc, expected, 0x00c0ffee));
     for (int y = 0; y < 21; ++y)
-        for (int x = 0; x < 37; ++x) ASSERT_EQ(merged.pixelAt(x, y) & 0xffffff, expected.pixelAt(x, y) & 0xffffff);
+        for (int x = 0; x < 37; ++x)
+            ASSERT_EQ(merged.pixelAt(x, y) & 0xffffff, expected.pixelAt(x, y) & 0xffffff);
 }
 
 class PsdWriterFiles : public ScratchDir {};
@@ -271,7 +283,8 @@ TEST_F(PsdWriterFiles, ImageMagickReadsTheLayers)
     for (int i = 0; i < 3; ++i) {
         SCOPED_TRACE(i);
         std::string gray = path("a" + std::to_string(i) + ".gray");
-        ASSERT_TRUE(convert("'" + file + "[" + std::to_string(i + 1) + "]' -alpha extract -depth 8 'gray:" + gray + "'"));
+        ASSERT_TRUE(convert("'" + file + "[" + std::to_string(i + 1) +
+                            "]' -alpha extract -depth 8 'gray:" + gray + "'"));
         Bytes a = readBytes(gray);
         ASSERT_EQ(a.size(), 37u * 21);
         for (int y = 0; y < 21; ++y)
@@ -285,7 +298,8 @@ TEST_F(PsdWriterFiles, ImageMagickReadsTheLayers)
     for (int i = 0; i < 2; ++i) {
         SCOPED_TRACE(i);
         std::string rgb = path("c" + std::to_string(i) + ".rgb");
-        ASSERT_TRUE(convert("'" + file + "[" + std::to_string(i + 1) + "]' -alpha off -depth 8 'rgb:" + rgb + "'"));
+        ASSERT_TRUE(
+            convert("'" + file + "[" + std::to_string(i + 1) + "]' -alpha off -depth 8 'rgb:" + rgb + "'"));
         Bytes c = readBytes(rgb);
         ASSERT_EQ(c.size(), 37u * 21 * 3);
         const Layer& l = *doc.layers[size_t(i)];
@@ -305,7 +319,8 @@ TEST_F(PsdWriterFiles, ImageMagickReadsTheLayers)
     for (int y = 0; y < 21; ++y)
         for (int x = 0; x < 37; ++x) {
             const uint8_t* p = &m[(size_t(y) * 37 + size_t(x)) * 3];
-            ASSERT_EQ(uint32_t(p[0]) << 16 | uint32_t(p[1]) << 8 | p[2], flat.pixelAt(x, y) & 0xffffff) << x << "," << y;
+            ASSERT_EQ(uint32_t(p[0]) << 16 | uint32_t(p[1]) << 8 | p[2], flat.pixelAt(x, y) & 0xffffff)
+                << x << "," << y;
         }
 }
 

@@ -29,7 +29,8 @@ TEST(TnrThumbnail, FitsIntoNinetyByNinety)
 {
     struct {
         int w, h, tw, th;
-    } cases[] = {{60, 40, 60, 40}, {400, 300, 90, 67}, {300, 400, 67, 90}, {90, 90, 90, 90}, {200, 1, 90, 0}, {9000, 9000, 90, 90}};
+    } cases[] = {{60, 40, 60, 40}, {400, 300, 90, 67}, {300, 400, 67, 90},
+                 {90, 90, 90, 90}, {200, 1, 90, 0},    {9000, 9000, 90, 90}};
     for (auto& c : cases) {
         int tw, th;
         tnrThumbnailSize(c.w, c.h, tw, th);
@@ -118,20 +119,30 @@ TEST_F(TnrFiles, MalformedFilesFailWithTheDocumentStateTheyLeave)
     };
     std::vector<Case> cases;
     for (size_t n = 0; n < 30; n += 1)
-        cases.push_back({"header cut at " + std::to_string(n), Bytes(good.begin(), good.begin() + long(n)), Untouched});
+        cases.push_back(
+            {"header cut at " + std::to_string(n), Bytes(good.begin(), good.begin() + long(n)), Untouched});
     cases.push_back({"cut inside the thumbnail", Bytes(good.begin(), good.begin() + 40), Untouched});
     cases.push_back({"cut before layer info", Bytes(good.begin(), good.begin() + long(rec0 - 2)), Untouched});
     cases.push_back({"wrong magic", edit(good, [](Bytes& b) { b[1] = 'n'; }), Untouched});
     cases.push_back({"version 1", edit(good, [](Bytes& b) { b[7] = 1; }), Untouched});
     cases.push_back({"header size 9", edit(good, [](Bytes& b) { storeU32le(&b[8], 9); }), Untouched});
-    cases.push_back({"layer info 34", edit(good, [&](Bytes& b) { storeU32le(&b[rec0 - 4], 34); }), Untouched});
+    cases.push_back(
+        {"layer info 34", edit(good, [&](Bytes& b) { storeU32le(&b[rec0 - 4], 34); }), Untouched});
     cases.push_back({"width 9001", edit(good, [](Bytes& b) { storeU16le(&b[12], 9001); }), Untouched});
     cases.push_back({"width 0", edit(good, [](Bytes& b) { storeU16le(&b[12], 0); }), Untouched});
-    cases.push_back({"thumbnail size past the end", edit(good, [](Bytes& b) { storeU32le(&b[26], 0xfffffff0u); }), Untouched});
+    cases.push_back({"thumbnail size past the end",
+                     edit(good, [](Bytes& b) { storeU32le(&b[26], 0xfffffff0u); }), Untouched});
     cases.push_back({"201 layers", edit(good, [](Bytes& b) { storeU16le(&b[16], 201); }), Blank400});
     cases.push_back({"record cut", Bytes(good.begin(), good.begin() + long(rec0 + 20)), Blank400});
-    cases.push_back({"corrupt zlib", edit(good, [&](Bytes& b) { b[rec0 + 39 + 2] ^= 0xff; b[rec0 + 39 + 3] ^= 0xff; }), Blank400});
-    cases.push_back({"data size past the end", edit(good, [&](Bytes& b) { storeU32le(&b[rec0 + 35], 0x7ffffff0u); }), Blank400});
+    cases.push_back({"corrupt zlib",
+                     edit(good,
+                          [&](Bytes& b) {
+                              b[rec0 + 39 + 2] ^= 0xff;
+                              b[rec0 + 39 + 3] ^= 0xff;
+                          }),
+                     Blank400});
+    cases.push_back({"data size past the end",
+                     edit(good, [&](Bytes& b) { storeU32le(&b[rec0 + 35], 0x7ffffff0u); }), Blank400});
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         Document doc;
@@ -183,7 +194,8 @@ TEST_F(TnrFiles, ThreadedCompressionWritesTheSameBytes)
     MemorySink one, four;
     int steps = 0;
     ASSERT_TRUE(writeTnr(one, doc, 0x00ffffff, nullptr, 1));
-    ASSERT_TRUE(writeTnr(four, doc, 0x00ffffff, [&] { ++steps; }, 4));
+    ASSERT_TRUE(writeTnr(
+        four, doc, 0x00ffffff, [&] { ++steps; }, 4));
     EXPECT_EQ(one.bytes, four.bytes);
     EXPECT_EQ(steps, 7);
     // A failing sink with workers running ahead still ends cleanly.
@@ -204,4 +216,4 @@ TEST_F(TnrFiles, WriteErrorsFail)
     }
 }
 
-} // namespace
+}  // namespace

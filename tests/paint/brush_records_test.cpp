@@ -24,9 +24,8 @@ TEST(BrushEntry, SerialisesByteExactLittleEndian)
     e.smoothingType = 2;
     uint8_t bytes[kBrushEntrySize];
     brushEntryToBytes(e, bytes);
-    const uint8_t expected[kBrushEntrySize] = {'a', 'b', 'c', 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,
-                                               0,   0,   0x12, 0x03, 200, 19, 20, 21, 22, 23, 14,
-                                               5,   0x41, 2};
+    const uint8_t expected[kBrushEntrySize] = {'a', 'b', 'c',  0,    0,   0,  0,  0,  0,  0,  0,  0, 0,    0,
+                                               0,   0,   0x12, 0x03, 200, 19, 20, 21, 22, 23, 14, 5, 0x41, 2};
     EXPECT_EQ(0, std::memcmp(bytes, expected, kBrushEntrySize));
     BrushEntry back = brushEntryFromBytes(bytes);
     EXPECT_EQ(0, std::memcmp(&back, &e, sizeof e));
@@ -104,8 +103,7 @@ TEST(TipGenerators, HardDiscCentreCornerAndRim)
     EXPECT_LT(rim, 255);
     // Symmetric in rows and columns.
     for (int i = 0; i < 100; ++i)
-        for (int j = 0; j < 100; ++j)
-            ASSERT_EQ(t[i * 100 + j], t[j * 100 + i]);
+        for (int j = 0; j < 100; ++j) ASSERT_EQ(t[i * 100 + j], t[j * 100 + i]);
 }
 
 TEST(TipGenerators, GradientProfile)
@@ -117,8 +115,7 @@ TEST(TipGenerators, GradientProfile)
     EXPECT_EQ(0, t[99 * 100 + 99]);
     // Just inside the rim on the middle row: close to the outer value.
     int j = 0;
-    while (t[50 * 100 + j] == 0)
-        ++j;
+    while (t[50 * 100 + j] == 0) ++j;
     ++j;  // the first wholly covered texel
     EXPECT_NEAR(t[50 * 100 + j], 64, 12);
     generateGradient(t, 0, 192);
@@ -141,12 +138,13 @@ TEST(TipGenerators, TexelValuesOfTheSampleGrid)
     struct Gradient {
         int outer, centre, row, col, value;
     };
-    for (const Gradient& c : {Gradient{64, 255, 50, 50, 254}, Gradient{64, 255, 50, 1, 70},
-                              Gradient{64, 255, 30, 70, 192}, Gradient{0, 192, 50, 50, 191},
-                              Gradient{0, 192, 20, 50, 123}, Gradient{200, 10, 50, 50, 10},
-                              Gradient{200, 10, 10, 40, 138}}) {
+    for (const Gradient& c :
+         {Gradient{64, 255, 50, 50, 254}, Gradient{64, 255, 50, 1, 70}, Gradient{64, 255, 30, 70, 192},
+          Gradient{0, 192, 50, 50, 191}, Gradient{0, 192, 20, 50, 123}, Gradient{200, 10, 50, 50, 10},
+          Gradient{200, 10, 10, 40, 138}}) {
         generateGradient(t, c.outer, c.centre);
-        EXPECT_EQ(c.value, t[c.row * 100 + c.col]) << c.outer << "/" << c.centre << " " << c.row << "," << c.col;
+        EXPECT_EQ(c.value, t[c.row * 100 + c.col])
+            << c.outer << "/" << c.centre << " " << c.row << "," << c.col;
     }
 }
 
@@ -166,8 +164,7 @@ TEST(TipGenerators, BuiltinSetNamesAndMark)
     EXPECT_EQ(0, std::memcmp(soft, set.tips[1].texels, kTipTexels));
     for (int i = 3; i < kTipCount; ++i) {
         EXPECT_STREQ("------", set.tips[i].name);
-        for (int k = 0; k < kTipTexels; ++k)
-            ASSERT_EQ(0, set.tips[i].texels[k]);
+        for (int k = 0; k < kTipTexels; ++k) ASSERT_EQ(0, set.tips[i].texels[k]);
     }
 }
 

@@ -10,8 +10,7 @@ struct SlotsFixture : ::testing::Test {
     void SetUp() override
     {
         installBuiltinBrushList(list);
-        for (int i = 0; i < kBrushCount; ++i)
-            list.entries[i].size = uint16_t(10 + i);
+        for (int i = 0; i < kBrushCount; ++i) list.entries[i].size = uint16_t(10 + i);
         initBrushSlots(slots, list, 0, 1);
     }
 };
@@ -24,10 +23,10 @@ TEST_F(SlotsFixture, StepBrushEdges)
         BrushStep step;
         int to;  // -1: nothing happens
     } cases[] = {
-        {4, BrushStep::Left, 2},   {1, BrushStep::Left, -1}, {0, BrushStep::Left, -1},
+        {4, BrushStep::Left, 2},    {1, BrushStep::Left, -1},   {0, BrushStep::Left, -1},
         {28, BrushStep::Right, 30}, {30, BrushStep::Right, -1}, {31, BrushStep::Right, -1},
-        {5, BrushStep::Up, 4},     {4, BrushStep::Up, -1},   {4, BrushStep::Down, 5},
-        {5, BrushStep::Down, -1},  {30, BrushStep::Down, 31},
+        {5, BrushStep::Up, 4},      {4, BrushStep::Up, -1},     {4, BrushStep::Down, 5},
+        {5, BrushStep::Down, -1},   {30, BrushStep::Down, 31},
     };
     for (const Case& c : cases) {
         initBrushSlots(slots, list, c.from, 1);

@@ -19,19 +19,15 @@ void referenceDab(DensityPlane& plane, int X, int Y, int D, int dabDensity, cons
         uint8_t& d = plane.row(py)[px];
         d = p.overpaint ? UnionTable::at(uint8_t(value), d) : std::max<int>(d, value);
     };
-    if (dabDensity == 0)
-        return;
+    if (dabDensity == 0) return;
     if (D < 64) {
-        if (D <= 2)
-            return;
-        if (!p.antialias)
-            dabDensity = p.density;
+        if (D <= 2) return;
+        if (!p.antialias) dabDensity = p.density;
         int L = X - D / 2, T = Y - D / 2;
         int g = int(100.0 / D * 16384);
         for (int py = T >> 4; py <= (T + D - 1) >> 4; ++py)
             for (int px = L >> 4; px <= (L + D - 1) >> 4; ++px) {
-                if (px < 0 || py < 0 || px >= plane.width || py >= plane.height)
-                    continue;
+                if (px < 0 || py < 0 || px >= plane.width || py >= plane.height) continue;
                 int sum = 0;
                 for (int j = 0; j < 16; ++j)
                     for (int i = 0; i < 16; ++i) {
@@ -40,25 +36,21 @@ void referenceDab(DensityPlane& plane, int X, int Y, int D, int dabDensity, cons
                             sum += p.tip[((v * g) >> 14) * 100 + ((u * g) >> 14)];
                     }
                 int t = sum >> 8;
-                if (t)
-                    write(px, py, t);
+                if (t) write(px, py, t);
             }
         return;
     }
-    if (!p.antialias)
-        dabDensity = p.density;
+    if (!p.antialias) dabDensity = p.density;
     int E = D / 2, r = E / 2;
     int L = X / 2 - r, T = Y / 2 - r;
     int g = int(100.0 / E * 16384);
     for (int py = T >> 3; py <= (T + E - 1) >> 3; ++py)
         for (int px = L >> 3; px <= (L + E - 1) >> 3; ++px) {
-            if (px < 0 || py < 0 || px >= plane.width || py >= plane.height)
-                continue;
+            if (px < 0 || py < 0 || px >= plane.width || py >= plane.height) continue;
             int us = px * 8 - L, vs = py * 8 - T;
             int t;
             if (((us * g) >> 14) == (((us + 7) * g) >> 14) && ((vs * g) >> 14) == (((vs + 7) * g) >> 14)) {
-                if (!(us >= 0 && us < E && vs >= 0 && vs < E))
-                    continue;
+                if (!(us >= 0 && us < E && vs >= 0 && vs < E)) continue;
                 t = p.tip[((vs * g) >> 14) * 100 + ((us * g) >> 14)];
             } else {
                 int sum = 0;
@@ -70,8 +62,7 @@ void referenceDab(DensityPlane& plane, int X, int Y, int D, int dabDensity, cons
                     }
                 t = sum >> 6;
             }
-            if (t)
-                write(px, py, t);
+            if (t) write(px, py, t);
         }
 }
 
@@ -82,8 +73,7 @@ struct DabFixture : ::testing::Test {
         generateHardDisc(hard);
         generateGradient(soft, 64, 255);
         std::mt19937 rng(7);
-        for (auto& t : noise)
-            t = uint8_t(rng());
+        for (auto& t : noise) t = uint8_t(rng());
     }
     StrokeParams params(const uint8_t* tip, bool aa, bool over, int density = 255)
     {
@@ -97,8 +87,7 @@ struct DabFixture : ::testing::Test {
     static bool samePlanes(const DensityPlane& a, const DensityPlane& b)
     {
         for (int y = 0; y < a.height; ++y)
-            if (std::memcmp(a.row(y), b.row(y), size_t(a.width)) != 0)
-                return false;
+            if (std::memcmp(a.row(y), b.row(y), size_t(a.width)) != 0) return false;
         return true;
     }
 };
@@ -115,17 +104,24 @@ TEST_F(DabFixture, MatchesSampleBySampleDefinition)
     for (int iter = 0; iter < 6000; ++iter) {
         int D;
         switch (iter % 4) {
-        case 0: D = int(rng() % 70); break;          // around the fine/coarse threshold
-        case 1: D = 60 + int(rng() % 10); break;
-        case 2: D = 64 + int(rng() % 600); break;
-        default: D = int(rng() % 1700); break;       // up to 106 px, larger than the plane
+            case 0:
+                D = int(rng() % 70);
+                break;  // around the fine/coarse threshold
+            case 1:
+                D = 60 + int(rng() % 10);
+                break;
+            case 2:
+                D = 64 + int(rng() % 600);
+                break;
+            default:
+                D = int(rng() % 1700);
+                break;  // up to 106 px, larger than the plane
         }
         int X = int(rng() % (37 * 16 + 400)) - 200;
         int Y = int(rng() % (29 * 16 + 400)) - 200;
         int dens = int(rng() % 256);
         StrokeParams p = params(tips[rng() % 3], rng() & 1, rng() & 1, 1 + int(rng() % 255));
-        if (rng() % 3 != 0)
-            p.tipKey = tipKey(p.tip);  // cached tables; without a key, texel runs
+        if (rng() % 3 != 0) p.tipKey = tipKey(p.tip);  // cached tables; without a key, texel runs
         if (iter % 50 == 0) {
             a.clear();
             b.clear();
@@ -192,14 +188,12 @@ TEST_F(DabFixture, SmallDiametersAndThresholds)
     // D = 2 draws nothing.
     dab(pl, 4 * 16 + 8, 4 * 16 + 8, 2, 255, params(hard, true, false));
     for (int y = 0; y < 8; ++y)
-        for (int x = 0; x < 8; ++x)
-            EXPECT_EQ(0, pl.at(x, y));
+        for (int x = 0; x < 8; ++x) EXPECT_EQ(0, pl.at(x, y));
     // D = 3 centred on a pixel marks that pixel only.
     dab(pl, 4 * 16 + 8, 4 * 16 + 8, 3, 255, params(hard, true, false));
     int marked = 0;
     for (int y = 0; y < 8; ++y)
-        for (int x = 0; x < 8; ++x)
-            marked += pl.at(x, y) != 0;
+        for (int x = 0; x < 8; ++x) marked += pl.at(x, y) != 0;
     EXPECT_EQ(1, marked);
     EXPECT_NE(0, pl.at(4, 4));
     // Zero density draws nothing.
@@ -256,10 +250,8 @@ TEST_F(DabFixture, NeverWritesOutsideAndSkipsFarAway)
     std::memset(pl.data, 0, pl.byteSize());
     StrokeParams p = params(hard, true, true);
     for (int y = -60; y < 100; y += 7)
-        for (int x = -60; x < 140; x += 9)
-            dab(pl, x, y, 200, 255, p);
+        for (int x = -60; x < 140; x += 9) dab(pl, x, y, 200, 255, p);
     for (int y = 0; y < 3; ++y)
-        for (int x = 5; x < 8; ++x)
-            EXPECT_EQ(0, pl.row(y)[x]);
+        for (int x = 5; x < 8; ++x) EXPECT_EQ(0, pl.row(y)[x]);
     dab(pl, 1 << 30, -(1 << 30), 1 << 30, 255, p);  // no overflow, no effect
 }

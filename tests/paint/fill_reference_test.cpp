@@ -44,13 +44,10 @@ template <typename Want>
 void scanRuns(const Axis& g, std::deque<RefSpan>& q, int a, int b, int n, int parent, Want want)
 {
     while (a <= b) {
-        while (a < b && !want(g.at(a, n)))
-            ++a;
-        if (!want(g.at(a, n)))
-            return;
+        while (a < b && !want(g.at(a, n))) ++a;
+        if (!want(g.at(a, n))) return;
         const int s = a;
-        while (a <= b && want(g.at(a, n)))
-            ++a;
+        while (a <= b && want(g.at(a, n))) ++a;
         q.push_back(RefSpan{s, a - 1, n, parent});
     }
 }
@@ -59,8 +56,7 @@ template <typename Push>
 void neighbours(const RefSpan& s, int fl, int fr, int lines, Push push)
 {
     for (int n : {s.line - 1, s.line + 1}) {
-        if (n < 0 || n >= lines)
-            continue;
+        if (n < 0 || n >= lines) continue;
         if (n == s.parent) {
             push(fl, std::min(fr, s.l - 1), n);
             push(std::max(fl, s.r + 1), fr, n);
@@ -78,35 +74,30 @@ void refInkPass(const Axis& L, const Axis& V, int seed, int seedLine, int v, Ref
         const RefSpan s = q.front();
         q.pop_front();
         const int n = s.line;
-        if (V.at(s.l, n) != 0)
-            continue;
+        if (V.at(s.l, n) != 0) continue;
         int end = s.r, rampR = -1, prev = 0;
         for (int x = s.r + 1; x <= last; ++x) {
             const int w = V.at(x, n);
-            if (w >= v)
-                break;
+            if (w >= v) break;
             if (w < prev) {
                 end = x - 2;  // give back the pixel taken before the fall
                 break;
             }
             end = x;
-            if (w != 0 && rampR < 0)
-                rampR = x;
+            if (w != 0 && rampR < 0) rampR = x;
             prev = w;
         }
         int start = s.l, rampL = -1;
         prev = 0;
         for (int x = s.l - 1; x >= 0; --x) {
             const int w = V.at(x, n);
-            if (w >= v)
-                break;
+            if (w >= v) break;
             if (w < prev) {
                 start = x + 2;
                 break;
             }
             start = x;
-            if (w != 0 && rampL < 0)
-                rampL = x;
+            if (w != 0 && rampL < 0) rampL = x;
             prev = w;
         }
         for (int i = start; i <= end; ++i) {
@@ -127,8 +118,7 @@ void refInkPass(const Axis& L, const Axis& V, int seed, int seedLine, int v, Ref
 
 std::optional<Rect> refFillInk(DensityPlane& L, int x, int y, int v, DensityPlane& V, const DensityPlane& K)
 {
-    if (!L.contains(x, y) || L.at(x, y) != 0)
-        return std::nullopt;
+    if (!L.contains(x, y) || L.at(x, y) != 0) return std::nullopt;
     RefBox box{x, y, x, y};
     V.copyFrom(K);
     refInkPass(Axis{&L, false}, Axis{&V, false}, x, y, v, box);
@@ -139,8 +129,7 @@ std::optional<Rect> refFillInk(DensityPlane& L, int x, int y, int v, DensityPlan
 
 std::optional<Rect> refFillErase(DensityPlane& plane, int x, int y)
 {
-    if (!plane.contains(x, y) || plane.at(x, y) == 0)
-        return std::nullopt;
+    if (!plane.contains(x, y) || plane.at(x, y) == 0) return std::nullopt;
     const Axis L{&plane, false};
     RefBox box{x, y, x, y};
     std::deque<RefSpan> q{RefSpan{x, x, y, y}};
@@ -148,13 +137,10 @@ std::optional<Rect> refFillErase(DensityPlane& plane, int x, int y)
         const RefSpan s = q.front();
         q.pop_front();
         const int n = s.line;
-        if (L.at(s.l, n) == 0)
-            continue;
+        if (L.at(s.l, n) == 0) continue;
         int end = s.r, start = s.l;
-        while (end < plane.width - 1 && L.at(end + 1, n) != 0)
-            ++end;
-        while (start > 0 && L.at(start - 1, n) != 0)
-            --start;
+        while (end < plane.width - 1 && L.at(end + 1, n) != 0) ++end;
+        while (start > 0 && L.at(start - 1, n) != 0) --start;
         for (int i = start; i <= end; ++i) {
             L.at(i, n) = 0;
             box.add(i, n);
@@ -199,8 +185,7 @@ void randomLayer(DensityPlane& p, std::mt19937& rng)
         }
     }
     const int specks = int(rng() % 30);
-    for (int k = 0; k < specks; ++k)
-        p.row(int(rng() % p.height))[rng() % p.width] = uint8_t(1 + rng() % 255);
+    for (int k = 0; k < specks; ++k) p.row(int(rng() % p.height))[rng() % p.width] = uint8_t(1 + rng() % 255);
 }
 
 }  // namespace

@@ -37,12 +37,10 @@ TEST(Transpose, MatchesDefinition)
         ASSERT_TRUE(a.create(w, h));
         ASSERT_TRUE(t.create(h, w));
         ASSERT_TRUE(back.create(w, h));
-        for (size_t i = 0; i < a.byteSize(); ++i)
-            a.data[i] = uint8_t(rng());
+        for (size_t i = 0; i < a.byteSize(); ++i) a.data[i] = uint8_t(rng());
         transposePlane(a, t);
         for (int y = 0; y < h; ++y)
-            for (int x = 0; x < w; ++x)
-                ASSERT_EQ(a.at(x, y), t.at(y, x)) << w << "x" << h;
+            for (int x = 0; x < w; ++x) ASSERT_EQ(a.at(x, y), t.at(y, x)) << w << "x" << h;
         back.clear();
         transposeRect(t, back, 0, 0, h, w);
         EXPECT_TRUE(planesEqual(a, back));
@@ -117,8 +115,7 @@ TEST(InkFill, WholeEmptyLayerAndRefusals)
     ASSERT_TRUE(r);
     EXPECT_EQ((Rect{0, 0, 37, 21}), *r);
     for (int y = 0; y < 21; ++y)
-        for (int x = 0; x < 37; ++x)
-            ASSERT_EQ(200, f.L.at(x, y));
+        for (int x = 0; x < 37; ++x) ASSERT_EQ(200, f.L.at(x, y));
     EXPECT_FALSE(f.ink(5, 7, 255));  // on ink
     EXPECT_FALSE(f.ink(-1, 3, 255));
     EXPECT_FALSE(f.ink(37, 3, 255));
@@ -161,8 +158,7 @@ TEST(InkFill, LongestRowsAndColumns)
     // 9000 pixels in either direction: the span coordinates and both passes stay in range.
     for (auto [w, h] : {std::pair{9000, 24}, {24, 9000}}) {
         FillPlanes f(w, h);
-        for (int i = 0; i < std::max(w, h); i += 7)
-            (w > h ? f.L.row(h / 2)[i] : f.L.row(i)[w / 2]) = 90;
+        for (int i = 0; i < std::max(w, h); i += 7) (w > h ? f.L.row(h / 2)[i] : f.L.row(i)[w / 2]) = 90;
         auto r = f.ink(w - 1, h - 1, 255);
         ASSERT_TRUE(r);
         EXPECT_EQ((Rect{0, 0, w, h}), *r);
@@ -178,12 +174,10 @@ TEST(InkFill, ManyPendingSpansAreNotLost)
     const int w = 9000, h = 6;
     FillPlanes f(w, h);
     for (int y = 1; y < h; ++y)
-        for (int x = 0; x < w; x += 2)
-            f.L.row(y)[x] = 255;
+        for (int x = 0; x < w; x += 2) f.L.row(y)[x] = 255;
     ASSERT_TRUE(f.ink(1, 0, 255));
     for (int y = 0; y < h; ++y)
-        for (int x = 0; x < w; ++x)
-            ASSERT_EQ(255, f.L.at(x, y)) << x << "," << y;
+        for (int x = 0; x < w; ++x) ASSERT_EQ(255, f.L.at(x, y)) << x << "," << y;
 }
 
 TEST(InkFill, QueueThatCannotGrowLeavesTheLayerAsItWas)
@@ -191,8 +185,7 @@ TEST(InkFill, QueueThatCannotGrowLeavesTheLayerAsItWas)
     const int w = 600, h = 6;
     FillPlanes f(w, h);
     for (int y = 1; y < h; ++y)
-        for (int x = 0; x < w; x += 2)
-            f.L.row(y)[x] = 255;
+        for (int x = 0; x < w; x += 2) f.L.row(y)[x] = 255;
     DensityPlane before;
     ASSERT_TRUE(before.create(w, h));
     before.copyFrom(f.L);
@@ -200,8 +193,7 @@ TEST(InkFill, QueueThatCannotGrowLeavesTheLayerAsItWas)
     EXPECT_FALSE(f.ink(1, 0, 255));
     EXPECT_TRUE(planesEqual(before, f.L));
     // A comb of ink joined at the top row: one erase span pushes hundreds of teeth.
-    for (int x = 0; x < w; ++x)
-        f.L.row(0)[x] = 9;
+    for (int x = 0; x < w; ++x) f.L.row(0)[x] = 9;
     before.copyFrom(f.L);
     EXPECT_FALSE(fillErase(f.L, 0, 0));
     EXPECT_TRUE(planesEqual(before, f.L));
@@ -214,12 +206,10 @@ TEST(SpanQueue, GrowsInOrderAndReportsALimit)
 {
     SpanQueue q;
     ASSERT_TRUE(q.init(4));
-    for (int i = 0; i < 3; ++i)
-        q.push(FillSpan{int16_t(i), 0, 0, 0});
+    for (int i = 0; i < 3; ++i) q.push(FillSpan{int16_t(i), 0, 0, 0});
     FillSpan s;
     q.pop(s);
-    for (int i = 3; i < 100; ++i)
-        ASSERT_TRUE(q.push(FillSpan{int16_t(i), 0, 0, 0}));
+    for (int i = 3; i < 100; ++i) ASSERT_TRUE(q.push(FillSpan{int16_t(i), 0, 0, 0}));
     EXPECT_GE(q.capacity(), 99u);
     for (int i = 1; i < 100; ++i) {
         ASSERT_TRUE(q.pop(s));
@@ -229,8 +219,7 @@ TEST(SpanQueue, GrowsInOrderAndReportsALimit)
     SpanQueue small;
     ASSERT_TRUE(small.init(4));
     small.setCapacityLimit(4);
-    for (int i = 0; i < 4; ++i)
-        EXPECT_TRUE(small.push(FillSpan{}));
+    for (int i = 0; i < 4; ++i) EXPECT_TRUE(small.push(FillSpan{}));
     EXPECT_FALSE(small.push(FillSpan{}));
     EXPECT_TRUE(small.failed());
 }
@@ -243,14 +232,12 @@ TEST(EraseFill, ClearsTheFourConnectedShape)
     // An L-shaped shape with one density-1 pixel, and a diagonal neighbour that stays.
     const char* pic[6] = {"#.......", "##......", ".#####..", ".....#..", "......#.", "........"};
     for (int y = 0; y < 6; ++y)
-        for (int x = 0; x < 8; ++x)
-            L.row(y)[x] = pic[y][x] == '#' ? uint8_t(x == 3 ? 1 : 255) : 0;
+        for (int x = 0; x < 8; ++x) L.row(y)[x] = pic[y][x] == '#' ? uint8_t(x == 3 ? 1 : 255) : 0;
     auto r = fillErase(L, 3, 2);  // the density-1 pixel
     ASSERT_TRUE(r);
     EXPECT_EQ((Rect{0, 0, 6, 4}), *r);
     for (int y = 0; y < 6; ++y)
-        for (int x = 0; x < 8; ++x)
-            EXPECT_EQ(x == 6 && y == 4 ? 255 : 0, L.at(x, y)) << x << "," << y;
+        for (int x = 0; x < 8; ++x) EXPECT_EQ(x == 6 && y == 4 ? 255 : 0, L.at(x, y)) << x << "," << y;
     EXPECT_FALSE(fillErase(L, 0, 0));  // empty pixel
     EXPECT_FALSE(fillErase(L, 9, 0));
 }
@@ -260,8 +247,7 @@ TEST(FillTool, RecordsAndShows)
     Document doc;
     ASSERT_TRUE(doc.create(30, 20, true));
     RecordingObserver obs;
-    for (int y = 0; y < 20; ++y)
-        doc.current->plane.row(y)[15] = 255;
+    for (int y = 0; y < 20; ++y) doc.current->plane.row(y)[15] = 255;
     auto r = fillTool(doc, 3.7, 4.2, false, 180, &obs);
     ASSERT_TRUE(r);
     EXPECT_EQ((Rect{0, 0, 15, 20}), *r);

@@ -85,8 +85,7 @@ TEST_F(GoldenFixture, EraserHardTipOverInk)
 {
     doc.current->plane.clear();
     for (int y = 16; y < 48; ++y)
-        for (int x = 0; x < 96; ++x)
-            doc.current->plane.row(y)[x] = uint8_t(x * 255 / 95);
+        for (int x = 0; x < 96; ++x) doc.current->plane.row(y)[x] = uint8_t(x * 255 / 95);
     list.entries[1].size = 75;
     list.entries[1].density = 200;
     list.entries[1].minSize = 50;

@@ -17,11 +17,9 @@ struct RecordingObserver : PaintObserver {
 
 inline bool planesEqual(const DensityPlane& a, const DensityPlane& b)
 {
-    if (a.width != b.width || a.height != b.height)
-        return false;
+    if (a.width != b.width || a.height != b.height) return false;
     for (int y = 0; y < a.height; ++y)
-        if (std::memcmp(a.row(y), b.row(y), size_t(a.width)) != 0)
-            return false;
+        if (std::memcmp(a.row(y), b.row(y), size_t(a.width)) != 0) return false;
     return true;
 }
 
@@ -29,8 +27,7 @@ inline int countNonZero(const DensityPlane& p)
 {
     int n = 0;
     for (int y = 0; y < p.height; ++y)
-        for (int x = 0; x < p.width; ++x)
-            n += p.at(x, y) != 0;
+        for (int x = 0; x < p.width; ++x) n += p.at(x, y) != 0;
     return n;
 }
 

@@ -91,8 +91,7 @@ TEST(SegmentWalker, IntervalAndCarry)
     EXPECT_NEAR(5.0, carry, 1e-9);
     carry = drawPlainSegment(a, 30, 10, 50, 10, carry, p);
     EXPECT_NEAR(5.0, carry, 1e-9);  // dabs at 35 and 45, the next would be at 55
-    for (int x : {5, 15, 25, 35, 45})
-        dab(b, x * 16, 160, 160, 255, p);
+    for (int x : {5, 15, 25, 35, 45}) dab(b, x * 16, 160, 160, 255, p);
     EXPECT_TRUE(planesEqual(a, b));
     // A zero-length segment draws nothing and keeps the carry.
     EXPECT_EQ(3.5, drawPlainSegment(a, 7, 7, 7, 7, 3.5, p));
@@ -140,8 +139,7 @@ TEST(TaperedSegment, RisesAndFalls)
     // Thin at both ends, full width in the middle.
     auto height = [&](int x) {
         int n = 0;
-        for (int y = 0; y < 30; ++y)
-            n += pl.at(x, y) != 0;
+        for (int y = 0; y < 30; ++y) n += pl.at(x, y) != 0;
         return n;
     };
     EXPECT_GE(height(60), 10);

@@ -24,16 +24,16 @@ void stampAt(DensityPlane& plane, double x, double y, float f, const StrokeParam
     const int X = int(x * 16 + 0.5), Y = int(y * 16 + 0.5);
     const double diameter = f * (p.maxDiameter - p.minDiameter) + p.minDiameter;
     if (X != px || Y != py)
-        dab(plane, X, Y, int(diameter * 16 + 0.5), int(f * (p.density - p.minDensity) + 0.5) + p.minDensity, p);
+        dab(plane, X, Y, int(diameter * 16 + 0.5), int(f * (p.density - p.minDensity) + 0.5) + p.minDensity,
+            p);
     px = X;
     py = Y;
 }
 
-void refTapered(DensityPlane& plane, double x0, double y0, double x1, double y1, const StrokeParams& p, int in,
-                int out)
+void refTapered(DensityPlane& plane, double x0, double y0, double x1, double y1, const StrokeParams& p,
+                int in, int out)
 {
-    if (x0 == x1 && y0 == y1)
-        return;
+    if (x0 == x1 && y0 == y1) return;
     const double dx = x1 - x0, dy = y1 - y0, len = std::sqrt(dx * dx + dy * dy);
     int px = INT32_MIN, py = INT32_MIN;
     for (double t = 0; t <= 1;) {
@@ -50,10 +50,10 @@ void refTapered(DensityPlane& plane, double x0, double y0, double x1, double y1,
     }
 }
 
-double refWalk(DensityPlane& plane, double x0, double y0, double x1, double y1, double carry, const StrokeParams& p)
+double refWalk(DensityPlane& plane, double x0, double y0, double x1, double y1, double carry,
+               const StrokeParams& p)
 {
-    if (x0 == x1 && y0 == y1)
-        return carry;
+    if (x0 == x1 && y0 == y1) return carry;
     const double dx = x1 - x0, dy = y1 - y0, len = std::sqrt(dx * dx + dy * dy);
     int px = INT32_MIN, py = INT32_MIN;
     double t = carry / len;
@@ -66,8 +66,8 @@ double refWalk(DensityPlane& plane, double x0, double y0, double x1, double y1, 
     return (t - 1) * len;
 }
 
-std::optional<Rect> refEllipse(DensityPlane& plane, double cx, double cy, double rx, double ry, double c, double n,
-                               bool mirror, const StrokeParams& p)
+std::optional<Rect> refEllipse(DensityPlane& plane, double cx, double cy, double rx, double ry, double c,
+                               double n, bool mirror, const StrokeParams& p)
 {
     const double m = mirror ? -1 : 1;
     double x = cx + m * rx * c, y = cy + rx * n;
@@ -90,8 +90,7 @@ std::optional<Rect> refEllipse(DensityPlane& plane, double cx, double cy, double
     t = std::max(t - mg, 0);
     r = std::min(r + mg, plane.width - 1);
     b = std::min(b + mg, plane.height - 1);
-    if (l > r || t > b)
-        return std::nullopt;
+    if (l > r || t > b) return std::nullopt;
     return Rect{l, t, r - l + 1, b - t + 1};
 }
 
@@ -123,7 +122,8 @@ TEST(ShapeReference, TaperedLinesAndEllipsesMatchTheRules)
             drawTaperedSegment(a, x0, y0, x1, y1, p, in, out);
             refTapered(b, x0, y0, x1, y1, p, in, out);
         } else {
-            const double cx = coord(90), cy = coord(70), rx = double(rng() % 5000) / 100, ry = double(rng() % 5000) / 100;
+            const double cx = coord(90), cy = coord(70), rx = double(rng() % 5000) / 100,
+                         ry = double(rng() % 5000) / 100;
             const double angle = double(rng() % 628) / 100;
             const bool mirror = rng() & 1;
             const auto got = drawEllipse(a, cx, cy, rx, ry, std::cos(-angle), std::sin(-angle), mirror, p);

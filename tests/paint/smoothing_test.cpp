@@ -8,8 +8,7 @@
 TEST(Smoothing, LinearWeightsOverTheWindow)
 {
     SampleRing ring;
-    for (int i = 0; i < 10; ++i)
-        ring.add(StrokePoint{double(i), 2.0 * i, i / 10.0f}, 5);
+    for (int i = 0; i < 10; ++i) ring.add(StrokePoint{double(i), 2.0 * i, i / 10.0f}, 5);
     // n = 2: samples 7, 8, 9 with weights 1, 2, 3.
     StrokePoint t = smoothTarget(ring, 2, 0);
     EXPECT_DOUBLE_EQ((7 + 16 + 27) / 6.0, t.x);
@@ -24,8 +23,7 @@ TEST(Smoothing, SpeedShortensTheGaussianWindow)
     // Samples 2 px apart every millisecond: speed 32 each. Type 1 (sigma 50): the fifth-newest has
     // weight exp(-160^2 / 5000).
     SampleRing ring;
-    for (int i = 0; i < 20; ++i)
-        ring.add(StrokePoint{2.0 * i, 0.0, 1.0f}, 1);
+    for (int i = 0; i < 20; ++i) ring.add(StrokePoint{2.0 * i, 0.0, 1.0f}, 1);
     EXPECT_FLOAT_EQ(32.0f, ring.newest().speed);
     double sw = 0, sx = 0;
     for (int k = 0; k <= 10; ++k) {
@@ -66,8 +64,7 @@ TEST(Smoothing, SpeedIsZeroWithoutElapsedTime)
 TEST(BSpline, WeightsSumToOneAndEndAtTheKnot)
 {
     const BSplineWeights& b = bsplineWeights();
-    for (int i = 0; i < 20; ++i)
-        EXPECT_NEAR(1.0, b.w[i][0] + b.w[i][1] + b.w[i][2] + b.w[i][3], 1e-12);
+    for (int i = 0; i < 20; ++i) EXPECT_NEAR(1.0, b.w[i][0] + b.w[i][1] + b.w[i][2] + b.w[i][3], 1e-12);
     EXPECT_NEAR(0.0, b.w[19][0], 1e-12);
     EXPECT_NEAR(1 / 6.0, b.w[19][1], 1e-12);
     EXPECT_NEAR(4 / 6.0, b.w[19][2], 1e-12);

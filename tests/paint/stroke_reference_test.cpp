@@ -45,14 +45,12 @@ struct RefStroke {
     void buildTable(int p)
     {
         const double e = p <= 50 ? 1 / (p * 0.0194 + 0.03) : 1 / ((p - 50) * 0.04 + 1);
-        for (int i = 0; i < 256; ++i)
-            table[i] = float(std::pow(i / 255.0, e));
+        for (int i = 0; i < 256; ++i) table[i] = float(std::pow(i / 255.0, e));
     }
 
     double walk(double x0, double y0, double x1, double y1, double c, float pFrom, float pTo)
     {
-        if (x0 == x1 && y0 == y1)
-            return c;
+        if (x0 == x1 && y0 == y1) return c;
         const double dx = x1 - x0, dy = y1 - y0, len = std::sqrt(dx * dx + dy * dy);
         const double k = params.interval / len;
         double t = c / len;
@@ -87,16 +85,14 @@ struct RefStroke {
         t = std::max(t - m, 0);
         r = std::min(r + m, layer->width - 1);
         b = std::min(b + m, layer->height - 1);
-        if (l > r || t > b)
-            return Rect{};
+        if (l > r || t > b) return Rect{};
         return Rect{l, t, r - l + 1, b - t + 1};
     }
 
     Pt target() const
     {
         const RSample& newest = ring.back();
-        if (n == 0)
-            return Pt{newest.x, newest.y, newest.p};
+        if (n == 0) return Pt{newest.x, newest.y, newest.p};
         double sx = 0, sy = 0, sp = 0, sw = 0, d = 0;
         for (int k = 0; k <= n; ++k) {
             const RSample& s = ring[ring.size() - 1 - k];
@@ -147,8 +143,7 @@ struct RefStroke {
 
     void combine(const Rect& r)
     {
-        if (r.isEmpty())
-            return;
+        if (r.isEmpty()) return;
         layer->copyRectAligned(*backup, r.x, r.y, r.w, r.h);
         if (eraser)
             layer->subtractRectAligned(*stroke, r.x, r.y, r.w, r.h);

@@ -83,8 +83,7 @@ TEST_F(StrokeFixture, LayerEqualsBackupUnitedWithStroke)
 {
     // Existing ink under the stroke is united with it, outside it stays as it was.
     for (int y = 0; y < 48; ++y)
-        for (int x = 0; x < 32; ++x)
-            layer().row(y)[x] = 100;
+        for (int x = 0; x < 32; ++x) layer().row(y)[x] = 100;
     stroke({{5, 24, 1}, {20, 24, 1}, {40, 24, 1}, {58, 24, 1}});
     const DensityPlane& s = doc.strokePlane;
     for (int y = 0; y < 48; ++y)
@@ -104,8 +103,7 @@ TEST_F(StrokeFixture, StrokeKeepsMaximumUnlessOverpaint)
     slots.working.smoothing = 1;
     stroke({{10, 10, 1}, {50, 40, 1}, {50, 10, 1}, {10, 40, 1}});
     for (int y = 0; y < 48; ++y)
-        for (int x = 0; x < 64; ++x)
-            ASSERT_TRUE(layer().at(x, y) == 0 || layer().at(x, y) == 128);
+        for (int x = 0; x < 64; ++x) ASSERT_TRUE(layer().at(x, y) == 0 || layer().at(x, y) == 128);
     layer().clear();
     slots.working.flags = kBrushOverpaint;
     stroke({{10, 10, 1}, {50, 40, 1}, {50, 10, 1}, {10, 40, 1}});
@@ -115,8 +113,7 @@ TEST_F(StrokeFixture, StrokeKeepsMaximumUnlessOverpaint)
 TEST_F(StrokeFixture, EraserSubtractsDensityAndStopsAtZero)
 {
     for (int y = 0; y < 48; ++y)
-        for (int x = 0; x < 64; ++x)
-            layer().row(y)[x] = x < 32 ? 255 : 60;
+        for (int x = 0; x < 64; ++x) layer().row(y)[x] = x < 32 ? 255 : 60;
     list.entries[1].density = 128;
     list.entries[1].flags = 0;  // no antialias: exactly 128 wherever the stroke covers
     stroke({{5, 24, 1}, {30, 24, 1}, {58, 24, 1}}, true);
@@ -198,10 +195,8 @@ TEST_F(StrokeFixture, PixelLineMode)
     EXPECT_EQ(1u, observer.changed.size());
     engine.continueStroke({10.5, 4.5, 1}, 2);
     engine.endStroke({10.5, 8.5, 1}, 3);
-    for (int x = 3; x <= 10; ++x)
-        EXPECT_EQ(255, layer().at(x, 4)) << x;
-    for (int y = 4; y <= 8; ++y)
-        EXPECT_EQ(255, layer().at(10, y)) << y;
+    for (int x = 3; x <= 10; ++x) EXPECT_EQ(255, layer().at(x, 4)) << x;
+    for (int y = 4; y <= 8; ++y) EXPECT_EQ(255, layer().at(10, y)) << y;
     EXPECT_EQ(12, countNonZero(layer()));
     ASSERT_EQ(1u, observer.finished.size());
     EXPECT_EQ((Rect{3, 4, 8, 5}), observer.finished[0]);
@@ -210,8 +205,7 @@ TEST_F(StrokeFixture, PixelLineMode)
 
 TEST_F(StrokeFixture, UndoRestoresTheLayer)
 {
-    for (int x = 0; x < 64; ++x)
-        layer().row(10)[x] = 77;
+    for (int x = 0; x < 64; ++x) layer().row(10)[x] = 77;
     DensityPlane before;
     ASSERT_TRUE(before.create(64, 48));
     before.copyFrom(layer());

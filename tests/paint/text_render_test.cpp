@@ -21,19 +21,17 @@ public:
     long glyphMetrics(uint16_t code, GlyphFormat f, bool vertical, GlyphMetrics& m) override
     {
         ++asked[code];
-        if (code == '#')
-            return -1;  // cannot be rendered
+        if (code == '#') return -1;  // cannot be rendered
         fill(code, vertical, m);
-        if (code == 32 || code == 0x8140 || code == '_')
-            return 0;  // empty glyphs
+        if (code == 32 || code == 0x8140 || code == '_') return 0;  // empty glyphs
         return long(glyphBitmapSize(f, m.blackBoxX, m.blackBoxY));
     }
-    bool glyphBitmap(uint16_t code, GlyphFormat f, bool vertical, uint8_t* buf, size_t size, GlyphMetrics& m) override
+    bool glyphBitmap(uint16_t code, GlyphFormat f, bool vertical, uint8_t* buf, size_t size,
+                     GlyphMetrics& m) override
     {
         fill(code, vertical, m);
         size_t need = glyphBitmapSize(f, m.blackBoxX, m.blackBoxY);
-        if (need > size)
-            return false;
+        if (need > size) return false;
         std::memset(buf, 0, need);
         size_t pitch = glyphBitmapPitch(f, m.blackBoxX);
         for (int r = 0; r < m.blackBoxY; ++r)
@@ -104,7 +102,8 @@ TEST(TextRender, FontRequestFromSettings)
     EXPECT_EQ(-12, r.height);
     EXPECT_EQ(700, r.weight);
     EXPECT_TRUE(r.italic);
-    EXPECT_EQ("\x82\x6c\x82\x72 \x82\x6f\x83\x53\x83\x56\x83\x62\x83\x4e", fontRequestFor(TextSettings{}).faceName);
+    EXPECT_EQ("\x82\x6c\x82\x72 \x82\x6f\x83\x53\x83\x56\x83\x62\x83\x4e",
+              fontRequestFor(TextSettings{}).faceName);
 }
 
 TEST_F(TextFixture, HorizontalPlacementLineBreaksAndSpacing)
@@ -116,7 +115,8 @@ TEST_F(TextFixture, HorizontalPlacementLineBreaksAndSpacing)
     // left = px + originX, top = py + ascent - originY.
     const std::vector<std::pair<int, int>> expect = {{11, 7}, {18, 7}, {11, 20}, {11, 33}};
     auto got = corners();
-    std::sort(got.begin(), got.end(), [](auto a, auto b) { return a.second != b.second ? a.second < b.second : a.first < b.first; });
+    std::sort(got.begin(), got.end(),
+              [](auto a, auto b) { return a.second != b.second ? a.second < b.second : a.first < b.first; });
     EXPECT_EQ(expect, got);
     EXPECT_EQ(10, box->left);
     EXPECT_EQ(5, box->top);
@@ -161,8 +161,7 @@ TEST_F(TextFixture, GreyOneBitUnionAndOverlap)
     EXPECT_EQ(255, plane.at(1, 2));
     // Over ink 128 a coverage of 128 unites to 192; overlapping glyphs unite.
     plane.clear();
-    for (int x = 0; x < 60; ++x)
-        plane.row(2)[x] = 128;
+    for (int x = 0; x < 60; ++x) plane.row(2)[x] = 128;
     font.grey = 128 * 64 / 255 + 1;  // coverage (33 * 255) >> 6 = 131
     settings.flags = kTextAntialias;
     settings.charSpace = -3;  // advance 2: boxes of width 3 overlap by one column
@@ -218,10 +217,8 @@ TEST(TextRenderRealFont, PlacementWithAnInstalledFont)
     for (int y = 0; y < 60; ++y)
         for (int x = 0; x < 80; ++x) {
             binary = binary && (plane.at(x, y) == 0 || plane.at(x, y) == 255);
-            if (plane.at(x, y) && y < 2 + font->height() && firstRowA < 0)
-                firstRowA = y;
-            if (plane.at(x, y) && y >= 2 + font->height() && firstRowB < 0)
-                firstRowB = y;
+            if (plane.at(x, y) && y < 2 + font->height() && firstRowA < 0) firstRowA = y;
+            if (plane.at(x, y) && y >= 2 + font->height() && firstRowB < 0) firstRowB = y;
         }
     EXPECT_TRUE(binary);
     ASSERT_GE(firstRowA, 0);
@@ -237,16 +234,13 @@ TEST(TextRenderRealFont, PlacementWithAnInstalledFont)
     std::vector<int> rowsWithInk;
     for (int y = 0; y < 60; ++y) {
         int n = 0;
-        for (int x = 0; x < 80; ++x)
-            n += plane.at(x, y) != 0;
-        if (n > 0)
-            rowsWithInk.push_back(y);
+        for (int x = 0; x < 80; ++x) n += plane.at(x, y) != 0;
+        if (n > 0) rowsWithInk.push_back(y);
     }
     ASSERT_GE(rowsWithInk.size(), 2u);
     bool grey = false;
     for (int y = 0; y < 60; ++y)
-        for (int x = 0; x < 80; ++x)
-            grey = grey || (plane.at(x, y) > 0 && plane.at(x, y) < 255);
+        for (int x = 0; x < 80; ++x) grey = grey || (plane.at(x, y) > 0 && plane.at(x, y) < 255);
     EXPECT_TRUE(grey);
     // "一" turned a quarter: a vertical bar; two of them, 16 rows apart.
     int firstBar = rowsWithInk.front();
@@ -295,7 +289,8 @@ TEST(TextRenderRealFont, VerticalGlyphsAreTurnedClockwise)
         std::vector<uint8_t> b(glyphBitmapSize(format, turned.blackBoxX, turned.blackBoxY));
         ASSERT_TRUE(font->glyphBitmap('F', format, false, a.data(), a.size(), up));
         ASSERT_TRUE(font->glyphBitmap('F', format, true, b.data(), b.size(), turned));
-        const size_t pa = glyphBitmapPitch(format, up.blackBoxX), pb = glyphBitmapPitch(format, turned.blackBoxX);
+        const size_t pa = glyphBitmapPitch(format, up.blackBoxX),
+                     pb = glyphBitmapPitch(format, turned.blackBoxX);
         auto px = [&](const std::vector<uint8_t>& buf, size_t pitch, int c, int r) {
             return format == GlyphFormat::Grey65 ? int(buf[r * pitch + c])
                                                  : (buf[r * pitch + c / 8] >> (7 - c % 8)) & 1;
@@ -310,10 +305,8 @@ TEST(TextRenderRealFont, VerticalGlyphsAreTurnedClockwise)
         // 'F' has its bar on the left and its arms at the top: turned, the bar is the top row
         // and the arms point down from the right edge.
         int topRow = 0, leftColumn = 0;
-        for (int c = 0; c < turned.blackBoxX; ++c)
-            topRow += px(b, pb, c, 0) != 0;
-        for (int r = 0; r < turned.blackBoxY; ++r)
-            leftColumn += px(b, pb, 0, r) != 0;
+        for (int c = 0; c < turned.blackBoxX; ++c) topRow += px(b, pb, c, 0) != 0;
+        for (int r = 0; r < turned.blackBoxY; ++r) leftColumn += px(b, pb, 0, r) != 0;
         EXPECT_GT(topRow, turned.blackBoxX / 2);
         EXPECT_LT(leftColumn, turned.blackBoxY / 2);
     }

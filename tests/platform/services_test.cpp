@@ -27,7 +27,8 @@ struct Recorded {
 std::vector<Recorded>* g_rec = nullptr;
 std::vector<TabletPacket>* g_packets = nullptr;
 
-LResult recordProc(WindowHandle h, unsigned m, WParam w, LParam l) {
+LResult recordProc(WindowHandle h, unsigned m, WParam w, LParam l)
+{
     if (g_rec) g_rec->push_back({m, w, l});
     if (m == WT_PACKET && g_packets) {
         TabletPacket p;
@@ -39,7 +40,8 @@ LResult recordProc(WindowHandle h, unsigned m, WParam w, LParam l) {
 
 class ServicesTest : public ::testing::Test {
 protected:
-    void SetUp() override {
+    void SetUp() override
+    {
         ASSERT_TRUE(platformInitialise());
         static bool done = false;
         if (!done) {
@@ -51,22 +53,26 @@ protected:
             done = true;
         }
         g_rec = &rec;
-        win = createWindowEx(0, "Recorder", "r", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 20, 20, 300, 200, nullptr, nullptr, nullptr);
+        win = createWindowEx(0, "Recorder", "r", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 20, 20, 300, 200, nullptr,
+                             nullptr, nullptr);
         ASSERT_TRUE(win);
         processPendingMessages();
         rec.clear();
     }
-    void TearDown() override {
+    void TearDown() override
+    {
         destroyWindow(win);
         processPendingMessages();
         g_rec = nullptr;
     }
-    int count(unsigned m) const {
+    int count(unsigned m) const
+    {
         int n = 0;
         for (const auto& r : rec) n += r.message == m;
         return n;
     }
-    const Recorded* last(unsigned m) const {
+    const Recorded* last(unsigned m) const
+    {
         for (size_t i = rec.size(); i-- > 0;)
             if (rec[i].message == m) return &rec[i];
         return nullptr;
@@ -75,7 +81,8 @@ protected:
     WindowHandle win = nullptr;
 };
 
-TEST_F(ServicesTest, ClipboardRoundTripKeepsEveryByte) {
+TEST_F(ServicesTest, ClipboardRoundTripKeepsEveryByte)
+{
     Image32 img;
     ASSERT_TRUE(img.create(3, 2));
     img.fill(0);
@@ -126,7 +133,8 @@ TEST_F(ServicesTest, ClipboardRoundTripKeepsEveryByte) {
     EXPECT_FALSE(clipboardPutDib(block.data(), 20));
 }
 
-TEST_F(ServicesTest, TabletEventsBecomePacketsAndMapToScreen) {
+TEST_F(ServicesTest, TabletEventsBecomePacketsAndMapToScreen)
+{
     std::vector<TabletPacket> packets;
     g_packets = &packets;
     uintptr_t ctx = tabletOpen(win, 32);
@@ -153,8 +161,10 @@ TEST_F(ServicesTest, TabletEventsBecomePacketsAndMapToScreen) {
         if ((info.outExtX >= 0) != (info.inExtX >= 0)) a = absInX - a;
         double b = p.y - info.inOrgY;
         if ((info.outExtY >= 0) == (info.inExtY >= 0)) b = absInY - b;
-        *sx = (a * absOutX / absInX + info.outOrgX) * (static_cast<double>(info.sysExtX) / absOutX) + info.sysOrgX;
-        *sy = (b * absOutY / absInY + info.outOrgY) * (static_cast<double>(info.sysExtY) / absOutY) + info.sysOrgY;
+        *sx = (a * absOutX / absInX + info.outOrgX) * (static_cast<double>(info.sysExtX) / absOutX) +
+              info.sysOrgX;
+        *sy = (b * absOutY / absInY + info.outOrgY) * (static_cast<double>(info.sysExtY) / absOutY) +
+              info.sysOrgY;
     };
     Point origin{0, 0};
     clientToScreen(win, &origin);
@@ -186,7 +196,8 @@ const MenuTemplateItem kMenu[] = {
     {nullptr, 0, 0, true},
 };
 
-TEST_F(ServicesTest, MenusFromTemplatesAndTheirEdits) {
+TEST_F(ServicesTest, MenusFromTemplatesAndTheirEdits)
+{
     MenuHandle bar = loadMenuTemplate(kMenu, static_cast<int>(std::size(kMenu)), true);
     ASSERT_TRUE(setMenu(win, bar));
     EXPECT_EQ(getMenuItemCount(bar), 2);
@@ -229,7 +240,8 @@ TEST_F(ServicesTest, MenusFromTemplatesAndTheirEdits) {
     destroyMenu(pop);
 }
 
-TEST_F(ServicesTest, AcceleratorsBecomeCommandsExceptInModalDialogsOrWhenOff) {
+TEST_F(ServicesTest, AcceleratorsBecomeCommandsExceptInModalDialogsOrWhenOff)
+{
     const Accelerator table[] = {{FVIRTKEY | FCONTROL, 'Z', 40200}, {FVIRTKEY, VK_DELETE, 40201}};
     setAcceleratorTable(table, 2, win);
     setFocus(win);
@@ -254,7 +266,8 @@ TEST_F(ServicesTest, AcceleratorsBecomeCommandsExceptInModalDialogsOrWhenOff) {
     setAcceleratorTable(nullptr, 0, nullptr);
 }
 
-TEST_F(ServicesTest, ControlsNotifyTheirParent) {
+TEST_F(ServicesTest, ControlsNotifyTheirParent)
+{
     auto make = [&](const char* cls, uint32_t style, int id, const char* text = "") {
         return createWindowEx(0, cls, text, WS_CHILD | WS_VISIBLE | style, 0, 0, 100, 20, win,
                               reinterpret_cast<MenuHandle>(static_cast<intptr_t>(id)), nullptr);
@@ -284,7 +297,8 @@ TEST_F(ServicesTest, ControlsNotifyTheirParent) {
     // Sorted combo with item data; programmatic selection sends nothing.
     sendMessage(combo, CB_ADDSTRING, 0, reinterpret_cast<LParam>("b"));
     sendMessage(combo, CB_ADDSTRING, 0, reinterpret_cast<LParam>("a"));
-    EXPECT_EQ(sendMessage(combo, CB_FINDSTRINGEXACT, static_cast<WParam>(-1), reinterpret_cast<LParam>("B")), 1);
+    EXPECT_EQ(sendMessage(combo, CB_FINDSTRINGEXACT, static_cast<WParam>(-1), reinterpret_cast<LParam>("B")),
+              1);
     sendMessage(combo, CB_SETITEMDATA, 1, 99);
     EXPECT_EQ(sendMessage(combo, CB_GETITEMDATA, 1, 0), 99);
     rec.clear();
@@ -301,7 +315,8 @@ TEST_F(ServicesTest, ControlsNotifyTheirParent) {
     EXPECT_EQ(count(WM_COMMAND), 0);
 }
 
-TEST(Cursors, CursorFileParsesAndRejectsGarbage) {
+TEST(Cursors, CursorFileParsesAndRejectsGarbage)
+{
     ASSERT_TRUE(platformInitialise());
     namespace fs = std::filesystem;
     fs::path p = fs::temp_directory_path() / ("linetta_cur_" + std::to_string(::getpid()) + ".cur");
@@ -336,7 +351,8 @@ TEST(Cursors, CursorFileParsesAndRejectsGarbage) {
 
 namespace {
 
-TEST_F(ServicesTest, CommonControlsAnswerTheirMessages) {
+TEST_F(ServicesTest, CommonControlsAnswerTheirMessages)
+{
     auto make = [&](const char* cls, uint32_t style, int id, int w = 200, int h = 100) {
         return createWindowEx(0, cls, "", WS_CHILD | WS_VISIBLE | style, 0, 0, w, h, win,
                               reinterpret_cast<MenuHandle>(static_cast<intptr_t>(id)), nullptr);
@@ -344,7 +360,8 @@ TEST_F(ServicesTest, CommonControlsAnswerTheirMessages) {
     // List view in report mode with check boxes.
     WindowHandle lv = make("SysListView32", LVS_REPORT | LVS_SINGLESEL, 21);
     ASSERT_TRUE(lv);
-    sendMessage(lv, LVM_SETEXTENDEDLISTVIEWSTYLE, 0, LVS_EX_CHECKBOXES | LVS_EX_FULLROWSELECT | LVS_EX_GRIDLINES);
+    sendMessage(lv, LVM_SETEXTENDEDLISTVIEWSTYLE, 0,
+                LVS_EX_CHECKBOXES | LVS_EX_FULLROWSELECT | LVS_EX_GRIDLINES);
     ListViewColumn c0{"名前", 80, 0}, c1{"キー", 60, 0};
     EXPECT_EQ(sendMessage(lv, LVM_INSERTCOLUMN, 0, reinterpret_cast<LParam>(&c0)), 0);
     EXPECT_EQ(sendMessage(lv, LVM_INSERTCOLUMN, 1, reinterpret_cast<LParam>(&c1)), 1);
@@ -457,7 +474,8 @@ TEST_F(ServicesTest, CommonControlsAnswerTheirMessages) {
     EXPECT_EQ(r1.left, r0.right);
 }
 
-LResult measureProc(WindowHandle h, unsigned m, WParam w, LParam l) {
+LResult measureProc(WindowHandle h, unsigned m, WParam w, LParam l)
+{
     if (m == WM_MEASUREITEM) {
         reinterpret_cast<MeasureItemStruct*>(l)->itemHeight = 35;
         return 1;
@@ -465,15 +483,18 @@ LResult measureProc(WindowHandle h, unsigned m, WParam w, LParam l) {
     return recordProc(h, m, w, l);
 }
 
-TEST_F(ServicesTest, OwnerDrawnListAsksForItsHeightAndDrawsThroughTheParent) {
+TEST_F(ServicesTest, OwnerDrawnListAsksForItsHeightAndDrawsThroughTheParent)
+{
     WindowClass wc;
     wc.name = "MeasureHost";
     wc.proc = measureProc;
     registerWindowClass(wc);
-    WindowHandle host = createWindowEx(0, "MeasureHost", "", WS_POPUP | WS_VISIBLE, 0, 0, 200, 200, nullptr, nullptr, nullptr);
+    WindowHandle host = createWindowEx(0, "MeasureHost", "", WS_POPUP | WS_VISIBLE, 0, 0, 200, 200, nullptr,
+                                       nullptr, nullptr);
     ASSERT_TRUE(host);
-    WindowHandle list = createWindowEx(0, "LISTBOX", "", WS_CHILD | WS_VISIBLE | LBS_OWNERDRAWFIXED | LBS_NOTIFY, 0, 0, 150,
-                                       150, host, reinterpret_cast<MenuHandle>(static_cast<intptr_t>(9)), nullptr);
+    WindowHandle list =
+        createWindowEx(0, "LISTBOX", "", WS_CHILD | WS_VISIBLE | LBS_OWNERDRAWFIXED | LBS_NOTIFY, 0, 0, 150,
+                       150, host, reinterpret_cast<MenuHandle>(static_cast<intptr_t>(9)), nullptr);
     ASSERT_TRUE(list);
     EXPECT_EQ(sendMessage(list, LB_GETITEMHEIGHT, 0, 0), 35);
     sendMessage(list, LB_ADDSTRING, 0, reinterpret_cast<LParam>("a"));
@@ -493,9 +514,10 @@ TEST_F(ServicesTest, OwnerDrawnListAsksForItsHeightAndDrawsThroughTheParent) {
     destroyWindow(host);
 }
 
-TEST_F(ServicesTest, OwnedPopupsHideWhileTheOwnerIsMinimised) {
-    WindowHandle popup = createWindowEx(WS_EX_TOOLWINDOW, "Recorder", "p", WS_POPUP | WS_CAPTION | WS_VISIBLE, 0, 0, 80, 60,
-                                        win, nullptr, nullptr);
+TEST_F(ServicesTest, OwnedPopupsHideWhileTheOwnerIsMinimised)
+{
+    WindowHandle popup = createWindowEx(WS_EX_TOOLWINDOW, "Recorder", "p", WS_POPUP | WS_CAPTION | WS_VISIBLE,
+                                        0, 0, 80, 60, win, nullptr, nullptr);
     ASSERT_TRUE(popup);
     EXPECT_EQ(getOwner(popup), win);
     EXPECT_TRUE(isWindowVisible(popup));
@@ -508,14 +530,16 @@ TEST_F(ServicesTest, OwnedPopupsHideWhileTheOwnerIsMinimised) {
     // Destroying the owner takes its pop-ups along.
     destroyWindow(win);
     EXPECT_FALSE(isWindow(popup));
-    win = createWindowEx(0, "Recorder", "r", WS_OVERLAPPEDWINDOW, 20, 20, 300, 200, nullptr, nullptr, nullptr);
+    win =
+        createWindowEx(0, "Recorder", "r", WS_OVERLAPPEDWINDOW, 20, 20, 300, 200, nullptr, nullptr, nullptr);
 }
 
 }  // namespace
 
 namespace {
 
-intptr_t endOnCancel(WindowHandle d, unsigned m, WParam w, LParam) {
+intptr_t endOnCancel(WindowHandle d, unsigned m, WParam w, LParam)
+{
     if (m == WM_INITDIALOG) return 1;
     if (m == WM_COMMAND && (loWord(w) == IDCANCEL || loWord(w) == IDOK)) {
         endDialog(d, loWord(w));
@@ -527,7 +551,8 @@ intptr_t endOnCancel(WindowHandle d, unsigned m, WParam w, LParam) {
 const DialogControl kModalControls[] = {{"EDIT", "", 100, 4, 4, 60, 12, WS_TABSTOP, 0, false}};
 const DialogTemplate kModal{9400, "m", 0, 0, 80, 30, WS_POPUP | WS_CAPTION, 0, nullptr, 9, kModalControls, 1};
 
-TEST_F(ServicesTest, ModalDialogsRunWithoutAccelerators) {
+TEST_F(ServicesTest, ModalDialogsRunWithoutAccelerators)
+{
     const Accelerator table[] = {{FVIRTKEY | FCONTROL, 'Z', 40200}};
     setAcceleratorTable(table, 1, win);
     registerDialogTemplate(&kModal);
@@ -557,7 +582,8 @@ TEST_F(ServicesTest, ModalDialogsRunWithoutAccelerators) {
 namespace {
 
 int g_measured = 0;
-LResult paletteProc(WindowHandle h, unsigned m, WParam w, LParam l) {
+LResult paletteProc(WindowHandle h, unsigned m, WParam w, LParam l)
+{
     if (m == WM_MEASUREITEM) {
         auto* mis = reinterpret_cast<MeasureItemStruct*>(l);
         if (mis->ctlType == ODT_MENU) {
@@ -575,16 +601,19 @@ struct MenuPick {
     bool found = false;
 };
 
-TEST_F(ServicesTest, TrackedPopupWithSubmenusAndOwnerDrawnColumns) {
+TEST_F(ServicesTest, TrackedPopupWithSubmenusAndOwnerDrawnColumns)
+{
     WindowClass wc;
     wc.name = "PaletteHost";
     wc.proc = paletteProc;
     registerWindowClass(wc);
-    WindowHandle host = createWindowEx(0, "PaletteHost", "", WS_POPUP | WS_VISIBLE, 0, 0, 100, 100, nullptr, nullptr, nullptr);
+    WindowHandle host = createWindowEx(0, "PaletteHost", "", WS_POPUP | WS_VISIBLE, 0, 0, 100, 100, nullptr,
+                                       nullptr, nullptr);
     ASSERT_TRUE(host);
     MenuHandle root = createPopupMenu();
     MenuHandle palette = createPopupMenu();
-    for (int i = 0; i < 16; ++i) appendMenu(palette, MF_OWNERDRAW | (i == 8 ? MF_MENUBARBREAK : 0), 900 + i, nullptr);
+    for (int i = 0; i < 16; ++i)
+        appendMenu(palette, MF_OWNERDRAW | (i == 8 ? MF_MENUBARBREAK : 0), 900 + i, nullptr);
     MenuHandle roles = createPopupMenu();
     appendMenu(roles, 0, 950, "フレーム（コマ）");
     appendMenu(roles, 0, 951, "背景");
@@ -609,7 +638,8 @@ TEST_F(ServicesTest, TrackedPopupWithSubmenusAndOwnerDrawnColumns) {
     destroyWindow(host);
 }
 
-TEST(FileDialogs, NameWithoutExtensionTakesTheChosenFileType) {
+TEST(FileDialogs, NameWithoutExtensionTakesTheChosenFileType)
+{
     ASSERT_TRUE(platformInitialise());
     namespace fs = std::filesystem;
     const fs::path dir = fs::temp_directory_path() / ("linetta_ftype_" + std::to_string(::getpid()));

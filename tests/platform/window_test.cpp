@@ -23,12 +23,14 @@ struct Log {
     std::vector<WinRect> painted;
     std::vector<std::string> dropped;
     Point dropPoint;
-    void clear() {
+    void clear()
+    {
         messages.clear();
         params.clear();
     }
     int count(unsigned m) const { return static_cast<int>(std::count(messages.begin(), messages.end(), m)); }
-    std::pair<WParam, LParam> last(unsigned m) const {
+    std::pair<WParam, LParam> last(unsigned m) const
+    {
         for (size_t i = messages.size(); i-- > 0;)
             if (messages[i] == m) return params[i];
         return {0, 0};
@@ -37,7 +39,8 @@ struct Log {
 
 Log* g_log = nullptr;
 
-LResult testProc(WindowHandle w, unsigned m, WParam wp, LParam lp) {
+LResult testProc(WindowHandle w, unsigned m, WParam wp, LParam lp)
+{
     if (g_log) {
         g_log->messages.push_back(m);
         g_log->params.push_back({wp, lp});
@@ -68,7 +71,8 @@ LResult testProc(WindowHandle w, unsigned m, WParam wp, LParam lp) {
 
 class WindowTest : public ::testing::Test {
 protected:
-    void SetUp() override {
+    void SetUp() override
+    {
         ASSERT_TRUE(platformInitialise());
         g_log = &log;
         static bool registered = false;
@@ -82,12 +86,14 @@ protected:
             registered = true;
         }
     }
-    void TearDown() override {
+    void TearDown() override
+    {
         if (isWindow(win)) destroyWindow(win);
         processPendingMessages();
         g_log = nullptr;
     }
-    WindowHandle make(uint32_t style = WS_OVERLAPPEDWINDOW, int w = 200, int h = 150) {
+    WindowHandle make(uint32_t style = WS_OVERLAPPEDWINDOW, int w = 200, int h = 150)
+    {
         win = createWindowEx(0, "TestWindow", "t", style, 10, 10, w, h, nullptr, nullptr, &marker);
         return win;
     }
@@ -96,7 +102,8 @@ protected:
     int marker = 0;
 };
 
-TEST_F(WindowTest, CreationSendsSizeQueryBeforeNcCreateAndPassesTheParameter) {
+TEST_F(WindowTest, CreationSendsSizeQueryBeforeNcCreateAndPassesTheParameter)
+{
     ASSERT_TRUE(make());
     ASSERT_GE(log.messages.size(), 3u);
     EXPECT_EQ(log.messages[0], WM_GETMINMAXINFO);
@@ -112,13 +119,15 @@ TEST_F(WindowTest, CreationSendsSizeQueryBeforeNcCreateAndPassesTheParameter) {
     EXPECT_GT(r.width(), 0);
 }
 
-TEST_F(WindowTest, NcCreateAnsweredZeroFailsCreation) {
+TEST_F(WindowTest, NcCreateAnsweredZeroFailsCreation)
+{
     log.answerNcCreate = 0;
     EXPECT_EQ(make(), nullptr);
     EXPECT_EQ(log.count(WM_NCDESTROY), 1);
 }
 
-TEST_F(WindowTest, DestroySendsDestroyThenNcDestroyAndInvalidatesTheHandle) {
+TEST_F(WindowTest, DestroySendsDestroyThenNcDestroyAndInvalidatesTheHandle)
+{
     ASSERT_TRUE(make());
     log.clear();
     EXPECT_TRUE(destroyWindow(win));
@@ -130,7 +139,8 @@ TEST_F(WindowTest, DestroySendsDestroyThenNcDestroyAndInvalidatesTheHandle) {
     EXPECT_FALSE(postMessage(win, WM_USER, 0, 0));
 }
 
-TEST_F(WindowTest, MouseEventsArriveWithClassicPacking) {
+TEST_F(WindowTest, MouseEventsArriveWithClassicPacking)
+{
     ASSERT_TRUE(make());
     showWindow(win, SW_SHOW);
     processPendingMessages();
@@ -155,7 +165,8 @@ TEST_F(WindowTest, MouseEventsArriveWithClassicPacking) {
     EXPECT_EQ(static_cast<int16_t>(hiWord(wh.first)), -120);
 }
 
-TEST_F(WindowTest, CaptureRoutesMovesOutsideAndReportsItsLoss) {
+TEST_F(WindowTest, CaptureRoutesMovesOutsideAndReportsItsLoss)
+{
     ASSERT_TRUE(make());
     showWindow(win, SW_SHOW);
     processPendingMessages();
@@ -173,7 +184,8 @@ TEST_F(WindowTest, CaptureRoutesMovesOutsideAndReportsItsLoss) {
     EXPECT_EQ(log.count(WM_CAPTURECHANGED), 1);
 }
 
-TEST_F(WindowTest, KeysBecomeVirtualKeysWithCharacters) {
+TEST_F(WindowTest, KeysBecomeVirtualKeysWithCharacters)
+{
     ASSERT_TRUE(make());
     showWindow(win, SW_SHOW);
     setFocus(win);
@@ -188,7 +200,8 @@ TEST_F(WindowTest, KeysBecomeVirtualKeysWithCharacters) {
     simulateKey(win, VK_F1 + 3, true, false, false, true, nullptr);
     EXPECT_EQ(log.last(WM_SYSKEYDOWN).first, VK_F1 + 3);
     EXPECT_NE(log.last(WM_SYSKEYDOWN).second & (1L << 29), 0);
-    const unsigned keys[] = {VK_SPACE, VK_RETURN, VK_ESCAPE, VK_DELETE, VK_HOME, VK_LEFT, VK_NEXT, '7', 'Z', VK_OEM_COMMA, VK_OEM_MINUS, VK_TAB, VK_BACK};
+    const unsigned keys[] = {VK_SPACE, VK_RETURN, VK_ESCAPE,    VK_DELETE,    VK_HOME, VK_LEFT, VK_NEXT,
+                             '7',      'Z',       VK_OEM_COMMA, VK_OEM_MINUS, VK_TAB,  VK_BACK};
     for (unsigned vk : keys) {
         log.clear();
         simulateKey(win, vk, true, false, false, false, nullptr);
@@ -201,7 +214,8 @@ TEST_F(WindowTest, KeysBecomeVirtualKeysWithCharacters) {
     EXPECT_EQ(getKeyState(VK_SPACE) & 0x8000, 0);
 }
 
-TEST_F(WindowTest, ClickingAChildWindowLeavesTheFocusWithItsTopLevel) {
+TEST_F(WindowTest, ClickingAChildWindowLeavesTheFocusWithItsTopLevel)
+{
     ASSERT_TRUE(make());
     WindowHandle child = createWindowEx(0, "TestWindow", "", WS_CHILD | WS_VISIBLE, 5, 5, 50, 50, win,
                                         reinterpret_cast<MenuHandle>(static_cast<intptr_t>(3)), nullptr);
@@ -222,7 +236,8 @@ TEST_F(WindowTest, ClickingAChildWindowLeavesTheFocusWithItsTopLevel) {
     EXPECT_EQ(getFocus(), child);
 }
 
-TEST_F(WindowTest, PaintCopiesImagePixelsExactly) {
+TEST_F(WindowTest, PaintCopiesImagePixelsExactly)
+{
     log.handlePaint = true;
     // Bottom-up: the first row in memory is the bottom row of the picture.
     log.image = {0x00112233, 0x00445566, 0x778899aa, 0x00bbccdd};
@@ -235,14 +250,15 @@ TEST_F(WindowTest, PaintCopiesImagePixelsExactly) {
     ASSERT_EQ(h, 30);
     auto at = [&](int x, int y) { return px[static_cast<size_t>(y * w + x)]; };
     EXPECT_EQ(at(0, 0), 0x102030u);
-    EXPECT_EQ(at(5, 6), 0x8899aau);   // top-left of the picture is the second row in memory
+    EXPECT_EQ(at(5, 6), 0x8899aau);  // top-left of the picture is the second row in memory
     EXPECT_EQ(at(6, 6), 0xbbccddu);
     EXPECT_EQ(at(5, 7), 0x112233u);
     EXPECT_EQ(at(6, 7), 0x445566u);
     EXPECT_EQ(at(7, 7), 0x102030u);
 }
 
-TEST_F(WindowTest, InvalidatedRectanglesRepaintAtOnceOnRequest) {
+TEST_F(WindowTest, InvalidatedRectanglesRepaintAtOnceOnRequest)
+{
     log.handlePaint = true;
     log.image = {0, 0, 0, 0};
     ASSERT_TRUE(make(WS_POPUP, 40, 30));
@@ -265,7 +281,8 @@ TEST_F(WindowTest, InvalidatedRectanglesRepaintAtOnceOnRequest) {
     EXPECT_EQ(beginPaint(win, &ps), nullptr);
 }
 
-TEST_F(WindowTest, TimersFireUntilKilled) {
+TEST_F(WindowTest, TimersFireUntilKilled)
+{
     ASSERT_TRUE(make());
     ASSERT_TRUE(setTimer(win, 77, 5));
     for (int i = 0; i < 100 && log.count(WM_TIMER) < 2; ++i) processMessagesFor(5);
@@ -277,7 +294,8 @@ TEST_F(WindowTest, TimersFireUntilKilled) {
     EXPECT_EQ(log.count(WM_TIMER), 0);
 }
 
-TEST_F(WindowTest, PostFromWorkerThreadArrivesOnUiThread) {
+TEST_F(WindowTest, PostFromWorkerThreadArrivesOnUiThread)
+{
     ASSERT_TRUE(make());
     std::thread::id ui = std::this_thread::get_id();
     std::thread worker([this]() {
@@ -290,11 +308,14 @@ TEST_F(WindowTest, PostFromWorkerThreadArrivesOnUiThread) {
     // In order.
     int expect = 0;
     for (size_t i = 0; i < log.messages.size(); ++i)
-        if (log.messages[i] == WM_USER + 5) { EXPECT_EQ(log.params[i].first, static_cast<WParam>(expect++)); }
+        if (log.messages[i] == WM_USER + 5) {
+            EXPECT_EQ(log.params[i].first, static_cast<WParam>(expect++));
+        }
     EXPECT_EQ(std::this_thread::get_id(), ui);
 }
 
-TEST_F(WindowTest, SizeMoveAndCloseMessages) {
+TEST_F(WindowTest, SizeMoveAndCloseMessages)
+{
     ASSERT_TRUE(make());
     showWindow(win, SW_SHOW);
     processPendingMessages();
@@ -318,7 +339,8 @@ TEST_F(WindowTest, SizeMoveAndCloseMessages) {
     EXPECT_FALSE(isWindow(win));
 }
 
-TEST_F(WindowTest, WindowScrollBarsTakeClientSpaceAndReportActions) {
+TEST_F(WindowTest, WindowScrollBarsTakeClientSpaceAndReportActions)
+{
     ASSERT_TRUE(make(WS_OVERLAPPEDWINDOW | WS_HSCROLL | WS_VSCROLL, 200, 150));
     showWindow(win, SW_SHOW);
     WinRect before;
@@ -335,10 +357,11 @@ TEST_F(WindowTest, WindowScrollBarsTakeClientSpaceAndReportActions) {
     EXPECT_EQ(si.page, 10u);
 }
 
-TEST_F(WindowTest, ActivationNamesTheOtherWindow) {
+TEST_F(WindowTest, ActivationNamesTheOtherWindow)
+{
     ASSERT_TRUE(make());
-    WindowHandle second = createWindowEx(0, "TestWindow", "2", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 300, 10, 100, 100,
-                                         nullptr, nullptr, nullptr);
+    WindowHandle second = createWindowEx(0, "TestWindow", "2", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 300, 10, 100,
+                                         100, nullptr, nullptr, nullptr);
     ASSERT_TRUE(second);
     showWindow(win, SW_SHOW);
     setForegroundWindow(win);
@@ -361,7 +384,8 @@ TEST_F(WindowTest, ActivationNamesTheOtherWindow) {
     destroyWindow(second);
 }
 
-TEST_F(WindowTest, StyleChangesTakeEffect) {
+TEST_F(WindowTest, StyleChangesTakeEffect)
+{
     ASSERT_TRUE(make(WS_OVERLAPPEDWINDOW | WS_VSCROLL, 200, 150));
     showWindow(win, SW_SHOW);
     setScrollRange(win, SB_VERT, 0, 1000, 10, false);
@@ -375,7 +399,8 @@ TEST_F(WindowTest, StyleChangesTakeEffect) {
     EXPECT_TRUE(isWindowVisible(win));
 }
 
-TEST_F(WindowTest, DroppedFilesReachWindowsThatAcceptThem) {
+TEST_F(WindowTest, DroppedFilesReachWindowsThatAcceptThem)
+{
     ASSERT_TRUE(make());
     showWindow(win, SW_SHOW);
     dragAcceptFiles(win, true);
@@ -393,13 +418,15 @@ TEST_F(WindowTest, DroppedFilesReachWindowsThatAcceptThem) {
     EXPECT_EQ(log.count(WM_DROPFILES), 1);
 }
 
-TEST(TickCount, Advances) {
+TEST(TickCount, Advances)
+{
     uint32_t a = getTickCount();
     std::this_thread::sleep_for(std::chrono::milliseconds(3));
     EXPECT_GE(static_cast<uint32_t>(getTickCount() - a), 2u);
 }
 
-TEST(KeyNames, CommonKeys) {
+TEST(KeyNames, CommonKeys)
+{
     char buf[32];
     getKeyNameText('A', buf, sizeof buf);
     EXPECT_STREQ(buf, "A");
@@ -411,14 +438,16 @@ TEST(KeyNames, CommonKeys) {
     EXPECT_STREQ(buf, "Ct");
 }
 
-TEST(TextCodec, ShiftJisAndUiTextRoundTrip) {
+TEST(TextCodec, ShiftJisAndUiTextRoundTrip)
+{
     const std::string sjis = "\x83\x8C\x83\x43\x83\x84";  // レイヤ
     EXPECT_EQ(sjisToUi(sjis), "レイヤ");
     EXPECT_EQ(uiToSjis("レイヤ"), sjis);
     EXPECT_EQ(sjisToUi("\x83"), "?");  // a lone lead byte does not vanish silently
 }
 
-TEST(Monitors, LargestSizeAndWorkArea) {
+TEST(Monitors, LargestSizeAndWorkArea)
+{
     ASSERT_TRUE(platformInitialise());
     int w = 0, h = 0;
     ASSERT_TRUE(getLargestMonitorSize(&w, &h));
@@ -432,7 +461,8 @@ TEST(Monitors, LargestSizeAndWorkArea) {
 }  // namespace
 
 namespace {
-TEST(MessageLoop, QuitEndsTheLoopWithItsCode) {
+TEST(MessageLoop, QuitEndsTheLoopWithItsCode)
+{
     ASSERT_TRUE(platformInitialise());
     postQuitMessage(7);
     EXPECT_EQ(runMessageLoop(), 7);

@@ -37,11 +37,10 @@ void sweep(const char* what, Op op, Check checkAfterFailure, Prepare prepare)
         bool exhausted = gAllocationsLeft == 0;
         gAllocationsLeft = -1;
         ASSERT_FALSE(threw) << what << ": exception with allocation " << n << " failing";
-        if (!ok)
-            checkAfterFailure();
+        if (!ok) checkAfterFailure();
         if (!exhausted) {
             EXPECT_TRUE(ok) << what;
-            return;   // no allocation was refused: done
+            return;  // no allocation was refused: done
         }
     }
     ADD_FAILURE() << what << ": did not finish";
@@ -65,14 +64,15 @@ TEST(AllocationFailure, RecentFiles)
         "addToRecentList",
         [&] { return addToRecentList(changed, "/second/path/that/is/long/enough/to/need/memory.lnt"); },
         [&] {
-            for (int i = 0; i < kRecentFileCount; ++i)
-                EXPECT_EQ(changed.entries[i], list.entries[i]) << i;
+            for (int i = 0; i < kRecentFileCount; ++i) EXPECT_EQ(changed.entries[i], list.entries[i]) << i;
         },
         [&] { changed = list; });
     sweep(
-        "addRecentFile", [&] { return addRecentFile(ini, "/second/path/that/is/long/enough/to/need/memory.lnt"); },
+        "addRecentFile",
+        [&] { return addRecentFile(ini, "/second/path/that/is/long/enough/to/need/memory.lnt"); },
         [&] { EXPECT_EQ(readBytes(ini), before); }, [&] { writeBytes(ini, before); });
-    sweep("recentFileEntry", [&] { return !recentFileEntry(ini, 0).empty() || true; }, [] {});
+    sweep(
+        "recentFileEntry", [&] { return !recentFileEntry(ini, 0).empty() || true; }, [] {});
 }
 
 TEST(AllocationFailure, SettingsFile)
@@ -88,12 +88,16 @@ TEST(AllocationFailure, SettingsFile)
     sweep(
         "saveSettings", [&] { return saveSettings(path, s, w); }, [&] { EXPECT_EQ(readBytes(path), before); },
         [&] { writeBytes(path, before); });
-    sweep("settingsFileText", [&] { return !settingsFileText(s, w).empty(); }, [] {});
-    sweep("loadSettings", [&] {
-        AppSettings r;
-        WindowPlacementRecord rw;
-        return loadSettings(path, r, rw) && r.OpenDir == s.OpenDir && r.UndoCnt == 99;
-    }, [] {});
+    sweep(
+        "settingsFileText", [&] { return !settingsFileText(s, w).empty(); }, [] {});
+    sweep(
+        "loadSettings",
+        [&] {
+            AppSettings r;
+            WindowPlacementRecord rw;
+            return loadSettings(path, r, rw) && r.OpenDir == s.OpenDir && r.UndoCnt == 99;
+        },
+        [] {});
 }
 
 TEST(AllocationFailure, DataFiles)
@@ -104,18 +108,32 @@ TEST(AllocationFailure, DataFiles)
     const std::string sizesPath = dir.file("slist.dat");
     static TipSet set{};
     installBuiltinTipSet(set);
-    sweep("saveTipSet", [&] { set.modified = true; return saveTipSet(tips, set); },
-          [&] { EXPECT_TRUE(set.modified); });
-    sweep("loadTipSet", [&] { return loadTipSet(tips, set); }, [] {});
+    sweep(
+        "saveTipSet",
+        [&] {
+            set.modified = true;
+            return saveTipSet(tips, set);
+        },
+        [&] { EXPECT_TRUE(set.modified); });
+    sweep(
+        "loadTipSet", [&] { return loadTipSet(tips, set); }, [] {});
     static BrushList list{};
     installBuiltinBrushList(list);
-    sweep("saveBrushList", [&] { return saveBrushList(brushes, list); }, [] {});
-    sweep("loadBrushList", [&] { return loadBrushList(brushes, list); }, [] {});
+    sweep(
+        "saveBrushList", [&] { return saveBrushList(brushes, list); }, [] {});
+    sweep(
+        "loadBrushList", [&] { return loadBrushList(brushes, list); }, [] {});
     SizeList sizes;
-    for (int i = 0; i < 30; ++i)
-        sizes.append(i + 1, 9);
-    sweep("SizeList::save", [&] { sizes.setModified(true); return sizes.save(sizesPath); }, [] {});
-    sweep("SizeList::load", [&] { return sizes.load(sizesPath) && sizes.count() == 30; }, [] {});
+    for (int i = 0; i < 30; ++i) sizes.append(i + 1, 9);
+    sweep(
+        "SizeList::save",
+        [&] {
+            sizes.setModified(true);
+            return sizes.save(sizesPath);
+        },
+        [] {});
+    sweep(
+        "SizeList::load", [&] { return sizes.load(sizesPath) && sizes.count() == 30; }, [] {});
 }
 
-} // namespace
+}  // namespace

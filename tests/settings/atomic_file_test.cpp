@@ -27,7 +27,7 @@ TEST(AtomicFile, FailedWriteKeepsOldFile)
     TempDir dir;
     std::string path = dir.file("config.ini");
     writeBytes(path, "previous");
-    std::string big(200000, 'x');   // more than the writer's buffer
+    std::string big(200000, 'x');  // more than the writer's buffer
     for (long long limit : {0LL, 10LL, 70000LL, 199999LL}) {
         FaultGuard fault(limit);
         EXPECT_FALSE(writeFileAtomically(path, big.data(), big.size())) << limit;
@@ -63,7 +63,7 @@ TEST(AtomicFile, PatchingAndAbandoning)
         ASSERT_TRUE(out.open(path));
         out.write("AB????CD", 8);
         EXPECT_TRUE(out.writeAt(2, "1234", 4));
-        EXPECT_FALSE(out.writeAt(6, "xyz", 3));   // past the end: refused, and the file fails
+        EXPECT_FALSE(out.writeAt(6, "xyz", 3));  // past the end: refused, and the file fails
         EXPECT_FALSE(out.commit());
     }
     EXPECT_FALSE(std::filesystem::exists(path));
@@ -76,7 +76,7 @@ TEST(AtomicFile, PatchingAndAbandoning)
     }
     EXPECT_EQ(readBytes(path), "AB1234CD");
     {
-        AtomicFileWriter out;   // destroyed without commit: nothing changes
+        AtomicFileWriter out;  // destroyed without commit: nothing changes
         ASSERT_TRUE(out.open(path));
         out.write("zz", 2);
     }
@@ -106,7 +106,7 @@ TEST(AtomicFile, NewFileFollowsUmaskAndWritersDoNotCollide)
     bool written = writeFileAtomically(dir.file("new.ini"), "n", 1);
     mode_t during = ::umask(old);
     ASSERT_TRUE(written);
-    EXPECT_EQ(during, 027u);   // the umask is left as it was
+    EXPECT_EQ(during, 027u);  // the umask is left as it was
     struct stat st;
     ASSERT_EQ(::stat(dir.file("new.ini").c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 0777, 0640u);
@@ -120,8 +120,7 @@ TEST(AtomicFile, NewFileFollowsUmaskAndWritersDoNotCollide)
         writers[i].write(text.data(), text.size());
     }
     EXPECT_EQ(entryCount(dir.path()), 1 + 8);
-    for (int i = 0; i < 8; ++i)
-        EXPECT_TRUE(writers[i].commit()) << i;
+    for (int i = 0; i < 8; ++i) EXPECT_TRUE(writers[i].commit()) << i;
     EXPECT_EQ(readBytes(path), "writer 7");
     EXPECT_EQ(entryCount(dir.path()), 2);
 }
@@ -140,4 +139,4 @@ TEST(AtomicFile, ReadOnlyFileIsNotReplaced)
     EXPECT_EQ(readBytes(path), "new");
 }
 
-} // namespace
+}  // namespace

@@ -14,7 +14,7 @@
 
 namespace {
 
-const char kPen[] = "\x83\x79\x83\x93";                  // ペン
+const char kPen[] = "\x83\x79\x83\x93";                     // ペン
 const char kEraser[] = "\x8F\xC1\x82\xB5\x83\x53\x83\x80";  // 消しゴム
 
 std::string listHeader(int count)
@@ -44,8 +44,7 @@ TEST(BrushListFile, MissingFileGivesBuiltInListAndSaveWrites903Bytes)
     EXPECT_FALSE(loadBrushList(dir.file("blist.dat"), list));
     EXPECT_STREQ(list.entries[0].name, kPen);
     EXPECT_STREQ(list.entries[1].name, kEraser);
-    for (int i = 2; i < kBrushCount; ++i)
-        EXPECT_STREQ(list.entries[i].name, "---") << i;
+    for (int i = 2; i < kBrushCount; ++i) EXPECT_STREQ(list.entries[i].name, "---") << i;
 
     ASSERT_TRUE(saveBrushList(dir.file("blist.dat"), list));
     std::string bytes = readBytes(dir.file("blist.dat"));
@@ -63,7 +62,8 @@ TEST(BrushListFile, PartialCountReplacesOnlyThoseEntries)
     TempDir dir;
     BrushList list{};
     installBuiltinBrushList(list);
-    writeBytes(dir.file("blist.dat"), listHeader(2) + entryBytes(sampleEntry("A", 11)) + entryBytes(sampleEntry("B", 22)));
+    writeBytes(dir.file("blist.dat"),
+               listHeader(2) + entryBytes(sampleEntry("A", 11)) + entryBytes(sampleEntry("B", 22)));
     ASSERT_TRUE(loadBrushList(dir.file("blist.dat"), list));
     EXPECT_STREQ(list.entries[0].name, "A");
     EXPECT_EQ(list.entries[1].size, 22);
@@ -72,7 +72,7 @@ TEST(BrushListFile, PartialCountReplacesOnlyThoseEntries)
     BrushList zero{};
     writeBytes(dir.file("blist.dat"), listHeader(0));
     ASSERT_TRUE(loadBrushList(dir.file("blist.dat"), zero));
-    EXPECT_EQ(zero.entries[0].size, 0);   // nothing read, nothing installed
+    EXPECT_EQ(zero.entries[0].size, 0);  // nothing read, nothing installed
 }
 
 TEST(BrushListFile, RejectedFilesInstallTheBuiltInList)
@@ -108,7 +108,7 @@ TEST(BrushListFile, UnterminatedNameIsCutOnCharacterBoundary)
     TempDir dir;
     BrushEntry e = sampleEntry("A", 50);
     // "A" then seven double-byte characters: 15 bytes, and a lead byte in byte 15.
-    const char name[16] = {'A', '\x83', '\x79', '\x83', '\x79', '\x83', '\x79', '\x83',
+    const char name[16] = {'A',    '\x83', '\x79', '\x83', '\x79', '\x83', '\x79', '\x83',
                            '\x79', '\x83', '\x79', '\x83', '\x79', '\x83', '\x79', '\x83'};
     std::memcpy(e.name, name, 16);
     writeBytes(dir.file("blist.dat"), listHeader(1) + entryBytes(e));
@@ -118,7 +118,7 @@ TEST(BrushListFile, UnterminatedNameIsCutOnCharacterBoundary)
     EXPECT_EQ(std::memcmp(list.entries[0].name, name, 15), 0);
     EXPECT_EQ(list.entries[0].size, 50);
 
-    std::memcpy(e.name, "ABCDEFGHIJKLMN\x83\x79", 16);   // the last character does not fit
+    std::memcpy(e.name, "ABCDEFGHIJKLMN\x83\x79", 16);  // the last character does not fit
     writeBytes(dir.file("blist.dat"), listHeader(1) + entryBytes(e));
     ASSERT_TRUE(loadBrushList(dir.file("blist.dat"), list));
     EXPECT_STREQ(list.entries[0].name, "ABCDEFGHIJKLMN");
@@ -133,9 +133,9 @@ std::string tipFile(int count, const std::string& stream, long long declaredSize
         std::snprintf(name, sizeof name, "tip%d", i);
         s.append(name, 16);
     }
-    uint32_t c = declaredSize < 0 ? static_cast<uint32_t>(stream.size()) : static_cast<uint32_t>(declaredSize);
-    for (int i = 0; i < 4; ++i)
-        s += static_cast<char>((c >> (8 * i)) & 0xFF);
+    uint32_t c =
+        declaredSize < 0 ? static_cast<uint32_t>(stream.size()) : static_cast<uint32_t>(declaredSize);
+    for (int i = 0; i < 4; ++i) s += static_cast<char>((c >> (8 * i)) & 0xFF);
     return s + stream;
 }
 
@@ -143,7 +143,8 @@ std::string deflateBytes(const std::string& raw)
 {
     uLongf size = compressBound(raw.size());
     std::string out(size, '\0');
-    compress2(reinterpret_cast<Bytef*>(out.data()), &size, reinterpret_cast<const Bytef*>(raw.data()), raw.size(), 6);
+    compress2(reinterpret_cast<Bytef*>(out.data()), &size, reinterpret_cast<const Bytef*>(raw.data()),
+              raw.size(), 6);
     out.resize(size);
     return out;
 }
@@ -194,7 +195,7 @@ TEST(TipSetFile, PartialCountKeepsOtherTips)
     EXPECT_FALSE(set.modified);
     EXPECT_STREQ(set.tips[1].name, "tip1");
     EXPECT_EQ(set.tips[1].texels[9999], 0x11);
-    EXPECT_STREQ(set.tips[2].name, "\x83\x75\x83\x89\x83\x56");   // ブラシ, untouched
+    EXPECT_STREQ(set.tips[2].name, "\x83\x75\x83\x89\x83\x56");  // ブラシ, untouched
 
     // No tips at all: an empty stream, and every tip stays as it was.
     writeBytes(path, tipFile(0, deflateBytes("")));
@@ -238,7 +239,7 @@ TEST(TipSetFile, RejectedFilesInstallTheBuiltInSet)
         EXPECT_EQ(set.tips[0].texels[50 * 100 + 50], 255) << c.what;
         EXPECT_STREQ(set.tips[15].name, "------") << c.what;
     }
-    writeBytes(path, tipFile(1, good, static_cast<long long>(good.size()) + 1000));   // larger C is fine
+    writeBytes(path, tipFile(1, good, static_cast<long long>(good.size()) + 1000));  // larger C is fine
     TipSet set{};
     EXPECT_TRUE(loadTipSet(path, set));
     EXPECT_EQ(set.tips[0].texels[0], 0x22);
@@ -255,12 +256,12 @@ TEST(BrushDataFiles, FailedSaveKeepsOldFileAndModifiedMark)
     installBuiltinTipSet(set);
     BrushList list{};
     installBuiltinBrushList(list);
-    for (long long limit : {0LL, 100LL, 300LL}) {   // in the header, the names, the texel stream
+    for (long long limit : {0LL, 100LL, 300LL}) {  // in the header, the names, the texel stream
         setAtomicWriteFaultForTesting(limit);
         EXPECT_FALSE(saveTipSet(tips, set)) << limit;
         EXPECT_FALSE(saveBrushList(brushes, list)) << limit;
         setAtomicWriteFaultForTesting(-1);
-        EXPECT_TRUE(set.modified) << limit;   // still to be written
+        EXPECT_TRUE(set.modified) << limit;  // still to be written
         EXPECT_EQ(readBytes(tips), "old tips") << limit;
         EXPECT_EQ(readBytes(brushes), "old list") << limit;
     }
@@ -278,4 +279,4 @@ TEST(BrushDataFiles, FailedSaveKeepsOldFileAndModifiedMark)
     EXPECT_TRUE(std::filesystem::is_directory(tips));
 }
 
-} // namespace
+}  // namespace

@@ -12,40 +12,41 @@ namespace {
 TEST(IniFile, LookupRules)
 {
     IniFile ini;
-    ASSERT_TRUE(ini.loadText("[Env]extra text\r\n"
-                             "A=1\r\n"
-                             " B=2\r\n"
-                             "C =3\r\n"
-                             "D=  12ab\r\n"
-                             "E=\r\n"
-                             "F=x y \r\n"
-                             "A=99\r\n"
-                             "G=-42\n"
-                             "H=+7\r"
-                             "I=abc\r\n"
-                             "[Other]\r\n"
-                             "J=5\r\n"
-                             "[Env]\r\n"
-                             "K=6"));
+    ASSERT_TRUE(
+        ini.loadText("[Env]extra text\r\n"
+                     "A=1\r\n"
+                     " B=2\r\n"
+                     "C =3\r\n"
+                     "D=  12ab\r\n"
+                     "E=\r\n"
+                     "F=x y \r\n"
+                     "A=99\r\n"
+                     "G=-42\n"
+                     "H=+7\r"
+                     "I=abc\r\n"
+                     "[Other]\r\n"
+                     "J=5\r\n"
+                     "[Env]\r\n"
+                     "K=6"));
     ini.selectSection("Env");
     ASSERT_TRUE(ini.sectionSelected());
-    EXPECT_EQ(ini.getNumber("A", -1), 1);           // first of two equal keys
-    EXPECT_EQ(ini.getNumber("B", -1), -1);          // space before the key
-    EXPECT_EQ(ini.getNumber("C", -1), -1);          // space before "="
+    EXPECT_EQ(ini.getNumber("A", -1), 1);   // first of two equal keys
+    EXPECT_EQ(ini.getNumber("B", -1), -1);  // space before the key
+    EXPECT_EQ(ini.getNumber("C", -1), -1);  // space before "="
     EXPECT_EQ(ini.getNumber("D", -1), 12);
     EXPECT_EQ(ini.getText("E", "def"), "");
     EXPECT_EQ(ini.getNumber("E", -1), 0);
     EXPECT_EQ(ini.getText("F", ""), "x y ");
     EXPECT_EQ(ini.getNumber("G", 0), -42);
-    EXPECT_EQ(ini.getNumber("H", 0), 7);            // lone CR ends a line
-    EXPECT_EQ(ini.getNumber("I", 5), 0);            // not a number: 0, not the default
-    EXPECT_EQ(ini.getNumber("J", -1), -1);          // next section
-    EXPECT_EQ(ini.getNumber("K", -1), -1);          // second [Env] is never seen
+    EXPECT_EQ(ini.getNumber("H", 0), 7);    // lone CR ends a line
+    EXPECT_EQ(ini.getNumber("I", 5), 0);    // not a number: 0, not the default
+    EXPECT_EQ(ini.getNumber("J", -1), -1);  // next section
+    EXPECT_EQ(ini.getNumber("K", -1), -1);  // second [Env] is never seen
     EXPECT_EQ(ini.getText("missing", "dflt"), "dflt");
 
     ini.selectSection("Other");
     EXPECT_EQ(ini.getNumber("J", -1), 5);
-    ini.selectSection("env");                       // case differs
+    ini.selectSection("env");  // case differs
     EXPECT_FALSE(ini.sectionSelected());
     EXPECT_EQ(ini.getNumber("A", -3), -3);
 }
@@ -59,7 +60,7 @@ TEST(IniFile, LineBreaksAndLastLine)
     EXPECT_EQ(ini.getNumber("A", 0), 1);
     EXPECT_EQ(ini.getNumber("B", 0), 2);
     EXPECT_EQ(ini.getNumber("C", 0), 3);
-    EXPECT_EQ(ini.getNumber("D", 0), 4);            // no line end after the last line
+    EXPECT_EQ(ini.getNumber("D", 0), 4);  // no line end after the last line
 }
 
 TEST(IniFile, NumberedAndWrappingNumbers)
@@ -70,7 +71,7 @@ TEST(IniFile, NumberedAndWrappingNumbers)
     EXPECT_EQ(ini.getNumbered(0, -1), 10);
     EXPECT_EQ(ini.getNumbered(1, -1), INT32_MIN);
     EXPECT_EQ(ini.getNumbered(2, 0), -1);
-    EXPECT_EQ(ini.getNumbered(3, 0), 1661992959);   // wraps modulo 2^32
+    EXPECT_EQ(ini.getNumbered(3, 0), 1661992959);  // wraps modulo 2^32
     EXPECT_EQ(ini.getNumbered(4, 77), 77);
 }
 
@@ -82,7 +83,7 @@ TEST(IniFile, FixedFieldCutsOnCharacterBoundary)
     ini.selectSection("T");
     char field[16];
     ini.getTextField("F", field, sizeof field, "");
-    EXPECT_STREQ(field, "0123456789あ");        // 13 bytes: the next character would need 16
+    EXPECT_STREQ(field, "0123456789あ");  // 13 bytes: the next character would need 16
     ini.getTextField("nothing", field, sizeof field, "dflt");
     EXPECT_STREQ(field, "dflt");
 }
@@ -95,7 +96,7 @@ TEST(IniFile, HostileFiles)
     writeBytes(dir.file("empty.ini"), "");
     EXPECT_FALSE(ini.load(dir.file("empty.ini")));
     EXPECT_EQ(ini.lineCount(), 0u);
-    EXPECT_FALSE(ini.load(dir.path()));             // a directory
+    EXPECT_FALSE(ini.load(dir.path()));  // a directory
     ini.selectSection("Env");
     EXPECT_EQ(ini.getNumber("A", 3), 3);
 
@@ -103,7 +104,7 @@ TEST(IniFile, HostileFiles)
     std::string text = "[Env]\r\nLong=" + std::string(1 << 20, 'z') + "\r\n";
     for (int i = 0; i < 4096; ++i) {
         char c = static_cast<char>((i * 37) & 0xFF);
-        text += c == '[' ? ']' : c;   // a "[" at a line start would end the section
+        text += c == '[' ? ']' : c;  // a "[" at a line start would end the section
     }
     static const char tail[] = "\r\nA=5\r\nZ=1\0hidden=2\r\nY=3\0";
     text += std::string(tail, sizeof tail - 1);
@@ -113,7 +114,7 @@ TEST(IniFile, HostileFiles)
     EXPECT_EQ(ini.getText("Long", "").size(), 1u << 20);
     EXPECT_EQ(ini.getNumber("A", 0), 5);
     EXPECT_EQ(ini.getNumber("Y", 0), 3);
-    EXPECT_EQ(ini.getNumber("hidden", 0), 0);       // text after a zero byte is not seen
+    EXPECT_EQ(ini.getNumber("hidden", 0), 0);  // text after a zero byte is not seen
 
     // Oversized files are not read at all.
     writeBytes(dir.file("huge.ini"), "[Env]\r\nA=1\r\n" + std::string(IniFile::kMaxFileSize, '\n'));
@@ -133,8 +134,7 @@ TEST(IniFile, LargeSectionKeepsFirstOccurrences)
     ASSERT_TRUE(ini.loadText(text));
     ini.selectSection("S");
     EXPECT_EQ(ini.sectionEntries().size(), 20000u);
-    for (int i : {0, 1, 9999, 14321, 19999})
-        EXPECT_EQ(ini.getNumber("k" + std::to_string(i), -7), i);
+    for (int i : {0, 1, 9999, 14321, 19999}) EXPECT_EQ(ini.getNumber("k" + std::to_string(i), -7), i);
     EXPECT_EQ(ini.getNumber("k20000", -7), -7);
     EXPECT_EQ(ini.sectionEntries()[12345].first, "k12345");
     ini.selectSection("T");
@@ -157,4 +157,4 @@ TEST(IniWriter, Lines)
     EXPECT_EQ(readBytes(dir.file("w.ini")), out.data());
 }
 
-} // namespace
+}  // namespace

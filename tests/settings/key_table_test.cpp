@@ -27,24 +27,23 @@ KeyTable defaults()
 TEST(KeyTable, BuiltInDefaults)
 {
     KeyTable t = loadFrom("[Env]\r\nA=1\r\n");
-    static const int commandStarts[7][2] = {{0, 0x00}, {9, 0x20}, {13, 0x40}, {24, 0x60},
+    static const int commandStarts[7][2] = {{0, 0x00},  {9, 0x20},  {13, 0x40}, {24, 0x60},
                                             {35, 0x80}, {42, 0xA0}, {51, 0xC0}};
     for (int c = 0; c < 7; ++c) {
         int end = c == 6 ? KeyTable::kCount : commandStarts[c + 1][0];
         for (int pos = commandStarts[c][0]; pos < end; ++pos)
-            EXPECT_EQ(KeyTable::commandOf(t.entries[pos]), commandStarts[c][1] + pos - commandStarts[c][0]) << pos;
+            EXPECT_EQ(KeyTable::commandOf(t.entries[pos]), commandStarts[c][1] + pos - commandStarts[c][0])
+                << pos;
     }
-    EXPECT_EQ(t.keyForCommand(0x46), 0x26);   // zoom in: Up
-    EXPECT_EQ(t.keyForCommand(0x47), 0x28);   // zoom out: Down
+    EXPECT_EQ(t.keyForCommand(0x46), 0x26);  // zoom in: Up
+    EXPECT_EQ(t.keyForCommand(0x47), 0x28);  // zoom out: Down
     const int dragKeys[11] = {0x60, 0x4C, 0x42, 0x45, 0x54, 0x5A, 0x43, 0, 0x50, 0, 0};
     EXPECT_EQ(t.dragBlock, 24);
-    for (int i = 0; i < 11; ++i)
-        EXPECT_EQ(KeyTable::keyOf(t.entries[t.dragBlock + i]), dragKeys[i]) << i;
+    for (int i = 0; i < 11; ++i) EXPECT_EQ(KeyTable::keyOf(t.entries[t.dragBlock + i]), dragKeys[i]) << i;
     int assigned = 0;
-    for (std::uint16_t e : t.entries)
-        assigned += KeyTable::keyOf(e) != 0;
+    for (std::uint16_t e : t.entries) assigned += KeyTable::keyOf(e) != 0;
     EXPECT_EQ(assigned, 10);
-    EXPECT_EQ(kDefaultKeyTableData[38], 0x26);   // position 19 little-endian
+    EXPECT_EQ(kDefaultKeyTableData[38], 0x26);  // position 19 little-endian
     EXPECT_EQ(kDefaultKeyTableData[39], 0x46);
 }
 
@@ -67,17 +66,17 @@ TEST(KeyTable, OverlayFromKeySection)
         std::uint16_t expected;
     };
     const Case cases[] = {
-        {"[Key]\r\ncnt=1\r\n0=7936\r\n", -1, 0},                        // 0x1F00: no such command
-        {"[Key]\r\ncnt=1\r\n0=-1\r\n", -1, 0},                          // -1 is skipped
-        {"[Key]\r\ncnt=1\r\n0=70000\r\n", -1, 0},                       // command byte 273
-        {"[Key]\r\ncnt=1\r\n0=-300\r\n", -1, 0},                        // negative command
-        {"[Key]\r\ncnt=1\r\n0=65\r\n", 0, 0x0041},                      // pen tool on A
+        {"[Key]\r\ncnt=1\r\n0=7936\r\n", -1, 0},                         // 0x1F00: no such command
+        {"[Key]\r\ncnt=1\r\n0=-1\r\n", -1, 0},                           // -1 is skipped
+        {"[Key]\r\ncnt=1\r\n0=70000\r\n", -1, 0},                        // command byte 273
+        {"[Key]\r\ncnt=1\r\n0=-300\r\n", -1, 0},                         // negative command
+        {"[Key]\r\ncnt=1\r\n0=65\r\n", 0, 0x0041},                       // pen tool on A
         {"[Key]\r\ncnt=2\r\n0=65\r\n1=abc\r\n", 0, 0x0000},              // "abc" reads 0: pen tool, no key
-        {"[Key]\r\ncnt=2\r\n1=16449\r\n0=16385\r\n", 13, 0x4041},       // any order, later index wins
-        {"[Key]\r\ncnt=1\r\n0=16449\r\n1=16385\r\n", 13, 0x4041},       // "1" lies beyond cnt
-        {"[Key]\r\ncnt=3\r\n2=24648\r\n", 24, 0x6048},                  // gaps are skipped
-        {"[Key]\r\n0=24648\r\n", -1, 0},                                // no cnt: nothing read
-        {"[Key]\r\ncnt=2000000000\r\n00=24648\r\n+1=24648\r\n", -1, 0}, // keys not spelt "%d"
+        {"[Key]\r\ncnt=2\r\n1=16449\r\n0=16385\r\n", 13, 0x4041},        // any order, later index wins
+        {"[Key]\r\ncnt=1\r\n0=16449\r\n1=16385\r\n", 13, 0x4041},        // "1" lies beyond cnt
+        {"[Key]\r\ncnt=3\r\n2=24648\r\n", 24, 0x6048},                   // gaps are skipped
+        {"[Key]\r\n0=24648\r\n", -1, 0},                                 // no cnt: nothing read
+        {"[Key]\r\ncnt=2000000000\r\n00=24648\r\n+1=24648\r\n", -1, 0},  // keys not spelt "%d"
     };
     for (const Case& c : cases) {
         KeyTable k = loadFrom(c.text);
@@ -113,8 +112,7 @@ TEST(KeyTable, SaveWritesAllEntries)
     IniWriter out2;
     writeKeyTable(changed, out2);
     KeyTable back = loadFrom(out2.data());
-    for (int i = 0; i < KeyTable::kCount; ++i)
-        EXPECT_EQ(back.entries[i], changed.entries[i]) << i;
+    for (int i = 0; i < KeyTable::kCount; ++i) EXPECT_EQ(back.entries[i], changed.entries[i]) << i;
 }
 
-} // namespace
+}  // namespace

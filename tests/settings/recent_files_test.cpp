@@ -11,8 +11,7 @@ RecentFileList listOf(std::initializer_list<const char*> paths)
 {
     RecentFileList l;
     int i = 0;
-    for (const char* p : paths)
-        l.entries[i++] = p;
+    for (const char* p : paths) l.entries[i++] = p;
     return l;
 }
 
@@ -31,20 +30,19 @@ TEST(RecentFiles, AddRules)
     ASSERT_TRUE(addToRecentList(l, "d"));
     expectList(l, {"d", "a", "b", "c", "e", "f", "g", "h", "i", "j"});
 
-    ASSERT_TRUE(addToRecentList(l, "new"));   // an eleventh path drops the oldest
+    ASSERT_TRUE(addToRecentList(l, "new"));  // an eleventh path drops the oldest
     expectList(l, {"new", "d", "a", "b", "c", "e", "f", "g", "h", "i"});
 
-    ASSERT_TRUE(addToRecentList(l, "i"));     // the last entry itself
+    ASSERT_TRUE(addToRecentList(l, "i"));  // the last entry itself
     expectList(l, {"i", "new", "d", "a", "b", "c", "e", "f", "g", "h"});
 
-    ASSERT_TRUE(addToRecentList(l, "I"));     // file names are case-sensitive here
+    ASSERT_TRUE(addToRecentList(l, "I"));  // file names are case-sensitive here
     expectList(l, {"I", "i", "new", "d", "a", "b", "c", "e", "f", "g"});
 
     RecentFileList before = l;
     EXPECT_FALSE(addToRecentList(l, ""));
     EXPECT_FALSE(addToRecentList(l, "/tmp/a\nb"));
-    for (int i = 0; i < kRecentFileCount; ++i)
-        EXPECT_EQ(l.entries[i], before.entries[i]);
+    for (int i = 0; i < kRecentFileCount; ++i) EXPECT_EQ(l.entries[i], before.entries[i]);
 }
 
 TEST(RecentFiles, VisibleEntriesStopAtFirstEmpty)
@@ -61,8 +59,9 @@ TEST(RecentFiles, FileRoundTrip)
     EXPECT_EQ(recentFileEntry(ini, 0), "");
     ASSERT_TRUE(addRecentFile(ini, "/home/u/一.lnt"));
     ASSERT_TRUE(addRecentFile(ini, "/home/u/two words.png"));
-    EXPECT_EQ(readBytes(ini), "[File]\r\n0=/home/u/two words.png\r\n1=/home/u/一.lnt\r\n2=\r\n3=\r\n4=\r\n"
-                              "5=\r\n6=\r\n7=\r\n8=\r\n9=\r\n");
+    EXPECT_EQ(readBytes(ini),
+              "[File]\r\n0=/home/u/two words.png\r\n1=/home/u/一.lnt\r\n2=\r\n3=\r\n4=\r\n"
+              "5=\r\n6=\r\n7=\r\n8=\r\n9=\r\n");
     EXPECT_EQ(recentFileEntry(ini, 1), "/home/u/一.lnt");
     EXPECT_EQ(recentFileEntry(ini, 10), "");
     EXPECT_EQ(recentFileEntry(ini, -1), "");
@@ -93,4 +92,4 @@ TEST(RecentFiles, FailedWriteChangesNothing)
     EXPECT_TRUE(std::filesystem::is_directory(folder));
 }
 
-} // namespace
+}  // namespace

@@ -105,8 +105,7 @@ TEST(SizeList, RejectedFilesGiveAnEmptyList)
         std::string bytes;
     };
     std::string full199 = std::string("LNTSL\0\xC7\0", 8);
-    for (int i = 0; i < 199; ++i)
-        full199 += one;
+    for (int i = 0; i < 199; ++i) full199 += one;
     const Case cases[] = {
         {"lower-case magic", std::string("lntsl\0\x01\0", 8) + one},
         {"version 1", std::string("LNTSL\x01\x01\0", 8) + one},
@@ -141,8 +140,7 @@ TEST(SizeList, FailedSaveKeepsOldFileAndModifiedMark)
     std::string path = dir.file("slist.dat");
     writeBytes(path, "old");
     SizeList l;
-    for (int i = 0; i < 50; ++i)
-        l.append(10 + i, 100);
+    for (int i = 0; i < 50; ++i) l.append(10 + i, 100);
     setAtomicWriteFaultForTesting(20);
     EXPECT_FALSE(l.save(path));
     setAtomicWriteFaultForTesting(-1);
@@ -155,4 +153,4 @@ TEST(SizeList, FailedSaveKeepsOldFileAndModifiedMark)
     EXPECT_EQ(readBytes(path).size(), 8u + 4u * 50u);
 }
 
-} // namespace
+}  // namespace

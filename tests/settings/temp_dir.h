@@ -47,7 +47,6 @@ inline std::string readBytes(const std::string& path)
 inline int entryCount(const std::string& folder)
 {
     int n = 0;
-    for ([[maybe_unused]] const auto& e : std::filesystem::directory_iterator(folder))
-        ++n;
+    for ([[maybe_unused]] const auto& e : std::filesystem::directory_iterator(folder)) ++n;
     return n;
 }

@@ -38,10 +38,10 @@ TEST(TextUtils, StripQuotes)
 {
     EXPECT_EQ(stripQuotes("\"/a b/c.lnt\""), "/a b/c.lnt");
     EXPECT_EQ(stripQuotes("\"a\""), "a");
-    EXPECT_EQ(stripQuotes("\"\""), "\"\"");          // shorter than three characters
+    EXPECT_EQ(stripQuotes("\"\""), "\"\"");  // shorter than three characters
     EXPECT_EQ(stripQuotes("plain"), "plain");
     EXPECT_EQ(stripQuotes("\"/絵\""), "/絵");
-    EXPECT_EQ(stripQuotes("\"/x絵"), "/x");          // the whole last character goes
+    EXPECT_EQ(stripQuotes("\"/x絵"), "/x");  // the whole last character goes
 }
 
 const char* gShownText = nullptr;
@@ -56,7 +56,7 @@ TEST(TextUtils, FileNameCheck)
 {
     for (const char* bad : {"a\\b", "a/b", "a:b", "a,b", "a;b", "a*b", "a?b", "a\"b", "a<b", "a>b", "a|b"})
         EXPECT_FALSE(checkFileName(bad)) << bad;
-    EXPECT_TRUE(checkFileName("ソ.png"));   // katakana so; its CP932 trail byte is the backslash code
+    EXPECT_TRUE(checkFileName("ソ.png"));  // katakana so; its CP932 trail byte is the backslash code
     EXPECT_TRUE(checkFileName("frame 001-a_b.png"));
 
     gShownText = gShownCaption = nullptr;
@@ -100,4 +100,4 @@ TEST(TextUtils, ProgramFolder)
     EXPECT_EQ(programFolderPath("config.ini"), folder + "/config.ini");
 }
 
-} // namespace
+}  // namespace

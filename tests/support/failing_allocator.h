@@ -17,15 +17,15 @@ long gAllocationsLeft = -1;
 
 void* operator new(std::size_t size)
 {
-    if (gAllocationsLeft == 0)
-        throw std::bad_alloc();
-    if (gAllocationsLeft > 0)
-        --gAllocationsLeft;
-    if (void* p = std::malloc(size ? size : 1))
-        return p;
+    if (gAllocationsLeft == 0) throw std::bad_alloc();
+    if (gAllocationsLeft > 0) --gAllocationsLeft;
+    if (void* p = std::malloc(size ? size : 1)) return p;
     throw std::bad_alloc();
 }
-void* operator new[](std::size_t size) { return operator new(size); }
+void* operator new[](std::size_t size)
+{
+    return operator new(size);
+}
 void* operator new(std::size_t size, const std::nothrow_t&) noexcept
 {
     try {
@@ -38,9 +38,21 @@ void* operator new[](std::size_t size, const std::nothrow_t&) noexcept
 {
     return operator new(size, std::nothrow);
 }
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete[](void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
-void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
+void operator delete(void* p) noexcept
+{
+    std::free(p);
+}
+void operator delete[](void* p) noexcept
+{
+    std::free(p);
+}
+void operator delete(void* p, std::size_t) noexcept
+{
+    std::free(p);
+}
+void operator delete[](void* p, std::size_t) noexcept
+{
+    std::free(p);
+}
 
 #pragma GCC diagnostic pop

@@ -22,7 +22,8 @@ namespace {
 
 class HelperTest : public ::testing::Test {
 protected:
-    void SetUp() override {
+    void SetUp() override
+    {
         ASSERT_TRUE(platformInitialise());
         static bool done = false;
         if (!done) {
@@ -32,9 +33,10 @@ protected:
     }
 };
 
-TEST_F(HelperTest, ScrollToFollowsTheCodesAndKeepsTheLastPage) {
-    WindowHandle w = createWindowEx(0, "TkHelper", "s", WS_OVERLAPPEDWINDOW | WS_VSCROLL | WS_HSCROLL, 0, 0, 200, 200,
-                                    nullptr, nullptr, nullptr);
+TEST_F(HelperTest, ScrollToFollowsTheCodesAndKeepsTheLastPage)
+{
+    WindowHandle w = createWindowEx(0, "TkHelper", "s", WS_OVERLAPPEDWINDOW | WS_VSCROLL | WS_HSCROLL, 0, 0,
+                                    200, 200, nullptr, nullptr, nullptr);
     ASSERT_TRUE(w);
     ScrollBarRef v{w, SB_VERT};
     setScrollRange(w, SB_VERT, 0, 100, 20, false);
@@ -46,8 +48,10 @@ TEST_F(HelperTest, ScrollToFollowsTheCodesAndKeepsTheLastPage) {
     };
     const Case cases[] = {
         {81, SB_LINEDOWN, 0, 81},  // max + 1 < page + p: back to max − page + 1
-        {50, SB_LINEDOWN, 0, 51},  {50, SB_LINEUP, 0, 49},     {50, SB_PAGEDOWN, 0, 70}, {10, SB_PAGEUP, 0, 0},
-        {50, SB_TOP, 0, 0},        {50, SB_BOTTOM, 0, 81},     {0, SB_THUMBTRACK, 33, 33}, {0, SB_THUMBPOSITION, 95, 81},
+        {50, SB_LINEDOWN, 0, 51},   {50, SB_LINEUP, 0, 49},
+        {50, SB_PAGEDOWN, 0, 70},   {10, SB_PAGEUP, 0, 0},
+        {50, SB_TOP, 0, 0},         {50, SB_BOTTOM, 0, 81},
+        {0, SB_THUMBTRACK, 33, 33}, {0, SB_THUMBPOSITION, 95, 81},
         {40, SB_ENDSCROLL, 7, 40},
     };
     for (const Case& c : cases) {
@@ -78,9 +82,11 @@ const DialogControl kFieldControls[] = {
     {"EDIT", "", 300, 70, 2, 40, 12, ES_NUMBER, 0, false},
     {"msctls_updown32", "", 301, 110, 2, 10, 12, UDS_AUTOBUDDY | UDS_SETBUDDYINT, 0, false},
 };
-const DialogTemplate kFieldTemplate{9200, "fields", 0, 0, 140, 70, WS_POPUP | WS_CAPTION, 0, nullptr, 9, kFieldControls, 7};
+const DialogTemplate kFieldTemplate{9200, "fields",       0, 0, 140, 70, WS_POPUP | WS_CAPTION, 0, nullptr,
+                                    9,    kFieldControls, 7};
 
-TEST_F(HelperTest, FieldGettersClampAndCut) {
+TEST_F(HelperTest, FieldGettersClampAndCut)
+{
     registerDialogTemplate(&kFieldTemplate);
     DialogObject d;
     ASSERT_TRUE(createModelessDialog(&d, 9200, nullptr));
@@ -90,11 +96,20 @@ TEST_F(HelperTest, FieldGettersClampAndCut) {
         bool isSigned;
         int expect;
     };
-    const IntCase ints[] = {{"50", false, 50}, {"5000", false, 1000}, {"", false, 1}, {"abc", false, 1},
-                            {"-30", true, -30}, {"-3000", true, -500}, {"  12", false, 12},
+    const IntCase ints[] = {{"50", false, 50},
+                            {"5000", false, 1000},
+                            {"", false, 1},
+                            {"abc", false, 1},
+                            {"-30", true, -30},
+                            {"-3000", true, -500},
+                            {"  12", false, 12},
                             // Numbers beyond 32 bits clamp to the near end like any other out-of-range value.
-                            {"3000000000", false, 1000}, {"99999999999", false, 1000}, {"99999999999", true, 1000},
-                            {"-99999999999", true, -500}, {"-", true, 0}, {"-x", true, 0}};
+                            {"3000000000", false, 1000},
+                            {"99999999999", false, 1000},
+                            {"99999999999", true, 1000},
+                            {"-99999999999", true, -500},
+                            {"-", true, 0},
+                            {"-x", true, 0}};
     for (const IntCase& c : ints) {
         setDlgItemText(h, 100, c.text);
         EXPECT_EQ(getIntField(h, 100, c.isSigned, c.isSigned ? -500 : 1, 1000), c.expect) << c.text;
@@ -103,7 +118,7 @@ TEST_F(HelperTest, FieldGettersClampAndCut) {
     EXPECT_FLOAT_EQ(getNumberField(h, 100), 2.75f);
     // Text cut without splitting a character: "あいう" is 9 bytes in UTF-8, 6 in Shift-JIS.
     setDlgItemText(h, 101, "あいう");
-    EXPECT_EQ(getTextField(h, 101, 6), "あ");      // 5 bytes allowed: one 3-byte character
+    EXPECT_EQ(getTextField(h, 101, 6), "あ");                   // 5 bytes allowed: one 3-byte character
     EXPECT_EQ(getTextFieldSjis(h, 101, 4), utf8ToCp932("あ"));  // 3 bytes allowed: one 2-byte character
     EXPECT_EQ(getTextFieldSjis(h, 101, 7), utf8ToCp932("あいう"));
     // Radio group.
@@ -125,7 +140,8 @@ TEST_F(HelperTest, FieldGettersClampAndCut) {
 }
 
 // Decimal fields read with a point in every locale; text that is not a finite decimal number reads 0.
-TEST_F(HelperTest, NumberFieldReadsDecimalPointWhateverTheLocale) {
+TEST_F(HelperTest, NumberFieldReadsDecimalPointWhateverTheLocale)
+{
     registerDialogTemplate(&kFieldTemplate);
     DialogObject d;
     ASSERT_TRUE(createModelessDialog(&d, 9200, nullptr));
@@ -133,8 +149,9 @@ TEST_F(HelperTest, NumberFieldReadsDecimalPointWhateverTheLocale) {
         const char* text;
         float expect;
     };
-    const NumCase nums[] = {{"2.75", 2.75f}, {" 12.5", 12.5f}, {".5", 0.5f}, {"-1.25", -1.25f}, {"+3", 3.0f},
-                            {"0x10", 0.0f},  {"nan", 0.0f},    {"inf", 0.0f}, {"", 0.0f},        {"abc", 0.0f}};
+    const NumCase nums[] = {{"2.75", 2.75f}, {" 12.5", 12.5f}, {".5", 0.5f},  {"-1.25", -1.25f},
+                            {"+3", 3.0f},    {"0x10", 0.0f},   {"nan", 0.0f}, {"inf", 0.0f},
+                            {"", 0.0f},      {"abc", 0.0f}};
     // A locale with a decimal comma, where one is installed; the C library's own parsing would read 2 there.
     std::string saved = std::setlocale(LC_NUMERIC, nullptr);
     bool comma = false;
@@ -154,9 +171,10 @@ TEST_F(HelperTest, NumberFieldReadsDecimalPointWhateverTheLocale) {
     destroyWindow(d.hwnd);
 }
 
-TEST_F(HelperTest, ClientSizeAndSystemMenuTrim) {
-    WindowHandle w = createWindowEx(0, "TkHelper", "c", WS_OVERLAPPEDWINDOW | WS_VSCROLL, 0, 0, 200, 200, nullptr,
-                                    nullptr, nullptr);
+TEST_F(HelperTest, ClientSizeAndSystemMenuTrim)
+{
+    WindowHandle w = createWindowEx(0, "TkHelper", "c", WS_OVERLAPPEDWINDOW | WS_VSCROLL, 0, 0, 200, 200,
+                                    nullptr, nullptr, nullptr);
     ASSERT_TRUE(w);
     setScrollRange(w, SB_VERT, 0, 1000, 10, false);
     ASSERT_TRUE(setClientSize(w, 150, 120));
@@ -173,13 +191,15 @@ TEST_F(HelperTest, ClientSizeAndSystemMenuTrim) {
     destroyWindow(w);
 }
 
-TEST(DriveRoot, StripsOnlyThreeCharacterRoots) {
+TEST(DriveRoot, StripsOnlyThreeCharacterRoots)
+{
     EXPECT_EQ(stripDriveRootBackslash("C:\\"), "C:");
     EXPECT_EQ(stripDriveRootBackslash("C:\\a"), "C:\\a");
     EXPECT_EQ(stripDriveRootBackslash("/"), "/");
 }
 
-TEST(Filters, TabsBecomeZeroSeparators) {
+TEST(Filters, TabsBecomeZeroSeparators)
+{
     std::string f = filterFromTabs("PNG(*.png)\t*.png\tAll\t*.*");
     EXPECT_EQ(f, std::string("PNG(*.png)\0*.png\0All\0*.*\0\0", 26));
 }
@@ -197,7 +217,8 @@ struct PaneScript {
     WinRect dialogRect;
 };
 
-void savePaneScript(int kind, WindowHandle dialog, void* ctx) {
+void savePaneScript(int kind, WindowHandle dialog, void* ctx)
+{
     auto* s = static_cast<PaneScript*>(ctx);
     if (kind != ModalSaveFile) return;
     WindowHandle pane = getChildAt(dialog, 0);
@@ -218,7 +239,8 @@ void savePaneScript(int kind, WindowHandle dialog, void* ctx) {
     fileDialogAccept(dialog, s->target.c_str());
 }
 
-TEST(FilePanes, SavePaneStoresOnlyOnConfirmation) {
+TEST(FilePanes, SavePaneStoresOnlyOnConfirmation)
+{
     ASSERT_TRUE(platformInitialise());
     namespace fs = std::filesystem;
     fs::path dir = fs::temp_directory_path() / ("linetta_pane_" + std::to_string(::getpid()));
@@ -266,7 +288,8 @@ struct OverwriteScript {
     std::string text;
 };
 
-void overwriteHook(int kind, WindowHandle w, void* ctx) {
+void overwriteHook(int kind, WindowHandle w, void* ctx)
+{
     auto* s = static_cast<OverwriteScript*>(ctx);
     if (kind == ModalSaveFile) {
         fileDialogAccept(w, s->target.c_str());
@@ -280,7 +303,8 @@ void overwriteHook(int kind, WindowHandle w, void* ctx) {
     }
 }
 
-TEST(FilePanes, SaveDialogConfirmsOverwriting) {
+TEST(FilePanes, SaveDialogConfirmsOverwriting)
+{
     ASSERT_TRUE(platformInitialise());
     namespace fs = std::filesystem;
     fs::path dir = fs::temp_directory_path() / ("linetta_ow_" + std::to_string(::getpid()));
@@ -295,13 +319,16 @@ TEST(FilePanes, SaveDialogConfirmsOverwriting) {
         EXPECT_EQ(s.boxes, 1);
         EXPECT_NE(s.text.find("a.png"), std::string::npos);
         EXPECT_EQ(ok, answer == IDYES);
-        if (ok) { EXPECT_EQ(path, existing.string()); }
+        if (ok) {
+            EXPECT_EQ(path, existing.string());
+        }
     }
     setModalHook(nullptr, nullptr);
     fs::remove_all(dir);
 }
 
-TEST(MessageBoxes, WarnAndAskReturnTheAnswer) {
+TEST(MessageBoxes, WarnAndAskReturnTheAnswer)
+{
     ASSERT_TRUE(platformInitialise());
     struct S {
         std::string text;
@@ -334,9 +361,11 @@ TEST(MessageBoxes, WarnAndAskReturnTheAnswer) {
 
 namespace {
 
-void writeRedBmp(const std::string& path) {
-    const uint8_t header[54] = {'B', 'M', 70, 0, 0, 0, 0, 0, 0, 0, 54, 0, 0, 0, 40, 0, 0, 0, 2, 0, 0, 0, 2, 0, 0, 0, 1, 0, 24, 0,
-                                0, 0, 0, 0, 16, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0};
+void writeRedBmp(const std::string& path)
+{
+    const uint8_t header[54] = {'B', 'M', 70, 0, 0, 0, 0, 0, 0, 0, 54, 0, 0, 0, 40, 0, 0,  0,
+                                2,   0,   0,  0, 2, 0, 0, 0, 1, 0, 24, 0, 0, 0, 0,  0, 16, 0,
+                                0,   0,   0,  0, 0, 0, 0, 0, 0, 0, 0,  0, 0, 0, 0,  0, 0,  0};
     const uint8_t row[8] = {0, 0, 255, 0, 0, 255, 0, 0};
     std::ofstream out(path, std::ios::binary);
     out.write(reinterpret_cast<const char*>(header), 54);
@@ -350,14 +379,16 @@ struct PreviewScript {
     bool initiallyChecked = false;
 };
 
-uint32_t centrePixel(WindowHandle w) {
+uint32_t centrePixel(WindowHandle w)
+{
     std::vector<uint32_t> px;
     int width = 0, height = 0;
     if (!grabClientPixels(w, &px, &width, &height) || px.empty()) return 0xDEADBEEF;
     return px[static_cast<size_t>((height / 2) * width + width / 2)];
 }
 
-void previewHook(int kind, WindowHandle dialog, void* ctx) {
+void previewHook(int kind, WindowHandle dialog, void* ctx)
+{
     if (kind != ModalOpenFile) return;
     auto* s = static_cast<PreviewScript*>(ctx);
     WindowHandle pane = getChildAt(dialog, 0);
@@ -373,7 +404,8 @@ void previewHook(int kind, WindowHandle dialog, void* ctx) {
     cancelCommonDialog(dialog);
 }
 
-TEST(FilePanes, PreviewPaneShowsTheSelectionWhileTheBitIsSet) {
+TEST(FilePanes, PreviewPaneShowsTheSelectionWhileTheBitIsSet)
+{
     ASSERT_TRUE(platformInitialise());
     namespace fs = std::filesystem;
     fs::path dir = fs::temp_directory_path() / ("linetta_prev_" + std::to_string(::getpid()));
@@ -394,7 +426,8 @@ TEST(FilePanes, PreviewPaneShowsTheSelectionWhileTheBitIsSet) {
     fs::remove_all(dir);
 }
 
-TEST(FolderBrowser, ReturnsTheChosenFolder) {
+TEST(FolderBrowser, ReturnsTheChosenFolder)
+{
     ASSERT_TRUE(platformInitialise());
     namespace fs = std::filesystem;
     fs::path dir = fs::temp_directory_path() / ("linetta_fold_" + std::to_string(::getpid()));
@@ -415,7 +448,8 @@ TEST(FolderBrowser, ReturnsTheChosenFolder) {
 }  // namespace
 
 namespace {
-TEST(ColourChooser, CustomRowStartsWithTheColourAndWhite) {
+TEST(ColourChooser, CustomRowStartsWithTheColourAndWhite)
+{
     ASSERT_TRUE(platformInitialise());
     struct S {
         uint32_t first = 0, second = 0, last = 0;
@@ -436,7 +470,11 @@ TEST(ColourChooser, CustomRowStartsWithTheColourAndWhite) {
     EXPECT_EQ(s.first, 0xA1B2C3u);
     EXPECT_EQ(s.second, 0xFFFFFFu);
     EXPECT_EQ(s.last, 0xFFFFFFu);
-    setModalHook([](int kind, WindowHandle w, void*) { if (kind == ModalColour) cancelCommonDialog(w); }, nullptr);
+    setModalHook(
+        [](int kind, WindowHandle w, void*) {
+            if (kind == ModalColour) cancelCommonDialog(w);
+        },
+        nullptr);
     EXPECT_FALSE(chooseColour(nullptr, 0, &chosen));
     EXPECT_EQ(chosen, 0x123456u);  // untouched when cancelled
     setModalHook(nullptr, nullptr);

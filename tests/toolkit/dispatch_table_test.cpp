@@ -9,23 +9,32 @@
 
 namespace {
 
-std::string fmt(const char* name, long long a = -1, long long b = -1, long long c = -1, long long d = -1) {
+std::string fmt(const char* name, long long a = -1, long long b = -1, long long c = -1, long long d = -1)
+{
     char buf[160];
     std::snprintf(buf, sizeof buf, "%s %lld %lld %lld %lld", name, a, b, c, d);
     return buf;
 }
-long long p(const void* v) { return static_cast<long long>(reinterpret_cast<intptr_t>(v)); }
+long long p(const void* v)
+{
+    return static_cast<long long>(reinterpret_cast<intptr_t>(v));
+}
 
 // Every handler answers handled, records its call and writes 7 where it has an out result.
 struct Every : WindowObject {
     std::string last;
     int calls = 0;
-    int rec(const std::string& s) {
+    int rec(const std::string& s)
+    {
         last = s;
         ++calls;
         return 1;
     }
-    int onInitDialog(LResult* r) override { *r = 7; return rec(fmt("onInitDialog")); }
+    int onInitDialog(LResult* r) override
+    {
+        *r = 7;
+        return rec(fmt("onInitDialog"));
+    }
     int onNcCreate(CreateStruct* cs) override { return rec(fmt("onNcCreate", p(cs))); }
     int onCreate(CreateStruct* cs) override { return rec(fmt("onCreate", p(cs))); }
     int onClose() override { return rec(fmt("onClose")); }
@@ -33,8 +42,14 @@ struct Every : WindowObject {
     int onDestroy() override { return rec(fmt("onDestroy")); }
     int onEndSession(bool e) override { return rec(fmt("onEndSession", e)); }
     int onInitMenu(MenuHandle m) override { return rec(fmt("onInitMenu", p(m))); }
-    int onInitMenuPopup(MenuHandle m, int pos, bool sys) override { return rec(fmt("onInitMenuPopup", p(m), pos, sys)); }
-    int onMenuSelect(unsigned i, unsigned f, MenuHandle m) override { return rec(fmt("onMenuSelect", i, f, p(m))); }
+    int onInitMenuPopup(MenuHandle m, int pos, bool sys) override
+    {
+        return rec(fmt("onInitMenuPopup", p(m), pos, sys));
+    }
+    int onMenuSelect(unsigned i, unsigned f, MenuHandle m) override
+    {
+        return rec(fmt("onMenuSelect", i, f, p(m)));
+    }
     int onContextMenu(WindowHandle w, int x, int y) override { return rec(fmt("onContextMenu", p(w), x, y)); }
     int onSysChar(unsigned c, LParam k) override { return rec(fmt("onSysChar", c, k)); }
     int onSysKeyUp(unsigned v, LParam k) override { return rec(fmt("onSysKeyUp", v, k)); }
@@ -49,60 +64,137 @@ struct Every : WindowObject {
     int onActivate(unsigned s, WindowHandle o, bool m) override { return rec(fmt("onActivate", s, p(o), m)); }
     int onActivateApp(bool a, uint32_t t) override { return rec(fmt("onActivateApp", a, t)); }
     int onChildActivate() override { return rec(fmt("onChildActivate")); }
-    int onEnterIdle(WParam w, LParam l) override { return rec(fmt("onEnterIdle", static_cast<long long>(w), l)); }
+    int onEnterIdle(WParam w, LParam l) override
+    {
+        return rec(fmt("onEnterIdle", static_cast<long long>(w), l));
+    }
     int onKillFocus(WindowHandle g) override { return rec(fmt("onKillFocus", p(g))); }
     int onSetFocus(WindowHandle l) override { return rec(fmt("onSetFocus", p(l))); }
     int onShowWindow(bool s, int st) override { return rec(fmt("onShowWindow", s, st)); }
-    int onMouseActivate(WindowHandle t, int h, unsigned m, LResult* r) override {
+    int onMouseActivate(WindowHandle t, int h, unsigned m, LResult* r) override
+    {
         *r = 7;
         return rec(fmt("onMouseActivate", p(t), h, m));
     }
-#define NC(name) \
-    int name(int h, int x, int y) override { return rec(fmt(#name, h, x, y)); }
-    NC(onNcMouseMove) NC(onNcMButtonDblClk) NC(onNcMButtonUp) NC(onNcMButtonDown) NC(onNcLButtonDblClk)
-    NC(onNcLButtonUp) NC(onNcLButtonDown) NC(onNcRButtonDblClk) NC(onNcRButtonUp) NC(onNcRButtonDown)
+#define NC(name)                           \
+    int name(int h, int x, int y) override \
+    {                                      \
+        return rec(fmt(#name, h, x, y));   \
+    }
+    NC(onNcMouseMove)
+    NC(onNcMButtonDblClk) NC(onNcMButtonUp) NC(onNcMButtonDown) NC(onNcLButtonDblClk) NC(onNcLButtonUp)
+        NC(onNcLButtonDown) NC(onNcRButtonDblClk) NC(onNcRButtonUp) NC(onNcRButtonDown)
 #undef NC
-#define MOUSE(name) \
-    int name(unsigned k, int x, int y) override { return rec(fmt(#name, k, x, y)); }
-    MOUSE(onMouseMove) MOUSE(onMButtonDblClk) MOUSE(onMButtonUp) MOUSE(onMButtonDown) MOUSE(onLButtonDblClk)
-    MOUSE(onLButtonUp) MOUSE(onLButtonDown) MOUSE(onRButtonDblClk) MOUSE(onRButtonUp) MOUSE(onRButtonDown)
+#define MOUSE(name)                             \
+    int name(unsigned k, int x, int y) override \
+    {                                           \
+        return rec(fmt(#name, k, x, y));        \
+    }
+            MOUSE(onMouseMove) MOUSE(onMButtonDblClk) MOUSE(onMButtonUp) MOUSE(onMButtonDown)
+                MOUSE(onLButtonDblClk) MOUSE(onLButtonUp) MOUSE(onLButtonDown) MOUSE(onRButtonDblClk)
+                    MOUSE(onRButtonUp) MOUSE(onRButtonDown)
 #undef MOUSE
-    int onSetCursor(WindowHandle w, int h, unsigned m) override { return rec(fmt("onSetCursor", p(w), h, m)); }
-    int onMouseWheel(unsigned k, unsigned d, int x, int y) override { return rec(fmt("onMouseWheel", k, d, x, y)); }
-    int onCaptureChanged(WindowHandle g) override { return rec(fmt("onCaptureChanged", p(g))); }
-    int onMouseLeave() override { return rec(fmt("onMouseLeave")); }
-    int onMouseHover() override { return rec(fmt("onMouseHover")); }
-    int onNcHitTest(int x, int y, LResult* r) override {
+                        int onSetCursor(WindowHandle w, int h, unsigned m) override
+    {
+        return rec(fmt("onSetCursor", p(w), h, m));
+    }
+    int onMouseWheel(unsigned k, unsigned d, int x, int y) override
+    {
+        return rec(fmt("onMouseWheel", k, d, x, y));
+    }
+    int onCaptureChanged(WindowHandle g) override
+    {
+        return rec(fmt("onCaptureChanged", p(g)));
+    }
+    int onMouseLeave() override
+    {
+        return rec(fmt("onMouseLeave"));
+    }
+    int onMouseHover() override
+    {
+        return rec(fmt("onMouseHover"));
+    }
+    int onNcHitTest(int x, int y, LResult* r) override
+    {
         *r = 7;
         return rec(fmt("onNcHitTest", x, y));
     }
-    int onKeyUp(unsigned v, LParam k) override { return rec(fmt("onKeyUp", v, k)); }
-    int onKeyDown(unsigned v, LParam k) override { return rec(fmt("onKeyDown", v, k)); }
-    int onChar(unsigned c, LParam k) override { return rec(fmt("onChar", c, k)); }
-    int onHotKey(int id, unsigned m, unsigned v) override { return rec(fmt("onHotKey", id, m, v)); }
-    int onNcPaint() override { return rec(fmt("onNcPaint")); }
-    int onPaint() override { return rec(fmt("onPaint")); }
-    int onEraseBkgnd(SurfaceHandle s, LResult* r) override {
+    int onKeyUp(unsigned v, LParam k) override
+    {
+        return rec(fmt("onKeyUp", v, k));
+    }
+    int onKeyDown(unsigned v, LParam k) override
+    {
+        return rec(fmt("onKeyDown", v, k));
+    }
+    int onChar(unsigned c, LParam k) override
+    {
+        return rec(fmt("onChar", c, k));
+    }
+    int onHotKey(int id, unsigned m, unsigned v) override
+    {
+        return rec(fmt("onHotKey", id, m, v));
+    }
+    int onNcPaint() override
+    {
+        return rec(fmt("onNcPaint"));
+    }
+    int onPaint() override
+    {
+        return rec(fmt("onPaint"));
+    }
+    int onEraseBkgnd(SurfaceHandle s, LResult* r) override
+    {
         *r = 7;
         return rec(fmt("onEraseBkgnd", p(s)));
     }
-    int onMeasureItem(MeasureItemStruct* m) override { return rec(fmt("onMeasureItem", p(m))); }
-    int onDrawItem(DrawItemStruct* d) override { return rec(fmt("onDrawItem", p(d))); }
-    int onVScroll(unsigned c, unsigned pos, WindowHandle b) override { return rec(fmt("onVScroll", c, pos, p(b))); }
-    int onHScroll(unsigned c, unsigned pos, WindowHandle b) override { return rec(fmt("onHScroll", c, pos, p(b))); }
-    int onSize(unsigned t, int w, int h) override { return rec(fmt("onSize", t, w, h)); }
-    int onSizing(unsigned e, WinRect* r) override { return rec(fmt("onSizing", e, p(r))); }
-    int onMove(int x, int y) override { return rec(fmt("onMove", x, y)); }
-    int onMoving(unsigned e, WinRect* r) override { return rec(fmt("onMoving", e, p(r))); }
-    int onNotify(int id, NotifyHeader* h, LResult* r) override {
+    int onMeasureItem(MeasureItemStruct* m) override
+    {
+        return rec(fmt("onMeasureItem", p(m)));
+    }
+    int onDrawItem(DrawItemStruct* d) override
+    {
+        return rec(fmt("onDrawItem", p(d)));
+    }
+    int onVScroll(unsigned c, unsigned pos, WindowHandle b) override
+    {
+        return rec(fmt("onVScroll", c, pos, p(b)));
+    }
+    int onHScroll(unsigned c, unsigned pos, WindowHandle b) override
+    {
+        return rec(fmt("onHScroll", c, pos, p(b)));
+    }
+    int onSize(unsigned t, int w, int h) override
+    {
+        return rec(fmt("onSize", t, w, h));
+    }
+    int onSizing(unsigned e, WinRect* r) override
+    {
+        return rec(fmt("onSizing", e, p(r)));
+    }
+    int onMove(int x, int y) override
+    {
+        return rec(fmt("onMove", x, y));
+    }
+    int onMoving(unsigned e, WinRect* r) override
+    {
+        return rec(fmt("onMoving", e, p(r)));
+    }
+    int onNotify(int id, NotifyHeader* h, LResult* r) override
+    {
         *r = 7;
         return rec(fmt("onNotify", id, p(h)));
     }
-    int onParentNotify(unsigned e, unsigned c, LParam l) override { return rec(fmt("onParentNotify", e, c, l)); }
-    int onUserMessage(unsigned m, WParam w, LParam l) override {
+    int onParentNotify(unsigned e, unsigned c, LParam l) override
+    {
+        return rec(fmt("onParentNotify", e, c, l));
+    }
+    int onUserMessage(unsigned m, WParam w, LParam l) override
+    {
         return rec(fmt("onUserMessage", m, static_cast<long long>(w), l));
     }
-    int onGetDlgCode(MessageRecord* m, LResult* r) override {
+    int onGetDlgCode(MessageRecord* m, LResult* r) override
+    {
         *r = 7;
         return rec(fmt("onGetDlgCode", p(m)));
     }
@@ -116,7 +208,8 @@ struct Case {
     LResult result;  // the message result for a handled message
 };
 
-TEST(DispatchTable, EveryMessageReachesItsSlotWithSplitParameters) {
+TEST(DispatchTable, EveryMessageReachesItsSlotWithSplitParameters)
+{
     // Halves above 0x7FFF show that x and y are unsigned; 0xABCD0012 shows the halves of the first parameter.
     const WParam w = 0xABCD0012u;
     const LParam l = makeLParam(0xFFFE, 0x8001);
@@ -152,7 +245,8 @@ TEST(DispatchTable, EveryMessageReachesItsSlotWithSplitParameters) {
         {WM_KILLFOCUS, w, l, fmt("onKillFocus", wv), 0},
         {WM_SETFOCUS, w, l, fmt("onSetFocus", wv), 0},
         {WM_SHOWWINDOW, 1, 3, fmt("onShowWindow", 1, 3), 0},
-        {WM_MOUSEACTIVATE, w, makeLParam(HTCLIENT, WM_LBUTTONDOWN), fmt("onMouseActivate", wv, HTCLIENT, WM_LBUTTONDOWN), 7},
+        {WM_MOUSEACTIVATE, w, makeLParam(HTCLIENT, WM_LBUTTONDOWN),
+         fmt("onMouseActivate", wv, HTCLIENT, WM_LBUTTONDOWN), 7},
         {WM_NCMOUSEMOVE, 2, l, fmt("onNcMouseMove", 2, lw, hw), 0},
         {WM_NCMBUTTONDBLCLK, 2, l, fmt("onNcMButtonDblClk", 2, lw, hw), 0},
         {WM_NCMBUTTONUP, 2, l, fmt("onNcMButtonUp", 2, lw, hw), 0},
@@ -173,7 +267,8 @@ TEST(DispatchTable, EveryMessageReachesItsSlotWithSplitParameters) {
         {WM_RBUTTONDBLCLK, MK_SHIFT, l, fmt("onRButtonDblClk", MK_SHIFT, lw, hw), 0},
         {WM_RBUTTONUP, MK_SHIFT, l, fmt("onRButtonUp", MK_SHIFT, lw, hw), 0},
         {WM_RBUTTONDOWN, MK_SHIFT, l, fmt("onRButtonDown", MK_SHIFT, lw, hw), 0},
-        {WM_SETCURSOR, w, makeLParam(HTCLIENT, WM_MOUSEMOVE), fmt("onSetCursor", wv, HTCLIENT, WM_MOUSEMOVE), 0},
+        {WM_SETCURSOR, w, makeLParam(HTCLIENT, WM_MOUSEMOVE), fmt("onSetCursor", wv, HTCLIENT, WM_MOUSEMOVE),
+         0},
         // A wheel step down: delta 0xFF88 as an unsigned 16-bit number.
         {WM_MOUSEWHEEL, makeWParam(MK_CONTROL, -120), l, fmt("onMouseWheel", MK_CONTROL, 0xFF88, lw, hw), 0},
         {WM_CAPTURECHANGED, w, l, fmt("onCaptureChanged", lv), 0},
@@ -211,8 +306,8 @@ TEST(DispatchTable, EveryMessageReachesItsSlotWithSplitParameters) {
         EXPECT_EQ(e.last, c.expected) << std::hex << c.message;
     }
     // Numbers with no slot reach no handler, inside the tested ranges as well as outside them.
-    for (unsigned m : {0x00u, 0x0Du, 0x24u, 0x2Du, 0x31u, 0x80u, 0xA0u - 1, 0xAAu, 0x109u, 0x11Eu, 0x122u, 0x20Bu,
-                       0x3FFu, 0x8000u, 0xC000u}) {
+    for (unsigned m : {0x00u, 0x0Du, 0x24u, 0x2Du, 0x31u, 0x80u, 0xA0u - 1, 0xAAu, 0x109u, 0x11Eu, 0x122u,
+                       0x20Bu, 0x3FFu, 0x8000u, 0xC000u}) {
         e.calls = 0;
         e.dispatchMessage(m, 0, 0);
         EXPECT_EQ(e.calls, 0) << std::hex << m;

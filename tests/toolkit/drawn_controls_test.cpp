@@ -16,7 +16,8 @@ const DialogControl kBarControls[] = {
     {"STATIC", "", 2001, 2, 20, 60, 10, SS_LEFT, 0, false},
     {"STATIC", "", 2002, 2, 40, 60, 50, SS_GRAYRECT, 0, false},
 };
-const DialogTemplate kBarTemplate{9100, "bars", 0, 0, 160, 100, WS_POPUP | WS_CAPTION, 0, nullptr, 9, kBarControls, 3};
+const DialogTemplate kBarTemplate{9100, "bars",       0, 0, 160, 100, WS_POPUP | WS_CAPTION, 0, nullptr,
+                                  9,    kBarControls, 3};
 
 struct Note {
     int id, code;
@@ -24,7 +25,8 @@ struct Note {
 
 struct Host : DialogObject {
     std::vector<Note> notes;
-    int onCommand(int id, int code, WindowHandle) override {
+    int onCommand(int id, int code, WindowHandle) override
+    {
         notes.push_back({id, code});
         return 1;
     }
@@ -32,7 +34,8 @@ struct Host : DialogObject {
 
 class DrawnTest : public ::testing::Test {
 protected:
-    void SetUp() override {
+    void SetUp() override
+    {
         ASSERT_TRUE(platformInitialise());
         registerDialogTemplate(&kBarTemplate);
         ASSERT_TRUE(createModelessDialog(&host, 9100, nullptr));
@@ -43,18 +46,21 @@ protected:
         moveWindow(getDlgItem(host.hwnd, 2002), 4, 60, 100, 80, true);
         processPendingMessages();
     }
-    void TearDown() override {
+    void TearDown() override
+    {
         releaseCapture();
         destroyWindow(host.hwnd);
         processPendingMessages();
     }
     WindowHandle bar() { return getDlgItem(host.hwnd, 2000); }
     WindowHandle level() { return getDlgItem(host.hwnd, 2001); }
-    void click(WindowHandle w, unsigned down, unsigned up, int x, int y, unsigned keys) {
+    void click(WindowHandle w, unsigned down, unsigned up, int x, int y, unsigned keys)
+    {
         simulateMouse(w, down, x, y, keys);
         simulateMouse(w, up, x, y, keys & ~(MK_LBUTTON | MK_RBUTTON));
     }
-    uint32_t pixel(WindowHandle w, int x, int y) {
+    uint32_t pixel(WindowHandle w, int x, int y)
+    {
         std::vector<uint32_t> px;
         int width = 0, height = 0;
         EXPECT_TRUE(grabClientPixels(w, &px, &width, &height));
@@ -64,7 +70,8 @@ protected:
     Host host;
 };
 
-TEST_F(DrawnTest, ValueBarLeftPressSetsFromPointerAndNotifiesWithCodeOne) {
+TEST_F(DrawnTest, ValueBarLeftPressSetsFromPointerAndNotifiesWithCodeOne)
+{
     ValueBar vb;
     ASSERT_TRUE(vb.attachValueBar(host.hwnd, 2000, 10, 1000, 100, false));
     simulateMouse(bar(), WM_LBUTTONDOWN, 1, 5, MK_LBUTTON);
@@ -95,7 +102,8 @@ TEST_F(DrawnTest, ValueBarLeftPressSetsFromPointerAndNotifiesWithCodeOne) {
     EXPECT_EQ(host.notes[0].code, 1);
 }
 
-TEST_F(DrawnTest, ValueBarRightDragSnapsToTens) {
+TEST_F(DrawnTest, ValueBarRightDragSnapsToTens)
+{
     ValueBar vb;
     ASSERT_TRUE(vb.attachValueBar(host.hwnd, 2000, -180, 180, 0, false));
     simulateMouse(bar(), WM_RBUTTONDOWN, 47, 5, MK_RBUTTON);  // −15 before snapping
@@ -116,7 +124,8 @@ TEST_F(DrawnTest, ValueBarRightDragSnapsToTens) {
     simulateMouse(bar(), WM_LBUTTONUP, 47, 5, 0);
 }
 
-TEST_F(DrawnTest, ValueBarShiftClicksAndSpinStripStepByOne) {
+TEST_F(DrawnTest, ValueBarShiftClicksAndSpinStripStepByOne)
+{
     ValueBar vb;
     ASSERT_TRUE(vb.attachValueBar(host.hwnd, 2000, 0, 10, 5, false));
     struct Case {
@@ -139,7 +148,9 @@ TEST_F(DrawnTest, ValueBarShiftClicksAndSpinStripStepByOne) {
         click(bar(), c.down, c.up, c.x, c.y, c.keys);
         EXPECT_EQ(vb.value, c.expect) << c.down << " " << c.x;
         EXPECT_EQ(!host.notes.empty(), c.notified) << c.down << " " << c.x;
-        if (!host.notes.empty()) { EXPECT_EQ(host.notes[0].code, 0); }
+        if (!host.notes.empty()) {
+            EXPECT_EQ(host.notes[0].code, 0);
+        }
         EXPECT_EQ(vb.dragState, 0);
     }
     // At the maximum Shift + left does nothing and sends nothing.
@@ -155,7 +166,8 @@ TEST_F(DrawnTest, ValueBarShiftClicksAndSpinStripStepByOne) {
 }
 
 // A left double click is a left press: in the strip it steps, in the bar it starts a drag with code 1.
-TEST_F(DrawnTest, ValueBarLeftDoubleClickActsAsAPress) {
+TEST_F(DrawnTest, ValueBarLeftDoubleClickActsAsAPress)
+{
     ValueBar vb;
     ASSERT_TRUE(vb.attachValueBar(host.hwnd, 2000, 0, 100, 50, false));
     click(bar(), WM_LBUTTONDOWN, WM_LBUTTONUP, 104, 3, MK_LBUTTON);
@@ -177,7 +189,8 @@ TEST_F(DrawnTest, ValueBarLeftDoubleClickActsAsAPress) {
     EXPECT_EQ(getCapture(), nullptr);
 }
 
-TEST_F(DrawnTest, ValueBarPaintingGeometry) {
+TEST_F(DrawnTest, ValueBarPaintingGeometry)
+{
     ValueBar vb;
     ASSERT_TRUE(vb.attachValueBar(host.hwnd, 2000, 10, 1000, 100, false));
     std::vector<uint32_t> px;
@@ -219,13 +232,16 @@ TEST_F(DrawnTest, ValueBarPaintingGeometry) {
 
 // The number is the dialog's font in black, right-aligned in (B.left, B.top + 1) to (B.right − 2, B.bottom):
 // its fully inked pixels are exactly those of the same text drawn there on a plain surface.
-TEST_F(DrawnTest, ValueBarWritesItsNumberRightAlignedInTheBarArea) {
+TEST_F(DrawnTest, ValueBarWritesItsNumberRightAlignedInTheBarArea)
+{
     struct Case {
         int32_t min, max, value;
         bool tenths;
         const char* text;
     };
-    const Case cases[] = {{0, 1000, 125, false, "125"}, {0, 1000, 125, true, "12.5"}, {-100, 100, -15, true, "-1.5"},
+    const Case cases[] = {{0, 1000, 125, false, "125"},
+                          {0, 1000, 125, true, "12.5"},
+                          {-100, 100, -15, true, "-1.5"},
                           {0, 100, 100, false, "100"}};
     for (const Case& c : cases) {
         ValueBar vb;
@@ -259,7 +275,8 @@ TEST_F(DrawnTest, ValueBarWritesItsNumberRightAlignedInTheBarArea) {
     }
 }
 
-TEST_F(DrawnTest, LevelBarDragsAndPaints) {
+TEST_F(DrawnTest, LevelBarDragsAndPaints)
+{
     LevelBar lb;
     ASSERT_TRUE(lb.attachLevelBar(host.hwnd, 2001, 0, 100, 50));
     // F = 1 + 1 + 100 × 50 div 100 = 52.
@@ -281,7 +298,8 @@ TEST_F(DrawnTest, LevelBarDragsAndPaints) {
     EXPECT_EQ(pixel(level(), 101, 6), 0x9E9FF9u);  // full: up to R.right
 }
 
-TEST(FitPicture, KeepsSmallPicturesAndFitsLargeOnes) {
+TEST(FitPicture, KeepsSmallPicturesAndFitsLargeOnes)
+{
     FitResult a = fitPicture(40, 30, 100, 80);
     EXPECT_EQ(a.left, 30);
     EXPECT_EQ(a.top, 25);
@@ -299,7 +317,8 @@ TEST(FitPicture, KeepsSmallPicturesAndFitsLargeOnes) {
     EXPECT_EQ(c.top, 0);
 }
 
-TEST_F(DrawnTest, ImageBoxShowsPictureCentredOnGrey) {
+TEST_F(DrawnTest, ImageBoxShowsPictureCentredOnGrey)
+{
     ImageBox box;
     ASSERT_TRUE(box.attachImageBox(host.hwnd, 2002));
     ASSERT_EQ(box.image.width, 100);
@@ -321,7 +340,8 @@ TEST_F(DrawnTest, ImageBoxShowsPictureCentredOnGrey) {
     EXPECT_EQ(box.image.pixelAt(30, 25), 0x808080u);
 }
 
-TEST_F(DrawnTest, ColourButtonSwapsAndDrawsItsOwnRecordOnly) {
+TEST_F(DrawnTest, ColourButtonSwapsAndDrawsItsOwnRecordOnly)
+{
     EXPECT_EQ(swapRedBlue(0x123456), 0x563412u);
     ColourButton cb;
     cb.hwnd = getDlgItem(host.hwnd, 2000);  // any window stands in for the button here
@@ -340,8 +360,8 @@ TEST_F(DrawnTest, ColourButtonSwapsAndDrawsItsOwnRecordOnly) {
     ASSERT_TRUE(cb.drawColourButton(&mine));
     int w, h, stride;
     uint32_t* p = memorySurfacePixels(s, &w, &h, &stride);
-    EXPECT_EQ(p[5 * stride + 5] & 0xffffff, 0x000000u);   // frame at the rectangle shrunk by 5
-    EXPECT_EQ(p[6 * stride + 6] & 0xffffff, 0xA0B0C0u);   // colour inside
+    EXPECT_EQ(p[5 * stride + 5] & 0xffffff, 0x000000u);    // frame at the rectangle shrunk by 5
+    EXPECT_EQ(p[6 * stride + 6] & 0xffffff, 0xA0B0C0u);    // colour inside
     EXPECT_EQ(p[14 * stride + 24] & 0xffffff, 0x000000u);  // right/bottom frame (exclusive 25 × 15)
     deleteMemorySurface(s);
     cb.hwnd = nullptr;

@@ -13,22 +13,25 @@
 
 namespace {
 
-TEST(Wildcards, StarsQuestionMarksCaseAndExtensionlessNames) {
+TEST(Wildcards, StarsQuestionMarksCaseAndExtensionlessNames)
+{
     struct Case {
         const char* name;
         const char* pattern;
         bool match;
     };
     const Case cases[] = {
-        {"a.png", "*.png", true},    {"A.PNG", "*.png", true},  {"a.png.bak", "*.png", false},
-        {"abc", "a?c", true},        {"ac", "a?c", false},      {"README", "*.*", true},
-        {"x.y", "*.*", true},        {"abc", "abc.*", true},    {"abcd", "abc.*", false},
-        {"abc.txt", "abc.*", true},  {"", "*", true},           {"ab", "*b*b", false},
+        {"a.png", "*.png", true},   {"A.PNG", "*.png", true}, {"a.png.bak", "*.png", false},
+        {"abc", "a?c", true},       {"ac", "a?c", false},     {"README", "*.*", true},
+        {"x.y", "*.*", true},       {"abc", "abc.*", true},   {"abcd", "abc.*", false},
+        {"abc.txt", "abc.*", true}, {"", "*", true},          {"ab", "*b*b", false},
     };
-    for (const Case& c : cases) EXPECT_EQ(wildcardMatch(c.name, c.pattern), c.match) << c.name << " ~ " << c.pattern;
+    for (const Case& c : cases)
+        EXPECT_EQ(wildcardMatch(c.name, c.pattern), c.match) << c.name << " ~ " << c.pattern;
 }
 
-TEST(FileSearchTest, ListsMatchingEntriesSortedWithTheirKind) {
+TEST(FileSearchTest, ListsMatchingEntriesSortedWithTheirKind)
+{
     namespace fs = std::filesystem;
     fs::path dir = fs::temp_directory_path() / ("linetta_search_" + std::to_string(::getpid()));
     fs::create_directories(dir / "sub.d");

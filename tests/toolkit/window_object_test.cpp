@@ -18,27 +18,32 @@ struct Recorder : WindowObject {
     int lastW = 0, lastH = 0;
     unsigned lastUser = 0;
     std::thread::id userThread;
-    int preFilter(unsigned m, WParam, LParam, LResult*) override {
+    int preFilter(unsigned m, WParam, LParam, LResult*) override
+    {
         seen.push_back(m);
         return 0;
     }
-    int onCreate(CreateStruct*) override {
+    int onCreate(CreateStruct*) override
+    {
         ++created;
         return 1;
     }
-    int onSize(unsigned, int w, int h) override {
+    int onSize(unsigned, int w, int h) override
+    {
         ++sized;
         lastW = w;
         lastH = h;
         return 1;
     }
-    int onUserMessage(unsigned m, WParam, LParam) override {
+    int onUserMessage(unsigned m, WParam, LParam) override
+    {
         ++userMsgs;
         lastUser = m;
         userThread = std::this_thread::get_id();
         return 1;
     }
-    int onDestroy() override {
+    int onDestroy() override
+    {
         ++destroyed;
         return WindowObject::onDestroy();
     }
@@ -46,19 +51,23 @@ struct Recorder : WindowObject {
 
 class ToolkitTest : public ::testing::Test {
 protected:
-    void SetUp() override {
+    void SetUp() override
+    {
         ASSERT_TRUE(platformInitialise());
         static bool done = false;
         if (!done) {
-            ASSERT_TRUE(registerWindowClass("TkGeneral", nullptr, nullptr, nullptr, 0xffffff, nullptr, CS_DBLCLKS));
+            ASSERT_TRUE(
+                registerWindowClass("TkGeneral", nullptr, nullptr, nullptr, 0xffffff, nullptr, CS_DBLCLKS));
             done = true;
         }
     }
 };
 
-TEST_F(ToolkitTest, MessagesBeforeNcCreateGetTheDefaultAnswer) {
+TEST_F(ToolkitTest, MessagesBeforeNcCreateGetTheDefaultAnswer)
+{
     Recorder r;
-    ASSERT_TRUE(createWindowFor(&r, 0, "TkGeneral", "x", WS_OVERLAPPEDWINDOW, 0, 0, 120, 90, nullptr, nullptr));
+    ASSERT_TRUE(
+        createWindowFor(&r, 0, "TkGeneral", "x", WS_OVERLAPPEDWINDOW, 0, 0, 120, 90, nullptr, nullptr));
     // The size-limit query came before the object was known: it never reached the object.
     ASSERT_FALSE(r.seen.empty());
     EXPECT_EQ(r.seen.front(), WM_NCCREATE);
@@ -69,7 +78,8 @@ TEST_F(ToolkitTest, MessagesBeforeNcCreateGetTheDefaultAnswer) {
     EXPECT_EQ(r.destroyed, 1);
 }
 
-TEST_F(ToolkitTest, DispatchSplitsParametersAndRoutesUserRange) {
+TEST_F(ToolkitTest, DispatchSplitsParametersAndRoutesUserRange)
+{
     Recorder r;
     ASSERT_TRUE(createWindowFor(&r, 0, "TkGeneral", "x", WS_POPUP, 0, 0, 50, 40, nullptr, nullptr));
     EXPECT_EQ(r.dispatchMessage(WM_SIZE, SIZE_RESTORED, makeLParam(321, 123)), 0);
@@ -92,7 +102,8 @@ struct RefusesCreation : WindowObject {
     int onNcCreate(CreateStruct*) override { return atNc ? 1 : 0; }  // handled with result 0: refused
 };
 
-TEST_F(ToolkitTest, RefusedCreationLeavesTheObjectUnbound) {
+TEST_F(ToolkitTest, RefusedCreationLeavesTheObjectUnbound)
+{
     RefusesCreation r;
     EXPECT_FALSE(createWindowFor(&r, 0, "TkGeneral", "x", WS_POPUP, 0, 0, 50, 40, nullptr, nullptr));
     EXPECT_EQ(r.hwnd, nullptr);
@@ -106,7 +117,8 @@ struct PlainDestroy : WindowObject {};
 
 // A procedure standing in for a control's own behaviour.
 std::vector<unsigned>* g_ownProcSeen = nullptr;
-LResult ownProc(WindowHandle w, unsigned m, WParam wp, LParam lp) {
+LResult ownProc(WindowHandle w, unsigned m, WParam wp, LParam lp)
+{
     if (g_ownProcSeen) g_ownProcSeen->push_back(m);
     if (m == WM_USER + 1) return 77;
     return defWindowProc(w, m, wp, lp);
@@ -115,14 +127,17 @@ LResult ownProc(WindowHandle w, unsigned m, WParam wp, LParam lp) {
 struct KeyEater : SubclassedControl {
     bool eat = true;
     int keys = 0;
-    int onKeyDown(unsigned, LParam) override {
+    int onKeyDown(unsigned, LParam) override
+    {
         ++keys;
         return eat ? 1 : 0;
     }
 };
 
-TEST_F(ToolkitTest, SubclassedControlPassesOnlyUnhandledMessagesOn) {
-    WindowHandle parent = createWindowEx(0, "TkGeneral", "p", WS_POPUP, 0, 0, 100, 100, nullptr, nullptr, nullptr);
+TEST_F(ToolkitTest, SubclassedControlPassesOnlyUnhandledMessagesOn)
+{
+    WindowHandle parent =
+        createWindowEx(0, "TkGeneral", "p", WS_POPUP, 0, 0, 100, 100, nullptr, nullptr, nullptr);
     ASSERT_TRUE(parent);
     WindowHandle child;
     ASSERT_TRUE(createPlainChild(&child, 0, "TkGeneral", WS_VISIBLE, {0, 0, 10, 10}, parent, 5));
@@ -153,8 +168,10 @@ TEST_F(ToolkitTest, SubclassedControlPassesOnlyUnhandledMessagesOn) {
 // A control object that outlives its control leaves alone a window that another object has taken since
 // (a new window at the old address): destroying the stale object neither restores its saved procedure
 // there nor clears the new owner's slot.
-TEST_F(ToolkitTest, StaleControlObjectLeavesAnotherOwnersWindowAlone) {
-    WindowHandle parent = createWindowEx(0, "TkGeneral", "p", WS_POPUP, 0, 0, 100, 100, nullptr, nullptr, nullptr);
+TEST_F(ToolkitTest, StaleControlObjectLeavesAnotherOwnersWindowAlone)
+{
+    WindowHandle parent =
+        createWindowEx(0, "TkGeneral", "p", WS_POPUP, 0, 0, 100, 100, nullptr, nullptr, nullptr);
     ASSERT_TRUE(parent);
     WindowHandle child;
     ASSERT_TRUE(createPlainChild(&child, 0, "TkGeneral", WS_VISIBLE, {0, 0, 10, 10}, parent, 6));
@@ -181,11 +198,14 @@ TEST_F(ToolkitTest, StaleControlObjectLeavesAnotherOwnersWindowAlone) {
     destroyWindow(parent);
 }
 
-TEST_F(ToolkitTest, SubclassedEditKeepsOrLosesTypedKeysThroughRealEvents) {
-    WindowHandle parent = createWindowEx(0, "TkGeneral", "p", WS_POPUP | WS_VISIBLE, 0, 0, 200, 100, nullptr, nullptr, nullptr);
+TEST_F(ToolkitTest, SubclassedEditKeepsOrLosesTypedKeysThroughRealEvents)
+{
+    WindowHandle parent =
+        createWindowEx(0, "TkGeneral", "p", WS_POPUP | WS_VISIBLE, 0, 0, 200, 100, nullptr, nullptr, nullptr);
     ASSERT_TRUE(parent);
-    WindowHandle edit = createWindowEx(0, "EDIT", "", WS_CHILD | WS_VISIBLE | WS_TABSTOP, 5, 5, 100, 20, parent,
-                                       reinterpret_cast<MenuHandle>(static_cast<intptr_t>(1001)), nullptr);
+    WindowHandle edit =
+        createWindowEx(0, "EDIT", "", WS_CHILD | WS_VISIBLE | WS_TABSTOP, 5, 5, 100, 20, parent,
+                       reinterpret_cast<MenuHandle>(static_cast<intptr_t>(1001)), nullptr);
     ASSERT_TRUE(edit);
     KeyEater c;
     ASSERT_TRUE(attachToControl(&c, parent, 1001));
@@ -212,38 +232,44 @@ const DialogControl kControls[] = {
     {"BUTTON", "OK", IDOK, 5, 25, 40, 14, WS_TABSTOP | BS_DEFPUSHBUTTON, 0, false},
     {"BUTTON", "ｷｬﾝｾﾙ", IDCANCEL, 50, 25, 40, 14, WS_TABSTOP, 0, false},
 };
-const DialogTemplate kTemplate{9001, "テスト", 0, 0, 100, 50, WS_POPUP | WS_CAPTION | WS_SYSMENU, 0, nullptr, 9, kControls, 3};
+const DialogTemplate kTemplate{9001, "テスト", 0, 0,         100, 50, WS_POPUP | WS_CAPTION | WS_SYSMENU,
+                               0,    nullptr,  9, kControls, 3};
 
 struct TestDialog : DialogObject {
     LResult initAnswer = 1;
     int commands = 0;
     int lastCommand = 0;
-    int onInitDialog(LResult* result) override {
+    int onInitDialog(LResult* result) override
+    {
         *result = initAnswer;
         return 1;
     }
-    int onCommand(int id, int, WindowHandle) override {
+    int onCommand(int id, int, WindowHandle) override
+    {
         ++commands;
         lastCommand = id;
         if (id == IDOK || id == IDCANCEL) endDialog(this, id);
         return 1;
     }
-    int onNotify(int, NotifyHeader*, LResult* result) override {
+    int onNotify(int, NotifyHeader*, LResult* result) override
+    {
         *result = 42;
         return 1;
     }
 };
 
-TEST_F(ToolkitTest, DialogFinishingRules) {
+TEST_F(ToolkitTest, DialogFinishingRules)
+{
     TestDialog d;
     d.initAnswer = 5;
     EXPECT_EQ(d.dispatchMessage(WM_INITDIALOG, 0, 0), 5);  // the handler's result unchanged
     NotifyHeader h;
     EXPECT_EQ(d.dispatchMessage(WM_NOTIFY, 3, reinterpret_cast<LParam>(&h)), 1);  // handled flag, not 42
-    EXPECT_EQ(d.dispatchMessage(WM_PAINT, 0, 0), 0);                           // not handled
+    EXPECT_EQ(d.dispatchMessage(WM_PAINT, 0, 0), 0);                              // not handled
 }
 
-TEST_F(ToolkitTest, InitDialogAnswerOneFocusesTheFirstControl) {
+TEST_F(ToolkitTest, InitDialogAnswerOneFocusesTheFirstControl)
+{
     registerDialogTemplate(&kTemplate);
     TestDialog d;
     ASSERT_TRUE(createModelessDialog(&d, 9001, nullptr));
@@ -262,13 +288,15 @@ struct KeyScript {
     unsigned vk;
 };
 
-void pressInModal(int kind, WindowHandle w, void* ctx) {
+void pressInModal(int kind, WindowHandle w, void* ctx)
+{
     if (kind != ModalDialog) return;
     auto* s = static_cast<KeyScript*>(ctx);
     simulateKey(w, s->vk, true, false, false, false, nullptr);
 }
 
-TEST_F(ToolkitTest, ModalDialogEnterAndEscapeBecomeCommands) {
+TEST_F(ToolkitTest, ModalDialogEnterAndEscapeBecomeCommands)
+{
     registerDialogTemplate(&kTemplate);
     for (unsigned vk : {VK_RETURN, VK_ESCAPE}) {
         KeyScript s{vk};
@@ -281,7 +309,8 @@ TEST_F(ToolkitTest, ModalDialogEnterAndEscapeBecomeCommands) {
     setModalHook(nullptr, nullptr);
 }
 
-TEST_F(ToolkitTest, KeyboardRefusingControlClaimsKeysAndDropsThem) {
+TEST_F(ToolkitTest, KeyboardRefusingControlClaimsKeysAndDropsThem)
+{
     KeyboardRefusingControl c;
     LResult code = c.dispatchMessage(WM_GETDLGCODE, 0, 0);
     EXPECT_EQ(code, 0x2084);
@@ -290,7 +319,8 @@ TEST_F(ToolkitTest, KeyboardRefusingControlClaimsKeysAndDropsThem) {
     EXPECT_EQ(keepCaptionActive(true), 0);
 }
 
-TEST_F(ToolkitTest, PostFromWorkerReachesHandlerOnUiThread) {
+TEST_F(ToolkitTest, PostFromWorkerReachesHandlerOnUiThread)
+{
     Recorder r;
     ASSERT_TRUE(createWindowFor(&r, 0, "TkGeneral", "x", WS_POPUP, 0, 0, 50, 40, nullptr, nullptr));
     std::thread t([&]() { postMessage(r.hwnd, WM_USER + 9, 0, 0); });
@@ -330,10 +360,21 @@ const DialogControl kEveryControl[] = {
     {"ToolbarWindow32", "", 29, 0, 0, 80, 16, TBSTYLE_FLAT | TBSTYLE_TOOLTIPS | CCS_NORESIZE, 0, false},
     {"tooltips_class32", "", 30, 0, 0, 0, 0, 0, 0, true},
 };
-const DialogTemplate kEveryTemplate{9300, "全部", 0, 0, 200, 200, WS_POPUP | WS_CAPTION | WS_SYSMENU, 0, "ＭＳ Ｐゴシック", 9,
-                                    kEveryControl, static_cast<int>(std::size(kEveryControl))};
+const DialogTemplate kEveryTemplate{9300,
+                                    "全部",
+                                    0,
+                                    0,
+                                    200,
+                                    200,
+                                    WS_POPUP | WS_CAPTION | WS_SYSMENU,
+                                    0,
+                                    "ＭＳ Ｐゴシック",
+                                    9,
+                                    kEveryControl,
+                                    static_cast<int>(std::size(kEveryControl))};
 
-TEST_F(ToolkitTest, EveryControlClassCanComeFromATemplate) {
+TEST_F(ToolkitTest, EveryControlClassCanComeFromATemplate)
+{
     registerDialogTemplate(&kEveryTemplate);
     DialogObject d;
     ASSERT_TRUE(createModelessDialog(&d, 9300, nullptr));
@@ -346,7 +387,8 @@ TEST_F(ToolkitTest, EveryControlClassCanComeFromATemplate) {
         EXPECT_EQ(sendMessage(h, WM_GETFONT, 0, 0), sendMessage(d.hwnd, WM_GETFONT, 0, 0)) << c.className;
     }
     // The spin found its buddy: the edit created just before it.
-    EXPECT_EQ(reinterpret_cast<WindowHandle>(sendDlgItemMessage(d.hwnd, 26, UDM_GETBUDDY, 0, 0)), getDlgItem(d.hwnd, 25));
+    EXPECT_EQ(reinterpret_cast<WindowHandle>(sendDlgItemMessage(d.hwnd, 26, UDM_GETBUDDY, 0, 0)),
+              getDlgItem(d.hwnd, 25));
     EXPECT_FALSE(isWindowVisible(getDlgItem(d.hwnd, 30)));
     destroyWindow(d.hwnd);
 }
@@ -358,17 +400,21 @@ namespace {
 struct ClickEater : SubclassedControl {
     bool eat = true;
     int presses = 0, lastY = -1;
-    int onLButtonDown(unsigned, int, int y) override {
+    int onLButtonDown(unsigned, int, int y) override
+    {
         ++presses;
         lastY = y;
         return eat ? 1 : 0;
     }
 };
 
-TEST_F(ToolkitTest, SubclassedListSeesClicksInItsScrolledArea) {
-    WindowHandle parent = createWindowEx(0, "TkGeneral", "p", WS_POPUP | WS_VISIBLE, 0, 0, 200, 200, nullptr, nullptr, nullptr);
-    WindowHandle list = createWindowEx(0, "LISTBOX", "", WS_CHILD | WS_VISIBLE | LBS_NOTIFY, 0, 0, 150, 150, parent,
-                                       reinterpret_cast<MenuHandle>(static_cast<intptr_t>(40)), nullptr);
+TEST_F(ToolkitTest, SubclassedListSeesClicksInItsScrolledArea)
+{
+    WindowHandle parent =
+        createWindowEx(0, "TkGeneral", "p", WS_POPUP | WS_VISIBLE, 0, 0, 200, 200, nullptr, nullptr, nullptr);
+    WindowHandle list =
+        createWindowEx(0, "LISTBOX", "", WS_CHILD | WS_VISIBLE | LBS_NOTIFY, 0, 0, 150, 150, parent,
+                       reinterpret_cast<MenuHandle>(static_cast<intptr_t>(40)), nullptr);
     ASSERT_TRUE(list);
     for (const char* s : {"a", "b", "c"}) sendMessage(list, LB_ADDSTRING, 0, reinterpret_cast<LParam>(s));
     processPendingMessages();

@@ -19,26 +19,39 @@ const DialogControl kWrapControls[] = {
     {"LISTBOX", "", 3002, 2, 20, 60, 60, LBS_NOTIFY, 0, false},
     {"COMBOBOX", "", 3003, 70, 20, 60, 80, CBS_DROPDOWNLIST | WS_VSCROLL, 0, false},
 };
-const DialogTemplate kWrapTemplate{9400, "wrap", 0, 0, 160, 100, WS_POPUP | WS_CAPTION, 0, nullptr, 9, kWrapControls,
+const DialogTemplate kWrapTemplate{9400,
+                                   "wrap",
+                                   0,
+                                   0,
+                                   160,
+                                   100,
+                                   WS_POPUP | WS_CAPTION,
+                                   0,
+                                   nullptr,
+                                   9,
+                                   kWrapControls,
                                    static_cast<int>(std::size(kWrapControls))};
 
 class WrapTest : public ::testing::Test {
 protected:
-    void SetUp() override {
+    void SetUp() override
+    {
         ASSERT_TRUE(platformInitialise());
         registerDialogTemplate(&kWrapTemplate);
         ASSERT_TRUE(createModelessDialog(&host, 9400, nullptr));
         showWindow(host.hwnd, SW_SHOW);
         processPendingMessages();
     }
-    void TearDown() override {
+    void TearDown() override
+    {
         destroyWindow(host.hwnd);
         processPendingMessages();
     }
     DialogObject host;
 };
 
-TEST_F(WrapTest, ArrowButtonDrawsThreeShrinkingRows) {
+TEST_F(WrapTest, ArrowButtonDrawsThreeShrinkingRows)
+{
     ArrowButton ab;
     ASSERT_TRUE(ab.attachArrowButton(host.hwnd, 3000));
     const uint32_t text = getSysColour(COLOR_BTNTEXT);
@@ -60,7 +73,8 @@ TEST_F(WrapTest, ArrowButtonDrawsThreeShrinkingRows) {
             // First row at x = (21 − 5) div 2 + p = 8 + p, y = 20 − 9 + p = 11 + p.
             const int x0 = 8 + pressed, y0 = 11 + pressed;
             for (int k = 0; k < 3; ++k) {
-                for (int x = x0 + k; x < x0 + 5 - k; ++x) EXPECT_EQ(at(x, y0 + k), c) << pressed << disabled << k << " " << x;
+                for (int x = x0 + k; x < x0 + 5 - k; ++x)
+                    EXPECT_EQ(at(x, y0 + k), c) << pressed << disabled << k << " " << x;
                 EXPECT_NE(at(x0 + k - 1, y0 + k), c) << pressed << disabled << k;
                 EXPECT_NE(at(x0 + 5 - k, y0 + k), c) << pressed << disabled << k;
             }
@@ -74,7 +88,8 @@ TEST_F(WrapTest, ArrowButtonDrawsThreeShrinkingRows) {
     EXPECT_FALSE(ab.drawArrowButton(&other));
 }
 
-TEST_F(WrapTest, SwatchFillsItsClientWithTheColour) {
+TEST_F(WrapTest, SwatchFillsItsClientWithTheColour)
+{
     ColourSwatch sw;
     ASSERT_TRUE(sw.attachSwatch(host.hwnd, 3001, 0xffffff));
     WindowHandle h = getDlgItem(host.hwnd, 3001);
@@ -87,7 +102,8 @@ TEST_F(WrapTest, SwatchFillsItsClientWithTheColour) {
     EXPECT_EQ(px.back() & 0xffffff, 0x20A0C0u);
 }
 
-TEST_F(WrapTest, ListBoxMovesAndRenamesItemsKeepingDataAndSelection) {
+TEST_F(WrapTest, ListBoxMovesAndRenamesItemsKeepingDataAndSelection)
+{
     ListBox lb;
     ASSERT_TRUE(attachToControl(&lb, host.hwnd, 3002));
     for (int i = 0; i < 3; ++i) {
@@ -116,7 +132,8 @@ TEST_F(WrapTest, ListBoxMovesAndRenamesItemsKeepingDataAndSelection) {
     EXPECT_EQ(lb.count(), 2);
 }
 
-TEST_F(WrapTest, ComboBoxItemsCarryData) {
+TEST_F(WrapTest, ComboBoxItemsCarryData)
+{
     ComboBox cb;
     ASSERT_TRUE(attachToControl(&cb, host.hwnd, 3003));
     EXPECT_EQ(cb.addWithData("一", 11), 0);
@@ -135,7 +152,8 @@ TEST_F(WrapTest, ComboBoxItemsCarryData) {
 namespace {
 
 // The image box shows pictures upright: the top rows of a scaled picture are at the top of the box.
-TEST_F(WrapTest, ImageBoxShowsScaledPicturesUpright) {
+TEST_F(WrapTest, ImageBoxShowsScaledPicturesUpright)
+{
     moveWindow(getDlgItem(host.hwnd, 3001), 30, 2, 40, 40, true);
     processPendingMessages();
     ImageBox box;
@@ -166,12 +184,23 @@ const DialogControl kResetControls[] = {
     {"BUTTON", "リセット", 3100, 2, 2, 40, 14, BS_PUSHBUTTON | WS_TABSTOP, 0, false},
     {"LISTBOX", "", 3101, 2, 20, 60, 60, LBS_NOTIFY | WS_TABSTOP, 0, false},
 };
-const DialogTemplate kResetTemplate{9401, "reset", 0, 0, 100, 90, WS_POPUP | WS_CAPTION, 0, nullptr, 9, kResetControls,
+const DialogTemplate kResetTemplate{9401,
+                                    "reset",
+                                    0,
+                                    0,
+                                    100,
+                                    90,
+                                    WS_POPUP | WS_CAPTION,
+                                    0,
+                                    nullptr,
+                                    9,
+                                    kResetControls,
                                     static_cast<int>(std::size(kResetControls))};
 
 struct ClickCounter : DialogObject {
     int clicks = 0;
-    int onCommand(int id, int code, WindowHandle) override {
+    int onCommand(int id, int code, WindowHandle) override
+    {
         if (id == 3100 && code == BN_CLICKED) ++clicks;
         return 1;
     }
@@ -183,7 +212,8 @@ struct TypeAheadEater : SubclassedControl {
 
 // A button that refuses the keyboard is operated with the mouse only; a list that swallows characters
 // does no type-ahead selection but still moves with the arrow keys. Real key and mouse events.
-TEST(Subclassing, RefusedKeysAndSwallowedCharactersNeverReachTheControl) {
+TEST(Subclassing, RefusedKeysAndSwallowedCharactersNeverReachTheControl)
+{
     ASSERT_TRUE(platformInitialise());
     registerDialogTemplate(&kResetTemplate);
     ClickCounter d;
@@ -195,7 +225,9 @@ TEST(Subclassing, RefusedKeysAndSwallowedCharactersNeverReachTheControl) {
 
     for (int refusing = 0; refusing < 2; ++refusing) {
         KeyboardRefusingControl c;
-        if (refusing) { ASSERT_TRUE(attachToControl(&c, d.hwnd, 3100)); }
+        if (refusing) {
+            ASSERT_TRUE(attachToControl(&c, d.hwnd, 3100));
+        }
         setFocus(button);
         processPendingMessages();
         d.clicks = 0;
@@ -208,10 +240,13 @@ TEST(Subclassing, RefusedKeysAndSwallowedCharactersNeverReachTheControl) {
         EXPECT_EQ(d.clicks, refusing ? 1 : 2) << refusing;
     }
 
-    for (const char* s : {"apple", "banana", "cherry"}) sendMessage(list, LB_ADDSTRING, 0, reinterpret_cast<LParam>(s));
+    for (const char* s : {"apple", "banana", "cherry"})
+        sendMessage(list, LB_ADDSTRING, 0, reinterpret_cast<LParam>(s));
     for (int swallowing = 0; swallowing < 2; ++swallowing) {
         TypeAheadEater e;
-        if (swallowing) { ASSERT_TRUE(attachToControl(&e, d.hwnd, 3101)); }
+        if (swallowing) {
+            ASSERT_TRUE(attachToControl(&e, d.hwnd, 3101));
+        }
         sendMessage(list, LB_SETCURSEL, 0, 0);
         setFocus(list);
         processPendingMessages();

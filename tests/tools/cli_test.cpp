@@ -94,7 +94,8 @@ protected:
             l->colour = colours[i];
             l->setRole(i == 0 ? LayerRoleBackground : LayerRoleFrame);
             for (int y = 0; y < 30; ++y)
-                for (int x = 0; x < 40; ++x) l->plane.row(y)[x] = uint8_t((x + y * 2 + i) % (i + 2) == 0 ? 200 : 0);
+                for (int x = 0; x < 40; ++x)
+                    l->plane.row(y)[x] = uint8_t((x + y * 2 + i) % (i + 2) == 0 ? 200 : 0);
         }
         doc.layers[0]->setVisible(false);
         doc.layers[1]->opacity = 64;
@@ -149,21 +150,26 @@ TEST_F(Cli, InfoTextAndJson)
     EXPECT_NE(r.out.find("layer 1: name \"線画\", opacity 64 (50%), flags 1 (visible, frame), colour FF0000"),
               std::string::npos)
         << r.out;
-    EXPECT_NE(r.out.find("layer 2: name \"背景\", opacity 128 (100%), flags 2 (hidden, background), colour 0000FF"),
-              std::string::npos)
+    EXPECT_NE(
+        r.out.find("layer 2: name \"背景\", opacity 128 (100%), flags 2 (hidden, background), colour 0000FF"),
+        std::string::npos)
         << r.out;
 
     Document d;
     ASSERT_TRUE(readLntFile(doc, d));
     CliRun j = run({"info", doc, "--json"});
     ASSERT_EQ(j.status, 0);
-    EXPECT_EQ(j.out.rfind("{\"width\":40,\"height\":30,\"layerCount\":3,\"nextLayerNumber\":7,\"currentLayer\":1,", 0), 0u)
+    EXPECT_EQ(
+        j.out.rfind("{\"width\":40,\"height\":30,\"layerCount\":3,\"nextLayerNumber\":7,\"currentLayer\":1,",
+                    0),
+        0u)
         << j.out;
     for (int i = 0; i < 3; ++i)
         EXPECT_NE(j.out.find("\"inkedPixels\":" + std::to_string(inked(*d.layerAt(i)))), std::string::npos);
-    EXPECT_NE(j.out.find("{\"index\":0,\"name\":\"layer 3\",\"opacity\":128,\"opacityPercent\":100,\"flags\":1,"
-                         "\"visible\":true,\"role\":\"frame\",\"colour\":\"000000\""),
-              std::string::npos)
+    EXPECT_NE(
+        j.out.find("{\"index\":0,\"name\":\"layer 3\",\"opacity\":128,\"opacityPercent\":100,\"flags\":1,"
+                   "\"visible\":true,\"role\":\"frame\",\"colour\":\"000000\""),
+        std::string::npos)
         << j.out;
     EXPECT_EQ(j.out.back(), '\n');
 
@@ -196,7 +202,9 @@ TEST_F(Cli, ConvertLikeTheProgram)
     for (int i = 0; i < 3; ++i) {
         EXPECT_STREQ(a.layers[size_t(i)]->name, b.layers[size_t(i)]->name);
         EXPECT_EQ(b.layers[size_t(i)]->colour, 0u);
-        for (int y = 0; y < 30; ++y) ASSERT_EQ(0, std::memcmp(a.layers[size_t(i)]->plane.row(y), b.layers[size_t(i)]->plane.row(y), 40));
+        for (int y = 0; y < 30; ++y)
+            ASSERT_EQ(0,
+                      std::memcmp(a.layers[size_t(i)]->plane.row(y), b.layers[size_t(i)]->plane.row(y), 40));
     }
     EXPECT_FALSE(b.layers[0]->visible());
 
@@ -233,7 +241,8 @@ TEST_F(Cli, ConvertLikeTheProgram)
     EXPECT_LT(std::filesystem::file_size(path("np.lnt")), std::filesystem::file_size(path("p.lnt")));
 
     // A damaged PSD reports the program's message.
-    std::ofstream(path("broken.psd"), std::ios::binary) << std::string("8BPS\0\1", 6) << std::string(30, '\xff');
+    std::ofstream(path("broken.psd"), std::ios::binary)
+        << std::string("8BPS\0\1", 6) << std::string(30, '\xff');
     CliRun damaged = run({"convert", path("broken.psd"), path("x.png")});
     EXPECT_EQ(damaged.status, 1);
     EXPECT_NE(damaged.err.find("PSD: "), std::string::npos) << damaged.err;
@@ -242,8 +251,8 @@ TEST_F(Cli, ConvertLikeTheProgram)
 TEST_F(Cli, AnimatedGifAndFrames)
 {
     std::string doc = makeDocument("doc.lnt");
-    ASSERT_EQ(run({"gif", doc, path("a.gif"), "--fps", "4", "--colours", "16", "--scale", "50", "--ink", "102030",
-                   "--paper", "#FFEEDD"})
+    ASSERT_EQ(run({"gif", doc, path("a.gif"), "--fps", "4", "--colours", "16", "--scale", "50", "--ink",
+                   "102030", "--paper", "#FFEEDD"})
                   .status,
               0);
     int err = 0;
@@ -263,9 +272,11 @@ TEST_F(Cli, AnimatedGifAndFrames)
 
     std::string out = path("frames");
     std::filesystem::create_directory(out);
-    CliRun r = run({"frames", doc, out, "--prefix", "cut", "--first", "5", "--digits", "3", "--format", "png32"});
+    CliRun r =
+        run({"frames", doc, out, "--prefix", "cut", "--first", "5", "--digits", "3", "--format", "png32"});
     ASSERT_EQ(r.status, 0) << r.err;
-    for (const char* f : {"cut005.png", "cut006.png", "cut007.png"}) EXPECT_TRUE(std::filesystem::exists(out + "/" + f)) << f;
+    for (const char* f : {"cut005.png", "cut006.png", "cut007.png"})
+        EXPECT_TRUE(std::filesystem::exists(out + "/" + f)) << f;
     r = run({"frames", doc, out, "--prefix", "c", "--type", "composed", "--scale", "25"});
     ASSERT_EQ(r.status, 0);
     EXPECT_TRUE(std::filesystem::exists(out + "/c0.bmp"));
@@ -308,9 +319,12 @@ TEST_F(Cli, OptionsDefaultToTheSettingsDefaults)
     ASSERT_EQ(DGifSlurp(gif), GIF_OK);
     EXPECT_EQ(gif->SWidth, 40 * defaults.GIF_scale / 100);
     EXPECT_EQ(gif->SColorMap->ColorCount, 256 >> defaults.GIF_shift);
-    const GifColorType first = gif->SColorMap->Colors[0], last = gif->SColorMap->Colors[gif->SColorMap->ColorCount - 1];
-    EXPECT_EQ(uint32_t(first.Red) << 16 | uint32_t(first.Green) << 8 | first.Blue, defaults.GIF_bkcol & 0xffffff);
-    EXPECT_EQ(uint32_t(last.Red) << 16 | uint32_t(last.Green) << 8 | last.Blue, defaults.GIF_color & 0xffffff);
+    const GifColorType first = gif->SColorMap->Colors[0],
+                       last = gif->SColorMap->Colors[gif->SColorMap->ColorCount - 1];
+    EXPECT_EQ(uint32_t(first.Red) << 16 | uint32_t(first.Green) << 8 | first.Blue,
+              defaults.GIF_bkcol & 0xffffff);
+    EXPECT_EQ(uint32_t(last.Red) << 16 | uint32_t(last.Green) << 8 | last.Blue,
+              defaults.GIF_color & 0xffffff);
     GraphicsControlBlock gcb;
     DGifSavedExtensionToGCB(gif, 0, &gcb);
     EXPECT_EQ(gcb.DelayTime, 100 / defaults.GIF_fps);
@@ -329,7 +343,8 @@ TEST_F(Cli, OptionsDefaultToTheSettingsDefaults)
         EXPECT_EQ(uint8_t(bmp[28]), 8) << f;
         EXPECT_EQ(uint8_t(bmp[18]), 40 * defaults.Succ_Scale / 100) << f;
     }
-    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(out), std::filesystem::directory_iterator()), 3);
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(out), std::filesystem::directory_iterator()),
+              3);
 }
 
 TEST_F(Cli, DamagedFilesOfEveryFormatFailCleanly)
@@ -351,7 +366,8 @@ TEST_F(Cli, DamagedFilesOfEveryFormatFailCleanly)
             if (k < 3) {
                 bad.resize(good.size() * size_t(k + 1) / 4);  // a quarter, a half, three quarters
             } else {
-                for (size_t i = 8 + size_t(k) * 5; i < bad.size(); i += 97 + size_t(k)) bad[i] = char(bad[i] ^ 0x5a);
+                for (size_t i = 8 + size_t(k) * 5; i < bad.size(); i += 97 + size_t(k))
+                    bad[i] = char(bad[i] ^ 0x5a);
             }
             std::string in = path("bad" + std::to_string(k) + ext);
             std::ofstream(in, std::ios::binary) << bad;
@@ -423,7 +439,8 @@ TEST_F(Cli, DrawReplaysThroughTheStrokeEngine)
     EXPECT_EQ(inked(*got.layers[1]), 0);  // the top layer is untouched
     EXPECT_GT(inked(*got.layers[0]), 100);
     for (int y = 0; y < 30; ++y)
-        ASSERT_EQ(0, std::memcmp(got.layers[0]->plane.row(y), want.layers[0]->plane.row(y), 40)) << "row " << y;
+        ASSERT_EQ(0, std::memcmp(got.layers[0]->plane.row(y), want.layers[0]->plane.row(y), 40))
+            << "row " << y;
 
     std::ofstream(path("bad.txt")) << "pen\n1 2 0.5 0\n1 2 1.5 3\n";
     CliRun bad = run({"draw", in, path("bad.png"), "--strokes", path("bad.txt")});

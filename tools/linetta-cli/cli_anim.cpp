@@ -26,7 +26,8 @@ const char kGifHelp[] =
 
 const char kFramesHelp[] =
     "Usage: linetta-cli frames IN DIR [--prefix S] [--first N] [--digits N]\n"
-    "                         [--format bmp8|png8|png32] [--type all|composed|frames|backgrounds] [--scale P]\n"
+    "                         [--format bmp8|png8|png32] [--type all|composed|frames|backgrounds] [--scale "
+    "P]\n"
     "\n"
     "Writes layers of IN as numbered pictures DIR/<prefix><number>.<ext>, bottom layer first, each\n"
     "showing the layer's density in its line colour. Existing files are replaced.\n"
@@ -51,7 +52,8 @@ int runGif(int argc, char** argv)
 {
     Args args;
     std::string error;
-    if (!args.parse("gif", argc, argv, {}, {"--fps", "--scale", "--colours", "--colors", "--ink", "--paper"}, error))
+    if (!args.parse("gif", argc, argv, {}, {"--fps", "--scale", "--colours", "--colors", "--ink", "--paper"},
+                    error))
         return usageError("gif", error);
     if (args.help()) {
         std::fputs(kGifHelp, stdout);
@@ -75,7 +77,8 @@ int runGif(int argc, char** argv)
         if (shift < 0) return usageError("gif", "--colours takes 256, 128, 64, 32, 16, 8, 4 or 2");
         s.shift = shift;
     }
-    if (args.has("--ink") && !parseColour(args.value("--ink"), s.ink)) return usageError("gif", "--ink takes RRGGBB");
+    if (args.has("--ink") && !parseColour(args.value("--ink"), s.ink))
+        return usageError("gif", "--ink takes RRGGBB");
     if (args.has("--paper") && !parseColour(args.value("--paper"), s.paper))
         return usageError("gif", "--paper takes RRGGBB");
     Document doc;
@@ -92,8 +95,8 @@ int runFrames(int argc, char** argv)
 {
     Args args;
     std::string error;
-    if (!args.parse("frames", argc, argv, {}, {"--prefix", "--first", "--digits", "--format", "--type", "--scale"},
-                    error))
+    if (!args.parse("frames", argc, argv, {},
+                    {"--prefix", "--first", "--digits", "--format", "--type", "--scale"}, error))
         return usageError("frames", error);
     if (args.help()) {
         std::fputs(kFramesHelp, stdout);
@@ -115,18 +118,27 @@ int runFrames(int argc, char** argv)
     if (!intOption(args, "--scale", 1, 100, s.scale, error)) return usageError("frames", error);
     if (args.has("--format")) {
         const std::string f = args.value("--format");
-        if (f == "bmp8") s.format = SequenceBmp8;
-        else if (f == "png8") s.format = SequencePng8;
-        else if (f == "png32") s.format = SequencePng32;
-        else return usageError("frames", "--format takes bmp8, png8 or png32");
+        if (f == "bmp8")
+            s.format = SequenceBmp8;
+        else if (f == "png8")
+            s.format = SequencePng8;
+        else if (f == "png32")
+            s.format = SequencePng32;
+        else
+            return usageError("frames", "--format takes bmp8, png8 or png32");
     }
     if (args.has("--type")) {
         const std::string t = args.value("--type");
-        if (t == "all") s.type = SequenceAllLayers;
-        else if (t == "composed") s.type = SequenceComposed;
-        else if (t == "frames") s.type = SequenceFramesOnly;
-        else if (t == "backgrounds") s.type = SequenceBackgroundsOnly;
-        else return usageError("frames", "--type takes all, composed, frames or backgrounds");
+        if (t == "all")
+            s.type = SequenceAllLayers;
+        else if (t == "composed")
+            s.type = SequenceComposed;
+        else if (t == "frames")
+            s.type = SequenceFramesOnly;
+        else if (t == "backgrounds")
+            s.type = SequenceBackgroundsOnly;
+        else
+            return usageError("frames", "--type takes all, composed, frames or backgrounds");
     }
     if (!checkFileName(s.prefix)) {
         reportError(kFileNameErrorText, "the prefix contains a character that file names cannot have");

@@ -115,7 +115,10 @@ bool parseColour(const std::string& text, uint32_t& out)
     if (t.size() != 6) return false;
     uint32_t v = 0;
     for (char c : t) {
-        int d = (c >= '0' && c <= '9') ? c - '0' : (c >= 'a' && c <= 'f') ? c - 'a' + 10 : (c >= 'A' && c <= 'F') ? c - 'A' + 10 : -1;
+        int d = (c >= '0' && c <= '9')   ? c - '0'
+                : (c >= 'a' && c <= 'f') ? c - 'a' + 10
+                : (c >= 'A' && c <= 'F') ? c - 'A' + 10
+                                         : -1;
         if (d < 0) return false;
         v = v << 4 | uint32_t(d);
     }
@@ -146,11 +149,21 @@ bool openDocumentOrReport(const std::string& path, Document& doc)
     if (r.status == OpenStatus::Ok) return true;
     std::string english;
     switch (r.status) {
-    case OpenStatus::TooLarge: english = "the picture is larger than 9000 x 9000"; break;
-    case OpenStatus::PsdNotRgb8: english = "the PSD file is not 8-bit RGB"; break;
-    case OpenStatus::PsdFormatError: english = "the PSD file is damaged or not a PSD file"; break;
-    case OpenStatus::PsdSizeOutOfRange: english = "the PSD picture is smaller than 10 or larger than 9000 pixels"; break;
-    default: english = "cannot read the file"; break;
+        case OpenStatus::TooLarge:
+            english = "the picture is larger than 9000 x 9000";
+            break;
+        case OpenStatus::PsdNotRgb8:
+            english = "the PSD file is not 8-bit RGB";
+            break;
+        case OpenStatus::PsdFormatError:
+            english = "the PSD file is damaged or not a PSD file";
+            break;
+        case OpenStatus::PsdSizeOutOfRange:
+            english = "the PSD picture is smaller than 10 or larger than 9000 pixels";
+            break;
+        default:
+            english = "cannot read the file";
+            break;
     }
     reportError(openStatusMessage(r.status), english + ": " + path);
     return false;
@@ -173,7 +186,8 @@ bool saveDocumentOrReport(const std::string& path, const Document& doc, const Sa
     if (runSaveJob(path, doc, settings, nullptr)) return true;
     // Name the real cause: an unknown extension, or a known one whose file could not be written.
     const std::string ext = fileExtensionLower(path);
-    const bool known = ext == "lnt" || ext == "tnr" || ext == "psd" || ext == "bmp" || ext == "png" || ext == "jpg";
+    const bool known =
+        ext == "lnt" || ext == "tnr" || ext == "psd" || ext == "bmp" || ext == "png" || ext == "jpg";
     reportError(kSaveFailedMessage,
                 "cannot save " + path +
                     (known ? " (the file could not be written: check the folder exists and is writable)"

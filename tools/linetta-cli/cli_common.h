@@ -43,7 +43,8 @@ bool parseInt(const std::string& text, long long lo, long long hi, long long& ou
 bool intOption(const Args& args, const std::string& option, long long lo, long long hi, long long& out,
                std::string& error);
 template <typename T>
-bool intOption(const Args& args, const std::string& option, long long lo, long long hi, T& out, std::string& error)
+bool intOption(const Args& args, const std::string& option, long long lo, long long hi, T& out,
+               std::string& error)
 {
     long long v = out;
     if (!intOption(args, option, lo, hi, v, error)) return false;

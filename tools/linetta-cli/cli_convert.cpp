@@ -27,7 +27,8 @@ int runConvert(int argc, char** argv)
 {
     Args args;
     std::string error;
-    if (!args.parse("convert", argc, argv, {"--no-preview", "--alpha-png"}, {"--quality", "--png-level"}, error))
+    if (!args.parse("convert", argc, argv, {"--no-preview", "--alpha-png"}, {"--quality", "--png-level"},
+                    error))
         return usageError("convert", error);
     if (args.help()) {
         std::fputs(kHelp, stdout);
@@ -35,7 +36,8 @@ int runConvert(int argc, char** argv)
     }
     if (args.positional().size() != 2) return usageError("convert", "expected IN and OUT");
     SaveSettings settings = defaultSaveSettings();
-    if (!intOption(args, "--quality", 1, 100, settings.jpegQuality, error)) return usageError("convert", error);
+    if (!intOption(args, "--quality", 1, 100, settings.jpegQuality, error))
+        return usageError("convert", error);
     if (!intOption(args, "--png-level", 0, 9, settings.pngComp, error)) return usageError("convert", error);
     if (args.has("--no-preview")) settings.saveFlag |= 1;
     Document doc;

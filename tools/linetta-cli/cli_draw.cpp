@@ -81,7 +81,8 @@ public:
         bool ok = dot_ ? engine.beginPixelLine(ctx_, pending_[0].point, pending_[0].ms)
                        : engine.beginStroke(ctx_, pending_[0].point, eraser, pending_[0].ms);
         if (ok) {
-            for (size_t i = 1; i + 1 < pending_.size(); ++i) engine.continueStroke(pending_[i].point, pending_[i].ms);
+            for (size_t i = 1; i + 1 < pending_.size(); ++i)
+                engine.continueStroke(pending_[i].point, pending_[i].ms);
             const Sample& last = pending_.back();
             engine.endStroke(last.point, last.ms);
         }
@@ -164,7 +165,8 @@ bool replay(std::istream& in, Replayer& r, const std::string& file)
             double x, y, p, ms;
             if (w.size() != 4 || !parseDouble(w[0], x) || !parseDouble(w[1], y) || !parseDouble(w[2], p) ||
                 !parseDouble(w[3], ms))
-                return bad("expected a command (pen, eraser, dot, fill, erasefill) or a sample 'x y pressure ms'");
+                return bad(
+                    "expected a command (pen, eraser, dot, fill, erasefill) or a sample 'x y pressure ms'");
             if (p < 0 || p > 1) return bad("pressure must be within 0..1");
             if (ms < 0 || ms > 4294967295.0) return bad("time must be within 0..4294967295 ms");
             r.sample({StrokePoint{x, y, float(p)}, uint32_t(ms)});
@@ -180,7 +182,8 @@ int runDraw(int argc, char** argv)
 {
     Args args;
     std::string error;
-    if (!args.parse("draw", argc, argv, {}, {"--strokes", "--layer"}, error)) return usageError("draw", error);
+    if (!args.parse("draw", argc, argv, {}, {"--strokes", "--layer"}, error))
+        return usageError("draw", error);
     if (args.help()) {
         std::fputs(kHelp, stdout);
         return kExitOk;

@@ -22,10 +22,14 @@ const char kHelp[] =
 const char* roleName(int role)
 {
     switch (role) {
-    case 0: return "frame";
-    case 1: return "background";
-    case 2: return "not-shown";  // not shown in animation; "hidden" would read as the visibility
-    default: return "unknown";
+        case 0:
+            return "frame";
+        case 1:
+            return "background";
+        case 2:
+            return "not-shown";  // not shown in animation; "hidden" would read as the visibility
+        default:
+            return "unknown";
     }
 }
 
@@ -73,24 +77,30 @@ int runInfo(int argc, char** argv)
     if (!openDocumentOrReport(args.positional()[0], doc)) return kExitFailure;
     const bool json = args.has("--json");
     if (json) {
-        std::printf("{\"width\":%d,\"height\":%d,\"layerCount\":%d,\"nextLayerNumber\":%d,\"currentLayer\":%d,\"layers\":[",
-                    doc.width, doc.height, doc.layerCount(), doc.nextLayerNumber, doc.currentIndex);
+        std::printf(
+            "{\"width\":%d,\"height\":%d,\"layerCount\":%d,\"nextLayerNumber\":%d,\"currentLayer\":%d,"
+            "\"layers\":[",
+            doc.width, doc.height, doc.layerCount(), doc.nextLayerNumber, doc.currentIndex);
     } else {
-        std::printf("size: %dx%d\nlayers: %d\nnext layer number: %d\ncurrent layer: %d\n", doc.width, doc.height,
-                    doc.layerCount(), doc.nextLayerNumber, doc.currentIndex);
+        std::printf("size: %dx%d\nlayers: %d\nnext layer number: %d\ncurrent layer: %d\n", doc.width,
+                    doc.height, doc.layerCount(), doc.nextLayerNumber, doc.currentIndex);
     }
     for (int i = 0; i < doc.layerCount(); ++i) {
         const Layer& l = *doc.layerAt(i);
         std::string name = cp932ToUtf8(std::string_view(l.name, strnlen(l.name, LayerNameSize)));
         if (json) {
-            std::printf("%s{\"index\":%d,\"name\":%s,\"opacity\":%d,\"opacityPercent\":%d,\"flags\":%d,"
-                        "\"visible\":%s,\"role\":\"%s\",\"colour\":\"%s\",\"inkedPixels\":%lld}",
-                        i ? "," : "", i, jsonString(name).c_str(), l.opacity, opacityToPercent(l.opacity), l.flags,
-                        l.visible() ? "true" : "false", roleName(l.role()), colourHex(l.colour).c_str(), inkedPixels(l));
+            std::printf(
+                "%s{\"index\":%d,\"name\":%s,\"opacity\":%d,\"opacityPercent\":%d,\"flags\":%d,"
+                "\"visible\":%s,\"role\":\"%s\",\"colour\":\"%s\",\"inkedPixels\":%lld}",
+                i ? "," : "", i, jsonString(name).c_str(), l.opacity, opacityToPercent(l.opacity), l.flags,
+                l.visible() ? "true" : "false", roleName(l.role()), colourHex(l.colour).c_str(),
+                inkedPixels(l));
         } else {
-            std::printf("layer %d: name \"%s\", opacity %d (%d%%), flags %d (%s, %s), colour %s, inked pixels %lld\n", i,
-                        name.c_str(), l.opacity, opacityToPercent(l.opacity), l.flags, l.visible() ? "visible" : "hidden",
-                        roleName(l.role()), colourHex(l.colour).c_str(), inkedPixels(l));
+            std::printf(
+                "layer %d: name \"%s\", opacity %d (%d%%), flags %d (%s, %s), colour %s, inked pixels %lld\n",
+                i, name.c_str(), l.opacity, opacityToPercent(l.opacity), l.flags,
+                l.visible() ? "visible" : "hidden", roleName(l.role()), colourHex(l.colour).c_str(),
+                inkedPixels(l));
         }
     }
     if (json) std::printf("]}\n");
