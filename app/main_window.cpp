@@ -9,6 +9,7 @@
 #include "app/key_dispatch.h"
 #include "app/menu_resources.h"
 #include "app/resources.h"
+#include "app/settings_commands.h"
 #include "app/shell_rules.h"
 #include "app/startup.h"
 #include "paint/brush_entry.h"
@@ -83,11 +84,6 @@ bool commandAvailable(int id)
         case cmdSizeListWindow:
         case cmdAnimationTest:
         case cmdHideAll:
-        case cmdEnvironment:
-        case cmdKeySettings:
-        case cmdLineSettings:
-        case cmdBrushList:
-        case cmdBrushShapes:
             return false;
         default:
             return true;
@@ -254,6 +250,21 @@ bool MainWindow::executeCommand(int id)
                 recomposeAndRedrawAll();
                 if (shellHooks().layerWindow) shellHooks().layerWindow();
             }
+            return true;
+        case cmdEnvironment:
+            runEnvironmentCommand(hwnd);
+            return true;
+        case cmdKeySettings:
+            runKeySettingsCommand(hwnd);
+            return true;
+        case cmdLineSettings:
+            runLineTaperCommand(hwnd);
+            return true;
+        case cmdBrushList:
+            runBrushListCommand(hwnd, -1);
+            return true;
+        case cmdBrushShapes:
+            runBrushShapesCommand(hwnd);
             return true;
         default:
             return false;
