@@ -118,6 +118,13 @@ public:
     int onCommand(int id, int code, WindowHandle) override
     {
         BrushEntry& e = copy_.entries[selected_];
+        if (id == kNameList) {
+            if (code == LBN_SELCHANGE && names_.selection() >= 0) {
+                selected_ = names_.selection();
+                fillFields();
+            }
+            return 1;
+        }
         if (code == EN_CHANGE) {
             if (loaded_) fieldChanged(id, e);
             return 1;
@@ -127,13 +134,6 @@ public:
             if (id == kSmoothingTypeList)
                 e.smoothingType = static_cast<uint8_t>(std::max(0, smoothingType_.selection()));
             if (id == kTipList) e.tip = static_cast<uint8_t>(std::max(0, tip_.selection()));
-            return 1;
-        }
-        if (id == kNameList) {
-            if (code == LBN_SELCHANGE && names_.selection() >= 0) {
-                selected_ = names_.selection();
-                fillFields();
-            }
             return 1;
         }
         if (code != BN_CLICKED) return 0;

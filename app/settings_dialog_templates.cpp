@@ -91,16 +91,17 @@ const DialogControl kEnvPage4[] = {
     dropList(1201, 66, 76, 110),
 };
 
-// Key settings (122).
+// Key settings (122): the list holds both columns (140 and 68 pixels) beside a column of buttons
+// wide enough for the explanation's first line.
 const DialogControl kKeys[] = {
-    DialogControl{"SysListView32", "", 1300, 6, 6, 140, 175,
+    DialogControl{"SysListView32", "", 1300, 6, 6, 130, 175,
                   LVS_REPORT | LVS_SINGLESEL | LVS_SHOWSELALWAYS | LVS_NOSORTHEADER | WS_BORDER | WS_TABSTOP,
                   0, false},
-    button("ｸﾘｱ", 1150, 152, 6, 40),
-    button("すべてｸﾘｱ", 1151, 152, 24, 40),
-    label("項目を選択した状態で、設定\nしたいｷｰを\n押してください", 152, 46, 44, 48),
-    button("OK", IDOK, 152, 148, 40, true),
-    button("ｷｬﾝｾﾙ", IDCANCEL, 152, 167, 40),
+    button("ｸﾘｱ", 1150, 142, 6, 50),
+    button("すべてｸﾘｱ", 1151, 142, 24, 50),
+    label("項目を選択した状態で、設定\nしたいｷｰを\n押してください", 142, 46, 92, 32),
+    button("OK", IDOK, 142, 148, 50, true),
+    button("ｷｬﾝｾﾙ", IDCANCEL, 142, 167, 50),
 };
 
 // Line and Bezier settings (130): a row of taper-in and taper-out fields per case.
@@ -191,7 +192,7 @@ void registerSettingsDialogTemplates()
         makeTemplate(134, "", 229, 127, kEnvPage2, countOf(kEnvPage2), kPageStyle),
         makeTemplate(135, "", 229, 201, kEnvPage3, countOf(kEnvPage3), kPageStyle),
         makeTemplate(137, "", 229, 169, kEnvPage4, countOf(kEnvPage4), kPageStyle),
-        makeTemplate(122, "キー設定", 198, 187, kKeys, countOf(kKeys)),
+        makeTemplate(122, "キー設定", 240, 187, kKeys, countOf(kKeys)),
         makeTemplate(130, "直線/ベジェ曲線設定", 163, 217, kLineTaper, countOf(kLineTaper)),
         makeTemplate(113, "ブラシリスト管理", 247, 259, kBrushList, countOf(kBrushList)),
         makeTemplate(112, "ブラシ形状管理", 203, 205, kBrushShapes, countOf(kBrushShapes)),

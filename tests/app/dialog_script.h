@@ -1,0 +1,68 @@
+#pragma once
+// Drives the program's modal dialogs in tests: when a dialog runs, `fill` works its controls
+// through real events, then `button` ends it. Message boxes shown meanwhile are counted and closed.
+#include <functional>
+#include <string>
+
+#include "platform/common_dialogs.h"
+#include "platform/controls.h"
+#include "platform/dialog.h"
+#include "platform/system.h"
+#include "platform/window.h"
+
+struct DialogScript {
+    std::function<void(WindowHandle)> fill;
+    int button = IDOK;
+    int runs = 0;
+    int messageBoxes = 0;
+    std::string lastMessage;
+    // Answers the open-file dialog (empty: cancel).
+    std::string openPath;
+};
+
+inline void runDialogScript(int kind, WindowHandle window, void* ctx)
+{
+    auto* s = static_cast<DialogScript*>(ctx);
+    if (kind == ModalMessageBox) {
+        ++s->messageBoxes;
+        char text[256] = {};
+        getMessageBoxText(window, text, sizeof text);
+        s->lastMessage = text;
+        answerMessageBox(window, IDOK);
+        return;
+    }
+    if (kind == ModalOpenFile) {
+        if (s->openPath.empty() || !fileDialogAccept(window, s->openPath.c_str())) cancelCommonDialog(window);
+        return;
+    }
+    if (kind != ModalDialog) return;
+    // Nested template dialogs are not part of the scripts.
+    if (++s->runs > 1) return;
+    if (s->fill) s->fill(window);
+    sendMessage(window, WM_COMMAND, static_cast<WParam>(s->button), 0);
+}
+
+// A key press and release through the Qt event path, with the control focused.
+inline void pressKey(WindowHandle control, unsigned vk)
+{
+    setFocus(control);
+    simulateKey(control, vk, true, false, false, false, nullptr);
+    simulateKey(control, vk, false, false, false, false, nullptr);
+}
+
+// A click on a row of a list box.
+inline void clickListRow(WindowHandle list, int row)
+{
+    WinRect r;
+    sendMessage(list, LB_GETITEMRECT, static_cast<WParam>(row), reinterpret_cast<LParam>(&r));
+    const int x = r.left + 4, y = (r.top + r.bottom) / 2;
+    simulateMouse(list, WM_LBUTTONDOWN, x, y, MK_LBUTTON);
+    simulateMouse(list, WM_LBUTTONUP, x, y, 0);
+}
+
+inline std::string itemText(WindowHandle dialog, int id)
+{
+    char text[256] = {};
+    getDlgItemText(dialog, id, text, sizeof text);
+    return text;
+}
