@@ -36,8 +36,7 @@ inline void runDialogScript(int kind, WindowHandle window, void* ctx)
         return;
     }
     if (kind != ModalDialog) return;
-    // Nested template dialogs are not part of the scripts.
-    if (++s->runs > 1) return;
+    ++s->runs;
     if (s->fill) s->fill(window);
     sendMessage(window, WM_COMMAND, static_cast<WParam>(s->button), 0);
 }
