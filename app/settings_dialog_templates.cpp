@@ -160,23 +160,23 @@ const DialogControl kBrushList[] = {
 };
 #undef BRUSH_FIELD
 
-// Brush shape management (112).
+// Brush shape management (112): the picture is sized to 100 x 100 pixels when the dialog opens.
 const DialogControl kBrushShapes[] = {
     DialogControl{"LISTBOX", "", 1300, 6, 6, 82, 192,
                   LBS_NOTIFY | LBS_NOINTEGRALHEIGHT | WS_VSCROLL | WS_BORDER | WS_TABSTOP, 0, false},
-    DialogControl{"STATIC", "", 1100, 96, 6, 66, 62, SS_LEFT | SS_SUNKEN, 0, false},
-    label("名前", 96, 80, 24),
-    textEdit(1000, 122, 78, 74),
-    button("画像から読み込み", 1150, 96, 96, 100),
-    button("ペン形状作成", 1151, 96, 114, 100),
-    button("ブラシ形状作成", 1152, 96, 132, 100),
-    label("中央濃度", 96, 153, 40),
-    edit(1001, 138, 151, 30),
-    label("外側濃度", 96, 169, 40),
-    edit(1002, 138, 167, 30),
-    label("[0-255]", 172, 169, 30),
-    button("OK", IDOK, 96, 186, 48, true),
-    button("ｷｬﾝｾﾙ", IDCANCEL, 148, 186, 48),
+    DialogControl{"STATIC", "", 1100, 96, 6, 60, 56, SS_LEFT | SS_SUNKEN, 0, false},
+    label("名前", 96, 72, 24),
+    textEdit(1000, 122, 70, 74),
+    button("画像から読み込み", 1150, 96, 88, 100),
+    button("ペン形状作成", 1151, 96, 106, 100),
+    button("ブラシ形状作成", 1152, 96, 124, 100),
+    label("中央濃度", 96, 145, 40),
+    edit(1001, 138, 143, 30),
+    label("外側濃度", 96, 161, 40),
+    edit(1002, 138, 159, 30),
+    label("[0-255]", 172, 161, 30),
+    button("OK", IDOK, 96, 184, 48, true),
+    button("ｷｬﾝｾﾙ", IDCANCEL, 148, 184, 48),
 };
 
 }  // namespace
