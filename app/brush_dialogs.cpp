@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "app/dialog_endings.h"
 #include "app/settings_dialog_rules.h"
 #include "app/settings_dialog_templates.h"
 #include "core/image32.h"
@@ -117,6 +118,7 @@ public:
 
     int onCommand(int id, int code, WindowHandle) override
     {
+        if (endOnOkOrCancel(this, id, [this] { live_ = copy_; })) return 1;
         BrushEntry& e = copy_.entries[selected_];
         if (id == kNameList) {
             if (code == LBN_SELCHANGE && names_.selection() >= 0) {
@@ -191,13 +193,6 @@ private:
                 e = clip_;
                 names_.replaceText(selected_, sjisToUi(e.name).c_str());
                 fillFields();
-                return 1;
-            case IDOK:
-                live_ = copy_;
-                endDialog(this, 1);
-                return 1;
-            case IDCANCEL:
-                endDialog(this, 0);
                 return 1;
             default:
                 return 0;
@@ -280,6 +275,11 @@ public:
 
     int onCommand(int id, int code, WindowHandle) override
     {
+        if (endOnOkOrCancel(this, id, [this] {
+                for (int i = 0; i < kTipCount; ++i) live_.tips[i] = copy_->tips[i];
+                live_.modified = true;
+            }))
+            return 1;
         if (id == kNameList) {
             if (code == LBN_SELCHANGE && names_.selection() >= 0) selectTip(names_.selection());
             return 1;
@@ -301,14 +301,6 @@ public:
                 makeGradientTip(*copy_, selected_, getIntField(hwnd, kOuterDensity, false, 0, 255),
                                 getIntField(hwnd, kCentreDensity, false, 0, 255));
                 showTip();
-                return 1;
-            case IDOK:
-                for (int i = 0; i < kTipCount; ++i) live_.tips[i] = copy_->tips[i];
-                live_.modified = true;
-                endDialog(this, 1);
-                return 1;
-            case IDCANCEL:
-                endDialog(this, 0);
                 return 1;
             default:
                 return 0;
@@ -371,14 +363,12 @@ private:
 
 bool editBrushList(WindowHandle owner, BrushList& list, const TipSet& tips, const KeyTable& keys, int initial)
 {
-    registerSettingsDialogTemplates();
     BrushListDialog d(list, tips, keys, initial);
-    return runModalDialog(&d, 113, owner) == 1;
+    return runSettingsDialog(d, 113, owner);
 }
 
 bool editBrushShapes(WindowHandle owner, TipSet& tips)
 {
-    registerSettingsDialogTemplates();
     BrushShapeDialog d(tips);
-    return runModalDialog(&d, 112, owner) == 1;
+    return runSettingsDialog(d, 112, owner);
 }

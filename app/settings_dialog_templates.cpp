@@ -1,6 +1,7 @@
 #include "app/settings_dialog_templates.h"
 
 #include "app/dialog_template_parts.h"
+#include "toolkit/window_object.h"
 
 namespace {
 
@@ -198,4 +199,10 @@ void registerSettingsDialogTemplates()
         makeTemplate(112, "ブラシ形状管理", 203, 205, kBrushShapes, countOf(kBrushShapes)),
     };
     for (const DialogTemplate& t : templates) registerDialogTemplate(&t);
+}
+
+bool runSettingsDialog(DialogObject& dialog, int templateNumber, WindowHandle owner)
+{
+    registerSettingsDialogTemplates();
+    return runModalDialog(&dialog, templateNumber, owner) == 1;
 }

@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "app/dialog_endings.h"
 #include "app/settings_dialog_rules.h"
 #include "app/settings_dialog_templates.h"
 #include "platform/controls.h"
@@ -126,20 +127,13 @@ public:
     }
     int onCommand(int id, int, WindowHandle) override
     {
-        if (id == IDOK) {
+        return endOnOkOrCancel(this, id, [this] {
             settings_.OptFlag = 0;
             storePage1(pages_[0]);
             storePage2(pages_[1].hwnd);
             storePage3(pages_[2]);
             storePage4(pages_[3].hwnd);
-            endDialog(this, 1);
-            return 1;
-        }
-        if (id == IDCANCEL) {
-            endDialog(this, 0);
-            return 1;
-        }
-        return 0;
+        });
     }
 
 private:
@@ -271,23 +265,11 @@ public:
     }
     int onCommand(int id, int code, WindowHandle) override
     {
-        switch (id) {
-            case kClearKey:
-                if (code == BN_CLICKED) setSelectedKey(0);
-                return 1;
-            case kClearAllKeys:
-                if (code == BN_CLICKED) clearAll();
-                return 1;
-            case IDOK:
-                table_ = work_;
-                endDialog(this, 1);
-                return 1;
-            case IDCANCEL:
-                endDialog(this, 0);
-                return 1;
-            default:
-                return 0;
-        }
+        if (endOnOkOrCancel(this, id, [this] { table_ = work_; })) return 1;
+        if (code != BN_CLICKED) return 0;
+        if (id == kClearKey) setSelectedKey(0);
+        if (id == kClearAllKeys) clearAll();
+        return id == kClearKey || id == kClearAllKeys;
     }
     void keyPressed(unsigned vk)
     {
@@ -345,16 +327,9 @@ public:
     }
     int onCommand(int id, int, WindowHandle) override
     {
-        if (id == IDOK) {
+        return endOnOkOrCancel(this, id, [this] {
             for (int k = 0; k < kFields; ++k) *fields_[k] = getIntField(hwnd, 1000 + k, false, 0, 100);
-            endDialog(this, 1);
-            return 1;
-        }
-        if (id == IDCANCEL) {
-            endDialog(this, 0);
-            return 1;
-        }
-        return 0;
+        });
     }
 
 private:
@@ -366,21 +341,18 @@ private:
 
 bool editEnvironment(WindowHandle owner, AppSettings& settings)
 {
-    registerSettingsDialogTemplates();
     EnvironmentDialog d(settings);
-    return runModalDialog(&d, 120, owner) == 1;
+    return runSettingsDialog(d, 120, owner);
 }
 
 bool editKeys(WindowHandle owner, KeyTable& table)
 {
-    registerSettingsDialogTemplates();
     KeysDialog d(table);
-    return runModalDialog(&d, 122, owner) == 1;
+    return runSettingsDialog(d, 122, owner);
 }
 
 bool editLineTaper(WindowHandle owner, AppSettings& settings)
 {
-    registerSettingsDialogTemplates();
     LineTaperDialog d(settings);
-    return runModalDialog(&d, 130, owner) == 1;
+    return runSettingsDialog(d, 130, owner);
 }

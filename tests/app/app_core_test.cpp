@@ -3,6 +3,7 @@
 #include <filesystem>
 
 #include "app/app_core.h"
+#include "program_fixture.h"
 #include "core/document.h"
 #include "settings/app_settings.h"
 
@@ -10,48 +11,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-struct CoreFixture : ::testing::Test {
-    fs::path dir;
-    ViewPoint cursor{150, 100};
-    uint32_t now = 1000;
-    int invalidations = 0;
-
-    void SetUp() override
-    {
-        appSettings() = AppSettings();
-        dir = fs::temp_directory_path() / ("linetta_app_core_" + std::to_string(::getpid()));
-        fs::remove_all(dir);
-        fs::create_directories(dir);
-        ASSERT_TRUE(appLoadData(dir.string()));
-        appSettings().OptFlag = 0;
-        CanvasWindowServices& s = canvasServices();
-        s.keyHeld = [](int) { return false; };
-        s.cursorScreen = [this] { return cursor; };
-        s.clientOriginScreen = [] { return ViewPoint{0, 0}; };
-        s.cursorOverCanvas = [] { return true; };
-        s.tickCount = [this] { return now; };
-        s.invalidate = [this](const ViewRect&) { ++invalidations; };
-        s.clientSize = [](int32_t& w, int32_t& h) {
-            w = 300;
-            h = 200;
-        };
-        ASSERT_TRUE(appCreateBackBuffer(640, 480));
-        refreshAllViewsCore(nullptr);
-    }
-    void TearDown() override
-    {
-        canvasServices() = CanvasWindowServices{};
-        fs::remove_all(dir);
-    }
-    int ink()
-    {
-        Document& d = appDocument();
-        int n = 0;
-        for (int y = 0; y < d.height; ++y)
-            for (int x = 0; x < d.width; ++x) n += d.current->plane.at(x, y) != 0;
-        return n;
-    }
-};
+using CoreFixture = ProgramFixture;
 
 TEST_F(CoreFixture, StrokeUndoRedoAndWholeImageCommands)
 {

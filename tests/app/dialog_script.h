@@ -3,6 +3,7 @@
 // through real events, then `button` ends it. Message boxes shown meanwhile are counted and closed.
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "platform/common_dialogs.h"
 #include "platform/controls.h"
@@ -64,4 +65,22 @@ inline std::string itemText(WindowHandle dialog, int id)
     char text[256] = {};
     getDlgItemText(dialog, id, text, sizeof text);
     return text;
+}
+
+// The child dialogs of a dialog (tabbed pages) in creation order.
+inline std::vector<WindowHandle> childDialogs(WindowHandle dialog)
+{
+    std::vector<WindowHandle> pages;
+    for (int i = 0; i < getChildCount(dialog); ++i)
+        if (isDialog(getChildAt(dialog, i))) pages.push_back(getChildAt(dialog, i));
+    return pages;
+}
+
+// Selects a row of a list view (and makes it the focused one).
+inline void selectListViewRow(WindowHandle list, int row)
+{
+    ListViewItem it;
+    it.state = LVIS_SELECTED | LVIS_FOCUSED;
+    it.stateMask = LVIS_SELECTED | LVIS_FOCUSED;
+    sendMessage(list, LVM_SETITEMSTATE, static_cast<WParam>(row), reinterpret_cast<LParam>(&it));
 }

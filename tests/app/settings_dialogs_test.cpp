@@ -31,16 +31,6 @@ struct SettingsDialogFixture : ::testing::Test {
     }
 };
 
-// The four pages of the environment dialog, in tab order (child dialogs, created after the tab
-// control and the buttons).
-std::vector<WindowHandle> pagesOf(WindowHandle dialog)
-{
-    std::vector<WindowHandle> pages;
-    for (int i = 0; i < getChildCount(dialog); ++i)
-        if (isDialog(getChildAt(dialog, i))) pages.push_back(getChildAt(dialog, i));
-    return pages;
-}
-
 int dropSelection(WindowHandle page, int id)
 {
     return static_cast<int>(sendDlgItemMessage(page, id, CB_GETCURSEL, 0, 0));
@@ -64,7 +54,7 @@ TEST_F(SettingsDialogFixture, EnvironmentPagesShowTheSettings)
     bool onlyFirstVisible = false;
     rescript(
         [&](WindowHandle d) {
-            pages = pagesOf(d);
+            pages = childDialogs(d);
             ASSERT_EQ(pages.size(), 4u);
             onlyFirstVisible = isWindowVisible(pages[0]) && !isWindowVisible(pages[1]) &&
                                !isWindowVisible(pages[2]) && !isWindowVisible(pages[3]);
@@ -98,7 +88,7 @@ TEST_F(SettingsDialogFixture, EnvironmentOkClampsEveryFieldAndRebuildsOptFlag)
     settings.OptFlag = 0x7FFF006E;  // bits above 9 that only a hand-edited file can bring
     settings.CanvasBkCol = 0x123456;
     rescript([](WindowHandle d) {
-        const std::vector<WindowHandle> p = pagesOf(d);
+        const std::vector<WindowHandle> p = childDialogs(d);
         const struct {
             int page, id;
             const char* text;
@@ -143,12 +133,12 @@ TEST_F(SettingsDialogFixture, ShiftStepIsCutToTenths)
         int16_t stored;
     } cases[] = {{"2.35", 23}, {"0", 1}, {"99", 500}, {"abc", 1}, {"0.1", 1}, {"50.09", 500}, {"7", 70}};
     for (const auto& c : cases) {
-        rescript([&](WindowHandle d) { setDlgItemText(pagesOf(d)[0], 1007, c.text); });
+        rescript([&](WindowHandle d) { setDlgItemText(childDialogs(d)[0], 1007, c.text); });
         ASSERT_TRUE(editEnvironment(nullptr, settings));
         EXPECT_EQ(settings.ShiftAdd, c.stored) << c.text;
     }
     std::string shown;
-    rescript([&](WindowHandle d) { shown = itemText(pagesOf(d)[0], 1007); }, IDCANCEL);
+    rescript([&](WindowHandle d) { shown = itemText(childDialogs(d)[0], 1007); }, IDCANCEL);
     editEnvironment(nullptr, settings);
     EXPECT_EQ(shown, "7.0");
 }
@@ -159,7 +149,7 @@ TEST_F(SettingsDialogFixture, EnvironmentCancelChangesNothing)
     const std::string before = settingsFileText(settings, placement);
     rescript(
         [](WindowHandle d) {
-            const std::vector<WindowHandle> p = pagesOf(d);
+            const std::vector<WindowHandle> p = childDialogs(d);
             setDlgItemText(p[0], 1002, "3");
             simulateClick(getDlgItem(p[1], 1252));
             setDlgItemText(p[2], 1000, "7");
@@ -211,14 +201,6 @@ int rowOfEntry(WindowHandle list, int entry)
     return -1;
 }
 
-void selectRow(WindowHandle list, int row)
-{
-    ListViewItem it;
-    it.state = LVIS_SELECTED | LVIS_FOCUSED;
-    it.stateMask = LVIS_SELECTED | LVIS_FOCUSED;
-    sendMessage(list, LVM_SETITEMSTATE, static_cast<WParam>(row), reinterpret_cast<LParam>(&it));
-}
-
 TEST_F(SettingsDialogFixture, KeyListShowsGroupsWithTheKeyboardsNames)
 {
     KeyTable table;
@@ -254,18 +236,18 @@ TEST_F(SettingsDialogFixture, KeysAreAssignedClearedAndCommittedOnOkOnly)
     auto assign = [&](WindowHandle d) {
         WindowHandle list = getDlgItem(d, 1300);
         const int pen = rowOfEntry(list, 0);
-        selectRow(list, pen);
+        selectListViewRow(list, pen);
         pressKey(list, VK_UP);  // in use for zoom in: the key table allows it twice
         selectedAfterUp =
             static_cast<int>(sendMessage(list, LVM_GETNEXTITEM, static_cast<WParam>(-1), LVNI_SELECTED));
         shown = keyRows(list)[static_cast<size_t>(pen)].key;
         pressKey(list, VK_SPACE);   // not assignable
         pressKey(list, VK_DELETE);  // not assignable
-        selectRow(list, rowOfEntry(list, 1));
+        selectListViewRow(list, rowOfEntry(list, 1));
         pressKey(list, VK_F1 + 4);
-        selectRow(list, rowOfEntry(list, 25));  // "直線" with L: cleared
+        selectListViewRow(list, rowOfEntry(list, 25));  // "直線" with L: cleared
         simulateClick(getDlgItem(d, 1150));
-        selectRow(list, 0);  // a heading: clearing does nothing
+        selectListViewRow(list, 0);  // a heading: clearing does nothing
         simulateClick(getDlgItem(d, 1150));
         pressKey(list, 'X');
     };
