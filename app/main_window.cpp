@@ -18,9 +18,13 @@
 #include "platform/system.h"
 #include "platform/window.h"
 #include "settings/app_settings.h"
+#include "settings/data_folder.h"
 #include "settings/recent_files.h"
+#include "settings/text_utils.h"
 
 namespace {
+
+constexpr char kHelpFileName[] = "help.html";
 const char* const kMainClass = "Main";
 
 bool keyDown(unsigned vk)
@@ -236,9 +240,8 @@ bool MainWindow::executeCommand(int id)
             toggleFullScreen();
             return true;
         case cmdHelp: {
-            const std::string help = appProgramDir().empty() ? "help.html" : appProgramDir() + "/help.html";
-            std::error_code ec;
-            if (std::filesystem::exists(help, ec)) shellOpen(help.c_str());
+            const std::string help = shippedFile(programFolderPath(), kHelpFileName);
+            if (!help.empty()) shellOpen(help.c_str());
             return true;
         }
         case cmdHomePage: {

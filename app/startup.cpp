@@ -6,6 +6,7 @@
 #include <filesystem>
 
 #include "app/app_core.h"
+#include "app/app_icon.h"
 #include "app/document_commands.h"
 #include "app/main_window.h"
 #include "app/shell_ui.h"
@@ -97,6 +98,7 @@ bool initialiseApplication(const std::string& commandLine, const StartupOptions&
         }
     };
 
+    setApplicationIcon(kAppIconImages, kAppIconImageCount);
     if (!main.create()) return false;
     CanvasWindow& canvas = main.canvas;
     canvas.view = &appView();

@@ -41,3 +41,13 @@ std::string dataFolderFor(const std::string& programDir)
     std::filesystem::create_directories(chosen, ec);
     return folderWritable(chosen) ? chosen : programDir;
 }
+
+std::string shippedFile(const std::string& programDir, const std::string& name)
+{
+    namespace fs = std::filesystem;
+    const fs::path dir = programDir.empty() ? fs::path(".") : fs::path(programDir);
+    std::error_code ec;
+    for (const fs::path& candidate : {dir / name, dir / ".." / "share" / kFolderName / name})
+        if (fs::is_regular_file(candidate, ec)) return candidate.lexically_normal().string();
+    return std::string();
+}

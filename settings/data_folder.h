@@ -15,3 +15,7 @@ bool folderWritable(const std::string& dir);
 // the one chosen. Falls back to programDir when the per-user folder cannot be made, so that the
 // program still reads its settings.
 std::string dataFolderFor(const std::string& programDir);
+
+// A file shipped with the program: beside the executable (a build or an unpacked copy), else in
+// the installed "<prefix>/share/linetta" next to "<prefix>/bin". Empty when neither exists.
+std::string shippedFile(const std::string& programDir, const std::string& name);

@@ -3,6 +3,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <string>
 
 #include "settings/data_folder.h"
@@ -53,6 +54,22 @@ TEST(DataFolder, UnwritableProgramFolderUsesAndCreatesTheConfigFolder)
         ::setenv("XDG_CONFIG_HOME", keep.c_str(), 1);
     else
         ::unsetenv("XDG_CONFIG_HOME");
+}
+
+TEST(DataFolder, ShippedFilesBesideTheProgramOrInTheInstalledShareFolder)
+{
+    TempDir tmp;
+    const std::string bin = tmp.path() + "/bin";
+    const std::string share = tmp.path() + "/share/linetta";
+    std::filesystem::create_directories(bin);
+    std::filesystem::create_directories(share);
+    EXPECT_EQ(shippedFile(bin, "help.html"), "");
+    std::ofstream(share + "/help.html") << "installed";
+    EXPECT_EQ(shippedFile(bin, "help.html"), share + "/help.html");
+    std::ofstream(bin + "/help.html") << "beside";
+    EXPECT_EQ(shippedFile(bin, "help.html"), bin + "/help.html");
+    std::filesystem::create_directories(bin + "/folder.html");
+    EXPECT_EQ(shippedFile(bin, "folder.html"), "");  // only files
 }
 
 }  // namespace
