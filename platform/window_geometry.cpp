@@ -8,7 +8,11 @@
 #include <QResizeEvent>
 #include <QScreen>
 #include <QScrollBar>
+#include <QTimer>
 #include <QWindow>
+
+#include <algorithm>
+#include <memory>
 
 #include "platform/window_internal.h"
 
@@ -214,6 +218,16 @@ bool setWindowPos(WindowHandle window, WindowHandle insertAfter, int x, int y, i
         dr = fg.right() - g.right();
         db = fg.bottom() - g.bottom();
     }
+    if (f->isWindow()) {
+        // Before a top-level window is shown its frame has no margins yet: what is asked for is the
+        // outer rectangle, so the client area is corrected once the margins are known.
+        const bool marginsUnknown = !f->isVisible() && dl == 0 && dt == 0 && dr == 0 && db == 0;
+        if (marginsUnknown && !(flags & SWP_NOSIZE))
+            window->pendingOuter =
+                QRect((flags & SWP_NOMOVE) ? f->pos() : QPoint(x, y), QSize(width, height));
+        else if (!marginsUnknown)
+            window->pendingOuter = QRect();
+    }
     QSize oldSize = f->size();
     QPoint oldPos = f->pos();
     if (!(flags & SWP_NOSIZE)) f->resize(std::max(0, width - dl - dr), std::max(0, height - dt - db));
@@ -223,6 +237,49 @@ bool setWindowPos(WindowHandle window, WindowHandle insertAfter, int x, int y, i
     if (flags & SWP_SHOWWINDOW) showWindow(window, (flags & SWP_NOACTIVATE) ? SW_SHOWNA : SW_SHOW);
     if (flags & SWP_HIDEWINDOW) showWindow(window, SW_HIDE);
     return true;
+}
+
+namespace {
+
+constexpr int kMarginPollMs = 10;
+constexpr int kMarginPollTimes = 100;
+
+// True when there was nothing to do or it is done; false while the margins are still unknown.
+bool applyPendingOuter(NativeWindow* nw)
+{
+    QWidget* f = nw->frame;
+    if (nw->pendingOuter.isEmpty() || !f) return true;
+    if (f->isMaximized() || f->isMinimized() || f->isFullScreen()) {
+        nw->pendingOuter = QRect();
+        return true;
+    }
+    const QRect fg = f->frameGeometry(), g = f->geometry();
+    const int dw = fg.width() - g.width(), dh = fg.height() - g.height();
+    if (dw == 0 && dh == 0) return false;
+    const QRect want = nw->pendingOuter;
+    nw->pendingOuter = QRect();
+    f->resize(std::max(0, want.width() - dw), std::max(0, want.height() - dh));
+    f->move(want.topLeft());
+    return true;
+}
+
+}  // namespace
+
+void settlePendingOuter(NativeWindow* nw)
+{
+    if (applyPendingOuter(nw)) return;
+    auto* timer = new QTimer(nw->frame);
+    auto polls = std::make_shared<int>(0);
+    QObject::connect(timer, &QTimer::timeout, timer, [nw, timer, polls] {
+        // A window without decorations (no window manager) keeps its margins at zero: the rectangle
+        // asked for is then already the outer one.
+        if (!::isWindow(nw) || applyPendingOuter(nw) || ++*polls >= kMarginPollTimes) {
+            if (::isWindow(nw)) nw->pendingOuter = QRect();
+            timer->deleteLater();
+            timer->stop();
+        }
+    });
+    timer->start(kMarginPollMs);
 }
 
 bool getNormalRect(WindowHandle window, WinRect* rect)

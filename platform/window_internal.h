@@ -57,6 +57,10 @@ int frameEdge(NativeWindow* nw);
 void layoutFrame(NativeWindow* nw);
 void sendWindowPosChanged(NativeWindow* nw);
 void applyMinMax(NativeWindow* nw);
+// Gives a top-level window the outer rectangle it was asked for before it was shown, as soon as the
+// window system reports the frame's margins (at once, or within a second for a window manager that
+// decorates the window after mapping it).
+void settlePendingOuter(NativeWindow* nw);
 
 // Wires a window scroll bar to WM_HSCROLL / WM_VSCROLL.
 void connectScrollBar(NativeWindow* nw, int bar);

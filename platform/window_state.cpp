@@ -49,6 +49,7 @@ bool showWindow(WindowHandle window, int command)
             f->show();
             break;
     }
+    if (show && f->isWindow()) settlePendingOuter(window);
     if (show && f->isWindow() && command != SW_SHOWNA && command != SW_SHOWNOACTIVATE) {
         f->raise();
         f->activateWindow();
