@@ -107,17 +107,38 @@ void deliverPendingGeometry(NativeWindow* nw, QSize oldSize, QPoint oldPos)
 }
 }  // namespace
 
-void applyMinMax(NativeWindow* nw)
+namespace {
+
+// The sizes a window's sizing handler allows, asked with the smallest and the largest rectangle.
+void probeSizingLimits(NativeWindow* nw, Point& minOuter, Point& maxOuter)
+{
+    WinRect small{0, 0, 1, 1};
+    deliver(nw, WM_SIZING, WMSZ_BOTTOMRIGHT, reinterpret_cast<LParam>(&small));
+    if (!::isWindow(nw)) return;
+    WinRect large{0, 0, QWIDGETSIZE_MAX, QWIDGETSIZE_MAX};
+    deliver(nw, WM_SIZING, WMSZ_BOTTOMRIGHT, reinterpret_cast<LParam>(&large));
+    minOuter = {std::max(minOuter.x, small.width()), std::max(minOuter.y, small.height())};
+    maxOuter = {std::min(maxOuter.x, large.width()), std::min(maxOuter.y, large.height())};
+}
+
+}  // namespace
+
+void applyMinMax(NativeWindow* nw, bool askSizing)
 {
     if (nw->parent || !nw->frame) return;
     MinMaxInfo mmi;
     mmi.minTrackSize = {0, 0};
     mmi.maxTrackSize = {QWIDGETSIZE_MAX, QWIDGETSIZE_MAX};
     deliver(nw, WM_GETMINMAXINFO, 0, reinterpret_cast<LParam>(&mmi));
+    if (askSizing && ::isWindow(nw)) probeSizingLimits(nw, mmi.minTrackSize, mmi.maxTrackSize);
     if (!::isWindow(nw)) return;
-    nw->frame->setMinimumSize(std::max(0, mmi.minTrackSize.x), std::max(0, mmi.minTrackSize.y));
-    nw->frame->setMaximumSize(std::min(QWIDGETSIZE_MAX, std::max(1, mmi.maxTrackSize.x)),
-                              std::min(QWIDGETSIZE_MAX, std::max(1, mmi.maxTrackSize.y)));
+    // The limits are outer sizes; the window system keeps them on the client area.
+    QWidget* f = nw->frame;
+    const int dw = f->frameGeometry().width() - f->geometry().width();
+    const int dh = f->frameGeometry().height() - f->geometry().height();
+    f->setMinimumSize(std::max(0, mmi.minTrackSize.x - dw), std::max(0, mmi.minTrackSize.y - dh));
+    f->setMaximumSize(std::min(QWIDGETSIZE_MAX, std::max(1, mmi.maxTrackSize.x - dw)),
+                      std::min(QWIDGETSIZE_MAX, std::max(1, mmi.maxTrackSize.y - dh)));
 }
 
 // ---------------------------------------------------------------------------------------------------
@@ -258,6 +279,7 @@ bool applyPendingOuter(NativeWindow* nw)
     if (dw == 0 && dh == 0) return false;
     const QRect want = nw->pendingOuter;
     nw->pendingOuter = QRect();
+    applyMinMax(nw, true);  // the limits too are outer sizes
     f->resize(std::max(0, want.width() - dw), std::max(0, want.height() - dh));
     f->move(want.topLeft());
     return true;
@@ -267,6 +289,7 @@ bool applyPendingOuter(NativeWindow* nw)
 
 void settlePendingOuter(NativeWindow* nw)
 {
+    applyMinMax(nw, true);
     if (applyPendingOuter(nw)) return;
     auto* timer = new QTimer(nw->frame);
     auto polls = std::make_shared<int>(0);
