@@ -84,6 +84,9 @@ struct NativeWindow {
     // An outer rectangle asked for while the frame's margins were still unknown (before the window
     // was first on the screen); empty when none is waiting.
     QRect pendingOuter;
+    // What full screen took away, given back when it ends.
+    uint32_t stylesBeforeFullScreen = 0;
+    bool maximisedBeforeFullScreen = false;
     FontHandle font = nullptr;
     // dialog state
     DialogProc dlgProc = nullptr;

@@ -114,6 +114,33 @@ bool setTopmost(WindowHandle window, bool topmost)
     return true;
 }
 
+namespace {
+constexpr uint32_t kFullScreenRemovedStyles =
+    WS_CAPTION | WS_SYSMENU | WS_THICKFRAME | WS_MINIMIZEBOX | WS_MAXIMIZEBOX;
+}  // namespace
+
+bool setFullScreen(WindowHandle window, bool on)
+{
+    if (!::isWindow(window) || !window->frame || !window->frame->isWindow()) return false;
+    QWidget* f = window->frame;
+    if (on == f->isFullScreen()) return true;
+    if (on) {
+        window->stylesBeforeFullScreen = window->style & kFullScreenRemovedStyles;
+        window->maximisedBeforeFullScreen = f->isMaximized();
+        window->style &= ~kFullScreenRemovedStyles;
+        window->exStyle |= WS_EX_TOPMOST;
+        f->showFullScreen();
+    } else {
+        window->style |= window->stylesBeforeFullScreen;
+        window->exStyle &= ~WS_EX_TOPMOST;
+        if (window->maximisedBeforeFullScreen)
+            f->showMaximized();
+        else
+            f->showNormal();
+    }
+    return true;
+}
+
 bool bringWindowToTop(WindowHandle window)
 {
     if (!::isWindow(window) || !window->frame) return false;
