@@ -87,6 +87,7 @@ struct NativeWindow {
     // What full screen took away, given back when it ends.
     uint32_t stylesBeforeFullScreen = 0;
     bool maximisedBeforeFullScreen = false;
+    QRect clientBeforeFullScreen;
     FontHandle font = nullptr;
     // dialog state
     DialogProc dlgProc = nullptr;

@@ -4,6 +4,7 @@
 
 #include <QApplication>
 #include <QCursor>
+#include <QScreen>
 #include <QTimer>
 #include <QWindow>
 
@@ -124,19 +125,26 @@ bool setFullScreen(WindowHandle window, bool on)
     if (!::isWindow(window) || !window->frame || !window->frame->isWindow()) return false;
     QWidget* f = window->frame;
     if (on == f->isFullScreen()) return true;
+    // The state asks the window manager; the geometry is set as well, so that the result is the
+    // same where no window manager honours the request.
     if (on) {
         window->stylesBeforeFullScreen = window->style & kFullScreenRemovedStyles;
         window->maximisedBeforeFullScreen = f->isMaximized();
+        window->clientBeforeFullScreen = f->geometry();
         window->style &= ~kFullScreenRemovedStyles;
         window->exStyle |= WS_EX_TOPMOST;
+        const QScreen* screen = f->screen() ? f->screen() : QGuiApplication::primaryScreen();
         f->showFullScreen();
+        if (screen) f->setGeometry(screen->geometry());
     } else {
         window->style |= window->stylesBeforeFullScreen;
         window->exStyle &= ~WS_EX_TOPMOST;
-        if (window->maximisedBeforeFullScreen)
+        if (window->maximisedBeforeFullScreen) {
             f->showMaximized();
-        else
+        } else {
             f->showNormal();
+            f->setGeometry(window->clientBeforeFullScreen);
+        }
     }
     return true;
 }
