@@ -19,9 +19,13 @@
 #include "platform/system.h"
 #include "platform/window.h"
 #include "settings/app_settings.h"
+#include "settings/data_folder.h"
 #include "settings/recent_files.h"
+#include "settings/text_utils.h"
 
 namespace {
+
+constexpr char kHelpFileName[] = "help.html";
 const char* const kMainClass = "Main";
 
 bool keyDown(unsigned vk)
@@ -43,24 +47,6 @@ std::string findReadme(const std::string& programDir)
         dir = dir.parent_path();
     }
     return std::string();
-}
-
-// The rectangle that full screen covers. With one monitor the virtual screen is that monitor's
-// whole rectangle. With several, the window layer offers no monitor rectangle, only the work area
-// of the monitor under a point: that of the window's centre keeps the window on its own monitor
-// instead of stretching it over all of them.
-WinRect fullScreenRect(const WinRect& window)
-{
-    int mw = 0, mh = 0;
-    getLargestMonitorSize(&mw, &mh);
-    WinRect virtualScreen;
-    if (!getVirtualScreen(&virtualScreen)) return WinRect{0, 0, mw, mh};
-    if (mw <= 0 || mh <= 0 || (virtualScreen.width() <= mw && virtualScreen.height() <= mh))
-        return virtualScreen;
-    WinRect work;
-    const Point centre{window.left + window.width() / 2, window.top + window.height() / 2};
-    if (getWorkAreaAt(centre, &work) && work.width() > 0 && work.height() > 0) return work;
-    return virtualScreen;
 }
 
 }  // namespace
@@ -232,13 +218,12 @@ bool MainWindow::executeCommand(int id)
             toggleFullScreen();
             return true;
         case cmdHelp: {
-            const std::string help = appProgramDir().empty() ? "help.html" : appProgramDir() + "/help.html";
-            std::error_code ec;
-            if (std::filesystem::exists(help, ec)) shellOpen(help.c_str());
+            const std::string help = shippedFile(programFolderPath(), kHelpFileName);
+            if (!help.empty()) shellOpen(help.c_str());
             return true;
         }
         case cmdHomePage: {
-            const std::string readme = findReadme(appProgramDir());
+            const std::string readme = findReadme(appState().programDir);
             if (!readme.empty()) shellOpen(readme.c_str());
             return true;
         }
@@ -252,19 +237,19 @@ bool MainWindow::executeCommand(int id)
             }
             return true;
         case cmdEnvironment:
-            runEnvironmentCommand(hwnd);
+            runEnvironmentCommand(appState(), hwnd);
             return true;
         case cmdKeySettings:
-            runKeySettingsCommand(hwnd);
+            runKeySettingsCommand(appState(), hwnd);
             return true;
         case cmdLineSettings:
-            runLineTaperCommand(hwnd);
+            runLineTaperCommand(appState(), hwnd);
             return true;
         case cmdBrushList:
-            runBrushListCommand(hwnd, -1);
+            runBrushListCommand(appState(), hwnd, -1);
             return true;
         case cmdBrushShapes:
-            runBrushShapesCommand(hwnd);
+            runBrushShapesCommand(appState(), hwnd);
             return true;
         default:
             return false;
@@ -274,17 +259,8 @@ bool MainWindow::executeCommand(int id)
 void MainWindow::toggleFullScreen()
 {
     AppSettings& a = appSettings();
-    if (!(a.ViewFlag & kViewFullScreen)) {
-        a.ViewFlag |= kViewFullScreen;
-        getWindowRect(hwnd, &savedRect_);
-        const WinRect screen = fullScreenRect(savedRect_);
-        moveWindow(hwnd, screen.left, screen.top, screen.width(), screen.height(), true);
-        setTopmost(hwnd, true);
-    } else {
-        a.ViewFlag &= static_cast<uint16_t>(~kViewFullScreen);
-        setTopmost(hwnd, false);
-        moveWindow(hwnd, savedRect_.left, savedRect_.top, savedRect_.width(), savedRect_.height(), true);
-    }
+    a.ViewFlag ^= kViewFullScreen;
+    setFullScreen(hwnd, (a.ViewFlag & kViewFullScreen) != 0);
 }
 
 void MainWindow::rebuildRecentMenu(MenuHandle menu)
@@ -376,7 +352,8 @@ void MainWindow::handleKey(unsigned vk)
     const bool manual = (appSettings().OptFlag & kOptManualBrushSave) != 0;
     const bool brushTool = in.tool == toolPen || in.tool == toolEraser;
     if (command < 0) {
-        if (brushTool && selectBrushByKey(brushSlots(), brushList(), static_cast<uint8_t>(vk), enter, manual))
+        if (brushTool && selectBrushByKey(appState().brushes.slots, appState().brushes.list,
+                                          static_cast<uint8_t>(vk), enter, manual))
             if (shellHooks().controlWindow) shellHooks().controlWindow();
         return;
     }
@@ -400,8 +377,8 @@ void MainWindow::handleKey(unsigned vk)
             appView().resetRotation();
             break;
         case KeyActionKind::brushStep:
-            if (brushTool &&
-                stepBrush(brushSlots(), brushList(), static_cast<BrushStep>(a.value), enter, manual))
+            if (brushTool && stepBrush(appState().brushes.slots, appState().brushes.list,
+                                       static_cast<BrushStep>(a.value), enter, manual))
                 if (shellHooks().controlWindow) shellHooks().controlWindow();
             break;
         case KeyActionKind::layerAbove:

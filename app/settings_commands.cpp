@@ -1,57 +1,43 @@
 #include "app/settings_commands.h"
 
 #include "app/app_core.h"
+#include "app/app_state.h"
 #include "app/brush_dialogs.h"
 #include "app/settings_dialogs.h"
-#include "core/document.h"
-#include "paint/brush_entry.h"
-#include "paint/brush_shape.h"
-#include "paint/brush_slots.h"
-#include "settings/app_settings.h"
 
-namespace {
-void refreshControlWindow()
+void runEnvironmentCommand(AppState& app, WindowHandle owner)
 {
-    if (shellHooks().controlWindow) shellHooks().controlWindow();
-}
-}  // namespace
-
-void runEnvironmentCommand(WindowHandle owner)
-{
-    AppSettings& s = appSettings();
-    if (!editEnvironment(owner, s)) return;
-    appDocument().history.setLimit(s.UndoCnt);
+    if (!editEnvironment(owner, app.settings)) return;
+    app.document.history.setLimit(app.settings.UndoCnt);
     recomposeAndRedrawAll();
-    ShellHooks& hooks = shellHooks();
-    if (hooks.layerWindow) hooks.layerWindow();
-    if (hooks.updateTitle) hooks.updateTitle();
+    if (app.hooks.layerWindow) app.hooks.layerWindow();
+    if (app.hooks.updateTitle) app.hooks.updateTitle();
     // The control window's save button follows the manual-save option.
-    refreshControlWindow();
+    app.brushChanged();
 }
 
-void runKeySettingsCommand(WindowHandle owner)
+void runKeySettingsCommand(AppState& app, WindowHandle owner)
 {
-    editKeys(owner, appSettings().keyTable);
+    editKeys(owner, app.settings.keyTable);
 }
 
-void runLineTaperCommand(WindowHandle owner)
+void runLineTaperCommand(AppState& app, WindowHandle owner)
 {
-    editLineTaper(owner, appSettings());
+    editLineTaper(owner, app.settings);
 }
 
-void runBrushListCommand(WindowHandle owner, int initialEntry)
+void runBrushListCommand(AppState& app, WindowHandle owner, int initialEntry)
 {
-    BrushSlots& slots = brushSlots();
-    BrushList& list = brushList();
-    storeWorking(slots, list, -1, true, false);
-    const int initial = initialEntry >= 0 ? initialEntry : slots.workingIndex;
-    if (!editBrushList(owner, list, tipSet(), appSettings().keyTable, initial)) return;
-    if (slots.workingIndex >= 0 && slots.workingIndex < kBrushCount)
-        slots.working = list.entries[slots.workingIndex];
-    refreshControlWindow();
+    BrushState& b = app.brushes;
+    storeWorking(b.slots, b.list, -1, true, false);
+    const int initial = initialEntry >= 0 ? initialEntry : b.slots.workingIndex;
+    if (!editBrushList(owner, b.list, b.tips, app.settings.keyTable, initial)) return;
+    if (b.slots.workingIndex >= 0 && b.slots.workingIndex < kBrushCount)
+        b.slots.working = b.list.entries[b.slots.workingIndex];
+    app.brushChanged();
 }
 
-void runBrushShapesCommand(WindowHandle owner)
+void runBrushShapesCommand(AppState& app, WindowHandle owner)
 {
-    if (editBrushShapes(owner, tipSet())) refreshControlWindow();
+    if (editBrushShapes(owner, app.brushes.tips)) app.brushChanged();
 }

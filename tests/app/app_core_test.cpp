@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
 
 #include "app/app_core.h"
 #include "program_fixture.h"
@@ -16,13 +19,13 @@ using CoreFixture = ProgramFixture;
 TEST_F(CoreFixture, StrokeUndoRedoAndWholeImageCommands)
 {
     CanvasInput& in = appInput();
-    in.pointerDown(pointerPrimary, false, true);
+    in.pointerDown(pointerPrimary, sample());
     for (int i = 0; i < 8; ++i) {
         cursor.x += 4;
         now += 5;
-        in.pointerMove(true);
+        in.pointerMove(sample());
     }
-    in.pointerUp(pointerPrimary, true);
+    in.pointerUp(pointerPrimary, sample());
     const int drawn = ink();
     EXPECT_GT(drawn, 0);
     EXPECT_TRUE(documentModified());
@@ -69,14 +72,14 @@ TEST_F(CoreFixture, AutoSaveIsWrittenAfterTheIntervalAtTheEndOfAnOperation)
 {
     appSettings().OptFlag = kOptAutoSave;
     appSettings().AutoSaveMin = 1;
-    appInput().resetAutoSaveClock();
+    appInput().resetAutoSaveClock(now);
     CanvasInput& in = appInput();
     now += 60001;
-    in.pointerDown(pointerPrimary, false, true);
+    in.pointerDown(pointerPrimary, sample());
     cursor.x += 5;
-    in.pointerMove(true);
+    in.pointerMove(sample());
     EXPECT_FALSE(fs::exists(dir / "AutoSave.lnt"));
-    in.pointerUp(pointerPrimary, true);
+    in.pointerUp(pointerPrimary, sample());
     EXPECT_TRUE(fs::exists(dir / "AutoSave.lnt"));
     EXPECT_TRUE(documentModified());  // the auto-save does not count as saving
 }
@@ -91,6 +94,24 @@ TEST_F(CoreFixture, GridToggleChangesTheComposite)
     EXPECT_NE(d.composite.pixelAt(10, 5), before);
     commandToggleGrid();
     EXPECT_EQ(d.composite.pixelAt(10, 5), before);
+}
+
+TEST(CoreDrawType, EverySavedDrawTypeIsKeptAtStartAndWrittenBack)
+{
+    const fs::path dir = fs::temp_directory_path() / ("linetta_draw_type_" + std::to_string(::getpid()));
+    for (int type = drawFree; type <= drawFill; ++type) {
+        fs::remove_all(dir);
+        fs::create_directories(dir);
+        std::ofstream(dir / "config.ini") << "[Draw]\r\nDrawType=" << type << "\r\n";
+        appSettings() = AppSettings();
+        ASSERT_TRUE(appLoadData(dir.string()));
+        EXPECT_EQ(appInput().drawType, type);
+        appSaveData();
+        std::ifstream in(dir / "config.ini");
+        const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        EXPECT_NE(text.find("DrawType=" + std::to_string(type) + "\r\n"), std::string::npos) << type;
+    }
+    fs::remove_all(dir);
 }
 
 }  // namespace

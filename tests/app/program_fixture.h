@@ -8,14 +8,32 @@
 #include <string>
 
 #include "app/app_core.h"
+#include "app/app_state.h"
 #include "core/document.h"
 #include "settings/app_settings.h"
+
+// Stands in for the canvas window's size and forwards the pixels to the renderer.
+struct WindowlessViewHost : CanvasViewHost {
+    void clientSize(int32_t& w, int32_t& h) override
+    {
+        w = 300;
+        h = 200;
+    }
+    void renderAll(SamplerKind s) override { appState().renderer.renderAll(s); }
+    void renderImageRect(const ViewRect& i, const ViewRect* w, SamplerKind s) override
+    {
+        appState().renderer.renderImageRect(i, w, s);
+    }
+    void setScrollBars(bool, const ScrollBarLayout&, int32_t, int32_t) override {}
+    void viewChanged() override {}
+};
 
 struct ProgramFixture : ::testing::Test {
     std::filesystem::path dir;
     ViewPoint cursor{150, 100};
     uint32_t now = 1000;
     int invalidations = 0;
+    WindowlessViewHost viewHost;
 
     void SetUp() override
     {
@@ -27,24 +45,24 @@ struct ProgramFixture : ::testing::Test {
         std::filesystem::create_directories(dir);
         ASSERT_TRUE(appLoadData(dir.string()));
         appSettings().OptFlag = 0;
-        CanvasWindowServices& s = canvasServices();
-        s.keyHeld = [](int) { return false; };
-        s.cursorScreen = [this] { return cursor; };
-        s.clientOriginScreen = [] { return ViewPoint{0, 0}; };
-        s.cursorOverCanvas = [] { return true; };
-        s.tickCount = [this] { return now; };
-        s.invalidate = [this](const ViewRect&) { ++invalidations; };
-        s.clientSize = [](int32_t& w, int32_t& h) {
-            w = 300;
-            h = 200;
-        };
+        appState().view.host = &viewHost;
+        appState().renderer.invalidate = [this](const ViewRect&) { ++invalidations; };
         ASSERT_TRUE(appCreateBackBuffer(640, 480));
         refreshAllViewsCore(nullptr);
     }
     void TearDown() override
     {
-        canvasServices() = CanvasWindowServices{};
+        appState().view.host = &appState();
+        appState().renderer.invalidate = nullptr;
         std::filesystem::remove_all(dir);
+    }
+    PointerSample sample() const
+    {
+        PointerSample s;
+        s.x = cursor.x;
+        s.y = cursor.y;
+        s.time = now;
+        return s;
     }
     int ink()
     {

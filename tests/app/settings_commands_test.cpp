@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "app/app_core.h"
+#include "app/app_state.h"
 #include "app/resources.h"
 #include "app/settings_commands.h"
 #include "core/document.h"
@@ -37,13 +38,13 @@ struct RunningProgram : ProgramFixture {
     {
         CanvasInput& in = appInput();
         cursor.y += 10;
-        in.pointerDown(pointerPrimary, false, true);
+        in.pointerDown(pointerPrimary, sample());
         for (int i = 0; i < 4; ++i) {
             cursor.x += 5;
             now += 5;
-            in.pointerMove(true);
+            in.pointerMove(sample());
         }
-        in.pointerUp(pointerPrimary, true);
+        in.pointerUp(pointerPrimary, sample());
     }
 };
 
@@ -55,14 +56,14 @@ TEST_F(RunningProgram, UndoDepthAndButtonFunctionsTakeEffectOnOk)
         sendDlgItemMessage(p[0], 1201, CB_SETCURSEL, 2, 0);  // right button: undo
         sendDlgItemMessage(p[0], 1202, CB_SETCURSEL, 1, 0);  // wheel: current layer up and down
     };
-    runEnvironmentCommand(nullptr);
+    runEnvironmentCommand(appState(), nullptr);
     EXPECT_EQ(controlRefreshes, 1);
     Document& doc = appDocument();
     for (int i = 0; i < 4; ++i) stroke();
     EXPECT_EQ(doc.history.undoCount(), 2);
 
-    appInput().pointerDown(pointerRight, false, true);
-    appInput().pointerUp(pointerRight, true);
+    appInput().pointerDown(pointerRight, sample());
+    appInput().pointerUp(pointerRight, sample());
     EXPECT_EQ(doc.history.undoCount(), 1);
     EXPECT_EQ(doc.history.redoCount(), 1);
 
@@ -78,7 +79,7 @@ TEST_F(RunningProgram, CancelledEnvironmentLeavesTheProgramAsItWas)
 {
     script.fill = [](WindowHandle d) { setDlgItemText(childDialogs(d)[0], 1002, "2"); };
     script.button = IDCANCEL;
-    runEnvironmentCommand(nullptr);
+    runEnvironmentCommand(appState(), nullptr);
     EXPECT_EQ(appDocument().history.limit(), 30);
     EXPECT_EQ(controlRefreshes, 0);
 }
@@ -90,7 +91,7 @@ TEST_F(RunningProgram, KeyTableRoundTripsThroughTheSettingsFile)
         selectListViewRow(list, 1);  // "ﾍﾟﾝ"
         pressKey(list, VK_OEM_4);
     };
-    runKeySettingsCommand(nullptr);
+    runKeySettingsCommand(appState(), nullptr);
     const KeyTable& table = appSettings().keyTable;
     EXPECT_EQ(table.entries[0], VK_OEM_4);
     const std::string path = (dir / "config.ini").string();
@@ -104,26 +105,26 @@ TEST_F(RunningProgram, KeyTableRoundTripsThroughTheSettingsFile)
 
 TEST_F(RunningProgram, BrushListStoresTheWorkingBrushFirstAndReloadsItAfterwards)
 {
-    BrushSlots& slots = brushSlots();
+    BrushSlots& slots = appState().brushes.slots;
     slots.working.size = 77;  // edited in the control window, not yet in the list
     std::string sizeShown;
     script.fill = [&](WindowHandle d) {
         sizeShown = itemText(d, 1001);
         setDlgItemText(d, 1001, "3.3");
     };
-    runBrushListCommand(nullptr, -1);
+    runBrushListCommand(appState(), nullptr, -1);
     EXPECT_EQ(sizeShown, "7.7");
-    EXPECT_EQ(brushList().entries[slots.workingIndex].size, 33);
+    EXPECT_EQ(appState().brushes.list.entries[slots.workingIndex].size, 33);
     EXPECT_EQ(slots.working.size, 33);
     EXPECT_EQ(controlRefreshes, 1);
 
     script = DialogScript{};
     script.button = IDCANCEL;
-    runBrushListCommand(nullptr, 5);
-    runBrushShapesCommand(nullptr);
+    runBrushListCommand(appState(), nullptr, 5);
+    runBrushShapesCommand(appState(), nullptr);
     EXPECT_EQ(controlRefreshes, 1);
     script.button = IDOK;
-    runBrushShapesCommand(nullptr);
+    runBrushShapesCommand(appState(), nullptr);
     EXPECT_EQ(controlRefreshes, 2);
 }
 
