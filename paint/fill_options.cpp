@@ -55,7 +55,13 @@ bool layerUnion(const Document& doc, DensityPlane& out, const Layer* except)
     for (const auto& layer : doc.layers) {
         if (layer.get() == doc.current || layer.get() == except || !layer->visible()) continue;
         if (!sameSize(layer->plane, out)) continue;
-        unionBytes(out.row(0), layer->plane.row(0), out.byteSize());
+        // Rows without ink are only read: most layers of a drawing are mostly empty.
+        const size_t w = size_t(out.width);
+        for (int32_t y = 0; y < out.height; ++y) {
+            const uint8_t* src = layer->plane.row(y);
+            const size_t first = findNonZero(src, w);
+            if (first < w) unionBytes(out.row(y) + first, src + first, w - first);
+        }
     }
     return true;
 }
