@@ -299,7 +299,8 @@ TEST_F(CommandsFixture, FailedOpenOfEveryFormatLeavesTheDrawingItsPathAndItsUndo
 {
     WindowPlacementRecord placement;
     Document scratch;
-    ASSERT_TRUE(loadApplicationData(dir.string(), placement, scratch));  // registers PSD
+    BrushState brushes;
+    ASSERT_TRUE(loadApplicationData(dir.string(), placement, scratch, brushes));  // registers PSD
     appSettings().OptFlag = 0;
     scribble();
     const std::string work = (dir / "work.lnt").string();
