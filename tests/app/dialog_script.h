@@ -1,6 +1,7 @@
 #pragma once
 // Drives the program's modal dialogs in tests: when a dialog runs, `fill` works its controls
 // through real events, then `button` ends it. Message boxes shown meanwhile are counted and closed.
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <vector>
@@ -19,6 +20,9 @@ struct DialogScript {
     std::string lastMessage;
     // Answers the open-file dialog (empty: cancel).
     std::string openPath;
+    // Answers the colour dialogs in turn (0x00RRGGBB; -1 cancels, and so does running out).
+    std::vector<int64_t> colours;
+    size_t coloursAnswered = 0;
 };
 
 inline void runDialogScript(int kind, WindowHandle window, void* ctx)
@@ -34,6 +38,12 @@ inline void runDialogScript(int kind, WindowHandle window, void* ctx)
     }
     if (kind == ModalOpenFile) {
         if (s->openPath.empty() || !fileDialogAccept(window, s->openPath.c_str())) cancelCommonDialog(window);
+        return;
+    }
+    if (kind == ModalColour) {
+        const int64_t c = s->coloursAnswered < s->colours.size() ? s->colours[s->coloursAnswered] : -1;
+        ++s->coloursAnswered;
+        if (c < 0 || !colourDialogAccept(window, static_cast<uint32_t>(c))) cancelCommonDialog(window);
         return;
     }
     if (kind != ModalDialog) return;

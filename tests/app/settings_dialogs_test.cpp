@@ -126,6 +126,23 @@ TEST_F(SettingsDialogFixture, EnvironmentOkClampsEveryFieldAndRebuildsOptFlag)
     EXPECT_EQ(settings.AnimEditFlag, 1);
 }
 
+TEST_F(SettingsDialogFixture, ColourButtonsChangeOnlyWhenTheChooserIsConfirmed)
+{
+    rescript([](WindowHandle d) {
+        const std::vector<WindowHandle> p = childDialogs(d);
+        simulateClick(getDlgItem(p[0], 1150));  // canvas: confirmed
+        simulateClick(getDlgItem(p[0], 1151));  // paper: cancelled
+        simulateClick(getDlgItem(p[2], 1151));  // current layer's onion colour
+        setDlgItemText(p[2], 1001, "50");
+    });
+    script.colours = {0xFF8000, -1, 0x123456};
+    ASSERT_TRUE(editEnvironment(nullptr, settings));
+    EXPECT_EQ(script.coloursAnswered, 3u);
+    EXPECT_EQ(settings.CanvasBkCol, 0xFF8000u);
+    EXPECT_EQ(settings.ImageBkCol, 0xFFFFFFu);
+    EXPECT_EQ(settings.AnimEditCol[1], 0x40123456u);
+}
+
 TEST_F(SettingsDialogFixture, ShiftStepIsCutToTenths)
 {
     const struct {
