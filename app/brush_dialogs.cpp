@@ -38,7 +38,8 @@ void addItems(ComboBox& box, const std::vector<std::string>& items)
 std::vector<std::string> smoothingItems()
 {
     std::vector<std::string> items{"Default"};
-    for (int i = 0; i <= 25; ++i) items.push_back(std::to_string(i));
+    const std::vector<std::string> levels = smoothingLevelItems();
+    items.insert(items.end(), levels.begin(), levels.end());
     return items;
 }
 

@@ -59,6 +59,14 @@ std::vector<std::string> stringListItems(int stringId, char sep)
     return items;
 }
 
+std::vector<std::string> smoothingLevelItems()
+{
+    constexpr int kLevels = 26;
+    std::vector<std::string> items;
+    for (int i = 0; i < kLevels; ++i) items.push_back(std::to_string(i));
+    return items;
+}
+
 namespace {
 // The groups of the key list in their order on screen (which differs from the table's order).
 struct KeyGroup {

@@ -25,6 +25,9 @@ bool keyTableUses(const KeyTable& table, uint8_t key);
 // The items of a string-table list split at sep (the trailing separator ends the last item).
 std::vector<std::string> stringListItems(int stringId, char sep = '/');
 
+// The smoothing levels "0" to "25" of the smoothing lists.
+std::vector<std::string> smoothingLevelItems();
+
 // One row of the key settings list: a heading ("■ ﾂｰﾙ"), an empty separator row, or a command
 // with the position of its key-table entry.
 struct KeyListRow {

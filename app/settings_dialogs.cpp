@@ -26,7 +26,6 @@ constexpr int kFirstColourButton = 1150;
 constexpr int kKeyList = 1300;
 constexpr int kClearKey = 1150;
 constexpr int kClearAllKeys = 1151;
-constexpr int kSmoothingLevels = 26;  // "0" to "25"
 
 void setNumber(WindowHandle dlg, int id, int64_t v)
 {
@@ -55,13 +54,6 @@ int16_t dropListSelection(WindowHandle dlg, int id)
 {
     const auto sel = static_cast<int>(sendDlgItemMessage(dlg, id, CB_GETCURSEL, 0, 0));
     return static_cast<int16_t>(sel < 0 ? 0 : sel);
-}
-
-std::vector<std::string> numberItems(int count)
-{
-    std::vector<std::string> items;
-    for (int i = 0; i < count; ++i) items.push_back(std::to_string(i));
-    return items;
 }
 
 // One tabbed page: a child dialog whose colour buttons open the colour chooser.
@@ -157,7 +149,7 @@ private:
         setNumber(p, 1005, s.AutoSaveMin);
         setNumber(p, 1002, s.UndoCnt);
         setSpinRange(p, 1050, 2, 400);
-        fillDropList(p, 1200, numberItems(kSmoothingLevels), s.DefHosei);
+        fillDropList(p, 1200, smoothingLevelItems(), s.DefHosei);
         fillDropList(p, 1201, stringListItems(20062), s.RBttFunc);
         fillDropList(p, 1202, stringListItems(20063), s.WheelFunc);
         setDlgItemText(p, 1007, tenthsText(s.ShiftAdd).c_str());
