@@ -2,7 +2,9 @@
 
 #include <vector>
 
+#include "app/animation_resources.h"
 #include "app/command_ids.h"
+#include "app/dialog_controls.h"
 #include "app/menu_resources.h"
 #include "app/strings.h"
 #include "platform/controls.h"
@@ -39,32 +41,6 @@ void appendMenuItems(const std::vector<MenuNode>& nodes, std::vector<MenuTemplat
 // The dialogs use the window layer's default GUI font: the classic face is not installed on this
 // platform, and a named face would be created per dialog and never released by the window layer.
 const char* const kFont = nullptr;
-constexpr uint32_t kDlgStyle = DS_MODALFRAME | DS_SETFONT | DS_CENTER | WS_POPUP | WS_CAPTION | WS_SYSMENU;
-constexpr uint32_t kEdit = ES_NUMBER | ES_AUTOHSCROLL | WS_BORDER | WS_TABSTOP;
-constexpr uint32_t kSpin = UDS_ALIGNRIGHT | UDS_SETBUDDYINT | UDS_AUTOBUDDY | UDS_ARROWKEYS | UDS_NOTHOUSANDS;
-
-DialogControl label(const char* text, int x, int y, int cx, int cy = 8)
-{
-    return DialogControl{"STATIC", text, -1, x, y, cx, cy, SS_LEFT, 0, false};
-}
-DialogControl edit(int id, int x, int y, int cx)
-{
-    return DialogControl{"EDIT", "", id, x, y, cx, 12, kEdit, 0, false};
-}
-DialogControl spin(int id, int x, int y)
-{
-    return DialogControl{"msctls_updown32", "", id, x, y, 10, 12, kSpin, 0, false};
-}
-DialogControl button(const char* text, int id, int x, int y, int cx, bool def = false)
-{
-    return DialogControl{
-        "BUTTON", text, id, x, y, cx, 14, (def ? BS_DEFPUSHBUTTON : BS_PUSHBUTTON) | WS_TABSTOP, 0, false};
-}
-DialogControl group(const char* text, int x, int y, int cx, int cy)
-{
-    return DialogControl{"BUTTON", text, -1, x, y, cx, cy, BS_GROUPBOX, 0, false};
-}
-
 // New image (115).
 const DialogControl kNewImage[] = {
     label("幅", 8, 10, 20),
@@ -203,6 +179,7 @@ void registerAppResources()
                      DS_MODALFRAME | DS_SETFONT | DS_CENTER | WS_POPUP | WS_CAPTION),
     };
     for (const DialogTemplate& t : templates) registerDialogTemplate(&t);
+    registerAnimationResources();
 }
 
 void installAccelerators(NativeWindow* mainWindow)
