@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "app/dialog_fields.h"
 #include "app/progress_dialog.h"
@@ -134,12 +135,9 @@ public:
             case kSeqScaleField:
                 if (code == EN_CHANGE) showOutputSize(hwnd, kSeqScaleField, kSeqSizeText, doc_);
                 return 1;
-            case kSeqBrowseButton: {
-                std::string folder;
-                if (code == BN_CLICKED && browseFolder(hwnd, kFolderTitle, true, &folder))
-                    setDlgItemText(hwnd, kSeqFolderField, folder.c_str());
+            case kSeqBrowseButton:
+                if (code == BN_CLICKED) chooseFolder();
                 return 1;
-            }
             case IDOK:
                 if (validateAndStore()) endDialog(this, 1);
                 return 1;
@@ -152,6 +150,17 @@ public:
     }
 
 private:
+    // The folder chooser, starting at the folder in the field.
+    void chooseFolder()
+    {
+        const std::string start = getTextField(hwnd, kSeqFolderField, 4096);
+        std::vector<char> chosen(4096);
+        if (!browseForFolder(hwnd, kFolderTitle, start.c_str(), chosen.data(),
+                             static_cast<int>(chosen.size())))
+            return;
+        setDlgItemText(hwnd, kSeqFolderField, stripDriveRootBackslash(chosen.data()).c_str());
+    }
+
     bool validateAndStore()
     {
         const std::string folder = getTextField(hwnd, kSeqFolderField, 4096);
@@ -231,11 +240,18 @@ bool editSequenceOutputSettings(WindowHandle owner, const Document& doc, AppSett
     return runModalDialog(&d, 129, owner) == 1;
 }
 
-void animatedGifCommand(WindowHandle owner, const Document& doc, AppSettings& settings)
+void animatedGifCommand(WindowHandle owner, const Document& doc, AppSettings& settings,
+                        const std::string& documentPath)
 {
     if (!editGifOutputSettings(owner, doc, settings)) return;
+    // The document's name with the GIF extension, beside the document.
+    std::string proposed;
+    if (!documentPath.empty()) {
+        const std::string folder = folderOfPath(documentPath);
+        proposed = (folder.empty() ? std::string() : folder + "/") + baseNameOfPath(documentPath) + ".gif";
+    }
     std::string path;
-    if (!saveFileDialog(owner, kGifFilter, "gif", std::string(), true, &path) || path.empty()) return;
+    if (!saveFileDialog(owner, kGifFilter, "gif", proposed, true, &path) || path.empty()) return;
     const GifOutputSettings g = gifOutputSettingsFrom(settings);
     runOutput(owner, doc, [&](const std::function<void()>& step, const std::atomic<bool>& cancel) {
         return writeAnimatedGif(path, doc, g, step, &cancel);

@@ -2,6 +2,8 @@
 // The animation outputs of the main menu: the animated GIF (options dialog 128, then a file name)
 // and the sequential layer output (options dialog 129), each written under the progress dialog,
 // which Escape cancels between layers (every file left behind is complete).
+#include <string>
+
 #include "anim/gif_output.h"
 #include "anim/sequence_output.h"
 #include "platform/win_types.h"
@@ -25,7 +27,8 @@ SequenceOutputSettings sequenceOutputSettingsFrom(const AppSettings& s);
 bool editGifOutputSettings(WindowHandle owner, const Document& doc, AppSettings& settings);
 bool editSequenceOutputSettings(WindowHandle owner, const Document& doc, AppSettings& settings);
 
-// The commands: options, (for the GIF) the file name, then the output. No message reports the
-// outcome.
-void animatedGifCommand(WindowHandle owner, const Document& doc, AppSettings& settings);
+// The commands: options, (for the GIF) the file name, proposed beside the document (documentPath may
+// be empty), then the output. No message reports the outcome.
+void animatedGifCommand(WindowHandle owner, const Document& doc, AppSettings& settings,
+                        const std::string& documentPath);
 void sequenceOutputCommand(WindowHandle owner, const Document& doc, AppSettings& settings);

@@ -165,7 +165,7 @@ bool MainWindow::executeCommand(int id)
             saveAlphaPngCommand(s);
             return true;
         case cmdAnimatedGif:
-            animatedGifCommand(hwnd, appDocument(), a);
+            animatedGifCommand(hwnd, appDocument(), a, s.path);
             return true;
         case cmdSequentialOutput:
             sequenceOutputCommand(hwnd, appDocument(), a);
