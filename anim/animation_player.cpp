@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <chrono>
+#include <emmintrin.h>
 #include <utility>
+#include <vector>
 
 #include "core/document.h"
 
@@ -11,18 +13,35 @@ namespace {
 constexpr int kFresh = 4;  // in ready_: the published image has not been painted yet
 constexpr uint32_t kWhite = 0x00ffffffu;
 
-// dst = the truncated mean of each factor x factor block of src at (factor * x, factor * y).
+// Adds a row of bytes into 16-bit column sums.
+void addRow(const uint8_t* src, uint16_t* sums, int32_t n)
+{
+    int32_t x = 0;
+    const __m128i zero = _mm_setzero_si128();
+    for (; x + 16 <= n; x += 16) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + x));
+        __m128i* s = reinterpret_cast<__m128i*>(sums + x);
+        _mm_storeu_si128(s, _mm_add_epi16(_mm_loadu_si128(s), _mm_unpacklo_epi8(v, zero)));
+        _mm_storeu_si128(s + 1, _mm_add_epi16(_mm_loadu_si128(s + 1), _mm_unpackhi_epi8(v, zero)));
+    }
+    for (; x < n; ++x) sums[x] = uint16_t(sums[x] + src[x]);
+}
+
+// dst = the truncated mean of each factor x factor block of src at (factor * x, factor * y);
+// factor at most 256, so that a column of the block sums within 16 bits.
 void boxReduce(const DensityPlane& src, DensityPlane& dst, int factor)
 {
     const unsigned area = unsigned(factor) * unsigned(factor);
+    const int32_t used = dst.width * factor;
+    std::vector<uint16_t> sums(static_cast<size_t>(used));
     for (int32_t y = 0; y < dst.height; ++y) {
+        std::fill(sums.begin(), sums.end(), uint16_t(0));
+        for (int j = 0; j < factor; ++j) addRow(src.row(y * factor + j), sums.data(), used);
         uint8_t* d = dst.row(y);
-        for (int32_t x = 0; x < dst.width; ++x) {
+        const uint16_t* s = sums.data();
+        for (int32_t x = 0; x < dst.width; ++x, s += factor) {
             unsigned sum = 0;
-            for (int j = 0; j < factor; ++j) {
-                const uint8_t* s = src.row(y * factor + j) + ptrdiff_t(x) * factor;
-                for (int i = 0; i < factor; ++i) sum += s[i];
-            }
+            for (int i = 0; i < factor; ++i) sum += s[i];
             d[x] = uint8_t(sum / area);
         }
     }
