@@ -7,6 +7,8 @@
 
 namespace {
 
+using namespace dialog_template;
+
 constexpr uint32_t kTextEdit = ES_AUTOHSCROLL | WS_BORDER | WS_TABSTOP;
 
 // Animation test (125): the picture, sized when the dialog opens.
@@ -85,29 +87,15 @@ const DialogControl kSequenceOutput[] = {
     button("ｷｬﾝｾﾙ", IDCANCEL, 190, 138, 56),
 };
 
-template <size_t N>
-DialogTemplate dialog(int number, const char* caption, int cx, int cy, const DialogControl (&controls)[N])
-{
-    DialogTemplate t;
-    t.number = number;
-    t.caption = caption;
-    t.cx = cx;
-    t.cy = cy;
-    t.style = kDlgStyle;
-    t.controls = controls;
-    t.controlCount = static_cast<int>(N);
-    return t;
-}
-
 }  // namespace
 
 void registerAnimationResources()
 {
     static const DialogTemplate templates[] = {
-        dialog(125, "ｱﾆﾒｰｼｮﾝﾃｽﾄ", 100, 60, kPlayer),
-        dialog(127, "設定", 170, 104, kPlayerSettings),
-        dialog(128, "アニメーションGIF出力", 226, 114, kGifOutput),
-        dialog(129, "各レイヤ連番出力", 254, 158, kSequenceOutput),
+        makeTemplate(125, "ｱﾆﾒｰｼｮﾝﾃｽﾄ", 100, 60, kPlayer, countOf(kPlayer)),
+        makeTemplate(127, "設定", 170, 104, kPlayerSettings, countOf(kPlayerSettings)),
+        makeTemplate(128, "アニメーションGIF出力", 226, 114, kGifOutput, countOf(kGifOutput)),
+        makeTemplate(129, "各レイヤ連番出力", 254, 158, kSequenceOutput, countOf(kSequenceOutput)),
     };
     for (const DialogTemplate& t : templates) registerDialogTemplate(&t);
     registerMenuTemplate(126, kPlayerMenu, static_cast<int>(sizeof kPlayerMenu / sizeof kPlayerMenu[0]));

@@ -15,6 +15,8 @@
 
 namespace {
 
+using namespace dialog_template;
+
 void appendMenuItems(const std::vector<MenuNode>& nodes, std::vector<MenuTemplateItem>& out)
 {
     for (const MenuNode& n : nodes) {
@@ -38,9 +40,6 @@ void appendMenuItems(const std::vector<MenuNode>& nodes, std::vector<MenuTemplat
     }
 }
 
-// The dialogs use the window layer's default GUI font: the classic face is not installed on this
-// platform, and a named face would be created per dialog and never released by the window layer.
-const char* const kFont = nullptr;
 // New image (115).
 const DialogControl kNewImage[] = {
     label("幅", 8, 10, 20),
@@ -131,28 +130,6 @@ const DialogControl kVersion[] = {
 const DialogControl kProgress[] = {
     DialogControl{"msctls_progress32", "", 1001, 8, 8, 170, 12, 0, 0, false},
 };
-
-DialogTemplate makeTemplate(int number, const char* caption, int cx, int cy, const DialogControl* controls,
-                            int count, uint32_t style = kDlgStyle)
-{
-    DialogTemplate t;
-    t.number = number;
-    t.caption = caption;
-    t.cx = cx;
-    t.cy = cy;
-    t.style = style;
-    t.fontFace = kFont;
-    t.fontPoints = 9;
-    t.controls = controls;
-    t.controlCount = count;
-    return t;
-}
-
-template <size_t N>
-int countOf(const DialogControl (&)[N])
-{
-    return static_cast<int>(N);
-}
 
 }  // namespace
 

@@ -9,6 +9,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <random>
 #include <string>
 #include <vector>
@@ -88,6 +89,21 @@ std::vector<uint8_t> oneFrameGif(const std::vector<uint8_t>& idx, int w, int h, 
     EXPECT_TRUE(gifFrame(sink, lzw, idx.data(), w, h, delay, shift));
     EXPECT_TRUE(gifEnd(sink));
     return sink.bytes;
+}
+
+// A file of `frames` frames whose index i of frame f is index(i, f), black on white.
+bool writeFileAnimation(const std::string& path, int w, int h, int shift, int frames, int delay,
+                        const std::function<size_t(size_t i, int f)>& index)
+{
+    FileSink file;
+    GifLzwEncoder lzw;
+    if (!file.open(path) || !gifBegin(file, w, h, shift, 0x000000, 0xFFFFFF)) return false;
+    std::vector<uint8_t> idx(size_t(w) * size_t(h));
+    for (int f = 0; f < frames; ++f) {
+        for (size_t i = 0; i < idx.size(); ++i) idx[i] = uint8_t(index(i, f));
+        if (!gifFrame(file, lzw, idx.data(), w, h, delay, shift)) return false;
+    }
+    return gifEnd(file) && file.commit();
 }
 
 TEST(GifWriter, HeaderAndColourTableByShift)
@@ -265,19 +281,8 @@ TEST(GifWriter, PillowSeesTheEndlessLoopOnOpening)
     auto dir = std::filesystem::temp_directory_path() / ("linetta_gif_pil_" + std::to_string(::getpid()));
     std::filesystem::create_directories(dir);
     const std::string path = (dir / "anim.gif").string();
-    {
-        FileSink file;
-        ASSERT_TRUE(file.open(path));
-        GifLzwEncoder lzw;
-        ASSERT_TRUE(gifBegin(file, 16, 8, 6, 0x000000, 0xFFFFFF));
-        std::vector<uint8_t> idx(16 * 8);
-        for (int f = 0; f < 3; ++f) {
-            for (size_t i = 0; i < idx.size(); ++i) idx[i] = uint8_t((i + size_t(f)) % 4);
-            ASSERT_TRUE(gifFrame(file, lzw, idx.data(), 16, 8, 7, 6));
-        }
-        ASSERT_TRUE(gifEnd(file));
-        ASSERT_TRUE(file.commit());
-    }
+    ASSERT_TRUE(
+        writeFileAnimation(path, 16, 8, 6, 3, 7, [](size_t i, int f) { return (i + size_t(f)) % 4; }));
     const std::string out = (dir / "pil.txt").string();
     const std::string script =
         "import sys\n"
@@ -298,19 +303,8 @@ TEST(GifWriter, GifsicleReadsAnimation)
     auto dir = std::filesystem::temp_directory_path() / ("linetta_gif_" + std::to_string(::getpid()));
     std::filesystem::create_directories(dir);
     std::string path = (dir / "anim.gif").string();
-    {
-        FileSink file;
-        ASSERT_TRUE(file.open(path));
-        GifLzwEncoder lzw;
-        ASSERT_TRUE(gifBegin(file, 64, 48, 4, 0x000000, 0xFFFFFF));
-        std::vector<uint8_t> idx(64 * 48);
-        for (int f = 0; f < 4; ++f) {
-            for (size_t i = 0; i < idx.size(); ++i) idx[i] = uint8_t((i / 64 + f * 3) % 16);
-            ASSERT_TRUE(gifFrame(file, lzw, idx.data(), 64, 48, 10, 4));
-        }
-        ASSERT_TRUE(gifEnd(file));
-        ASSERT_TRUE(file.commit());
-    }
+    ASSERT_TRUE(writeFileAnimation(path, 64, 48, 4, 4, 10,
+                                   [](size_t i, int f) { return (i / 64 + size_t(f) * 3) % 16; }));
     std::string out = (dir / "info.txt").string();
     std::string cmd = "gifsicle --info '" + path + "' > '" + out + "' 2>&1";
     ASSERT_EQ(std::system(cmd.c_str()), 0);
