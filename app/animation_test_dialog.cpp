@@ -227,6 +227,11 @@ int AnimationTestDialog::onDestroy()
 {
     player_.stop();
     detachFromControl(&picture_);
+    if (menu_) {
+        setMenu(hwnd, nullptr);  // the window does not own its menu
+        destroyMenu(menu_);
+        menu_ = nullptr;
+    }
     return 1;
 }
 
