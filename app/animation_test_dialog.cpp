@@ -20,6 +20,7 @@
 namespace {
 
 constexpr unsigned kFrameReady = WM_USER + 1;  // posted by the worker after a new picture
+constexpr unsigned kFitClient = WM_USER + 2;   // posted once shown, when the frame's margins are known
 constexpr int kPictureId = 1100;
 constexpr int kMinClientWidth = 150;
 constexpr int kRangeListString = 20065;
@@ -163,8 +164,20 @@ bool AnimationTestDialog::layout()
     if (!player_.prepare(doc_, playerSettingsFrom(settings_).scale)) return false;
     const PlayerDisplay& d = player_.display();
     moveWindow(picture_.hwnd, 0, 0, d.width, d.height, true);
-    setClientSize(hwnd, std::max(kMinClientWidth, d.width), d.height);
+    fitClient();
     return true;
+}
+
+void AnimationTestDialog::fitClient()
+{
+    const PlayerDisplay& d = player_.display();
+    setClientSize(hwnd, std::max(kMinClientWidth, d.width), d.height);
+}
+
+int AnimationTestDialog::onShowWindow(bool shown, int)
+{
+    if (shown) postMessage(hwnd, kFitClient, 0, 0);
+    return 0;
 }
 
 void AnimationTestDialog::play()
@@ -216,6 +229,10 @@ int AnimationTestDialog::onCommand(int id, int, WindowHandle)
 
 int AnimationTestDialog::onUserMessage(unsigned message, WParam, LParam)
 {
+    if (message == kFitClient) {
+        fitClient();
+        return 1;
+    }
     if (message != kFrameReady) return 0;
     framePosted_ = false;
     invalidateRect(picture_.hwnd, nullptr, false);

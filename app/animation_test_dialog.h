@@ -41,10 +41,12 @@ public:
     int onInitDialog(LResult* result) override;
     int onCommand(int id, int code, WindowHandle control) override;
     int onUserMessage(unsigned message, WParam w, LParam l) override;
+    int onShowWindow(bool shown, int status) override;
     int onDestroy() override;
 
 private:
     bool layout();
+    void fitClient();
     void play();
     void close();
     void editSettings();

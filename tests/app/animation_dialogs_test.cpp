@@ -166,13 +166,6 @@ TEST_F(AnimationDialogs, PlayerShowsEveryFrameInOrderAndClosesOnItsKeys)
         script = ModalScript{};
         script.steps.push_back([&](int kind, WindowHandle w) {
             EXPECT_EQ(kind, ModalDialog);
-            WinRect pic, client;
-            getClientRect(getDlgItem(w, 1100), &pic);
-            getClientRect(w, &client);
-            // At 50 % an odd size loses one more pixel: 401 x 301 shows as 199 x 149.
-            EXPECT_EQ(pic.width(), 199);
-            EXPECT_EQ(pic.height(), 149);
-            EXPECT_EQ(client.width(), 199);
             // Frames follow each other bottom up and wrap to the first.
             std::vector<int> order;
             EXPECT_TRUE(pumpUntil([&] {
@@ -181,6 +174,13 @@ TEST_F(AnimationDialogs, PlayerShowsEveryFrameInOrderAndClosesOnItsKeys)
                 return order.size() >= 4;
             }));
             EXPECT_EQ(order, (std::vector<int>{0, 1, 2, 0}));
+            WinRect pic, client;
+            getClientRect(getDlgItem(w, 1100), &pic);
+            getClientRect(w, &client);
+            // At 50 % an odd size loses one more pixel: 401 x 301 shows as 199 x 149.
+            EXPECT_EQ(pic.width(), 199);
+            EXPECT_EQ(pic.height(), 149);
+            EXPECT_EQ(client.width(), 199);
             // Other keys leave it playing.
             pressKey(w, 'A', "a");
             const int shownBefore = int(order.size());
