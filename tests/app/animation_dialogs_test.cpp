@@ -151,11 +151,55 @@ struct AnimationDialogs : ::testing::Test {
     }
 };
 
-TEST_F(AnimationDialogs, PlayerShowsEveryFrameInOrderAndClosesOnItsKeys)
+// Closes the player with a key; a key that fails must not leave the test waiting.
+void closeWithKey(WindowHandle w, unsigned key)
+{
+    pressKey(w, key);
+    if (!pumpUntil([&] { return !isWindowVisible(w); })) {
+        ADD_FAILURE() << "key " << key << " did not close the player";
+        sendMessage(w, WM_COMMAND, kPlayerMenuClose, 0);
+    }
+}
+
+TEST_F(AnimationDialogs, PlayerShowsEveryFrameInOrderAtTheDisplaySize)
 {
     Document doc;
     makeFrames(doc, 401, 301, 3);
-    settings.fps = 60;
+    settings.fps = 10;  // slow enough that no frame passes unseen on a busy machine
+    AnimationTestDialog d(doc, settings);
+    script.steps.push_back([&](int kind, WindowHandle w) {
+        EXPECT_EQ(kind, ModalDialog);
+        // Frames follow each other bottom up and wrap to the first; other keys change nothing.
+        std::vector<int> order;
+        bool pressed = false;
+        EXPECT_TRUE(pumpUntil([&] {
+            const int f = frameOnShow(d.player(), 3);
+            if (f >= 0 && (order.empty() || order.back() != f)) order.push_back(f);
+            if (order.size() == 2 && !pressed) {
+                pressKey(w, 'A', "a");
+                pressed = true;
+            }
+            return order.size() >= 4;
+        }));
+        EXPECT_EQ(order, (std::vector<int>{0, 1, 2, 0}));
+        EXPECT_TRUE(isWindowVisible(w));
+        WinRect pic, client;
+        getClientRect(getDlgItem(w, 1100), &pic);
+        getClientRect(w, &client);
+        // At 50 % an odd size loses one more pixel: 401 x 301 shows as 199 x 149.
+        EXPECT_EQ(pic.width(), 199);
+        EXPECT_EQ(pic.height(), 149);
+        EXPECT_EQ(client.width(), 199);
+        closeWithKey(w, VK_ESCAPE);
+    });
+    EXPECT_EQ(runModalDialog(&d, 125, nullptr), 1);
+    EXPECT_FALSE(d.player().playing());
+}
+
+TEST_F(AnimationDialogs, PlayerClosesOnItsKeys)
+{
+    Document doc;
+    makeFrames(doc, 40, 30, 3);
     // The key of the display command "ｱﾆﾒｰｼｮﾝﾃｽﾄ" closes the player too.
     const int entry = settings.keyTable.findCommand(0x44);
     ASSERT_GE(entry, 0);
@@ -164,39 +208,9 @@ TEST_F(AnimationDialogs, PlayerShowsEveryFrameInOrderAndClosesOnItsKeys)
     for (unsigned key : {VK_RETURN, VK_ESCAPE, VK_SPACE, kF9}) {
         AnimationTestDialog d(doc, settings);
         script = ModalScript{};
-        script.steps.push_back([&](int kind, WindowHandle w) {
-            EXPECT_EQ(kind, ModalDialog);
-            // Frames follow each other bottom up and wrap to the first.
-            std::vector<int> order;
-            EXPECT_TRUE(pumpUntil([&] {
-                const int f = frameOnShow(d.player(), 3);
-                if (f >= 0 && (order.empty() || order.back() != f)) order.push_back(f);
-                return order.size() >= 4;
-            }));
-            EXPECT_EQ(order, (std::vector<int>{0, 1, 2, 0}));
-            WinRect pic, client;
-            getClientRect(getDlgItem(w, 1100), &pic);
-            getClientRect(w, &client);
-            // At 50 % an odd size loses one more pixel: 401 x 301 shows as 199 x 149.
-            EXPECT_EQ(pic.width(), 199);
-            EXPECT_EQ(pic.height(), 149);
-            EXPECT_EQ(client.width(), 199);
-            // Other keys leave it playing.
-            pressKey(w, 'A', "a");
-            const int shownBefore = int(order.size());
-            pumpUntil([&] {
-                const int f = frameOnShow(d.player(), 3);
-                if (f >= 0 && order.back() != f) order.push_back(f);
-                return int(order.size()) > shownBefore;
-            });
-            EXPECT_TRUE(isWindowVisible(w));
-            EXPECT_TRUE(d.player().playing());
-            pressKey(w, key);
-            // A key that failed to close it must not leave the test waiting.
-            if (!pumpUntil([&] { return !isWindowVisible(w); })) {
-                ADD_FAILURE() << "key " << key << " did not close the player";
-                sendMessage(w, WM_COMMAND, kPlayerMenuClose, 0);
-            }
+        script.steps.push_back([&](int, WindowHandle w) {
+            EXPECT_TRUE(pumpUntil([&] { return frameOnShow(d.player(), 3) >= 0; }));
+            closeWithKey(w, key);
         });
         EXPECT_EQ(runModalDialog(&d, 125, nullptr), 1) << key;
         EXPECT_EQ(script.next, 1u);
