@@ -24,6 +24,7 @@
 #include "platform/common_dialogs.h"
 #include "platform/controls.h"
 #include "platform/dialog.h"
+#include "platform/menu.h"
 #include "platform/system.h"
 #include "platform/window.h"
 #include "settings/app_settings.h"
@@ -231,7 +232,9 @@ TEST_F(AnimationDialogs, PlayerSettingsFromTheKeyOAreStoredAndResizeThePicture)
         getClientRect(getDlgItem(w, 1100), &pic);
         EXPECT_EQ(pic.width(), 160);
         EXPECT_EQ(pic.height(), 120);
-        sendMessage(w, WM_COMMAND, kPlayerMenuClose, 0);
+        // "閉じる(&C)" on the dialog's menu bar.
+        EXPECT_TRUE(clickMenuBarCommand(w, kPlayerMenuClose));
+        if (!pumpUntil([&] { return !isWindowVisible(w); })) sendMessage(w, WM_COMMAND, kPlayerMenuClose, 0);
     });
     script.steps.push_back([&](int kind, WindowHandle w) {
         EXPECT_EQ(kind, ModalDialog);
