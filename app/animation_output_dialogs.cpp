@@ -39,7 +39,7 @@ void fillCombo(WindowHandle dlg, int id, const char* const (&items)[N], int sele
 }
 
 // The output size "%dx%d" of the scale field into the size text.
-void showOutputSize(WindowHandle dlg, int scaleField, int sizeText, const Document& doc)
+void showOutputSizeText(WindowHandle dlg, int scaleField, int sizeText, const Document& doc)
 {
     const int scale = getIntField(dlg, scaleField, false, 1, 100);
     const std::string size = std::to_string(gifOutputSize(doc.width, scale)) + "x" +
@@ -52,9 +52,50 @@ void fileNameWarning(const char* text, const char* caption)
     messageBox(nullptr, text, caption, MB_OK | MB_ICONWARNING | MB_TASKMODAL | MB_TOPMOST);
 }
 
-class GifOutputDialog : public DialogObject {
+// An output's options: OK stores the fields when they pass the checks, Cancel stores nothing, the
+// scale field shows the output size it gives. The dialogs add their own fields and buttons.
+class OutputOptionsDialog : public DialogObject {
 public:
-    GifOutputDialog(const Document& doc, AppSettings& s) : doc_(doc), settings_(s) {}
+    OutputOptionsDialog(const Document& doc, AppSettings& s, int scaleField, int sizeText)
+        : doc_(doc), settings_(s), scaleField_(scaleField), sizeText_(sizeText)
+    {
+    }
+    int onCommand(int id, int code, WindowHandle) override
+    {
+        if (id == IDOK) {
+            if (store()) endDialog(this, 1);
+            return 1;
+        }
+        if (id == IDCANCEL) {
+            endDialog(this, 0);
+            return 1;
+        }
+        if (id == scaleField_) {
+            if (code == EN_CHANGE) showOutputSize();
+            return 1;
+        }
+        return onField(id, code);
+    }
+
+protected:
+    // False keeps the dialog open.
+    virtual bool store() = 0;
+    virtual int onField(int id, int code) = 0;
+    void showOutputSize() { showOutputSizeText(hwnd, scaleField_, sizeText_, doc_); }
+
+    const Document& doc_;
+    AppSettings& settings_;
+
+private:
+    int scaleField_, sizeText_;
+};
+
+class GifOutputDialog : public OutputOptionsDialog {
+public:
+    GifOutputDialog(const Document& doc, AppSettings& s)
+        : OutputOptionsDialog(doc, s, kGifScaleField, kGifSizeText)
+    {
+    }
     int onInitDialog(LResult* result) override
     {
         const GifOutputSettings g = gifOutputSettingsFrom(settings_);
@@ -65,7 +106,7 @@ public:
         setDlgItemInt(hwnd, kGifScaleField, g.scale, false);
         setSpinRange(hwnd, 1051, 1, 100);
         fillCombo(hwnd, kGifColoursCombo, kColourCounts, g.shift);
-        showOutputSize(hwnd, kGifScaleField, kGifSizeText, doc_);
+        showOutputSize();
         *result = 1;
         return 1;
     }
@@ -73,45 +114,35 @@ public:
     {
         return (ink_.drawColourButton(item) || paper_.drawColourButton(item)) ? 1 : 0;
     }
-    int onCommand(int id, int code, WindowHandle) override
-    {
-        switch (id) {
-            case kGifScaleField:
-                if (code == EN_CHANGE) showOutputSize(hwnd, kGifScaleField, kGifSizeText, doc_);
-                return 1;
-            case kGifInkButton:
-            case kGifPaperButton: {
-                ColourButton& b = id == kGifInkButton ? ink_ : paper_;
-                uint32_t chosen = 0;
-                if (code == BN_CLICKED && chooseColour(hwnd, b.colour(), &chosen))
-                    b.setColour(chosen & 0xFFFFFF);
-                return 1;
-            }
-            case IDOK:
-                settings_.GIF_fps = static_cast<int16_t>(getIntField(hwnd, kGifFpsField, false, 1, 60));
-                settings_.GIF_scale = static_cast<int16_t>(getIntField(hwnd, kGifScaleField, false, 1, 100));
-                settings_.GIF_shift = static_cast<int16_t>(comboSelection(hwnd, kGifColoursCombo));
-                settings_.GIF_color = ink_.colour() & 0xFFFFFF;
-                settings_.GIF_bkcol = paper_.colour() & 0xFFFFFF;
-                endDialog(this, 1);
-                return 1;
-            case IDCANCEL:
-                endDialog(this, 0);
-                return 1;
-            default:
-                return 0;
-        }
-    }
 
 private:
-    const Document& doc_;
-    AppSettings& settings_;
+    int onField(int id, int code) override
+    {
+        if (id != kGifInkButton && id != kGifPaperButton) return 0;
+        ColourButton& b = id == kGifInkButton ? ink_ : paper_;
+        uint32_t chosen = 0;
+        if (code == BN_CLICKED && chooseColour(hwnd, b.colour(), &chosen)) b.setColour(chosen & 0xFFFFFF);
+        return 1;
+    }
+    bool store() override
+    {
+        settings_.GIF_fps = static_cast<int16_t>(getIntField(hwnd, kGifFpsField, false, 1, 60));
+        settings_.GIF_scale = static_cast<int16_t>(getIntField(hwnd, kGifScaleField, false, 1, 100));
+        settings_.GIF_shift = static_cast<int16_t>(comboSelection(hwnd, kGifColoursCombo));
+        settings_.GIF_color = ink_.colour() & 0xFFFFFF;
+        settings_.GIF_bkcol = paper_.colour() & 0xFFFFFF;
+        return true;
+    }
+
     ColourButton ink_, paper_;
 };
 
-class SequenceOutputDialog : public DialogObject {
+class SequenceOutputDialog : public OutputOptionsDialog {
 public:
-    SequenceOutputDialog(const Document& doc, AppSettings& s) : doc_(doc), settings_(s) {}
+    SequenceOutputDialog(const Document& doc, AppSettings& s)
+        : OutputOptionsDialog(doc, s, kSeqScaleField, kSeqSizeText)
+    {
+    }
     int onInitDialog(LResult* result) override
     {
         const SequenceOutputSettings q = sequenceOutputSettingsFrom(settings_);
@@ -125,31 +156,19 @@ public:
         fillComboList(hwnd, kSeqTypeCombo, loadString(kSequenceTypeString), q.type);
         setDlgItemInt(hwnd, kSeqScaleField, q.scale, false);
         setSpinRange(hwnd, 1052, 1, 100);
-        showOutputSize(hwnd, kSeqScaleField, kSeqSizeText, doc_);
+        showOutputSize();
         *result = 1;
         return 1;
     }
-    int onCommand(int id, int code, WindowHandle) override
-    {
-        switch (id) {
-            case kSeqScaleField:
-                if (code == EN_CHANGE) showOutputSize(hwnd, kSeqScaleField, kSeqSizeText, doc_);
-                return 1;
-            case kSeqBrowseButton:
-                if (code == BN_CLICKED) chooseFolder();
-                return 1;
-            case IDOK:
-                if (validateAndStore()) endDialog(this, 1);
-                return 1;
-            case IDCANCEL:
-                endDialog(this, 0);
-                return 1;
-            default:
-                return 0;
-        }
-    }
 
 private:
+    int onField(int id, int code) override
+    {
+        if (id != kSeqBrowseButton) return 0;
+        if (code == BN_CLICKED) chooseFolder();
+        return 1;
+    }
+
     // The folder chooser, starting at the folder in the field.
     void chooseFolder()
     {
@@ -161,7 +180,7 @@ private:
         setDlgItemText(hwnd, kSeqFolderField, stripDriveRootBackslash(chosen.data()).c_str());
     }
 
-    bool validateAndStore()
+    bool store() override
     {
         const std::string folder = getTextField(hwnd, kSeqFolderField, 4096);
         if (folder.empty()) return false;
@@ -181,9 +200,6 @@ private:
         settings_.Succ_Scale = static_cast<int16_t>(getIntField(hwnd, kSeqScaleField, false, 1, 100));
         return true;
     }
-
-    const Document& doc_;
-    AppSettings& settings_;
 };
 
 // Runs an output under the progress dialog with the range of the layer count, then pauses.
