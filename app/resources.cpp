@@ -2,8 +2,9 @@
 
 #include <vector>
 
+#include "app/animation_resources.h"
 #include "app/command_ids.h"
-#include "app/dialog_template_parts.h"
+#include "app/dialog_controls.h"
 #include "app/menu_resources.h"
 #include "app/strings.h"
 #include "platform/controls.h"
@@ -14,7 +15,7 @@
 
 namespace {
 
-using namespace dialog_parts;
+using namespace dialog_template;
 
 void appendMenuItems(const std::vector<MenuNode>& nodes, std::vector<MenuTemplateItem>& out)
 {
@@ -156,6 +157,7 @@ void registerAppResources()
                      DS_MODALFRAME | DS_SETFONT | DS_CENTER | WS_POPUP | WS_CAPTION),
     };
     for (const DialogTemplate& t : templates) registerDialogTemplate(&t);
+    registerAnimationResources();
 }
 
 void installAccelerators(NativeWindow* mainWindow)

@@ -1,11 +1,11 @@
 #include "app/settings_dialog_templates.h"
 
-#include "app/dialog_template_parts.h"
+#include "app/dialog_controls.h"
 #include "toolkit/window_object.h"
 
 namespace {
 
-using namespace dialog_parts;
+using namespace dialog_template;
 
 constexpr uint32_t kReadOnlyCentred = ES_READONLY | ES_CENTER;
 
@@ -45,11 +45,11 @@ const DialogControl kEnvPage1[] = {
     spin(1050, 118, 138),
     label("[2-400]", 132, 140, 40),
     label("手ぶれ補正ﾃﾞﾌｫﾙﾄ", 8, 156, 70),
-    dropList(1200, 82, 154, 46),
+    comboList(1200, 82, 154, 46),
     label("右ﾎﾞﾀﾝ動作", 8, 172, 70),
-    dropList(1201, 82, 170, 104),
+    comboList(1201, 82, 170, 104),
     label("ﾏｳｽﾎｲｰﾙ動作", 8, 188, 70),
-    dropList(1202, 82, 186, 104),
+    comboList(1202, 82, 186, 104),
     label("+Shiftﾌﾞﾗｼｻｲｽﾞ変更時の増減数", 8, 204, 112),
     textEdit(1007, 122, 202, 36),
 };
@@ -87,9 +87,9 @@ const DialogControl kEnvPage4[] = {
     checkBox("ﾏｳｽ座標を使う（描画位置がずれる場合）", 1251, 8, 24, 217),
     group("ｻｲﾄﾞｽｲｯﾁ動作（※ｷｬﾝﾊﾞｽ上での操作時のみ）", 4, 44, 221, 52),
     label("ﾍﾟﾝ側（下）", 12, 60, 52),
-    dropList(1200, 66, 58, 110),
+    comboList(1200, 66, 58, 110),
     label("ﾃｰﾙ側（上）", 12, 78, 52),
-    dropList(1201, 66, 76, 110),
+    comboList(1201, 66, 76, 110),
 };
 
 // Key settings (122): the list holds both columns (140 and 68 pixels) beside a column of buttons
@@ -144,10 +144,10 @@ const DialogControl kBrushList[] = {
     BRUSH_FIELD("間隔", 1005, "[1-100] (%)", 96),
     BRUSH_FIELD("筆圧", 1006, "[0-100]", 114),
     label("手ぶれ補正", 94, 134, 40),
-    dropList(1200, 136, 132, 46),
-    dropList(1202, 186, 132, 54),
+    comboList(1200, 136, 132, 46),
+    comboList(1202, 186, 132, 54),
     label("ﾌﾞﾗｼ形状", 94, 152, 40),
-    dropList(1201, 136, 150, 104),
+    comboList(1201, 136, 150, 104),
     checkBox("ｱﾝﾁｴｲﾘｱｽ", 1250, 94, 170, 52),
     checkBox("重ね塗り", 1251, 148, 170, 46),
     checkBox("曲線", 1252, 196, 170, 44),
