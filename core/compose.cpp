@@ -1,9 +1,11 @@
 #include "core/compose.h"
 
 #include <algorithm>
-#include <cmath>
+#include <vector>
 
 #include "core/blend.h"
+#include "core/flatten_row.h"
+#include "core/thread_pool.h"
 #include "core/document.h"
 #include "core/image32.h"
 
@@ -12,22 +14,6 @@ namespace {
 bool planeFits(const DensityPlane& plane, int32_t w, int32_t h)
 {
     return !plane.isEmpty() && plane.width == w && plane.height == h;
-}
-
-// Replaces every pixel of out that the layer covers by blend(pixel, a), where a (1..255) is the
-// layer's density at that pixel scaled by its opacity. The layer's plane has out's size.
-template <typename Blend>
-void blendLayer(const Layer& layer, Image32& out, Blend blend)
-{
-    const int o = std::min<int>(layer.opacity, LayerOpacityMax);
-    for (int32_t y = 0; y < out.height; ++y) {
-        const uint8_t* d = layer.plane.row(y);
-        uint32_t* p = out.row(y);
-        for (int32_t x = 0; x < out.width; ++x) {
-            const int a = (int(d[x]) * o) >> 7;
-            if (a != 0) p[x] = blend(p[x], a);
-        }
-    }
 }
 
 }  // namespace
@@ -93,14 +79,27 @@ void runPasses(Image32& target, const Rect& rect, bool fill, uint32_t background
 
 }  // namespace
 
+namespace {
+
+// runPasses in bands of rows on the machine's threads when the work is large enough.
+void runPassesInBands(Image32& target, const Rect& rect, bool fill, uint32_t background,
+                      const BlendPass* passes, int count)
+{
+    if (target.isEmpty()) return;
+    forEachBand(rectClip(rect, target.width, target.height), int64_t(count) + 1,
+                [&](const Rect& band) { runPasses(target, band, fill, background, passes, count); });
+}
+
+}  // namespace
+
 void composePasses(Image32& target, const Rect& rect, uint32_t background, const BlendPass* passes, int count)
 {
-    runPasses(target, rect, true, background, passes, count);
+    runPassesInBands(target, rect, true, background, passes, count);
 }
 
 void blendPasses(Image32& target, const Rect& rect, const BlendPass* passes, int count)
 {
-    runPasses(target, rect, false, 0, passes, count);
+    runPassesInBands(target, rect, false, 0, passes, count);
 }
 
 void composeDisplay(Document& doc, const Rect& rect, const DisplayParams& params)
@@ -123,54 +122,85 @@ void composeDisplayAll(Document& doc, const DisplayParams& params)
     composeDisplay(doc, Rect{0, 0, doc.width, doc.height}, params);
 }
 
+namespace {
+
+// The layers one flatten blends (visible, with opacity, with a plane of the document's size), as
+// the arrays of a multi-layer row kernel.
+struct FlattenLayers {
+    std::vector<const DensityPlane*> planes;
+    std::vector<uint32_t> colours;
+    std::vector<int> opacities;
+};
+
+FlattenLayers flattenLayers(const Document& doc)
+{
+    FlattenLayers out;
+    for (const auto& layer : doc.layers)
+        if (layer->visible() && layer->opacity != 0 && planeFits(layer->plane, doc.width, doc.height)) {
+            out.planes.push_back(&layer->plane);
+            out.colours.push_back(layer->colour);
+            out.opacities.push_back(std::min<int>(layer->opacity, LayerOpacityMax));
+        }
+    return out;
+}
+
+// Rows of band, each first set to background and then flattened with every layer in order, so that
+// the row stays in cache while the planes are read once.
+void flattenBand(Image32& out, const Rect& band, uint32_t background, const FlattenLayers& layers)
+{
+    const FlattenRowsFn kernel = flattenRowsBest();
+    const int n = int(layers.planes.size());
+    std::vector<const uint8_t*> rows(layers.planes.size());
+    for (int32_t y = band.y; y < band.bottom(); ++y) {
+        uint32_t* row = out.row(y);
+        std::fill(row, row + out.width, background);
+        for (int i = 0; i < n; ++i) rows[size_t(i)] = layers.planes[size_t(i)]->row(y);
+        kernel(row, rows.data(), layers.colours.data(), layers.opacities.data(), n, out.width);
+    }
+}
+
+// An image of the document's size: the one given when it has that size already (its pixels are all
+// written), otherwise a new one; false, leaving image as it was, when that cannot be created.
+bool imageForDocument(const Document& doc, Image32& image)
+{
+    if (!image.isEmpty() && image.width == doc.width && image.height == doc.height) return true;
+    Image32 fresh;
+    if (!fresh.create(doc.width, doc.height)) return false;
+    image.swap(fresh);
+    return true;
+}
+
+}  // namespace
+
 bool flatten(const Document& doc, Image32& image, uint32_t imageBkCol)
 {
-    Image32 out;
-    if (!out.create(doc.width, doc.height)) return false;
-    out.fill(imageBkCol | 0xff000000u);
-    for (const auto& layer : doc.layers) {
-        if (!layer->visible() || layer->opacity == 0 || !planeFits(layer->plane, doc.width, doc.height))
-            continue;
-        const int cb = int(layer->colour & 255u), cg = int((layer->colour >> 8) & 255u),
-                  cr = int((layer->colour >> 16) & 255u);
-        blendLayer(*layer, out, [&](uint32_t v, int a) {
-            int b = int(v & 255u), g = int((v >> 8) & 255u), r = int((v >> 16) & 255u);
-            b += (cb - b) * a / 255;
-            g += (cg - g) * a / 255;
-            r += (cr - r) * a / 255;
-            return 0xff000000u | (uint32_t(r) << 16) | (uint32_t(g) << 8) | uint32_t(b);
-        });
-    }
-    image.swap(out);
+    if (!imageForDocument(doc, image)) return false;
+    const FlattenLayers layers = flattenLayers(doc);
+    forEachBand(Rect{0, 0, image.width, image.height}, int64_t(layers.planes.size()) + 1,
+                [&](const Rect& band) { flattenBand(image, band, imageBkCol | 0xff000000u, layers); });
     return true;
 }
 
 bool flattenWithAlpha(const Document& doc, Image32& image, const std::function<void()>& progressStep)
 {
-    Image32 out;
-    if (!out.create(doc.width, doc.height)) return false;
-    out.fill(0x00ffffffu);
+    if (!imageForDocument(doc, image)) return false;
+    const FlattenRowFn kernel = flattenAlphaRowBest();
+    const Rect whole{0, 0, image.width, image.height};
+    forEachBand(whole, 1, [&](const Rect& band) {
+        for (int32_t y = band.y; y < band.bottom(); ++y)
+            std::fill(image.row(y), image.row(y) + image.width, 0x00ffffffu);
+    });
+    // Layer by layer, so that the progress steps come as the layers are done.
     for (const auto& layer : doc.layers) {
         if (layer->visible() && planeFits(layer->plane, doc.width, doc.height)) {
-            const double cb = double(layer->colour & 255u), cg = double((layer->colour >> 8) & 255u),
-                         cr = double((layer->colour >> 16) & 255u);
-            blendLayer(*layer, out, [&](uint32_t v, int a) {
-                const double f = a / 255.0;
-                const double g = double(v >> 24) / 255.0;
-                const double h = f + g - f * g;
-                const double g2 = g * (1.0 - f);
-                auto mix = [&](double pc, double c) {
-                    return uint32_t(std::trunc((pc * g2 + c * f) / h + 0.5));
-                };
-                const uint32_t b = mix(double(v & 255u), cb);
-                const uint32_t gg = mix(double((v >> 8) & 255u), cg);
-                const uint32_t r = mix(double((v >> 16) & 255u), cr);
-                const uint32_t s = uint32_t(std::trunc(h * 255.0 + 0.5));
-                return (s << 24) | (r << 16) | (gg << 8) | b;
+            const DensityPlane& plane = layer->plane;
+            const int o = std::min<int>(layer->opacity, LayerOpacityMax);
+            forEachBand(whole, 4, [&](const Rect& band) {
+                for (int32_t y = band.y; y < band.bottom(); ++y)
+                    kernel(image.row(y), plane.row(y), image.width, layer->colour, o);
             });
         }
         if (progressStep) progressStep();
     }
-    image.swap(out);
     return true;
 }

@@ -54,12 +54,13 @@ void blendPasses(Image32& target, const Rect& rect, const BlendPass* passes, int
 // The visible layers of doc with their colour and opacity, bottom first; returns the count.
 int visibleLayerPasses(const Document& doc, BlendPass* out, int capacity);
 
-// Export flatten: the image is created at the document size, filled with imageBkCol | 0xff000000,
-// and every visible layer with opacity > 0 is blended with p + (c - p) * a / 255 (truncating) into
-// blue, green and red; the spare byte stays 255. False when the image cannot be created.
+// Export flatten: the image is made the document size (one of that size already is reused), filled
+// with imageBkCol | 0xff000000, and every visible layer with opacity > 0 is blended with
+// p + (c - p) * a / 255 (truncating) into blue, green and red; the spare byte stays 255. False, the
+// image unchanged, when it cannot be created.
 bool flatten(const Document& doc, Image32& image, uint32_t imageBkCol);
 
 // Flatten with transparency for 32-bit output: non-premultiplied colour with coverage in the spare
 // byte, starting from 0x00ffffff. progressStep (may be empty) is called once after every layer,
-// visible or not. False when the image cannot be created.
+// visible or not, on the calling thread. The image as with flatten.
 bool flattenWithAlpha(const Document& doc, Image32& image, const std::function<void()>& progressStep);

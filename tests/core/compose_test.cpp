@@ -1,11 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <random>
 #include <vector>
 
 #include "core/blend.h"
 #include "core/compose.h"
 #include "core/document.h"
+#include "core/flatten_row.h"
 #include "core/grid.h"
 #include "core/image32.h"
 
@@ -286,3 +288,50 @@ TEST_F(ComposeTest, PassSourceReplacesTheLayerLoop)
 }
 
 }  // namespace
+
+// A document large enough to be cut into bands on the machine's threads gives the bytes of the
+// row-by-row definitions.
+TEST(ComposeBands, LargeDocumentMatchesRowByRowReference)
+{
+    Document doc;
+    ASSERT_TRUE(doc.create(701, 1100, true));
+    std::mt19937 rng(21);
+    for (int i = 0; i < 6; ++i) {
+        if (i > 0) {
+            ASSERT_TRUE(doc.newLayer(false, false));
+        }
+        Layer& layer = *doc.current;
+        layer.colour = rng() & 0xffffff;
+        layer.opacity = uint8_t(i == 2 ? 0 : 1 + rng() % 128);
+        layer.setVisible(i != 4);
+        // Strokes across empty paper, as in line art, with the odd full row.
+        for (int32_t y = 0; y < layer.plane.height; ++y)
+            for (int32_t x = 0; x < layer.plane.width; ++x)
+                layer.plane.row(y)[x] = (y % 97 == i || (x + y * 3 + i) % 41 < 3) ? uint8_t(rng()) : 0;
+    }
+    DisplayParams params;
+    params.imageBkCol = 0x00e0f0ff;
+    composeDisplayAll(doc, params);
+    Image32 flat, alpha;
+    ASSERT_TRUE(flatten(doc, flat, 0x00e0f0ff));
+    ASSERT_TRUE(flattenWithAlpha(doc, alpha, nullptr));
+
+    std::vector<uint32_t> display(size_t(doc.width)), opaque(size_t(doc.width)), clear(size_t(doc.width));
+    for (int32_t y = 0; y < doc.height; ++y) {
+        std::fill(display.begin(), display.end(), 0x00e0f0ffu);
+        std::fill(opaque.begin(), opaque.end(), 0xffe0f0ffu);
+        std::fill(clear.begin(), clear.end(), 0x00ffffffu);
+        for (const auto& layer : doc.layers) {
+            if (!layer->visible()) {
+                continue;
+            }
+            const uint8_t* d = layer->plane.row(y);
+            blendRowScalar(display.data(), d, doc.width, layer->colour, layer->opacity);
+            flattenRowScalar(opaque.data(), d, doc.width, layer->colour, layer->opacity);
+            flattenAlphaRowScalar(clear.data(), d, doc.width, layer->colour, layer->opacity);
+        }
+        ASSERT_TRUE(std::equal(display.begin(), display.end(), doc.composite.row(y))) << "display row " << y;
+        ASSERT_TRUE(std::equal(opaque.begin(), opaque.end(), flat.row(y))) << "flatten row " << y;
+        ASSERT_TRUE(std::equal(clear.begin(), clear.end(), alpha.row(y))) << "alpha row " << y;
+    }
+}
