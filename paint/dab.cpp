@@ -32,15 +32,46 @@ struct AxisPlan {
     int count = 0;
     int maxRuns = 0;
     bool anySingle = false;
-    int16_t sa[kMaxAxis], sb[kMaxAxis];  // valid sample range of each pixel, inclusive
-    uint8_t runCount[kMaxAxis];
-    uint8_t runTex[kMaxAxis][kMaxRuns];
-    uint8_t runCnt[kMaxAxis][kMaxRuns];  // zero beyond runCount
-    uint8_t single[kMaxAxis];            // coarse: first and last sample on one texel
-    uint8_t inRange[kMaxAxis];           // coarse: the pixel's first sample lies inside the dab
-    uint8_t singleTex[kMaxAxis];
+    // count entries each, in storage.
+    int16_t* sa = nullptr;  // valid sample range of each pixel, inclusive
+    int16_t* sb = nullptr;
+    uint8_t* runCount = nullptr;
+    uint8_t (*runTex)[kMaxRuns] = nullptr;
+    uint8_t (*runCnt)[kMaxRuns] = nullptr;  // zero beyond runCount
+    uint8_t* single = nullptr;              // coarse: first and last sample on one texel
+    uint8_t* inRange = nullptr;             // coarse: the pixel's first sample lies inside the dab
+    uint8_t* singleTex = nullptr;
+    std::unique_ptr<uint8_t[]> storage;
+    int capacity = 0;
 
-    // phase = origin - P * samples (0..samples - 1); builds entries k0 .. k0 + n - 1.
+    // Room for n entries (kept when there is enough); false when memory is short.
+    bool reserve(int n)
+    {
+        if (n <= capacity) return true;
+        constexpr size_t perEntry = 2 * sizeof(int16_t) + 2 * kMaxRuns + 4;
+        std::unique_ptr<uint8_t[]> bytes(new (std::nothrow) uint8_t[perEntry * size_t(n)]);
+        if (!bytes) return false;
+        uint8_t* q = bytes.get();
+        auto take = [&](size_t perItem) {
+            uint8_t* at = q;
+            q += perItem * size_t(n);
+            return at;
+        };
+        sa = reinterpret_cast<int16_t*>(take(sizeof(int16_t)));
+        sb = reinterpret_cast<int16_t*>(take(sizeof(int16_t)));
+        runTex = reinterpret_cast<uint8_t(*)[kMaxRuns]>(take(kMaxRuns));
+        runCnt = reinterpret_cast<uint8_t(*)[kMaxRuns]>(take(kMaxRuns));
+        runCount = take(1);
+        single = take(1);
+        inRange = take(1);
+        singleTex = take(1);
+        storage = std::move(bytes);
+        capacity = n;
+        return true;
+    }
+
+    // phase = origin - P * samples (0..samples - 1); builds entries k0 .. k0 + n - 1 (n at most
+    // the capacity).
     void build(int phase, int size, int samples, int g, bool coarse, int k0, int n)
     {
         kBase = k0;
@@ -86,23 +117,38 @@ struct AxisRef {
     int off;
 };
 
-// Whole-dab plans for the current size, one per sub-pixel phase, for both grids.
+// Whole-dab plans per (size, phase) for both grids, so that strokes whose diameter follows the
+// pressure find the plans of the sizes they keep returning to: 64 slots of sizes (size modulo 64)
+// per grid, each with one plan per sub-pixel phase, built when first asked for. Null when memory is
+// short.
 const AxisPlan* cachedPlan(int phase, int size, int samples, int g, bool coarse)
 {
+    constexpr int kSizeSlots = 64;
     struct Slot {
         int size = -1;
         int g = 0;
-        AxisPlan plan;
+        uint16_t built = 0;  // bit per phase
+        AxisPlan plans[16];
     };
-    static Slot slots[2][16];
-    Slot& slot = slots[coarse ? 1 : 0][phase & 15];
+    static std::unique_ptr<Slot> slots[2][kSizeSlots];
+    std::unique_ptr<Slot>& held = slots[coarse ? 1 : 0][size & (kSizeSlots - 1)];
+    if (!held) held.reset(new (std::nothrow) Slot);
+    if (!held) return nullptr;
+    Slot& slot = *held;
     if (slot.size != size || slot.g != g) {
-        const int n = ((phase + size - 1) / samples) + 1;
-        slot.plan.build(phase, size, samples, g, coarse, 0, n);
         slot.size = size;
         slot.g = g;
+        slot.built = 0;
     }
-    return &slot.plan;
+    AxisPlan& plan = slot.plans[phase & 15];
+    const uint16_t bit = uint16_t(1u << (phase & 15));
+    if (!(slot.built & bit)) {
+        const int n = ((phase + size - 1) / samples) + 1;
+        if (!plan.reserve(n)) return nullptr;
+        plan.build(phase, size, samples, g, coarse, 0, n);
+        slot.built |= bit;
+    }
+    return &plan;
 }
 
 // x / 255 for 0 <= x < 65536 (exact).
@@ -335,9 +381,11 @@ void stamp(DensityPlane& plane, int L, int T, int size, int samples, int shift, 
     const bool useSat = params.tipKey != 0 && (!coarse || size <= kSatMaxCoarse);
     const SatEntry* sat = useSat ? satFor(params.tip, params.tipKey, size, g, coarse) : nullptr;
     const int n = (size + samples - 1) / samples + 1;  // pixels of the dab per axis, at most
-    if (n <= kMaxAxis) {
-        const AxisRef cols{cachedPlan(phaseX, size, samples, g, coarse), -px0};
-        const AxisRef rows{cachedPlan(phaseY, size, samples, g, coarse), -py0};
+    const AxisPlan* colPlan = n <= kMaxAxis ? cachedPlan(phaseX, size, samples, g, coarse) : nullptr;
+    const AxisPlan* rowPlan = colPlan ? cachedPlan(phaseY, size, samples, g, coarse) : nullptr;
+    if (colPlan && rowPlan) {
+        const AxisRef cols{colPlan, -px0};
+        const AxisRef rows{rowPlan, -py0};
         const Window w{x0, x1, y0, y1};
         if (sat)
             stampSat(plane, cols, rows, w, *sat, coarse, params.tip, dabDensity, params);
@@ -345,16 +393,17 @@ void stamp(DensityPlane& plane, int L, int T, int size, int samples, int shift, 
             stampRuns(plane, cols, rows, w, coarse, g, params.tip, dabDensity, params);
         return;
     }
-    // Larger than any brush: plans for windows of the plane.
-    static AxisPlan colPlan, rowPlan;
+    // Larger than any brush (or no memory for its plans): plans for windows of the plane.
+    static AxisPlan windowCols, windowRows;
+    if (!windowCols.reserve(kMaxAxis) || !windowRows.reserve(kMaxAxis)) return;
     for (int wy = y0; wy <= y1; wy += kMaxAxis) {
         const int wy1 = std::min(wy + kMaxAxis - 1, y1);
-        rowPlan.build(phaseY, size, samples, g, coarse, wy - py0, wy1 - wy + 1);
+        windowRows.build(phaseY, size, samples, g, coarse, wy - py0, wy1 - wy + 1);
         for (int wx = x0; wx <= x1; wx += kMaxAxis) {
             const int wx1 = std::min(wx + kMaxAxis - 1, x1);
-            colPlan.build(phaseX, size, samples, g, coarse, wx - px0, wx1 - wx + 1);
-            const AxisRef cols{&colPlan, -wx};
-            const AxisRef rows{&rowPlan, -wy};
+            windowCols.build(phaseX, size, samples, g, coarse, wx - px0, wx1 - wx + 1);
+            const AxisRef cols{&windowCols, -wx};
+            const AxisRef rows{&windowRows, -wy};
             stampRuns(plane, cols, rows, Window{wx, wx1, wy, wy1}, coarse, g, params.tip, dabDensity, params);
         }
     }

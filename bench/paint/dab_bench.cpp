@@ -1,6 +1,9 @@
 // Dab rates of our rasterisers next to libmypaint's at the same diameters.
 #include <benchmark/benchmark.h>
 
+#include <cmath>
+#include <string>
+
 extern "C" {
 #include <mypaint-fixed-tiled-surface.h>
 #include <mypaint-surface.h>
@@ -27,6 +30,19 @@ const uint8_t* tip(bool soft)
     return soft ? gradient : hard;
 }
 
+// The diameter of dab i: fixed, or following a pressure that swings the diameter by 12 % either way
+// over about a hundred dabs, as a pen stroke does.
+inline double diameterAt(double base, int i, bool varying)
+{
+    return varying ? base * (1.0 + 0.12 * std::sin(i * 0.065)) : base;
+}
+
+std::string label(double diameter, bool varying, const char* rest)
+{
+    return std::string("diameter ") + std::to_string(diameter).substr(0, 4) + (varying ? " +-12%" : "") +
+           rest;
+}
+
 // Positions on a loose grid with every sub-pixel phase, inside the plane.
 inline void position(int i, int& X, int& Y)
 {
@@ -38,6 +54,7 @@ void BM_Dab(benchmark::State& state)
 {
     const double diameter = kDiameters[state.range(0)];
     const bool antialias = state.range(1) != 0;
+    const bool varying = state.range(2) != 0;
     DensityPlane plane;
     if (!plane.create(kSide, kSide)) {
         state.SkipWithError("plane");
@@ -50,17 +67,16 @@ void BM_Dab(benchmark::State& state)
     p.antialias = antialias;
     p.overpaint = false;
     p.density = 255;
-    const int D = int(diameter * 16 + 0.5);
     int i = 0;
     for (auto _ : state) {
         int X, Y;
-        position(i++, X, Y);
-        dab(plane, X, Y, D, 200, p);
+        position(i, X, Y);
+        dab(plane, X, Y, int(diameterAt(diameter, i, varying) * 16 + 0.5), 200, p);
+        ++i;
     }
     benchmark::DoNotOptimize(plane.data[kSide * 100 + 100]);
     state.SetItemsProcessed(state.iterations());
-    state.SetLabel(std::string("diameter ") + std::to_string(diameter).substr(0, 4) +
-                   (antialias ? " aa" : " no-aa"));
+    state.SetLabel(label(diameter, varying, antialias ? " aa" : " no-aa"));
 }
 
 // libmypaint: dabs are queued per tile and rendered in end_atomic; both count, in batches of 64.
@@ -74,26 +90,29 @@ void BM_MyPaintDab(benchmark::State& state)
     }
     MyPaintSurface* s = mypaint_fixed_tiled_surface_interface(surface);
     const float hardness = state.range(1) ? 0.8f : 1.0f;
+    const bool varying = state.range(2) != 0;
     int i = 0;
     constexpr int kBatch = 64;
     for (auto _ : state) {
         mypaint_surface_begin_atomic(s);
         for (int k = 0; k < kBatch; ++k) {
             int X, Y;
-            position(i++, X, Y);
-            mypaint_surface_draw_dab(s, X / 16.0f, Y / 16.0f, float(diameter / 2), 0, 0, 0, 1.0f, hardness,
-                                     1.0f, 1.0f, 0.0f, 0.0f, 0.0f);
+            position(i, X, Y);
+            const float radius = float(diameterAt(diameter, i, varying) / 2);
+            mypaint_surface_draw_dab(s, X / 16.0f, Y / 16.0f, radius, 0, 0, 0, 1.0f, hardness, 1.0f, 1.0f,
+                                     0.0f, 0.0f, 0.0f);
+            ++i;
         }
         MyPaintRectangle roi;
         mypaint_surface_end_atomic(s, &roi);
     }
     state.SetItemsProcessed(state.iterations() * kBatch);
-    state.SetLabel(std::string("diameter ") + std::to_string(diameter).substr(0, 4) +
-                   (state.range(1) ? " hardness 0.8" : " hardness 1"));
+    state.SetLabel(label(diameter, varying, state.range(1) ? " hardness 0.8" : " hardness 1"));
     mypaint_surface_unref(s);
 }
 
 }  // namespace
 
-BENCHMARK(BM_Dab)->ArgsProduct({{0, 1, 2, 3, 4}, {1, 0}});
-BENCHMARK(BM_MyPaintDab)->ArgsProduct({{0, 1, 2, 3, 4}, {1, 0}});
+// Both on one thread. Third argument: 1 for the pressure-varying diameter.
+BENCHMARK(BM_Dab)->ArgsProduct({{0, 1, 2, 3, 4}, {1, 0}, {0, 1}});
+BENCHMARK(BM_MyPaintDab)->ArgsProduct({{0, 1, 2, 3, 4}, {1, 0}, {0, 1}});

@@ -154,6 +154,27 @@ TEST_F(DabFixture, TablesFollowAChangedTip)
     }
 }
 
+// A diameter that follows the pressure returns to sizes whose plans are kept, among sizes that share
+// a place in the cache (64 sizes apart on both grids), at every phase.
+TEST_F(DabFixture, VaryingDiametersReuseOnlyTheirOwnPlans)
+{
+    DensityPlane a, b;
+    ASSERT_TRUE(a.create(64, 64));
+    ASSERT_TRUE(b.create(64, 64));
+    StrokeParams p = params(noise, true, false);
+    p.tipKey = tipKey(noise);
+    const int diameters[] = {20, 21, 20, 200, 328, 200, 456, 329, 328, 21};
+    for (int i = 0; i < 200; ++i) {
+        const int D = diameters[i % 10];
+        const int X = 32 * 16 + (i * 7) % 16, Y = 30 * 16 + (i * 3) % 16;
+        a.clear();
+        b.clear();
+        dab(a, X, Y, D, 255, p);
+        referenceDab(b, X, Y, D, 255, p);
+        ASSERT_TRUE(samePlanes(a, b)) << "dab " << i << " D " << D;
+    }
+}
+
 TEST_F(DabFixture, HugeDabsAreDrawnInWindows)
 {
     DensityPlane a, b;
