@@ -272,19 +272,20 @@ inline void transpose4(__m128& a, __m128& b, __m128& c, __m128& d)
     _MM_TRANSPOSE4_PS(a, b, c, d);
 }
 
-// Forward DCT of an 8 x 8 block (rows first, then columns) followed by quantization with the
-// divisors; out receives the coefficients in natural order.
-void dctQuantize(const float* in, const float* divisors, int out[64])
+// Forward DCT of an 8 x 8 block (rows first, then columns; row r at in + r * stride) followed by
+// quantization with the divisors; out receives the coefficients in natural order.
+void dctQuantize(const float* in, int stride, const float* divisors, int16_t out[64])
 {
     // v[half][k]: k-th sample of lines 4*half..4*half+3.
     __m128 lo[8], hi[8];
     // Row pass: lanes are rows, so load columns of the transposed block.
     for (int k = 0; k < 8; k += 4) {
         for (int half = 0; half < 2; ++half) {
-            __m128 r0 = _mm_loadu_ps(in + (half * 4 + 0) * 8 + k);
-            __m128 r1 = _mm_loadu_ps(in + (half * 4 + 1) * 8 + k);
-            __m128 r2 = _mm_loadu_ps(in + (half * 4 + 2) * 8 + k);
-            __m128 r3 = _mm_loadu_ps(in + (half * 4 + 3) * 8 + k);
+            const float* rows = in + half * 4 * stride + k;
+            __m128 r0 = _mm_loadu_ps(rows);
+            __m128 r1 = _mm_loadu_ps(rows + stride);
+            __m128 r2 = _mm_loadu_ps(rows + 2 * stride);
+            __m128 r3 = _mm_loadu_ps(rows + 3 * stride);
             transpose4(r0, r1, r2, r3);
             __m128* v = half ? hi : lo;
             v[k] = r0;
@@ -318,8 +319,7 @@ void dctQuantize(const float* in, const float* divisors, int out[64])
         __m128 b = _mm_mul_ps(chi[r], _mm_loadu_ps(divisors + r * 8 + 4));
         __m128i ia = _mm_sub_epi32(_mm_cvttps_epi32(_mm_add_ps(a, bias)), unbias);
         __m128i ib = _mm_sub_epi32(_mm_cvttps_epi32(_mm_add_ps(b, bias)), unbias);
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + r * 8), ia);
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + r * 8 + 4), ib);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + r * 8), _mm_packs_epi32(ia, ib));
     }
 }
 
@@ -333,13 +333,18 @@ class Encoder {
 public:
     Encoder(ByteOut& out, const CategoryTable& cats) : out_(out), bits_(out), cats_(cats) {}
 
-    void encodeBlock(const int natural[64], ComponentCoder& coder)
+    void encodeBlock(const int16_t natural[64], ComponentCoder& coder)
     {
-        int zz[64];
+        alignas(16) int16_t zz[64];
+        for (int k = 0; k < 64; ++k) zz[k] = natural[kJpegZigzag[k]];
+        // Bit k set where coefficient k (zigzag order) is not zero.
         uint64_t nonzero = 0;
-        for (int k = 0; k < 64; ++k) {
-            zz[k] = natural[kJpegZigzag[k]];
-            nonzero |= uint64_t(zz[k] != 0) << k;
+        const __m128i zero = _mm_setzero_si128();
+        for (int k = 0; k < 64; k += 16) {
+            const __m128i a = _mm_load_si128(reinterpret_cast<const __m128i*>(zz + k));
+            const __m128i b = _mm_load_si128(reinterpret_cast<const __m128i*>(zz + k + 8));
+            const __m128i zeros = _mm_packs_epi16(_mm_cmpeq_epi16(a, zero), _mm_cmpeq_epi16(b, zero));
+            nonzero |= uint64_t(~unsigned(_mm_movemask_epi8(zeros)) & 0xffffu) << k;
         }
         int diff = zz[0] - coder.predictor;
         coder.predictor = zz[0];
@@ -500,11 +505,6 @@ void convertStrip(const JpegSource& src, int top, int paddedWidth, float* lum, f
     }
 }
 
-inline void loadBlock(const float* strip, int stride, int x, float block[64])
-{
-    for (int r = 0; r < 8; ++r) std::memcpy(block + r * 8, strip + r * stride + x, 8 * sizeof(float));
-}
-
 bool encodeTo(ByteOut& out, const JpegSource& src, int quality)
 {
     if (!src.pixels || src.width <= 0 || src.height <= 0 || src.width > 65535 || src.height > 65535)
@@ -539,21 +539,17 @@ bool encodeTo(ByteOut& out, const JpegSource& src, int quality)
 
     writeHeaders(out, src.width, src.height, lumQ, chrQ);
     Encoder enc(out, *cats);
-    alignas(16) float block[64];
-    int coefs[64];
+    int16_t coefs[64];
     for (int my = 0; my < mcuRows; ++my) {
         convertStrip(src, my * 16, padded, lum.get(), cb, cr, sums.get(), sums.get() + size_t(half) * 8);
         for (int mx = 0; mx < mcuCols; ++mx) {
             for (int b = 0; b < 4; ++b) {
-                loadBlock(lum.get() + (b >> 1) * 8 * padded, padded, mx * 16 + (b & 1) * 8, block);
-                dctQuantize(block, lumDiv, coefs);
+                dctQuantize(lum.get() + (b >> 1) * 8 * padded + mx * 16 + (b & 1) * 8, padded, lumDiv, coefs);
                 enc.encodeBlock(coefs, *lumCoder);
             }
-            loadBlock(cb, half, mx * 8, block);
-            dctQuantize(block, chrDiv, coefs);
+            dctQuantize(cb + mx * 8, half, chrDiv, coefs);
             enc.encodeBlock(coefs, chrCoder[0]);
-            loadBlock(cr, half, mx * 8, block);
-            dctQuantize(block, chrDiv, coefs);
+            dctQuantize(cr + mx * 8, half, chrDiv, coefs);
             enc.encodeBlock(coefs, chrCoder[1]);
         }
     }
