@@ -1,0 +1,73 @@
+#include "paint/shape_draw.h"
+
+#include "core/layer.h"
+
+namespace {
+bool planesReady(const Document& doc)
+{
+    if (!doc.current) return false;
+    const DensityPlane& layer = doc.current->plane;
+    return !layer.isEmpty() && doc.strokePlane.width == layer.width &&
+           doc.strokePlane.height == layer.height && doc.backupPlane.width == layer.width &&
+           doc.backupPlane.height == layer.height;
+}
+
+// Clears the mask in the path's rectangle, stamps the path and merges the mask into the layer.
+// record pushes the pixels of the rectangle first.
+std::optional<Rect> mergePath(Document& doc, const ShapePath& path, const ShapeBrush& brush, bool record,
+                              PaintObserver* observer)
+{
+    const std::optional<Rect> r = shapePathBounds(path, doc.strokePlane, brush.params.maxDiameter);
+    if (!r) return std::nullopt;
+    if (record) doc.history.recordPixels(doc, *r);
+    doc.strokePlane.clearRectAligned(r->x, r->y, r->w, r->h);
+    stampShapePath(doc.strokePlane, path, brush.params);
+    DensityPlane& layer = doc.current->plane;
+    if (brush.erase)
+        layer.subtractRectAligned(doc.strokePlane, r->x, r->y, r->w, r->h);
+    else
+        layer.unionRectAligned(doc.strokePlane, r->x, r->y, r->w, r->h);
+    if (observer) observer->layerAreaChanged(*r);
+    return r;
+}
+}  // namespace
+
+std::optional<Rect> drawShape(Document& doc, const ShapePath& path, const ShapeBrush& brush,
+                              PaintObserver* observer)
+{
+    if (!planesReady(doc)) return std::nullopt;
+    const std::optional<Rect> r = mergePath(doc, path, brush, true, observer);
+    if (r && observer) observer->layerChangeFinished(*r);
+    return r;
+}
+
+bool ShapeSession::begin(Document& doc)
+{
+    doc_ = nullptr;
+    dirty_ = emptyDirtyRect();
+    if (!planesReady(doc)) return false;
+    doc.backupPlane.copyFrom(doc.current->plane);
+    doc_ = &doc;
+    layer_ = doc.current;
+    return true;
+}
+
+std::optional<Rect> ShapeSession::add(const ShapePath& path, const ShapeBrush& brush, PaintObserver* observer)
+{
+    // The layer or the document size may have changed under a long interaction; then it ends here.
+    if (!doc_ || doc_->current != layer_ || !planesReady(*doc_)) return std::nullopt;
+    const std::optional<Rect> r = mergePath(*doc_, path, brush, false, observer);
+    if (r) dirty_ = isEmptyDirty(dirty_) ? *r : rectUnion(dirty_, *r);
+    return r;
+}
+
+bool ShapeSession::finish(PaintObserver* observer)
+{
+    Document* doc = doc_;
+    doc_ = nullptr;
+    if (!doc || isEmptyDirty(dirty_)) return false;
+    if (doc->current != layer_ || !planesReady(*doc)) return false;
+    doc->history.recordPixelsFrom(*doc, doc->backupPlane, dirty_);
+    if (observer) observer->layerChangeFinished(dirty_);
+    return true;
+}
