@@ -63,6 +63,14 @@ ShapePath straightLinePath(PointF a, PointF b, Taper taper)
     return path;
 }
 
+ShapePath plainSegmentPath(PointF a, PointF b)
+{
+    ShapePath path;
+    path.beginChain(a.x, a.y);
+    path.chainTo(b.x, b.y);
+    return path;
+}
+
 ShapePath framePath(const PointF corners[4])
 {
     ShapePath path;

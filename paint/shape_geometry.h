@@ -18,6 +18,9 @@ struct Taper {
 // A straight line from a to b tapering in at a and out at b.
 ShapePath straightLinePath(PointF a, PointF b, Taper taper);
 
+// One plain segment from a to b at pressure 1 (a polyline click).
+ShapePath plainSegmentPath(PointF a, PointF b);
+
 // A frame through four corners in drawing order: four plain segments 1-2, 2-3, 3-4, 4-1.
 ShapePath framePath(const PointF corners[4]);
 
