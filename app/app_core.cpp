@@ -7,6 +7,7 @@
 #include "app/document_commands.h"
 #include "canvas/canvas_environment.h"
 #include "canvas/canvas_renderer.h"
+#include "canvas/renderer_preview.h"
 #include "core/clipboard_dib.h"
 #include "core/compose.h"
 #include "core/document.h"
@@ -63,6 +64,7 @@ struct AppCoreState {
     Document document;
     CanvasView view;
     CanvasRenderer renderer;
+    RendererPreview shapePreview;
     RendererViewHost viewHost;
     CanvasEnvironment env;
     TabletInput tablet;
@@ -95,6 +97,11 @@ struct AppCoreState {
         env.view = &view;
         env.tablet = &tablet;
         env.drawBrushCircle = [this](int32_t x, int32_t y, int32_t d) { renderer.xorBrushCircle(x, y, d); };
+        shapePreview.renderer = &renderer;
+        shapePreview.repaintNow = [this] {
+            if (services.repaintNow) services.repaintNow();
+        };
+        env.shapePreview = &shapePreview;
         env.onUndo = [] { commandUndo(false); };
         env.onLayerChangeFinished = [this](const Rect&) {
             if (hooks.layerRow) hooks.layerRow(document.currentIndex);

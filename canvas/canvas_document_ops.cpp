@@ -6,6 +6,7 @@
 #include "paint/brush_shape.h"
 #include "paint/brush_slots.h"
 #include "paint/fill.h"
+#include "paint/stroke_params.h"
 #include "paint/stroke.h"
 #include "settings/app_settings.h"
 
@@ -145,10 +146,63 @@ void CanvasDocumentOps::selectLayerNeighbour(bool down)
         document->selectNeighbour(down);
 }
 
-bool CanvasDocumentOps::startOperation(ToolOperation, InteractionState&)
+bool CanvasDocumentOps::startOperation(ToolOperation op, const OperationStart& start, InteractionState& state)
 {
-    // Shapes, curves, rulers, the area tools and text are not part of this build.
-    return false;
+    // The area tools and text are not part of this build.
+    if (!document || !view || !shapePreview) return false;
+    shapes_.attach({document, &view->g, shapePreview, this, &rulers});
+    if (op == ToolOperation::rulerSetting) {
+        state = shapes_.beginRuler(selectedRuler, start.cursor);
+        return state != InteractionState::idle;
+    }
+    const AppSettings& s = appSettings();
+    ShapeStart shape;
+    shape.cursor = start.cursor;
+    shape.alt = start.alt;
+    shape.brush = {paramsForShape(entryForStroke(brushSlots(), brushList(), start.erase), tipSet()),
+                   start.erase};
+    shape.tapers = {{s.LineInLen, s.LineOutLen},
+                    {s.LineInLen2, s.LineOutLen2},
+                    {s.BezInLen, s.BezOutLen},
+                    {s.BezInLen2, s.BezOutLen2}};
+    state = shapes_.begin(op, shape);
+    return state != InteractionState::idle;
+}
+
+void CanvasDocumentOps::operationMove(ViewPoint cursor, bool ctrl)
+{
+    shapes_.move(cursor, ctrl);
+}
+
+void CanvasDocumentOps::operationPress(ViewPoint cursor, bool ctrl)
+{
+    shapes_.press(cursor, ctrl);
+}
+
+InteractionState CanvasDocumentOps::operationRelease(ViewPoint cursor)
+{
+    return shapes_.release(cursor);
+}
+
+void CanvasDocumentOps::operationFinish()
+{
+    shapes_.finish();
+}
+
+InteractionState CanvasDocumentOps::operationBackspace()
+{
+    return shapes_.backspace();
+}
+
+InputSample CanvasDocumentOps::constrainByRuler(const InputSample& s)
+{
+    const RulerSample r = rulerStroke_.constrain({s.x, s.y});
+    return {r.x, r.y, s.pressure};
+}
+
+void CanvasDocumentOps::prepareRulerStroke(const InputSample& s)
+{
+    rulerStroke_.prepare(selectedRuler, rulers, {s.x, s.y});
 }
 
 bool CanvasDocumentOps::toolAvailable(int32_t tool)

@@ -6,7 +6,9 @@
 
 #include "canvas/canvas_input.h"
 #include "canvas/canvas_view.h"
+#include "canvas/shape_tools.h"
 #include "paint/paint_observer.h"
+#include "paint/ruler.h"
 
 class Document;
 
@@ -41,11 +43,22 @@ public:
     void toolChanged(int32_t tool) override;
     void selectLayerNeighbour(bool down) override;
 
-    bool startOperation(ToolOperation op, InteractionState& state) override;
+    // The inverted previews of the shapes and curves (set by the owner of the renderer).
+    ShapePreview* shapePreview = nullptr;
+    // The ruler chosen in the information window (RulerType) and the guides set on the canvas.
+    int32_t selectedRuler = rulerOff;
+    RulerGeometry rulers;
+
+    bool startOperation(ToolOperation op, const OperationStart& start, InteractionState& state) override;
+    void operationMove(ViewPoint cursor, bool ctrl) override;
+    void operationPress(ViewPoint cursor, bool ctrl) override;
+    InteractionState operationRelease(ViewPoint cursor) override;
+    void operationFinish() override;
+    InteractionState operationBackspace() override;
     bool toolAvailable(int32_t tool) override;
-    int32_t rulerType() override { return 0; }
-    InputSample constrainByRuler(const InputSample& s) override { return s; }
-    void prepareRulerStroke(const InputSample&) override {}
+    int32_t rulerType() override { return selectedRuler; }
+    InputSample constrainByRuler(const InputSample& s) override;
+    void prepareRulerStroke(const InputSample& s) override;
     void autoSave() override;
 
     void layerAreaChanged(const Rect& area) override;
@@ -53,4 +66,6 @@ public:
 
 private:
     bool strokeBegun_ = false;
+    ShapeTools shapes_;
+    RulerStroke rulerStroke_;
 };

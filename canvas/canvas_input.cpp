@@ -68,8 +68,9 @@ InputSample CanvasInput::currentSample(bool applyRuler)
 void CanvasInput::pointerDown(int32_t kind, bool tabletEraser, bool fromMouse)
 {
     if (state != InteractionState::idle) {
-        // Further clicks of the multi-click tools come through their own operations; every other
-        // state ignores presses until it ends.
+        // Further clicks go to the multi-click tools; every other state ignores presses until it ends.
+        if (state == InteractionState::multiClick && kind == pointerPrimary && eventMatches(fromMouse))
+            host_.operationPress(clientCursor(), host_.keyHeld(kVkControl));
         return;
     }
     if (!host_.cursorOverCanvas()) return;
@@ -110,7 +111,8 @@ void CanvasInput::pointerDown(int32_t kind, bool tabletEraser, bool fromMouse)
 bool CanvasInput::startOp(ToolOperation op)
 {
     InteractionState next = InteractionState::idle;
-    if (!host_.startOperation(op, next)) return false;
+    const OperationStart start{clientCursor(), eraseMode != 0, altAtDown != 0};
+    if (!host_.startOperation(op, start, next)) return false;
     state = next;
     return true;
 }
@@ -381,6 +383,13 @@ void CanvasInput::pointerMove(bool fromMouse)
             }
             break;
         }
+        case InteractionState::lineLikeDrag:
+        case InteractionState::rectangleDrag:
+        case InteractionState::ellipseDrag:
+        case InteractionState::bezierHandle:
+        case InteractionState::multiClick:
+            host_.operationMove(clientCursor(), host_.keyHeld(kVkControl));
+            break;
         case InteractionState::freeStroke: {
             const InputSample s = currentSample(true);
             if (circleDiameter >= 0) host_.xorBrushCircle(circleCentre_.x, circleCentre_.y, circleDiameter);
@@ -401,6 +410,11 @@ void CanvasInput::pointerMove(bool fromMouse)
 void CanvasInput::pointerUp(int32_t kind, bool fromMouse)
 {
     if (state == InteractionState::idle) return;
+    if (kind == pointerRight && waitingForClicks()) {
+        host_.operationFinish();
+        endInteraction();
+        return;
+    }
     if (kind != downKind || !eventMatches(fromMouse)) return;
     switch (state) {
         case InteractionState::freeStroke: {
@@ -421,6 +435,17 @@ void CanvasInput::pointerUp(int32_t kind, bool fromMouse)
             break;
         case InteractionState::dotLine:
             host_.dotLineEnd(dotLast_, host_.tickCount());
+            break;
+        case InteractionState::lineLikeDrag:
+        case InteractionState::rectangleDrag:
+        case InteractionState::ellipseDrag:
+        case InteractionState::bezierHandle:
+        case InteractionState::spline:
+        case InteractionState::multiClick:
+        case InteractionState::rulerCentre:
+            // The Bezier curve, the spline and the multi-click tools go on waiting for clicks.
+            state = host_.operationRelease(clientCursor());
+            if (state != InteractionState::idle) return;
             break;
         default:
             break;
@@ -449,9 +474,18 @@ void CanvasInput::autoSaveCheck()
 
 bool CanvasInput::keyDown(int virtualKey)
 {
-    // Only the interactions that wait for further clicks take keys; none of them is available
-    // without the shape and curve tools, so keys pass on to the main window.
-    (void)virtualKey;
+    // Only the interactions that wait for further clicks take keys here.
+    if (!waitingForClicks()) return false;
+    if (virtualKey == kVkEscape || virtualKey == kVkReturn) {
+        host_.operationFinish();
+        endInteraction();
+        return true;
+    }
+    if (virtualKey == kVkBack && state == InteractionState::spline) {
+        state = host_.operationBackspace();
+        if (state == InteractionState::idle) endInteraction();
+        return true;
+    }
     return false;
 }
 

@@ -96,6 +96,13 @@ enum class ToolOperation {
     rulerSetting
 };
 
+// The press that starts an operation: the cursor in window pixels and the mode at the press.
+struct OperationStart {
+    ViewPoint cursor;
+    bool erase = false;  // erase mode
+    bool alt = false;    // Alt held
+};
+
 struct InputSample {
     double x = 0.0;
     double y = 0.0;
@@ -170,7 +177,29 @@ public:
     virtual void selectLayerNeighbour(bool down) = 0;
 
     // Operations of the other tools; false when the operation is not available or refused.
-    virtual bool startOperation(ToolOperation op, InteractionState& state) = 0;
+    virtual bool startOperation(ToolOperation op, const OperationStart& start, InteractionState& state) = 0;
+    // The further steps of an operation that startOperation began, with the cursor in window
+    // pixels. The release and key steps return the state the operation goes on in (idle: it ended).
+    virtual void operationMove(ViewPoint cursor, bool ctrl)
+    {
+        (void)cursor;
+        (void)ctrl;
+    }
+    // A further primary press while a multi-click operation waits.
+    virtual void operationPress(ViewPoint cursor, bool ctrl)
+    {
+        (void)cursor;
+        (void)ctrl;
+    }
+    virtual InteractionState operationRelease(ViewPoint cursor)
+    {
+        (void)cursor;
+        return InteractionState::idle;
+    }
+    // Right-button release, Esc or Enter while the operation waits for clicks.
+    virtual void operationFinish() {}
+    // Backspace while the operation waits for clicks.
+    virtual InteractionState operationBackspace() { return InteractionState::idle; }
     virtual bool toolAvailable(int32_t tool) = 0;
     // Ruler selected in the information window (0 = off).
     virtual int32_t rulerType() = 0;

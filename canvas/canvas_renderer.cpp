@@ -228,3 +228,17 @@ void CanvasRenderer::xorBrushCircle(int32_t x, int32_t y, int32_t diameter)
     const int32_t top = y - diameter / 2;
     xorEllipse(left, top, left + diameter, y + diameter - diameter / 2);
 }
+
+void CanvasRenderer::xorOverlay(const DensityPlane& plane, const ViewRect& r)
+{
+    ViewRect c = r;
+    if (view) {
+        const int32_t l = std::max(c.x, 0), t = std::max(c.y, 0);
+        const int32_t rr = std::min(c.x + c.w, view->g.viewWidth),
+                      b = std::min(c.y + c.h, view->g.viewHeight);
+        c = {l, t, rr - l, b - t};
+    }
+    if (c.w <= 0 || c.h <= 0) return;
+    backBuffer.xorPlane(plane, c.x, c.y, c.w, c.h);
+    invalidateBox(c.x, c.y, c.x + c.w - 1, c.y + c.h - 1);
+}

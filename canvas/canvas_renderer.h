@@ -6,6 +6,7 @@
 
 #include "canvas/canvas_view.h"
 #include "core/compose.h"
+#include "core/density_plane.h"
 #include "core/image32.h"
 
 class Document;
@@ -36,6 +37,8 @@ public:
     void xorEllipse(int32_t left, int32_t top, int32_t right, int32_t bottom);
     void xorCrosshair(int32_t x, int32_t y);
     void xorBrushCircle(int32_t x, int32_t y, int32_t diameter);
+    // Blue, green and red XOR-ed with the plane's byte inside r (window pixels, clipped to the view).
+    void xorOverlay(const DensityPlane& plane, const ViewRect& r);
 
 private:
     void sampleInto(const ViewRect& windowRect, SamplerKind sampler);

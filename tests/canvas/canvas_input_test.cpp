@@ -113,12 +113,34 @@ struct FakeHost : CanvasInputHost {
     void switchMode(int32_t t) override { log.push_back("mode " + std::to_string(t)); }
     void toolChanged(int32_t) override {}
     void selectLayerNeighbour(bool down) override { log.push_back(down ? "layer down" : "layer up"); }
-    bool startOperation(ToolOperation op, InteractionState& st) override
+    InteractionState startState = InteractionState::lineLikeDrag;
+    InteractionState releaseState = InteractionState::idle;
+    InteractionState backspaceState = InteractionState::idle;
+    OperationStart lastStart;
+    bool startOperation(ToolOperation op, const OperationStart& start, InteractionState& st) override
     {
         requested.push_back(op);
         if (!available.count(op)) return false;
-        st = InteractionState::lineLikeDrag;
+        lastStart = start;
+        st = startState;
         return true;
+    }
+    static std::string at(ViewPoint p) { return std::to_string(p.x) + "," + std::to_string(p.y); }
+    void operationMove(ViewPoint p, bool ctrl) override
+    {
+        log.push_back("op move " + at(p) + (ctrl ? " ctrl" : ""));
+    }
+    void operationPress(ViewPoint p, bool) override { log.push_back("op press " + at(p)); }
+    InteractionState operationRelease(ViewPoint p) override
+    {
+        log.push_back("op release " + at(p));
+        return releaseState;
+    }
+    void operationFinish() override { log.push_back("op finish"); }
+    InteractionState operationBackspace() override
+    {
+        log.push_back("op back");
+        return backspaceState;
     }
     bool toolAvailable(int32_t t) override
     {
@@ -316,6 +338,95 @@ TEST_F(InputFixture, UnavailableOperationsRefuseThePress)
     EXPECT_EQ(input.state, InteractionState::idle);
     EXPECT_FALSE(host.captured);
     EXPECT_TRUE(host.strokeSamples.empty());
+}
+
+TEST_F(InputFixture, KeyPlusDragAndDrawTypesReachTheShapeTools)
+{
+    host.available = {ToolOperation::straightLine, ToolOperation::rectangle, ToolOperation::ellipse,
+                      ToolOperation::bezier, ToolOperation::concentrated};
+    struct Case {
+        int key;
+        ToolOperation op;
+    };
+    for (const Case& c : {Case{'L', ToolOperation::straightLine}, Case{'B', ToolOperation::rectangle},
+                          Case{'C', ToolOperation::ellipse}, Case{'Z', ToolOperation::bezier}}) {
+        host.held = {c.key, kVkMenu};
+        host.requested.clear();
+        input.pointerDown(pointerPrimary, false, true);
+        ASSERT_EQ(host.requested.size(), 1u);
+        EXPECT_EQ(host.requested[0], c.op) << char(c.key);
+        EXPECT_EQ(host.lastStart.cursor, (ViewPoint{100, 50}));
+        EXPECT_TRUE(host.lastStart.alt);
+        input.pointerUp(pointerPrimary, true);
+        EXPECT_EQ(input.state, InteractionState::idle);
+    }
+    host.held = {};
+    input.drawType = drawConcentrated;
+    input.tool = toolEraser;
+    host.requested.clear();
+    input.pointerDown(pointerPrimary, false, true);
+    ASSERT_EQ(host.requested.size(), 1u);
+    EXPECT_EQ(host.requested[0], ToolOperation::concentrated);
+    EXPECT_TRUE(host.lastStart.erase);
+}
+
+TEST_F(InputFixture, MultiClickOperationsEndByRightButtonEscEnterOrBackspace)
+{
+    host.available = {ToolOperation::polyline, ToolOperation::spline, ToolOperation::bezier};
+    input.drawType = drawPolyline;
+    host.startState = InteractionState::multiClick;
+    host.releaseState = InteractionState::multiClick;
+    input.pointerDown(pointerPrimary, false, true);
+    ASSERT_EQ(input.state, InteractionState::multiClick);
+    input.pointerUp(pointerPrimary, true);  // a release does not end it
+    EXPECT_EQ(input.state, InteractionState::multiClick);
+    moveTo(120, 60);
+    host.held = {kVkControl};
+    input.pointerMove(true);
+    input.pointerDown(pointerPrimary, false, false);  // another source adds nothing
+    input.pointerDown(pointerPrimary, false, true);
+    EXPECT_FALSE(input.keyDown('A'));
+    EXPECT_TRUE(input.keyDown(kVkEscape));
+    EXPECT_EQ(input.state, InteractionState::idle);
+    EXPECT_FALSE(host.captured);
+    const std::vector<std::string> want = {"op release 100,50", "op move 120,60 ctrl", "op press 120,60",
+                                           "op finish"};
+    EXPECT_EQ(host.log, want);
+
+    // Enter and the right button finish as Esc does; Backspace goes to the spline only.
+    for (int way = 0; way < 2; ++way) {
+        host.log.clear();
+        input.pointerDown(pointerPrimary, false, true);
+        if (way == 0)
+            EXPECT_TRUE(input.keyDown(kVkReturn));
+        else
+            input.pointerUp(pointerRight, true);
+        EXPECT_EQ(input.state, InteractionState::idle);
+        EXPECT_EQ(host.log.back(), "op finish");
+    }
+    input.drawType = drawSpline;
+    host.startState = InteractionState::spline;
+    host.backspaceState = InteractionState::spline;
+    input.pointerDown(pointerPrimary, false, true);
+    EXPECT_TRUE(input.keyDown(kVkBack));
+    EXPECT_EQ(input.state, InteractionState::spline);
+    host.backspaceState = InteractionState::idle;  // the last point went: cancelled
+    EXPECT_TRUE(input.keyDown(kVkBack));
+    EXPECT_EQ(input.state, InteractionState::idle);
+    EXPECT_FALSE(host.captured);
+
+    // The Bezier chord's release moves on to the handle stage.
+    input.drawType = drawBezier;
+    host.startState = InteractionState::lineLikeDrag;
+    host.releaseState = InteractionState::bezierHandle;
+    input.pointerDown(pointerPrimary, false, true);
+    input.pointerUp(pointerPrimary, true);
+    EXPECT_EQ(input.state, InteractionState::bezierHandle);
+    EXPECT_TRUE(host.captured);
+    host.log.clear();
+    input.pointerUp(pointerRight, true);
+    EXPECT_EQ(host.log, std::vector<std::string>{"op finish"});
+    EXPECT_EQ(input.state, InteractionState::idle);
 }
 
 TEST_F(InputFixture, FillClicksAndKeyFills)
