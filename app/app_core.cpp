@@ -202,6 +202,10 @@ WindowPlacementRecord& appPlacement()
 {
     return core().placement;
 }
+int32_t& appRulerType()
+{
+    return core().env.selectedRuler;
+}
 
 bool appLoadData(const std::string& programDir)
 {

@@ -33,6 +33,8 @@ CanvasWindowServices& canvasServices();
 ShellHooks& shellHooks();
 std::string& appProgramDir();
 WindowPlacementRecord& appPlacement();
+// The ruler the canvas applies to free-hand strokes (RulerType), chosen in the information window.
+int32_t& appRulerType();
 
 // Start-up steps 2 to 6 (settings, tables, data files, document) and the view's state; false when
 // the start-up document cannot be created.

@@ -5,6 +5,7 @@
 #include "app/app_core.h"
 #include "app/command_ids.h"
 #include "app/document_commands.h"
+#include "app/info_window_setup.h"
 #include "app/image_dialogs.h"
 #include "app/key_dispatch.h"
 #include "app/menu_resources.h"
@@ -79,7 +80,6 @@ bool commandAvailable(int id)
         case cmdLayerWindow:
         case cmdPreviewWindow:
         case cmdImageViewWindow:
-        case cmdInfoWindow:
         case cmdSizeListWindow:
         case cmdAnimationTest:
         case cmdHideAll:
@@ -146,6 +146,9 @@ bool MainWindow::executeCommand(int id)
     switch (id) {
         case cmdNew:
             newImageCommand(s);
+            return true;
+        case cmdInfoWindow:
+            toggleInfoWindow();
             return true;
         case cmdOpen:
             openCommand(s);

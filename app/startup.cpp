@@ -7,6 +7,7 @@
 
 #include "app/app_core.h"
 #include "app/document_commands.h"
+#include "app/info_window_setup.h"
 #include "app/main_window.h"
 #include "app/shell_ui.h"
 #include "core/cpu_check.h"
@@ -19,6 +20,7 @@
 namespace {
 bool gPlacementDone = false;
 bool gShutDown = false;
+}  // namespace
 
 void keepOnScreen(WindowHandle w)
 {
@@ -35,6 +37,8 @@ void keepOnScreen(WindowHandle w)
     if (y > v.bottom - hh && v.bottom - hh > v.top) y = v.bottom - hh;
     if (x != r.left || y != r.top) moveWindow(w, x, y, ww, hh, true);
 }
+
+namespace {
 
 int placeMainWindow(const WindowPlacementRecord& p)
 {
@@ -103,6 +107,7 @@ bool initialiseApplication(const std::string& commandLine, const StartupOptions&
     canvas.backBuffer = [](int32_t& w, int32_t& h) { return appBackBuffer(w, h); };
     canvas.placementDone = [] { return gPlacementDone; };
     if (!canvas.create(main.hwnd, canvasServices(), dir)) return false;
+    if (!createInfoWindow(main.hwnd)) return false;
 
     // The clock of the auto-save starts now that the window services give the time.
     appInput().resetAutoSaveClock();
@@ -118,6 +123,8 @@ bool initialiseApplication(const std::string& commandLine, const StartupOptions&
     commandLineOpen(session, commandLine, ec ? std::string() : startDir);
 
     const int show = placeMainWindow(appPlacement());
+    WinRect mainRect;
+    if (getWindowRect(main.hwnd, &mainRect)) placeInfoWindow(appPlacement(), mainRect);
     gPlacementDone = true;
     main.updateTitle();
     WinRect client;
@@ -126,6 +133,7 @@ bool initialiseApplication(const std::string& commandLine, const StartupOptions&
     refreshAllViewsCore(nullptr);
     showWindow(main.hwnd, show);
     updateWindow(main.hwnd);
+    if (appSettings().ViewFlag & kViewInfoWindow) showWindow(infoWindow().hwnd, SW_SHOWNOACTIVATE);
     setForegroundWindow(main.hwnd);
     return true;
 }
@@ -150,6 +158,7 @@ void shutDownOnDestroy()
         p.MainWinBottom = r.bottom;
         p.MainShowCmd = isZoomed(main.hwnd) ? 3 : isIconic(main.hwnd) ? 2 : 1;
     }
+    rememberInfoWindowPlacement(p);
     appSaveData();
     main.canvas.closeTablet();
     releaseDocumentLayers();
