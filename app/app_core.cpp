@@ -215,8 +215,7 @@ bool appLoadData(const std::string& programDir)
     const AppSettings& s = appSettings();
     c.view.setImageSize(c.document.width, c.document.height);
     c.view.resetToImageCentre();
-    // The shape and curve draw types are not part of this build.
-    c.input.drawType = (s.DrawType == drawFill) ? drawFill : drawFree;
+    c.input.drawType = (s.DrawType >= 0 && s.DrawType < drawTypeCount) ? s.DrawType : drawFree;
     c.input.tool = toolPen;
     c.input.resetAutoSaveClock();
     DocumentSession& session = documentSession();

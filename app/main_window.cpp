@@ -404,8 +404,7 @@ void MainWindow::handleKey(unsigned vk)
             in.selectTool(in.tool == toolPen ? toolEraser : toolPen, true);
             break;
         case KeyActionKind::drawType:
-            // The free line and the fill are part of this build; the shape and curve types are not.
-            if (a.value == drawFree || a.value == drawFill) in.drawType = a.value;
+            if (a.value >= 0 && a.value < drawTypeCount) in.drawType = a.value;
             break;
         case KeyActionKind::opacityUp:
         case KeyActionKind::opacityDown:
