@@ -46,19 +46,42 @@ bool ShapeSession::begin(Document& doc)
     doc_ = nullptr;
     dirty_ = emptyDirtyRect();
     if (!planesReady(doc)) return false;
-    doc.backupPlane.copyFrom(doc.current->plane);
     doc_ = &doc;
     layer_ = doc.current;
     return true;
+}
+
+// The backup plane holds the layer from before the interaction over all of dirty; when dirty grows to
+// grown, the new part is copied from the layer before anything is drawn there. So a click costs the
+// area it touches, whatever the size of the image.
+void ShapeSession::backUpNewArea(const Rect& grown)
+{
+    DensityPlane& backup = doc_->backupPlane;
+    const DensityPlane& layer = doc_->current->plane;
+    auto copy = [&](int32_t l, int32_t t, int32_t r, int32_t b) {
+        if (r > l && b > t) backup.pasteClipped(l, t, r - l, b - t, layer, l, t);
+    };
+    if (isEmptyDirty(dirty_)) {
+        copy(grown.x, grown.y, grown.right(), grown.bottom());
+        return;
+    }
+    const Rect& d = dirty_;
+    copy(grown.x, grown.y, grown.right(), d.y);                // above
+    copy(grown.x, d.bottom(), grown.right(), grown.bottom());  // below
+    copy(grown.x, d.y, d.x, d.bottom());                       // left
+    copy(d.right(), d.y, grown.right(), d.bottom());           // right
 }
 
 std::optional<Rect> ShapeSession::add(const ShapePath& path, const ShapeBrush& brush, PaintObserver* observer)
 {
     // The layer or the document size may have changed under a long interaction; then it ends here.
     if (!doc_ || doc_->current != layer_ || !planesReady(*doc_)) return std::nullopt;
-    const std::optional<Rect> r = mergePath(*doc_, path, brush, false, observer);
-    if (r) dirty_ = isEmptyDirty(dirty_) ? *r : rectUnion(dirty_, *r);
-    return r;
+    const std::optional<Rect> bounds = shapePathBounds(path, doc_->strokePlane, brush.params.maxDiameter);
+    if (!bounds) return std::nullopt;
+    const Rect grown = isEmptyDirty(dirty_) ? *bounds : rectUnion(dirty_, *bounds);
+    backUpNewArea(grown);
+    dirty_ = grown;
+    return mergePath(*doc_, path, brush, false, observer);
 }
 
 bool ShapeSession::finish(PaintObserver* observer)

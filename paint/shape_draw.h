@@ -21,10 +21,11 @@ std::optional<Rect> drawShape(Document& doc, const ShapePath& path, const ShapeB
                               PaintObserver* observer);
 
 // The polyline and the concentrated lines: every click merges one more path, and the finish records
-// the whole interaction from the layer as it was at the start.
+// the whole interaction from the layer as it was at the start (kept in the backup plane, which is
+// filled only where the clicks reach).
 class ShapeSession {
 public:
-    // Copies the current layer into the backup plane. False when the document cannot take shapes.
+    // Starts on the current layer. False when the document cannot take shapes.
     bool begin(Document& doc);
     // Draws one more path (no undo record); returns its rectangle.
     std::optional<Rect> add(const ShapePath& path, const ShapeBrush& brush, PaintObserver* observer);
@@ -34,6 +35,8 @@ public:
     const Rect& dirty() const { return dirty_; }
 
 private:
+    void backUpNewArea(const Rect& grown);
+
     Document* doc_ = nullptr;
     const Layer* layer_ = nullptr;
     Rect dirty_ = emptyDirtyRect();

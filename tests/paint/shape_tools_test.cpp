@@ -110,19 +110,29 @@ TEST_F(ShapeFixture, EraseModeSubtractsTheShape)
 
 TEST_F(ShapeFixture, MultiClickSessionIsOneUndoRecord)
 {
+    // Ink everywhere but under the lines, so that undo shows whether the area between the far-apart
+    // clicks was kept from before.
+    DensityPlane& layer = doc.current->plane;
+    for (int y = 0; y < layer.height; ++y)
+        for (int x = 0; x < layer.width; ++x) layer.setPixel(x, y, uint8_t((x * 7 + y * 3) % 97));
+    DensityPlane before;
+    ASSERT_TRUE(before.create(layer.width, layer.height));
+    before.copyFrom(layer);
+    doc.backupPlane.clear();
     ShapeSession session;
     ASSERT_TRUE(session.begin(doc));
     EXPECT_FALSE(session.add(straightLinePath({-40, -40}, {-30, -30}, {}), brush, nullptr));
     const PointF centre{60, 20};
-    for (PointF p : {PointF{10, 5}, PointF{110, 5}, PointF{60, 38}})
-        ASSERT_TRUE(session.add(straightLinePath(centre, p, {}), brush, nullptr));
+    for (PointF p : {PointF{2, 2}, PointF{10, 5}, PointF{110, 5}, PointF{60, 38}})
+        ASSERT_TRUE(session.add(p.x == 2 ? straightLinePath(p, {8, 3}, {}) : straightLinePath(centre, p, {}),
+                                brush, nullptr));
     EXPECT_EQ(doc.history.undoCount(), 0);
     ASSERT_TRUE(session.finish(nullptr));
     EXPECT_EQ(doc.history.undoCount(), 1);
     EXPECT_GT(doc.current->plane.at(12, 5), 100);
     EXPECT_GT(doc.current->plane.at(108, 5), 100);
     doc.history.undo(doc);
-    EXPECT_EQ(countNonZero(doc.current->plane), 0);
+    EXPECT_TRUE(planesEqual(doc.current->plane, before));
 
     // Finishing without a drawn segment records nothing.
     ASSERT_TRUE(session.begin(doc));
