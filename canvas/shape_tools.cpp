@@ -46,18 +46,10 @@ InteractionState ShapeTools::begin(ToolOperation op, const ShapeStart& start)
             startLineDrag(p);
             break;
         case ToolOperation::rectangle:
-            kind_ = Kind::rectangle;
-            state_ = InteractionState::rectangleDrag;
-            pointA_ = p;
-            rect_ = {p.x, p.y, p.x, p.y};
-            t_.preview->xorRect(rect_);
+            startOutline(Kind::rectangle, p);
             break;
         case ToolOperation::ellipse:
-            kind_ = Kind::ellipse;
-            state_ = InteractionState::ellipseDrag;
-            pointA_ = p;
-            rect_ = {p.x, p.y, p.x, p.y};
-            t_.preview->xorEllipse(rect_);
+            startOutline(Kind::ellipse, p);
             break;
         case ToolOperation::polyline:
         case ToolOperation::concentrated:
@@ -97,17 +89,27 @@ InteractionState ShapeTools::beginRuler(int32_t type, ViewPoint p)
             break;
         }
         case rulerEllipse:
-            kind_ = Kind::rulerEllipse;
-            state_ = InteractionState::ellipseDrag;
-            pointA_ = p;
-            rect_ = {p.x, p.y, p.x, p.y};
-            t_.preview->xorEllipse(rect_);
+            startOutline(Kind::rulerEllipse, p);
             break;
         default:
             return InteractionState::idle;
     }
     t_.preview->repaint();
     return state_;
+}
+
+void ShapeTools::startOutline(Kind kind, ViewPoint p)
+{
+    kind_ = kind;
+    pointA_ = p;
+    rect_ = {p.x, p.y, p.x, p.y};
+    if (kind == Kind::rectangle) {
+        state_ = InteractionState::rectangleDrag;
+        t_.preview->xorRect(rect_);
+    } else {
+        state_ = InteractionState::ellipseDrag;
+        t_.preview->xorEllipse(rect_);
+    }
 }
 
 void ShapeTools::startLineDrag(ViewPoint p)

@@ -110,6 +110,8 @@ private:
     };
 
     void startLineDrag(ViewPoint p);
+    // The rectangle or an ellipse drag (shape or ruler) from the press point.
+    void startOutline(Kind kind, ViewPoint p);
     void moveLineEnd(ViewPoint cursor, bool ctrl);
     void endLineLike();
     void endRectangle();
