@@ -1,8 +1,7 @@
 #include "app/info_window_setup.h"
 
-#include "app/app_core.h"
+#include "app/app_state.h"
 #include "app/startup.h"
-#include "canvas/canvas_input.h"
 #include "platform/window.h"
 #include "settings/app_settings.h"
 
@@ -17,15 +16,15 @@ InfoWindow& infoWindow()
     return window;
 }
 
-bool createInfoWindow(WindowHandle owner)
+bool createInfoWindow(WindowHandle owner, AppState& app)
 {
     InfoWindowLinks links;
-    links.document = &appDocument();
-    links.view = &appView();
-    links.rulerType = &appRulerType();
+    links.document = &app.document;
+    links.view = &app.view;
+    links.rulerType = &app.tools.selectedRuler;
     links.closeRequested = [] { toggleInfoWindow(); };
     if (!infoWindow().create(owner, links)) return false;
-    shellHooks().infoWindow = [] { infoWindow().refreshInfo(); };
+    app.hooks.infoWindow = [] { infoWindow().refreshInfo(); };
     return true;
 }
 

@@ -7,9 +7,11 @@
 
 InfoWindow& infoWindow();
 
-// Creates it owned by the main window, linked to the document, the view and the canvas rulers,
-// and installs the refresh hook the view and the full refresh call.
-bool createInfoWindow(WindowHandle owner);
+class AppState;
+
+// Creates it owned by the main window, linked to the application's document, view and rulers, and
+// installs the refresh hook the view and the full refresh call.
+bool createInfoWindow(WindowHandle owner, AppState& app);
 // Moves it to the saved position or, when none was saved, to (+7, +150) from the top-left of the
 // main window's rectangle; then keeps it on screen.
 void placeInfoWindow(const WindowPlacementRecord& record, const WinRect& mainRect);

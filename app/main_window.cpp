@@ -239,13 +239,14 @@ bool MainWindow::executeCommand(int id)
             toggleFullScreen();
             return true;
         case cmdHelp: {
-            const std::string help = appProgramDir().empty() ? "help.html" : appProgramDir() + "/help.html";
+            const std::string help =
+                appState().programDir.empty() ? "help.html" : appState().programDir + "/help.html";
             std::error_code ec;
             if (std::filesystem::exists(help, ec)) shellOpen(help.c_str());
             return true;
         }
         case cmdHomePage: {
-            const std::string readme = findReadme(appProgramDir());
+            const std::string readme = findReadme(appState().programDir);
             if (!readme.empty()) shellOpen(readme.c_str());
             return true;
         }
@@ -368,7 +369,8 @@ void MainWindow::handleKey(unsigned vk)
     const bool manual = (appSettings().OptFlag & kOptManualBrushSave) != 0;
     const bool brushTool = in.tool == toolPen || in.tool == toolEraser;
     if (command < 0) {
-        if (brushTool && selectBrushByKey(brushSlots(), brushList(), static_cast<uint8_t>(vk), enter, manual))
+        if (brushTool && selectBrushByKey(appState().brushes.slots, appState().brushes.list,
+                                          static_cast<uint8_t>(vk), enter, manual))
             if (shellHooks().controlWindow) shellHooks().controlWindow();
         return;
     }
@@ -392,8 +394,8 @@ void MainWindow::handleKey(unsigned vk)
             appView().resetRotation();
             break;
         case KeyActionKind::brushStep:
-            if (brushTool &&
-                stepBrush(brushSlots(), brushList(), static_cast<BrushStep>(a.value), enter, manual))
+            if (brushTool && stepBrush(appState().brushes.slots, appState().brushes.list,
+                                       static_cast<BrushStep>(a.value), enter, manual))
                 if (shellHooks().controlWindow) shellHooks().controlWindow();
             break;
         case KeyActionKind::layerAbove:

@@ -1,13 +1,15 @@
-// The Bezier and spline parts of ShapeTools: handle stages, the overlay preview and the drawing.
+// The Bezier and spline parts of ShapeTool: handle stages, the overlay preview and the drawing.
 #include <algorithm>
 #include <vector>
 
+#include "canvas/canvas_input.h"
 #include "canvas/shape_tools.h"
 #include "core/document.h"
 
 namespace {
 constexpr uint8_t kOverlayInk = 255;
 constexpr int32_t kHandleHalf = 2;  // handles are 5 x 5 square outlines
+constexpr int kBezierRows = 100;
 
 enum BezierPoint { bezierS = 0, bezierE = 1, bezierC1 = 2, bezierC2 = 3 };
 
@@ -34,27 +36,27 @@ PointF asPoint(ViewPoint p)
 }
 }  // namespace
 
-void ShapeTools::overlaySquare(ViewPoint p)
+void ShapeTool::overlaySquare(ViewPoint p)
 {
     overlay_.frameSquare(p.x - kHandleHalf, p.y - kHandleHalf, 2 * kHandleHalf + 1, 2 * kHandleHalf + 1,
                          kOverlayInk);
 }
 
-void ShapeTools::overlayLine(ViewPoint a, ViewPoint b)
+void ShapeTool::overlayLine(ViewPoint a, ViewPoint b)
 {
     overlay_.lineDDA(a.x, a.y, b.x, b.y, kOverlayInk);
 }
 
-void ShapeTools::freeOverlay()
+void ShapeTool::freeOverlay()
 {
     overlay_.destroy();
     bezierShown_ = false;
 }
 
-void ShapeTools::startBezierHandles()
+void ShapeTool::startBezierHandles()
 {
-    const ViewGeometry& g = *t_.view;
-    if (!overlay_.create(std::max(g.viewWidth, 1), std::max(g.viewHeight, 1))) return;  // the tool ends
+    if (!overlay_.create(std::max(view_.viewWidth, 1), std::max(view_.viewHeight, 1)))
+        return;  // the tool ends
     overlay_.clear();
     bezier_[bezierS] = pointA_;
     bezier_[bezierE] = bezier_[bezierC1] = bezier_[bezierC2] = lineEnd_;
@@ -62,10 +64,9 @@ void ShapeTools::startBezierHandles()
     state_ = InteractionState::bezierHandle;
     handle_ = 0;
     drawBezierPreview();
-    t_.preview->repaint();
 }
 
-void ShapeTools::drawBezierPreview()
+void ShapeTool::drawBezierPreview()
 {
     const ViewPoint s = bezier_[bezierS], e = bezier_[bezierE];
     const ViewPoint c1 = bezier_[bezierC1], c2 = bezier_[bezierC2];
@@ -82,27 +83,27 @@ void ShapeTools::drawBezierPreview()
         overlaySquare(c2);
     }
     ViewPoint prev = s;
-    for (int row = 0; row < 100; ++row) {
+    for (int row = 0; row < kBezierRows; ++row) {
         const PointF p = bezierPoint(row, asPoint(s), asPoint(c1), asPoint(c2), asPoint(e));
         const ViewPoint q{int32_t(p.x + 0.5), int32_t(p.y + 0.5)};
         overlayLine(prev, q);
         grow(box, q.x, q.y);
         prev = q;
     }
-    bezierBox_ = clipToView(box, *t_.view);
-    t_.preview->xorOverlay(overlay_, bezierBox_);
+    bezierBox_ = clipToView(box, view_);
+    preview_.xorOverlay(overlay_, bezierBox_);
     bezierShown_ = true;
 }
 
-void ShapeTools::eraseBezierPreview()
+void ShapeTool::eraseBezierPreview()
 {
     if (!bezierShown_) return;
-    t_.preview->xorOverlay(overlay_, bezierBox_);
+    preview_.xorOverlay(overlay_, bezierBox_);
     overlay_.clearRect(bezierBox_.x, bezierBox_.y, bezierBox_.w, bezierBox_.h);
     bezierShown_ = false;
 }
 
-void ShapeTools::moveBezierHandle(ViewPoint cursor)
+void ShapeTool::moveBezierHandle(ViewPoint cursor)
 {
     eraseBezierPreview();
     if (handle_ == 0)
@@ -112,30 +113,28 @@ void ShapeTools::moveBezierHandle(ViewPoint cursor)
     drawBezierPreview();
 }
 
-InteractionState ShapeTools::releaseBezierHandle()
+ToolResult ShapeTool::releaseBezierHandle()
 {
     if (handle_ == 0) {
         eraseBezierPreview();
         bezier_[bezierC2] = bezier_[bezierC1];
         handle_ = 1;
         drawBezierPreview();
-        t_.preview->repaint();
-        return state_;
+        return waiting();
     }
-    drawBezier();
-    return ended();
+    return ended(drawBezier());
 }
 
-void ShapeTools::drawBezier()
+ToolResult ShapeTool::drawBezier()
 {
     eraseBezierPreview();
     freeOverlay();
-    const Taper taper = start_.alt ? start_.tapers.bezierAlt : start_.tapers.bezier;
-    drawOne(bezierPath(toImage(bezier_[bezierS]), toImage(bezier_[bezierC1]), toImage(bezier_[bezierC2]),
-                       toImage(bezier_[bezierE]), taper));
+    const Taper taper = start_.altAtDown ? setup_.tapers.bezierAlt : setup_.tapers.bezier;
+    return drawOne(bezierPath(toImage(bezier_[bezierS]), toImage(bezier_[bezierC1]),
+                              toImage(bezier_[bezierC2]), toImage(bezier_[bezierE]), taper));
 }
 
-void ShapeTools::startSpline(ViewPoint p)
+void ShapeTool::startSpline(ViewPoint p)
 {
     kind_ = Kind::spline;
     state_ = InteractionState::spline;
@@ -143,22 +142,21 @@ void ShapeTools::startSpline(ViewPoint p)
     spline_.append(p);
     pointA_ = p;
     splineArmed_ = false;
-    const ViewGeometry& g = *t_.view;
     // Without the overlay the points are still collected; only the preview is missing.
-    if (overlay_.create(std::max(g.viewWidth, 1), std::max(g.viewHeight, 1))) overlay_.clear();
+    if (overlay_.create(std::max(view_.viewWidth, 1), std::max(view_.viewHeight, 1))) overlay_.clear();
     rebuildSplineOverlay();
 }
 
-void ShapeTools::invertSplineOverlay()
+void ShapeTool::invertSplineOverlay()
 {
     if (overlay_.isEmpty()) return;
-    const ViewRect r = clipToView(splineBox_, *t_.view);
-    if (r.w > 0) t_.preview->xorOverlay(overlay_, r);
+    const ViewRect r = clipToView(splineBox_, view_);
+    if (r.w > 0) preview_.xorOverlay(overlay_, r);
 }
 
 // Square outlines at every point and lines between neighbours, inverted onto the view. Only the
 // bounding box of the overlay's pixels is inverted: outside it the overlay is empty.
-void ShapeTools::rebuildSplineOverlay()
+void ShapeTool::rebuildSplineOverlay()
 {
     if (overlay_.isEmpty()) return;
     overlay_.clear();
@@ -174,7 +172,7 @@ void ShapeTools::rebuildSplineOverlay()
     invertSplineOverlay();
 }
 
-void ShapeTools::addSplinePoint(ViewPoint p)
+void ShapeTool::addSplinePoint(ViewPoint p)
 {
     const ViewPoint prev = spline_[spline_.size() - 1];
     if (!spline_.append(p)) return;
@@ -186,31 +184,32 @@ void ShapeTools::addSplinePoint(ViewPoint p)
     grow(splineBox_, p.x - kHandleHalf, p.y - kHandleHalf);
     grow(splineBox_, p.x + kHandleHalf, p.y + kHandleHalf);
     invertSplineOverlay();
-    t_.preview->repaint();
 }
 
-InteractionState ShapeTools::backspace()
+bool ShapeTool::key(int virtualKey, ToolResult& r)
 {
-    if (kind_ != Kind::spline) return state_;
+    if (virtualKey != kVkBack || kind_ != Kind::spline) return false;
     invertSplineOverlay();
     if (spline_.size() < 2) {
         freeOverlay();
         spline_.clear();
-        return ended();
+        r = ended();
+        return true;
     }
     spline_.removeLast();
     pointA_ = spline_[spline_.size() - 1];
     rebuildSplineOverlay();
-    t_.preview->repaint();
-    return state_;
+    r = waiting();
+    return true;
 }
 
-void ShapeTools::drawSpline()
+ToolResult ShapeTool::drawSpline()
 {
     invertSplineOverlay();
     freeOverlay();
     std::vector<PointF> points;
     for (int i = 0; i < spline_.size(); ++i) points.push_back(toImage(spline_[i]));
     spline_.clear();
-    if (points.size() >= 2) drawOne(splinePath(points));
+    if (points.size() < 2) return {};
+    return drawOne(splinePath(points));
 }

@@ -1,7 +1,66 @@
 #include "canvas/shape_tools.h"
 
+#include <cmath>
+
 #include "canvas/shape_constraints.h"
 #include "core/document.h"
+
+namespace {
+// Stands in for the window when there is none: the gestures still run.
+class NoPreview : public CanvasPreview {
+public:
+    void xorLine(int32_t, int32_t, int32_t, int32_t) override {}
+    void xorRect(int32_t, int32_t, int32_t, int32_t) override {}
+    void xorImageRect(int32_t, int32_t, int32_t, int32_t) override {}
+    void xorEllipse(int32_t, int32_t, int32_t, int32_t) override {}
+    void xorCrosshair(int32_t, int32_t) override {}
+    void xorBrushCircle(int32_t, int32_t, int32_t) override {}
+    void xorOverlay(const DensityPlane&, const ViewRect&) override {}
+};
+
+CanvasPreview& previewOf(const ToolStart& start)
+{
+    static NoPreview none;
+    return start.preview ? *start.preview : none;
+}
+
+ViewPoint windowPoint(const InputSample& s)
+{
+    return {int32_t(std::floor(s.windowX)), int32_t(std::floor(s.windowY))};
+}
+
+bool ctrlHeld(const InputSample& s)
+{
+    return (s.modifiers & modifierControl) != 0;
+}
+
+// The state an interaction starts in; the controller reads it before the press reaches the tool.
+InteractionState initialState(ToolOperation op, int32_t rulerType)
+{
+    switch (op) {
+        case ToolOperation::straightLine:
+        case ToolOperation::bezier:
+            return InteractionState::lineLikeDrag;
+        case ToolOperation::rectangle:
+            return InteractionState::rectangleDrag;
+        case ToolOperation::ellipse:
+            return InteractionState::ellipseDrag;
+        case ToolOperation::polyline:
+        case ToolOperation::concentrated:
+            return InteractionState::multiClick;
+        case ToolOperation::spline:
+            return InteractionState::spline;
+        case ToolOperation::rulerSetting:
+            if (rulerType == rulerParallel || rulerType == rulerGrid) return InteractionState::lineLikeDrag;
+            if (rulerType == rulerConcentrated || rulerType == rulerCircle)
+                return InteractionState::rulerCentre;
+            if (rulerType == rulerEllipse) return InteractionState::ellipseDrag;
+            return InteractionState::done;
+        default:
+            return InteractionState::done;
+    }
+}
+}  // namespace
 
 bool SplinePoints::append(ViewPoint p)
 {
@@ -15,34 +74,54 @@ void SplinePoints::removeLast()
     if (count_ > 0) --count_;
 }
 
-PointF ShapeTools::toImage(ViewPoint p) const
+ShapeTool::ShapeTool(ToolOperation op, const ToolStart& start, const ShapeToolSetup& setup)
+    : op_(op),
+      start_(start),
+      setup_(setup),
+      view_(*start.view),
+      preview_(previewOf(start)),
+      state_(initialState(op, setup.rulerType))
 {
-    const ViewPointF f = t_.view->windowToImage(p.x, p.y);
+}
+
+PointF ShapeTool::toImage(ViewPoint p) const
+{
+    const ViewPointF f = view_.windowToImage(p.x, p.y);
     return {f.x, f.y};
 }
 
-void ShapeTools::drawOne(const ShapePath& path)
+ToolResult ShapeTool::drawOne(const ShapePath& path)
 {
-    if (t_.doc) drawShape(*t_.doc, path, start_.brush, t_.observer);
+    ToolResult r;
+    if (!setup_.doc) return r;
+    const ShapeChange c = drawShape(*setup_.doc, path, setup_.brush);
+    r.changed = r.finished = c.changed;
+    r.undo = c.undo;
+    return r;
 }
 
-InteractionState ShapeTools::ended()
+ToolResult ShapeTool::ended(ToolResult r)
 {
     kind_ = Kind::none;
     state_ = InteractionState::idle;
-    t_.preview->repaint();
-    return state_;
+    r.done = true;
+    return r;
 }
 
-InteractionState ShapeTools::begin(ToolOperation op, const ShapeStart& start)
+ToolResult ShapeTool::waiting()
 {
-    if (!t_.view || !t_.preview) return InteractionState::idle;
-    start_ = start;
-    const ViewPoint p = start.cursor;
-    switch (op) {
+    ToolResult r;
+    r.done = false;
+    return r;
+}
+
+ToolResult ShapeTool::begin(const InputSample& s)
+{
+    const ViewPoint p = windowPoint(s);
+    switch (op_) {
         case ToolOperation::straightLine:
         case ToolOperation::bezier:
-            kind_ = op == ToolOperation::straightLine ? Kind::line : Kind::bezierChord;
+            kind_ = op_ == ToolOperation::straightLine ? Kind::line : Kind::bezierChord;
             startLineDrag(p);
             break;
         case ToolOperation::rectangle:
@@ -53,26 +132,27 @@ InteractionState ShapeTools::begin(ToolOperation op, const ShapeStart& start)
             break;
         case ToolOperation::polyline:
         case ToolOperation::concentrated:
-            if (!t_.doc || !session_.begin(*t_.doc)) return InteractionState::idle;
-            kind_ = op == ToolOperation::polyline ? Kind::polyline : Kind::concentrated;
+            if (!setup_.doc || !session_.begin(*setup_.doc)) return ended();
+            kind_ = op_ == ToolOperation::polyline ? Kind::polyline : Kind::concentrated;
             startLineDrag(p);
             state_ = InteractionState::multiClick;
             break;
         case ToolOperation::spline:
             startSpline(p);
             break;
+        case ToolOperation::rulerSetting:
+            beginRuler(p);
+            break;
         default:
-            return InteractionState::idle;
+            return ended();
     }
-    t_.preview->repaint();
-    return state_;
+    return {};
 }
 
-InteractionState ShapeTools::beginRuler(int32_t type, ViewPoint p)
+void ShapeTool::beginRuler(ViewPoint p)
 {
-    if (!t_.view || !t_.preview || !t_.rulers) return InteractionState::idle;
-    rulerType_ = type;
-    switch (type) {
+    if (!setup_.rulers) return;
+    switch (setup_.rulerType) {
         case rulerParallel:
         case rulerGrid:
             kind_ = Kind::rulerLine;
@@ -82,52 +162,54 @@ InteractionState ShapeTools::beginRuler(int32_t type, ViewPoint p)
         case rulerCircle: {
             kind_ = Kind::rulerCentre;
             state_ = InteractionState::rulerCentre;
-            const ViewPoint c = t_.view->windowToImageInt(p.x, p.y);
-            (type == rulerCircle ? t_.rulers->circleCentre : t_.rulers->concentratedCentre) = {c.x, c.y};
+            const ViewPoint c = view_.windowToImageInt(p.x, p.y);
+            RulerPoint& centre = setup_.rulerType == rulerCircle ? setup_.rulers->circleCentre
+                                                                 : setup_.rulers->concentratedCentre;
+            centre = {c.x, c.y};
             pointA_ = p;
-            t_.preview->xorCrosshair(p);
+            preview_.xorCrosshair(p.x, p.y);
             break;
         }
         case rulerEllipse:
             startOutline(Kind::rulerEllipse, p);
             break;
         default:
-            return InteractionState::idle;
+            break;
     }
-    t_.preview->repaint();
-    return state_;
 }
 
-void ShapeTools::startOutline(Kind kind, ViewPoint p)
+void ShapeTool::startOutline(Kind kind, ViewPoint p)
 {
     kind_ = kind;
     pointA_ = p;
     rect_ = {p.x, p.y, p.x, p.y};
     if (kind == Kind::rectangle) {
         state_ = InteractionState::rectangleDrag;
-        t_.preview->xorRect(rect_);
+        preview_.xorRect(rect_.x1, rect_.y1, rect_.x2, rect_.y2);
     } else {
         state_ = InteractionState::ellipseDrag;
-        t_.preview->xorEllipse(rect_);
+        preview_.xorEllipse(rect_.x1, rect_.y1, rect_.x2, rect_.y2);
     }
 }
 
-void ShapeTools::startLineDrag(ViewPoint p)
+void ShapeTool::startLineDrag(ViewPoint p)
 {
     state_ = InteractionState::lineLikeDrag;
     pointA_ = lineEnd_ = p;
-    t_.preview->xorLine(pointA_, lineEnd_);
+    preview_.xorLine(pointA_.x, pointA_.y, lineEnd_.x, lineEnd_.y);
 }
 
-void ShapeTools::moveLineEnd(ViewPoint cursor, bool ctrl)
+void ShapeTool::moveLineEnd(ViewPoint cursor, bool ctrl)
 {
-    t_.preview->xorLine(pointA_, lineEnd_);
+    preview_.xorLine(pointA_.x, pointA_.y, lineEnd_.x, lineEnd_.y);
     lineEnd_ = ctrl ? constrainLine(pointA_, cursor) : cursor;
-    t_.preview->xorLine(pointA_, lineEnd_);
+    preview_.xorLine(pointA_.x, pointA_.y, lineEnd_.x, lineEnd_.y);
 }
 
-void ShapeTools::move(ViewPoint cursor, bool ctrl)
+ToolResult ShapeTool::move(const InputSample& s)
 {
+    const ViewPoint cursor = windowPoint(s);
+    const bool ctrl = ctrlHeld(s);
     switch (kind_) {
         case Kind::line:
         case Kind::bezierChord:
@@ -137,141 +219,137 @@ void ShapeTools::move(ViewPoint cursor, bool ctrl)
             moveLineEnd(cursor, ctrl);
             break;
         case Kind::rectangle:
-            t_.preview->xorRect(rect_);
+            preview_.xorRect(rect_.x1, rect_.y1, rect_.x2, rect_.y2);
             rect_ = dragRectangle(pointA_, cursor, ctrl);
-            t_.preview->xorRect(rect_);
+            preview_.xorRect(rect_.x1, rect_.y1, rect_.x2, rect_.y2);
             break;
         case Kind::ellipse:
         case Kind::rulerEllipse:
-            t_.preview->xorEllipse(rect_);
+            preview_.xorEllipse(rect_.x1, rect_.y1, rect_.x2, rect_.y2);
             rect_ = dragEllipse(pointA_, cursor, ctrl);
-            t_.preview->xorEllipse(rect_);
+            preview_.xorEllipse(rect_.x1, rect_.y1, rect_.x2, rect_.y2);
             break;
         case Kind::bezierHandles:
             moveBezierHandle(cursor);
             break;
         default:
-            return;  // the spline and the ruler centre ignore moves
+            break;  // the spline and the ruler centre ignore moves
     }
-    t_.preview->repaint();
+    return {};
 }
 
-void ShapeTools::press(ViewPoint cursor, bool ctrl)
+ToolResult ShapeTool::press(const InputSample& s)
 {
-    if (kind_ == Kind::polyline || kind_ == Kind::concentrated) multiClick(cursor, ctrl);
+    if (kind_ == Kind::polyline || kind_ == Kind::concentrated)
+        return multiClick(windowPoint(s), ctrlHeld(s));
+    return {};
 }
 
-void ShapeTools::multiClick(ViewPoint cursor, bool ctrl)
+ToolResult ShapeTool::multiClick(ViewPoint cursor, bool ctrl)
 {
     moveLineEnd(cursor, ctrl);
-    t_.preview->xorLine(pointA_, lineEnd_);
+    preview_.xorLine(pointA_.x, pointA_.y, lineEnd_.x, lineEnd_.y);
     const PointF a = toImage(pointA_), b = toImage(lineEnd_);
+    ToolResult r;
     if (kind_ == Kind::polyline) {
-        session_.add(plainSegmentPath(a, b), start_.brush, t_.observer);
+        r.changed = session_.add(plainSegmentPath(a, b), setup_.brush);
         pointA_ = lineEnd_;  // the next segment starts where this one was drawn to
     } else {
-        session_.add(straightLinePath(a, b, start_.alt ? start_.tapers.lineAlt : start_.tapers.line),
-                     start_.brush, t_.observer);
+        const Taper taper = start_.altAtDown ? setup_.tapers.lineAlt : setup_.tapers.line;
+        r.changed = session_.add(straightLinePath(a, b, taper), setup_.brush);
     }
-    t_.preview->xorLine(pointA_, lineEnd_);
-    t_.preview->repaint();
+    preview_.xorLine(pointA_.x, pointA_.y, lineEnd_.x, lineEnd_.y);
+    return r;
 }
 
-void ShapeTools::finishMultiClick()
-{
-    t_.preview->xorLine(pointA_, lineEnd_);
-    session_.finish(t_.observer);
-}
-
-InteractionState ShapeTools::release(ViewPoint cursor)
+ToolResult ShapeTool::release(const InputSample& s)
 {
     switch (kind_) {
         case Kind::line:
         case Kind::rulerLine:
-            endLineLike();
-            return ended();
+            return ended(endLineLike());
         case Kind::bezierChord:
-            t_.preview->xorLine(pointA_, lineEnd_);
+            preview_.xorLine(pointA_.x, pointA_.y, lineEnd_.x, lineEnd_.y);
             startBezierHandles();
-            if (kind_ == Kind::bezierHandles) return state_;
-            return ended();
+            return kind_ == Kind::bezierHandles ? waiting() : ended();
         case Kind::rectangle:
-            endRectangle();
-            return ended();
+            return ended(endRectangle());
         case Kind::ellipse:
         case Kind::rulerEllipse:
-            endEllipse();
-            return ended();
+            return ended(endEllipse());
         case Kind::rulerCentre:
-            t_.preview->xorCrosshair(pointA_);
+            preview_.xorCrosshair(pointA_.x, pointA_.y);
             return ended();
         case Kind::bezierHandles:
             return releaseBezierHandle();
         case Kind::spline:
-            if (splineArmed_) addSplinePoint(cursor);
+            if (splineArmed_) addSplinePoint(windowPoint(s));
             splineArmed_ = true;
-            return state_;
+            return waiting();
         case Kind::polyline:
         case Kind::concentrated:
-            return state_;  // a release does not end them
+            return waiting();  // a release does not end them
         default:
             return ended();
     }
 }
 
-void ShapeTools::endLineLike()
+ToolResult ShapeTool::endLineLike()
 {
-    t_.preview->xorLine(pointA_, lineEnd_);
+    preview_.xorLine(pointA_.x, pointA_.y, lineEnd_.x, lineEnd_.y);
     const PointF a = toImage(pointA_), b = toImage(lineEnd_);
     if (kind_ == Kind::rulerLine) {
-        if (rulerType_ == rulerGrid)
-            t_.rulers->setGrid(a.x, a.y, b.x, b.y);
+        if (setup_.rulerType == rulerGrid)
+            setup_.rulers->setGrid(a.x, a.y, b.x, b.y);
         else
-            t_.rulers->setParallel(a.x, a.y, b.x, b.y);
-        return;
+            setup_.rulers->setParallel(a.x, a.y, b.x, b.y);
+        return {};
     }
-    drawOne(straightLinePath(a, b, start_.alt ? start_.tapers.lineAlt : start_.tapers.line));
+    return drawOne(straightLinePath(a, b, start_.altAtDown ? setup_.tapers.lineAlt : setup_.tapers.line));
 }
 
-void ShapeTools::endRectangle()
+ToolResult ShapeTool::endRectangle()
 {
-    t_.preview->xorRect(rect_);
+    preview_.xorRect(rect_.x1, rect_.y1, rect_.x2, rect_.y2);
     const PointF corners[4] = {toImage({rect_.x1, rect_.y1}), toImage({rect_.x2, rect_.y1}),
                                toImage({rect_.x2, rect_.y2}), toImage({rect_.x1, rect_.y2})};
-    drawOne(framePath(corners));
+    return drawOne(framePath(corners));
 }
 
-void ShapeTools::endEllipse()
+ToolResult ShapeTool::endEllipse()
 {
-    t_.preview->xorEllipse(rect_);
-    const ViewGeometry& g = *t_.view;
+    preview_.xorEllipse(rect_.x1, rect_.y1, rect_.x2, rect_.y2);
+    const ViewGeometry& g = view_;
     if (kind_ == Kind::rulerEllipse) {
         const ViewPoint c = g.windowToImageInt(pointA_.x, pointA_.y);
-        t_.rulers->setEllipse({c.x, c.y}, (rect_.x2 - rect_.x1) * g.invScale,
-                              (rect_.y2 - rect_.y1) * g.invScale, g.cosNegA, g.sinNegA, g.cosA, g.sinA,
-                              g.mirror);
-        return;
+        setup_.rulers->setEllipse({c.x, c.y}, (rect_.x2 - rect_.x1) * g.invScale,
+                                  (rect_.y2 - rect_.y1) * g.invScale, g.cosNegA, g.sinNegA, g.cosA, g.sinA,
+                                  g.mirror);
+        return {};
     }
     const double rx = (pointA_.x - rect_.x1) * g.invScale, ry = (pointA_.y - rect_.y1) * g.invScale;
-    drawOne(ellipsePath(toImage(pointA_), rx, ry, g.cosNegA, g.sinNegA, g.mirror));
+    return drawOne(ellipsePath(toImage(pointA_), rx, ry, g.cosNegA, g.sinNegA, g.mirror));
 }
 
-void ShapeTools::finish()
+ToolResult ShapeTool::finish()
 {
+    ToolResult r;
     switch (kind_) {
         case Kind::polyline:
         case Kind::concentrated:
-            finishMultiClick();
+            preview_.xorLine(pointA_.x, pointA_.y, lineEnd_.x, lineEnd_.y);
+            r.undo = session_.finish();
+            if (!r.undo.empty()) r.finished = r.undo.rect;
             break;
         case Kind::bezierHandles:
             eraseBezierPreview();
             freeOverlay();
             break;
         case Kind::spline:
-            drawSpline();
+            r = drawSpline();
             break;
         default:
-            return;
+            break;
     }
-    ended();
+    return ended(r);
 }

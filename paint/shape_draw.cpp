@@ -12,33 +12,30 @@ bool planesReady(const Document& doc)
            doc.backupPlane.height == layer.height;
 }
 
-// Clears the mask in the path's rectangle, stamps the path and merges the mask into the layer.
-// record pushes the pixels of the rectangle first.
-std::optional<Rect> mergePath(Document& doc, const ShapePath& path, const ShapeBrush& brush, bool record,
-                              PaintObserver* observer)
+// Clears the mask in r, stamps the path and merges the mask into the layer.
+void mergePath(Document& doc, const Rect& r, const ShapePath& path, const ShapeBrush& brush)
 {
-    const std::optional<Rect> r = shapePathBounds(path, doc.strokePlane, brush.params.maxDiameter);
-    if (!r) return std::nullopt;
-    if (record) doc.history.recordPixels(doc, *r);
-    doc.strokePlane.clearRectAligned(r->x, r->y, r->w, r->h);
+    doc.strokePlane.clearRectAligned(r.x, r.y, r.w, r.h);
     stampShapePath(doc.strokePlane, path, brush.params);
     DensityPlane& layer = doc.current->plane;
     if (brush.erase)
-        layer.subtractRectAligned(doc.strokePlane, r->x, r->y, r->w, r->h);
+        layer.subtractRectAligned(doc.strokePlane, r.x, r.y, r.w, r.h);
     else
-        layer.unionRectAligned(doc.strokePlane, r->x, r->y, r->w, r->h);
-    if (observer) observer->layerAreaChanged(*r);
-    return r;
+        layer.unionRectAligned(doc.strokePlane, r.x, r.y, r.w, r.h);
 }
 }  // namespace
 
-std::optional<Rect> drawShape(Document& doc, const ShapePath& path, const ShapeBrush& brush,
-                              PaintObserver* observer)
+ShapeChange drawShape(Document& doc, const ShapePath& path, const ShapeBrush& brush)
 {
-    if (!planesReady(doc)) return std::nullopt;
-    const std::optional<Rect> r = mergePath(doc, path, brush, true, observer);
-    if (r && observer) observer->layerChangeFinished(*r);
-    return r;
+    ShapeChange c;
+    if (!planesReady(doc)) return c;
+    const std::optional<Rect> r = shapePathBounds(path, doc.strokePlane, brush.params.maxDiameter);
+    if (!r) return c;
+    doc.backupPlane.pasteClipped(r->x, r->y, r->w, r->h, doc.current->plane, r->x, r->y);
+    mergePath(doc, *r, path, brush);
+    c.changed = *r;
+    c.undo = {*r, &doc.backupPlane};
+    return c;
 }
 
 bool ShapeSession::begin(Document& doc)
@@ -72,25 +69,23 @@ void ShapeSession::backUpNewArea(const Rect& grown)
     copy(d.right(), d.y, grown.right(), d.bottom());           // right
 }
 
-std::optional<Rect> ShapeSession::add(const ShapePath& path, const ShapeBrush& brush, PaintObserver* observer)
+Rect ShapeSession::add(const ShapePath& path, const ShapeBrush& brush)
 {
     // The layer or the document size may have changed under a long interaction; then it ends here.
-    if (!doc_ || doc_->current != layer_ || !planesReady(*doc_)) return std::nullopt;
-    const std::optional<Rect> bounds = shapePathBounds(path, doc_->strokePlane, brush.params.maxDiameter);
-    if (!bounds) return std::nullopt;
-    const Rect grown = isEmptyDirty(dirty_) ? *bounds : rectUnion(dirty_, *bounds);
+    if (!doc_ || doc_->current != layer_ || !planesReady(*doc_)) return {};
+    const std::optional<Rect> r = shapePathBounds(path, doc_->strokePlane, brush.params.maxDiameter);
+    if (!r) return {};
+    const Rect grown = isEmptyDirty(dirty_) ? *r : rectUnion(dirty_, *r);
     backUpNewArea(grown);
     dirty_ = grown;
-    return mergePath(*doc_, path, brush, false, observer);
+    mergePath(*doc_, *r, path, brush);
+    return *r;
 }
 
-bool ShapeSession::finish(PaintObserver* observer)
+PixelUndo ShapeSession::finish()
 {
     Document* doc = doc_;
     doc_ = nullptr;
-    if (!doc || isEmptyDirty(dirty_)) return false;
-    if (doc->current != layer_ || !planesReady(*doc)) return false;
-    doc->history.recordPixelsFrom(*doc, doc->backupPlane, dirty_);
-    if (observer) observer->layerChangeFinished(dirty_);
-    return true;
+    if (!doc || isEmptyDirty(dirty_) || doc->current != layer_ || !planesReady(*doc)) return {};
+    return {dirty_, &doc->backupPlane};
 }

@@ -24,19 +24,12 @@ Rect toRect(const std::optional<Rect>& r)
 }
 }  // namespace
 
-StrokeEngine& strokeEngine()
-{
-    static StrokeEngine engine;
-    return engine;
-}
-
-bool StrokeEngine::beginStroke(const StrokeContext& ctx, const StrokePoint& sample, bool eraser,
-                               uint32_t nowMs)
+bool StrokeSession::beginStroke(const StrokeContext& ctx, const StrokePoint& sample, bool eraser,
+                                uint32_t nowMs)
 {
     active_ = false;
     Document* doc = ctx.doc;
-    if (!doc || !doc->current || doc->current->plane.isEmpty() || !ctx.slots || !ctx.list || !ctx.tips)
-        return false;
+    if (!doc || !doc->current || doc->current->plane.isEmpty() || !ctx.params.tip) return false;
     DensityPlane& layer = doc->current->plane;
     if (doc->strokePlane.width != layer.width || doc->strokePlane.height != layer.height ||
         doc->backupPlane.width != layer.width || doc->backupPlane.height != layer.height ||
@@ -47,7 +40,7 @@ bool StrokeEngine::beginStroke(const StrokeContext& ctx, const StrokePoint& samp
     ctx_ = ctx;
     eraser_ = eraser;
     pixelLine_ = false;
-    params_ = paramsForStroke(entryForStroke(*ctx.slots, *ctx.list, eraser), *ctx.tips, ctx.defHosei);
+    params_ = ctx.params;
     ring_.clear();
     ring_.add(first, 0);
     for (int i = 0; i < params_.smoothingCount; ++i) ring_.addCopy(first);
@@ -57,6 +50,7 @@ bool StrokeEngine::beginStroke(const StrokeContext& ctx, const StrokePoint& samp
     last_ = first;
     history_[0] = history_[1] = history_[2] = history_[3] = first;
     union_ = Rect{};
+    lastArea_ = Rect{};
     lastTime_ = nowMs;
     layer_ = doc->current;
     width_ = layer.width;
@@ -65,7 +59,7 @@ bool StrokeEngine::beginStroke(const StrokeContext& ctx, const StrokePoint& samp
     return true;
 }
 
-bool StrokeEngine::beginPixelLine(const StrokeContext& ctx, const StrokePoint& sample, uint32_t nowMs)
+bool StrokeSession::beginPixelLine(const StrokeContext& ctx, const StrokePoint& sample, uint32_t nowMs)
 {
     active_ = false;
     Document* doc = ctx.doc;
@@ -79,6 +73,7 @@ bool StrokeEngine::beginPixelLine(const StrokeContext& ctx, const StrokePoint& s
     eraser_ = false;
     doc->backupPlane.copyFrom(layer);
     union_ = Rect{};
+    lastArea_ = Rect{};
     lastTime_ = nowMs;
     layer_ = doc->current;
     width_ = layer.width;
@@ -89,13 +84,14 @@ bool StrokeEngine::beginPixelLine(const StrokeContext& ctx, const StrokePoint& s
     if (layer.contains(lastPixelX_, lastPixelY_)) {
         const Rect area{lastPixelX_, lastPixelY_, 1, 1};
         union_ = area;
+        lastArea_ = area;
         if (ctx_.observer) ctx_.observer->layerAreaChanged(area);
     }
     active_ = true;
     return true;
 }
 
-void StrokeEngine::addSample(const StrokePoint& raw, uint32_t nowMs, bool mergeSamePosition)
+void StrokeSession::addSample(const StrokePoint& raw, uint32_t nowMs, bool mergeSamePosition)
 {
     const StrokePoint s = sanitised(raw);
     const RingSample& prev = ring_.newest();
@@ -107,12 +103,12 @@ void StrokeEngine::addSample(const StrokePoint& raw, uint32_t nowMs, bool mergeS
     lastTime_ = nowMs;
 }
 
-StrokePoint StrokeEngine::smoothedTarget() const
+StrokePoint StrokeSession::smoothedTarget() const
 {
     return smoothTarget(ring_, params_.smoothingCount, params_.smoothingType);
 }
 
-Rect StrokeEngine::drawToward(const StrokePoint& target)
+Rect StrokeSession::drawToward(const StrokePoint& target)
 {
     DensityPlane& plane = ctx_.doc->strokePlane;
     if (!params_.curve) {
@@ -151,7 +147,7 @@ Rect StrokeEngine::drawToward(const StrokePoint& target)
     return toRect(pointsBounds(plane, xs, ys, 21, params_.maxDiameter));
 }
 
-void StrokeEngine::combine(const Rect& area)
+void StrokeSession::combine(const Rect& area)
 {
     if (area.isEmpty()) return;
     Document& doc = *ctx_.doc;
@@ -163,13 +159,14 @@ void StrokeEngine::combine(const Rect& area)
         layer.unionRectAligned(doc.strokePlane, area.x, area.y, area.w, area.h);
     if (ctx_.observer) ctx_.observer->layerAreaChanged(area);
     union_ = rectUnion(union_, area);
+    lastArea_ = area;
 }
 
-void StrokeEngine::pixelLineTo(const StrokePoint& sample)
+Rect StrokeSession::pixelLineTo(const StrokePoint& sample)
 {
-    if (!finitePoint(sample)) return;
+    if (!finitePoint(sample)) return {};
     const int x = truncCoord(sample.x), y = truncCoord(sample.y);
-    if (x == lastPixelX_ && y == lastPixelY_) return;
+    if (x == lastPixelX_ && y == lastPixelY_) return {};
     DensityPlane& layer = ctx_.doc->current->plane;
     layer.lineBresenham(lastPixelX_, lastPixelY_, x, y);
     Rect box{std::min(x, lastPixelX_), std::min(y, lastPixelY_), std::abs(x - lastPixelX_) + 1,
@@ -177,12 +174,14 @@ void StrokeEngine::pixelLineTo(const StrokePoint& sample)
     lastPixelX_ = x;
     lastPixelY_ = y;
     const Rect area = rectClip(box, layer.width, layer.height);
-    if (area.isEmpty()) return;
+    if (area.isEmpty()) return {};
     if (ctx_.observer) ctx_.observer->layerAreaChanged(area);
     union_ = rectUnion(union_, area);
+    lastArea_ = area;
+    return area;
 }
 
-bool StrokeEngine::stillValid()
+bool StrokeSession::stillValid()
 {
     // The document must not have been replaced or resized under the stroke.
     const Document* doc = ctx_.doc;
@@ -196,26 +195,28 @@ bool StrokeEngine::stillValid()
     return ok;
 }
 
-void StrokeEngine::continueStroke(const StrokePoint& sample, uint32_t nowMs, bool mergeSamePosition)
+Rect StrokeSession::continueStroke(const StrokePoint& sample, uint32_t nowMs, bool mergeSamePosition)
 {
-    if (!active_ || !stillValid()) return;
+    lastArea_ = Rect{};
+    if (!active_ || !stillValid()) return {};
     if (pixelLine_) {
-        pixelLineTo(sample);
         lastTime_ = nowMs;
-        return;
+        return pixelLineTo(sample);
     }
-    if (!finitePoint(sample)) return;
+    if (!finitePoint(sample)) return {};
     addSample(sample, nowMs, mergeSamePosition);
-    combine(drawToward(smoothedTarget()));
+    const Rect area = drawToward(smoothedTarget());
+    combine(area);
+    return area;
 }
 
-void StrokeEngine::endStroke(const StrokePoint& sample, uint32_t nowMs)
+PixelUndo StrokeSession::endStroke(const StrokePoint& sample, uint32_t nowMs)
 {
-    if (!active_ || !stillValid()) return;
+    lastArea_ = Rect{};
+    if (!active_ || !stillValid()) return {};
     if (pixelLine_) {
         pixelLineTo(sample);
-        finish();
-        return;
+        return finish();
     }
     if (finitePoint(sample)) addSample(sample, nowMs, true);
     Rect area{};
@@ -225,14 +226,13 @@ void StrokeEngine::endStroke(const StrokePoint& sample, uint32_t nowMs)
         ring_.addCopy(StrokePoint{n.x, n.y, n.pressure});
     }
     combine(area);
-    finish();
+    return finish();
 }
 
-void StrokeEngine::finish()
+PixelUndo StrokeSession::finish()
 {
     active_ = false;
-    if (union_.isEmpty()) return;
-    Document& doc = *ctx_.doc;
-    doc.history.recordPixelsFrom(doc, doc.backupPlane, union_);
+    if (union_.isEmpty()) return {};
     if (ctx_.observer) ctx_.observer->layerChangeFinished(union_);
+    return PixelUndo{union_, &ctx_.doc->backupPlane};
 }

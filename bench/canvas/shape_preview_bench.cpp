@@ -3,10 +3,11 @@
 // at 100 % and 9000 x 9000 at 10 %; the release that draws the shape is measured alongside.
 #include <benchmark/benchmark.h>
 
-#include "canvas/renderer_preview.h"
+#include "canvas/canvas_renderer.h"
 #include "canvas/shape_tools.h"
 #include "core/document.h"
 #include "paint/builtin_brushes.h"
+#include "paint/pixel_undo.h"
 #include "paint/tip_generators.h"
 
 namespace {
@@ -17,10 +18,8 @@ struct PreviewRig {
     Document doc;
     CanvasView view;
     CanvasRenderer renderer;
-    RendererPreview preview;
     RulerGeometry rulers;
-    ShapeTools tools;
-    ShapeStart start;
+    ShapeToolSetup setup;
     TipSet tips;
 
     PreviewRig(int size, int zoom)
@@ -35,10 +34,27 @@ struct PreviewRig {
         renderer.backBuffer.create(kViewW, kViewH);
         renderer.backBuffer.fill(0x808080);
         renderer.view = &view;
-        preview.renderer = &renderer;
-        tools.attach({&doc, &view.g, &preview, nullptr, &rulers});
         installBuiltinTipSet(tips);
-        start.brush = {paramsForShape(builtinBrushEntry(0), tips), false};
+        setup.doc = &doc;
+        setup.brush = {paramsForShape(builtinBrushEntry(0), tips), false};
+        setup.rulers = &rulers;
+    }
+    std::unique_ptr<ShapeTool> start(ToolOperation op, ViewPoint p)
+    {
+        ToolStart s;
+        s.sample = at(p);
+        s.view = &view.g;
+        s.preview = &renderer;
+        auto tool = std::make_unique<ShapeTool>(op, s, setup);
+        tool->begin(s.sample);
+        return tool;
+    }
+    static InputSample at(ViewPoint p)
+    {
+        InputSample s;
+        s.windowX = p.x;
+        s.windowY = p.y;
+        return s;
     }
 };
 
@@ -46,29 +62,27 @@ struct PreviewRig {
 void previewMove(benchmark::State& state, ToolOperation op)
 {
     PreviewRig rig(int(state.range(0)), int(state.range(1)));
-    rig.start.cursor = {200, 200};
-    rig.tools.begin(op, rig.start);
+    std::unique_ptr<ShapeTool> tool = rig.start(op, {200, 200});
     if (op == ToolOperation::bezier) {
-        rig.tools.move({1700, 900}, false);
-        rig.tools.release({1700, 900});  // the handle stage: the curve follows the pointer
+        tool->move(PreviewRig::at({1700, 900}));
+        tool->release(PreviewRig::at({1700, 900}));  // the handle stage: the curve follows the pointer
     }
     int i = 0;
     for (auto _ : state) {
         ++i;
-        rig.tools.move({1500 + (i & 255), 800 + ((i >> 3) & 127)}, false);
+        tool->move(PreviewRig::at({1500 + (i & 255), 800 + ((i >> 3) & 127)}));
         benchmark::ClobberMemory();
     }
-    rig.tools.finish();
+    tool->finish();
 }
 
 void drawOnRelease(benchmark::State& state, ToolOperation op)
 {
     PreviewRig rig(int(state.range(0)), int(state.range(1)));
     for (auto _ : state) {
-        rig.start.cursor = {300, 300};
-        rig.tools.begin(op, rig.start);
-        rig.tools.move({1600, 900}, false);
-        rig.tools.release({1600, 900});
+        std::unique_ptr<ShapeTool> tool = rig.start(op, {300, 300});
+        tool->move(PreviewRig::at({1600, 900}));
+        commitUndo(rig.doc, tool->release(PreviewRig::at({1600, 900})).undo);
         rig.doc.history.clear();
     }
 }

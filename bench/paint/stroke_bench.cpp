@@ -8,6 +8,7 @@
 #include "paint/builtin_brushes.h"
 #include "paint/fill.h"
 #include "paint/segment.h"
+#include "paint/brush_slots.h"
 #include "paint/stroke.h"
 #include "paint/tip_generators.h"
 
@@ -43,9 +44,7 @@ struct Setup {
         StrokeContext c;
         c.observer = &observer;
         c.doc = &doc;
-        c.slots = &slots;
-        c.list = &list;
-        c.tips = &tips;
+        c.params = paramsForStroke(entryForStroke(slots, list, false), tips, 0);
         return c;
     }
 };
@@ -79,7 +78,7 @@ void BM_StrokeReplay(benchmark::State& state)
     s.slots.working.smoothing = 11;  // level 10
     s.slots.working.smoothingType = uint8_t(state.range(0));
     s.slots.working.flags = kBrushAntialias | (state.range(1) ? kBrushCurve : 0);
-    StrokeEngine engine;
+    StrokeSession engine;
     constexpr int kSamples = 2000;
     for (auto _ : state) {
         state.PauseTiming();
@@ -88,7 +87,7 @@ void BM_StrokeReplay(benchmark::State& state)
         uint32_t t = 0;
         engine.beginStroke(s.ctx(), sample(0), false, t);
         for (int i = 1; i < kSamples - 1; ++i) engine.continueStroke(sample(i), t += 4);
-        engine.endStroke(sample(kSamples - 1), t += 4);
+        commitUndo(s.doc, engine.endStroke(sample(kSamples - 1), t += 4));
     }
     state.SetItemsProcessed(state.iterations() * kSamples);
     static const char* names[] = {"strong", "medium", "weak"};
@@ -108,7 +107,7 @@ void BM_StrokeStep(benchmark::State& state)
     s.slots.working.size = 80;
     s.slots.working.smoothing = 11;
     s.slots.working.smoothingType = uint8_t(state.range(0));
-    StrokeEngine engine;
+    StrokeSession engine;
     uint32_t t = 0;
     int i = 0;
     engine.beginStroke(s.ctx(), sample(0), false, t);
@@ -116,7 +115,7 @@ void BM_StrokeStep(benchmark::State& state)
         ++i;
         if (i % 4000 == 0) {
             state.PauseTiming();
-            engine.endStroke(sample(i), t += 4);
+            commitUndo(s.doc, engine.endStroke(sample(i), t += 4));
             s.doc.current->plane.clear();
             engine.beginStroke(s.ctx(), sample(i), false, t);
             state.ResumeTiming();
@@ -124,7 +123,7 @@ void BM_StrokeStep(benchmark::State& state)
         }
         engine.continueStroke(sample(i), t += 4);
     }
-    engine.endStroke(sample(i + 1), t += 4);
+    commitUndo(s.doc, engine.endStroke(sample(i + 1), t += 4));
     state.SetItemsProcessed(state.iterations());
 }
 

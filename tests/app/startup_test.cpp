@@ -155,9 +155,9 @@ TEST(Startup, OpensTheCommandLineDrawsUndoesAndWritesEverythingAtExit)
         for (int vk = 'A'; vk <= 'Z' && !freeKey; ++vk)
             if (keyTableCommandFor(appSettings().keyTable, vk) < 0) freeKey = vk;
         ASSERT_NE(freeKey, 0);
-        BrushList& list = brushList();
+        BrushList& list = appState().brushes.list;
         const BrushList saved = list;
-        const int pen = brushSlots().penIndex;
+        const int pen = appState().brushes.slots.penIndex;
         const int target = pen == 5 ? 6 : 5;
         list.entries[target].key = static_cast<uint8_t>(freeKey);
         list.entries[target == 5 ? 7 : 8].key = 0x26;  // also the key table's zoom in
@@ -166,13 +166,13 @@ TEST(Startup, OpensTheCommandLineDrawsUndoesAndWritesEverythingAtExit)
         simulateKey(main.hwnd, 0x26, false, false, false, false, nullptr);
         processPendingMessages();
         EXPECT_GT(appView().zoomPercent(), zoomBefore);
-        EXPECT_EQ(brushSlots().penIndex, pen);
+        EXPECT_EQ(appState().brushes.slots.penIndex, pen);
         simulateKey(main.hwnd, freeKey, true, false, false, false, nullptr);
         simulateKey(main.hwnd, freeKey, false, false, false, false, nullptr);
         processPendingMessages();
-        EXPECT_EQ(brushSlots().penIndex, target);
-        EXPECT_EQ(brushSlots().workingIndex, target);
-        selectBrush(brushSlots(), list, pen, false, true);
+        EXPECT_EQ(appState().brushes.slots.penIndex, target);
+        EXPECT_EQ(appState().brushes.slots.workingIndex, target);
+        selectBrush(appState().brushes.slots, list, pen, false, true);
         list = saved;
     }
     // The wheel over the canvas steps the zoom back (the main window decides what it does).

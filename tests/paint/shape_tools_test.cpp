@@ -4,6 +4,7 @@
 
 #include "core/layer.h"
 #include "paint/builtin_brushes.h"
+#include "paint/pixel_undo.h"
 #include "paint/shape_draw.h"
 #include "paint/shape_geometry.h"
 #include "paint/tip_generators.h"
@@ -24,6 +25,14 @@ protected:
         e.size = 100;  // 10 pixels
         brush.params = paramsForShape(e, tips);
     }
+    // One shape with its undo step, as the canvas records it; false when nothing changed.
+    bool draw(const ShapePath& path)
+    {
+        const ShapeChange c = drawShape(doc, path, brush);
+        commitUndo(doc, c.undo);
+        changed = c.changed;
+        return !c.changed.isEmpty();
+    }
     // Inked rows in column x of the current layer.
     int thickness(int x) const
     {
@@ -35,6 +44,7 @@ protected:
     TipSet tips;
     Document doc;
     ShapeBrush brush;
+    Rect changed;
 };
 
 }  // namespace
@@ -54,7 +64,7 @@ TEST_F(ShapeFixture, TaperedLineProfiles)
     };
     for (const Case& c : cases) {
         doc.current->plane.clear();
-        ASSERT_TRUE(drawShape(doc, straightLinePath({10, 20}, {110, 20}, c.taper), brush, nullptr));
+        ASSERT_TRUE(draw(straightLinePath({10, 20}, {110, 20}, c.taper)));
         int full = 0;
         for (int x = 0; x < doc.width; ++x) full = std::max(full, thickness(x));
         EXPECT_GE(full, 8);
@@ -73,26 +83,23 @@ TEST_F(ShapeFixture, TaperedLineProfiles)
 
 TEST_F(ShapeFixture, ShapesOutsideTheImageDrawNothingAndRecordNothing)
 {
-    EXPECT_FALSE(drawShape(doc, straightLinePath({-50, -50}, {-20, -30}, {}), brush, nullptr));
+    EXPECT_FALSE(draw(straightLinePath({-50, -50}, {-20, -30}, {})));
     const PointF far[4] = {{200, 200}, {260, 200}, {260, 240}, {200, 240}};
-    EXPECT_FALSE(drawShape(doc, framePath(far), brush, nullptr));
-    EXPECT_FALSE(drawShape(doc, ellipsePath({60, 20}, 0, 0, 1, 0, false), brush, nullptr));
+    EXPECT_FALSE(draw(framePath(far)));
+    EXPECT_FALSE(draw(ellipsePath({60, 20}, 0, 0, 1, 0, false)));
     EXPECT_EQ(doc.history.undoCount(), 0);
     EXPECT_EQ(countNonZero(doc.current->plane), 0);
 }
 
 TEST_F(ShapeFixture, PartlyOutsideShapeIsClippedAndUndoneInOneStep)
 {
-    RecordingObserver obs;
     const PointF corners[4] = {{-30, 5}, {60, 5}, {60, 60}, {-30, 60}};
-    const auto r = drawShape(doc, framePath(corners), brush, &obs);
-    ASSERT_TRUE(r);
-    EXPECT_EQ(*r, (Rect{0, 0, 67, 40}));            // 60 + trunc(10 / 2 + 1.5) = 66 is the last column
+    ASSERT_TRUE(draw(framePath(corners)));
+    EXPECT_EQ(changed, (Rect{0, 0, 67, 40}));       // 60 + trunc(10 / 2 + 1.5) = 66 is the last column
     EXPECT_GT(doc.current->plane.at(30, 5), 200);   // the visible top edge
     EXPECT_GT(doc.current->plane.at(60, 30), 200);  // the right edge
     EXPECT_EQ(doc.current->plane.at(30, 30), 0);    // inside the frame
     EXPECT_EQ(doc.history.undoCount(), 1);
-    ASSERT_EQ(obs.finished.size(), 1u);
     doc.history.undo(doc);
     EXPECT_EQ(countNonZero(doc.current->plane), 0);
 }
@@ -103,7 +110,7 @@ TEST_F(ShapeFixture, EraseModeSubtractsTheShape)
     for (int y = 0; y < layer.height; ++y)
         for (int x = 0; x < layer.width; ++x) layer.setPixel(x, y, 200);
     brush.erase = true;
-    ASSERT_TRUE(drawShape(doc, straightLinePath({10, 20}, {110, 20}, {}), brush, nullptr));
+    ASSERT_TRUE(draw(straightLinePath({10, 20}, {110, 20}, {})));
     EXPECT_EQ(doc.current->plane.at(60, 20), 0);
     EXPECT_EQ(doc.current->plane.at(60, 2), 200);
 }
@@ -121,13 +128,14 @@ TEST_F(ShapeFixture, MultiClickSessionIsOneUndoRecord)
     doc.backupPlane.clear();
     ShapeSession session;
     ASSERT_TRUE(session.begin(doc));
-    EXPECT_FALSE(session.add(straightLinePath({-40, -40}, {-30, -30}, {}), brush, nullptr));
+    EXPECT_TRUE(session.add(straightLinePath({-40, -40}, {-30, -30}, {}), brush).isEmpty());
     const PointF centre{60, 20};
     for (PointF p : {PointF{2, 2}, PointF{10, 5}, PointF{110, 5}, PointF{60, 38}})
-        ASSERT_TRUE(session.add(p.x == 2 ? straightLinePath(p, {8, 3}, {}) : straightLinePath(centre, p, {}),
-                                brush, nullptr));
+        ASSERT_FALSE(
+            session.add(p.x == 2 ? straightLinePath(p, {8, 3}, {}) : straightLinePath(centre, p, {}), brush)
+                .isEmpty());
     EXPECT_EQ(doc.history.undoCount(), 0);
-    ASSERT_TRUE(session.finish(nullptr));
+    ASSERT_TRUE(commitUndo(doc, session.finish()));
     EXPECT_EQ(doc.history.undoCount(), 1);
     EXPECT_GT(doc.current->plane.at(12, 5), 100);
     EXPECT_GT(doc.current->plane.at(108, 5), 100);
@@ -136,7 +144,7 @@ TEST_F(ShapeFixture, MultiClickSessionIsOneUndoRecord)
 
     // Finishing without a drawn segment records nothing.
     ASSERT_TRUE(session.begin(doc));
-    EXPECT_FALSE(session.finish(nullptr));
+    EXPECT_TRUE(session.finish().empty());
     EXPECT_EQ(doc.history.undoCount(), 0);
 }
 

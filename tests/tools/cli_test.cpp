@@ -24,6 +24,7 @@
 #include "paint/brush_slots.h"
 #include "paint/builtin_brushes.h"
 #include "paint/fill.h"
+#include "paint/pixel_undo.h"
 #include "paint/ruler.h"
 #include "paint/shape_draw.h"
 #include "paint/shape_geometry.h"
@@ -395,28 +396,26 @@ void replayDirectly(Document& doc, int layer)
     initBrushSlots(slots, list, 0, 1);
     StrokeContext ctx;
     ctx.doc = &doc;
-    ctx.slots = &slots;
-    ctx.list = &list;
-    ctx.tips = &tips;
-    ctx.defHosei = defaults.DefHosei;
+    ctx.params = paramsForStroke(entryForStroke(slots, list, false), tips, defaults.DefHosei);
     doc.select(layer);
-    StrokeEngine e;
+    StrokeSession e;
     ASSERT_TRUE(e.beginStroke(ctx, {5, 5, 0.2f}, false, 0));
     e.continueStroke({20, 12.5, 0.8f}, 16);
     e.continueStroke({33, 20, 1.0f}, 33);
-    e.endStroke({35, 25, 0.5f}, 50);
+    commitUndo(doc, e.endStroke({35, 25, 0.5f}, 50));
     // Eraser with entry 1 over part of it.
     slots.mode = BrushModeEraser;
     slots.workingIndex = slots.eraserIndex;
     slots.working = list.entries[1];
+    ctx.params = paramsForStroke(entryForStroke(slots, list, true), tips, defaults.DefHosei);
     ASSERT_TRUE(e.beginStroke(ctx, {20, 5, 1.0f}, true, 100));
-    e.endStroke({20, 25, 1.0f}, 120);
+    commitUndo(doc, e.endStroke({20, 25, 1.0f}, 120));
     ASSERT_TRUE(e.beginPixelLine(ctx, {0, 29, 1.0f}, 200));
-    e.endStroke({39, 29, 1.0f}, 210);
+    commitUndo(doc, e.endStroke({39, 29, 1.0f}, 210));
     fillTool(doc, 38, 2, false, list.entries[0].density, nullptr);
 }
 
-TEST_F(Cli, DrawReplaysThroughTheStrokeEngine)
+TEST_F(Cli, DrawReplaysThroughTheStrokeSession)
 {
     Document blank;
     ASSERT_TRUE(blank.create(40, 30, true));
@@ -460,23 +459,23 @@ void drawShapesDirectly(Document& doc)
     static TipSet tips;
     installBuiltinTipSet(tips);
     ShapeBrush pen{paramsForShape(builtinBrushEntry(0), tips), false};
-    drawShape(doc, straightLinePath({5, 5}, {75, 10}, {40, 30}), pen, nullptr);
+    commitUndo(doc, drawShape(doc, straightLinePath({5, 5}, {75, 10}, {40, 30}), pen).undo);
     const PointF corners[4] = {{10, 20}, {50, 20}, {50, 45}, {10, 45}};  // given as 50 45 10 20
-    drawShape(doc, framePath(corners), pen, nullptr);
-    drawShape(doc, ellipsePath({60, 40}, 12, 7, 1, 0, false), pen, nullptr);
-    drawShape(doc, bezierPath({2, 58}, {20, 30}, {50, 70}, {78, 50}, {0, 50}), pen, nullptr);
-    drawShape(doc, splinePath({{70, 5}, {78, 20}, {66, 30}}), pen, nullptr);
+    commitUndo(doc, drawShape(doc, framePath(corners), pen).undo);
+    commitUndo(doc, drawShape(doc, ellipsePath({60, 40}, 12, 7, 1, 0, false), pen).undo);
+    commitUndo(doc, drawShape(doc, bezierPath({2, 58}, {20, 30}, {50, 70}, {78, 50}, {0, 50}), pen).undo);
+    commitUndo(doc, drawShape(doc, splinePath({{70, 5}, {78, 20}, {66, 30}}), pen).undo);
     ShapeSession session;
     session.begin(doc);
     for (PointF p : {PointF{20, 2}, PointF{30, 2}, PointF{40, 2}})
-        session.add(straightLinePath({40, 30}, p, {40, 30}), pen, nullptr);
-    session.finish(nullptr);
+        session.add(straightLinePath({40, 30}, p, {40, 30}), pen);
+    commitUndo(doc, session.finish());
     session.begin(doc);
-    session.add(plainSegmentPath({1, 30}, {8, 35}), pen, nullptr);
-    session.add(plainSegmentPath({8, 35}, {1, 40}), pen, nullptr);
-    session.finish(nullptr);
+    session.add(plainSegmentPath({1, 30}, {8, 35}), pen);
+    session.add(plainSegmentPath({8, 35}, {1, 40}), pen);
+    commitUndo(doc, session.finish());
     const ShapeBrush eraser{paramsForShape(builtinBrushEntry(1), tips), true};
-    drawShape(doc, straightLinePath({0, 21}, {80, 21}, {}), eraser, nullptr);
+    commitUndo(doc, drawShape(doc, straightLinePath({0, 21}, {80, 21}, {}), eraser).undo);
 }
 
 TEST_F(Cli, DrawShapesCurvesAndRulers)

@@ -63,12 +63,18 @@ RulerPoint centre(double x, double y)
     return {truncCoord(x), truncCoord(y)};
 }
 
+// One shape and its undo step, as the canvas tool records it.
+void drawOne(Document& doc, const ShapePath& path, const ShapeBrush& brush)
+{
+    commitUndo(doc, drawShape(doc, path, brush).undo);
+}
+
 ShapeLineResult drawMultiClick(Document& doc, const ShapeBrush& brush, const std::vector<ShapePath>& paths)
 {
     ShapeSession session;
     if (!session.begin(doc)) return ShapeLineResult::done;
-    for (const ShapePath& p : paths) session.add(p, brush, nullptr);
-    session.finish(nullptr);
+    for (const ShapePath& p : paths) session.add(p, brush);
+    commitUndo(doc, session.finish());
     return ShapeLineResult::done;
 }
 
@@ -169,19 +175,19 @@ ShapeLineResult runShapeLine(const std::vector<std::string>& w, Document& doc, c
     }
     const std::vector<PointF> p = pairs(v, 0);
     if (c == "line") {
-        drawShape(doc, straightLinePath(p[0], p[1], st.line), brush, nullptr);
+        drawOne(doc, straightLinePath(p[0], p[1], st.line), brush);
     } else if (c == "rect") {
         const double l = std::min(p[0].x, p[1].x), r = std::max(p[0].x, p[1].x);
         const double t = std::min(p[0].y, p[1].y), b = std::max(p[0].y, p[1].y);
         const PointF corners[4] = {{l, t}, {r, t}, {r, b}, {l, b}};
-        drawShape(doc, framePath(corners), brush, nullptr);
+        drawOne(doc, framePath(corners), brush);
     } else if (c == "ellipse") {
         const double rx = std::fabs(p[1].x - p[0].x), ry = std::fabs(p[1].y - p[0].y);
-        drawShape(doc, ellipsePath(p[0], rx, ry, 1, 0, false), brush, nullptr);
+        drawOne(doc, ellipsePath(p[0], rx, ry, 1, 0, false), brush);
     } else if (c == "bezier") {
-        drawShape(doc, bezierPath(p[0], p[1], p[2], p[3], st.bezier), brush, nullptr);
+        drawOne(doc, bezierPath(p[0], p[1], p[2], p[3], st.bezier), brush);
     } else if (c == "spline") {
-        drawShape(doc, splinePath(p), brush, nullptr);
+        drawOne(doc, splinePath(p), brush);
     } else {
         std::vector<ShapePath> paths;
         for (size_t i = 1; i < p.size(); ++i) {
