@@ -146,7 +146,7 @@ bool appLoadData(const std::string& programDir)
     const AppSettings& s = appSettings();
     c.view.setImageSize(c.document.width, c.document.height);
     c.view.resetToImageCentre();
-    c.input.drawType = (s.DrawType >= 0 && s.DrawType < drawTypeCount) ? s.DrawType : drawFree;
+    c.input.drawType = static_cast<DrawType>(s.DrawType);  // loaded within the draw types
     c.input.tool = toolPen;
     c.input.resetAutoSaveClock(getTickCount());
     DocumentSession& session = documentSession();

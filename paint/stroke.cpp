@@ -7,6 +7,10 @@
 #include "paint/segment.h"
 
 namespace {
+// Extra diameter for the tiles made ready before a segment is drawn: its dabs may reach a pixel
+// beyond the area that is combined, and every tile a dab touches must be ready first.
+constexpr double kTileMargin = 4.0;
+
 bool finitePoint(const StrokePoint& p)
 {
     return std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.pressure);
@@ -44,8 +48,7 @@ bool StrokeSession::beginStroke(const StrokeContext& ctx, const StrokePoint& sam
     ring_.clear();
     ring_.add(first, 0);
     for (int i = 0; i < params_.smoothingCount; ++i) ring_.addCopy(first);
-    doc->strokePlane.clear();
-    doc->backupPlane.copyFrom(layer);
+    tiles_.reset(layer, &doc->strokePlane, doc->backupPlane);
     carry_ = 0.0;
     last_ = first;
     history_[0] = history_[1] = history_[2] = history_[3] = first;
@@ -71,7 +74,7 @@ bool StrokeSession::beginPixelLine(const StrokeContext& ctx, const StrokePoint& 
     ctx_ = ctx;
     pixelLine_ = true;
     eraser_ = false;
-    doc->backupPlane.copyFrom(layer);
+    tiles_.reset(layer, nullptr, doc->backupPlane);
     union_ = Rect{};
     lastArea_ = Rect{};
     lastTime_ = nowMs;
@@ -80,6 +83,7 @@ bool StrokeSession::beginPixelLine(const StrokeContext& ctx, const StrokePoint& 
     height_ = layer.height;
     lastPixelX_ = truncCoord(sample.x);
     lastPixelY_ = truncCoord(sample.y);
+    tiles_.prepare(Rect{lastPixelX_, lastPixelY_, 1, 1});
     layer.setPixel(lastPixelX_, lastPixelY_, 255);
     if (layer.contains(lastPixelX_, lastPixelY_)) {
         const Rect area{lastPixelX_, lastPixelY_, 1, 1};
@@ -112,6 +116,8 @@ Rect StrokeSession::drawToward(const StrokePoint& target)
 {
     DensityPlane& plane = ctx_.doc->strokePlane;
     if (!params_.curve) {
+        tiles_.prepare(toRect(
+            segmentBounds(plane, last_.x, last_.y, target.x, target.y, params_.maxDiameter + kTileMargin)));
         params_.pressureFrom = last_.pressure;
         params_.pressureTo = target.pressure;
         carry_ = drawPlainSegment(plane, last_.x, last_.y, target.x, target.y, carry_, params_);
@@ -122,25 +128,29 @@ Rect StrokeSession::drawToward(const StrokePoint& target)
     }
     history_[3] = target;
     const BSplineWeights& b = bsplineWeights();
-    double xs[21], ys[21];
-    StrokePoint prev = last_;
-    xs[0] = prev.x;
-    ys[0] = prev.y;
-    for (int i = 0; i < 20; ++i) {
-        const double* w = b.w[i];
-        StrokePoint p;
+    constexpr int kPoints = 21;
+    StrokePoint pts[kPoints];
+    double xs[kPoints], ys[kPoints];
+    pts[0] = last_;
+    for (int i = 1; i < kPoints; ++i) {
+        const double* w = b.w[i - 1];
+        StrokePoint& p = pts[i];
         p.x = w[0] * history_[0].x + w[1] * history_[1].x + w[2] * history_[2].x + w[3] * history_[3].x;
         p.y = w[0] * history_[0].y + w[1] * history_[1].y + w[2] * history_[2].y + w[3] * history_[3].y;
         p.pressure = float(w[0] * history_[0].pressure + w[1] * history_[1].pressure +
                            w[2] * history_[2].pressure + w[3] * history_[3].pressure);
-        params_.pressureFrom = prev.pressure;
-        params_.pressureTo = p.pressure;
-        carry_ = drawPlainSegment(plane, prev.x, prev.y, p.x, p.y, carry_, params_);
-        prev = p;
-        xs[i + 1] = p.x;
-        ys[i + 1] = p.y;
     }
-    last_ = prev;
+    for (int i = 0; i < kPoints; ++i) {
+        xs[i] = pts[i].x;
+        ys[i] = pts[i].y;
+    }
+    tiles_.prepare(toRect(pointsBounds(plane, xs, ys, kPoints, params_.maxDiameter + kTileMargin)));
+    for (int i = 1; i < kPoints; ++i) {
+        params_.pressureFrom = pts[i - 1].pressure;
+        params_.pressureTo = pts[i].pressure;
+        carry_ = drawPlainSegment(plane, pts[i - 1].x, pts[i - 1].y, pts[i].x, pts[i].y, carry_, params_);
+    }
+    last_ = pts[kPoints - 1];
     history_[0] = history_[1];
     history_[1] = history_[2];
     history_[2] = history_[3];
@@ -152,6 +162,7 @@ void StrokeSession::combine(const Rect& area)
     if (area.isEmpty()) return;
     Document& doc = *ctx_.doc;
     DensityPlane& layer = doc.current->plane;
+    tiles_.prepare(area);
     layer.copyRectAligned(doc.backupPlane, area.x, area.y, area.w, area.h);
     if (eraser_)
         layer.subtractRectAligned(doc.strokePlane, area.x, area.y, area.w, area.h);
@@ -168,9 +179,10 @@ Rect StrokeSession::pixelLineTo(const StrokePoint& sample)
     const int x = truncCoord(sample.x), y = truncCoord(sample.y);
     if (x == lastPixelX_ && y == lastPixelY_) return {};
     DensityPlane& layer = ctx_.doc->current->plane;
+    const Rect box{std::min(x, lastPixelX_), std::min(y, lastPixelY_), std::abs(x - lastPixelX_) + 1,
+                   std::abs(y - lastPixelY_) + 1};
+    tiles_.prepare(box);
     layer.lineBresenham(lastPixelX_, lastPixelY_, x, y);
-    Rect box{std::min(x, lastPixelX_), std::min(y, lastPixelY_), std::abs(x - lastPixelX_) + 1,
-             std::abs(y - lastPixelY_) + 1};
     lastPixelX_ = x;
     lastPixelY_ = y;
     const Rect area = rectClip(box, layer.width, layer.height);
@@ -233,6 +245,8 @@ PixelUndo StrokeSession::finish()
 {
     active_ = false;
     if (union_.isEmpty()) return {};
+    // The record reads the backup over the whole union, also where the stroke never reached.
+    tiles_.prepare(union_);
     if (ctx_.observer) ctx_.observer->layerChangeFinished(union_);
     return PixelUndo{union_, &ctx_.doc->backupPlane};
 }

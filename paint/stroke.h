@@ -10,6 +10,7 @@
 #include "paint/pixel_undo.h"
 #include "paint/smoothing.h"
 #include "paint/stroke_params.h"
+#include "paint/stroke_tiles.h"
 
 // What a stroke draws on and with.
 struct StrokeContext {
@@ -54,6 +55,7 @@ private:
     bool stillValid();
 
     StrokeContext ctx_;
+    StrokeTiles tiles_;
     StrokeParams params_;
     SampleRing ring_;
     StrokePoint last_;

@@ -127,6 +127,41 @@ void BM_StrokeStep(benchmark::State& state)
     state.SetItemsProcessed(state.iterations());
 }
 
+// Pen-down, ten samples and pen-up with its undo record, on documents of three sizes: the cost of a
+// short stroke must not grow with the canvas.
+void BM_ShortStroke(benchmark::State& state)
+{
+    const int side = int(state.range(0));
+    Document doc;
+    BrushList list;
+    BrushSlots slots;
+    TipSet tips;
+    if (!doc.create(side, side, true)) {
+        state.SkipWithError("document");
+        return;
+    }
+    installBuiltinBrushList(list);
+    installBuiltinTipSet(tips);
+    initBrushSlots(slots, list, 0, 1);
+    slots.working.size = 80;
+    StrokeContext ctx;
+    ctx.doc = &doc;
+    ctx.params = paramsForStroke(entryForStroke(slots, list, false), tips, 0);
+    uint32_t t = 0;
+    int n = 0;
+    for (auto _ : state) {
+        // Each stroke somewhere else in the middle of the document, 3 px per sample.
+        const double x0 = side / 2 - 100 + (n * 17) % 200, y0 = side / 2 - 100 + (n * 29) % 200;
+        ++n;
+        StrokeSession session;
+        session.beginStroke(ctx, StrokePoint{x0, y0, 0.8f}, false, t);
+        for (int i = 1; i <= 10; ++i) session.continueStroke(StrokePoint{x0 + 3 * i, y0 + i, 0.8f}, t += 4);
+        commitUndo(doc, session.endStroke(StrokePoint{x0 + 33, y0 + 11, 0.8f}, t += 4));
+    }
+    state.SetItemsProcessed(state.iterations());
+    state.SetLabel(std::to_string(side) + " x " + std::to_string(side));
+}
+
 void BM_FillEmpty(benchmark::State& state)
 {
     Setup& s = setup();
@@ -217,6 +252,7 @@ void BM_FillEmpty9000(benchmark::State& state)
 }  // namespace
 
 BENCHMARK(BM_FillEmpty9000)->Unit(benchmark::kMillisecond)->Iterations(2);
+BENCHMARK(BM_ShortStroke)->Arg(400)->Arg(4000)->Arg(9000)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_StrokeReplay)->ArgsProduct({{0, 1, 2}, {0, 1}})->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_StrokeStep)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_FillEmpty)->Unit(benchmark::kMillisecond);

@@ -223,6 +223,39 @@ TEST(Startup, OpensTheCommandLineDrawsUndoesAndWritesEverythingAtExit)
         EXPECT_FALSE(documentModified());
     }
 
+    // Ctrl+O from the keyboard, with Ctrl and O let go inside the file dialog: afterwards Space and a
+    // drag move the canvas instead of turning it (Ctrl is not still counted as held).
+    {
+        struct Open {
+            std::string path;
+            int dialogs = 0;
+        } open{docPath};
+        setModalHook(
+            [](int kind, WindowHandle d, void* ctx) {
+                auto* o = static_cast<Open*>(ctx);
+                if (kind != ModalOpenFile) return;
+                ++o->dialogs;
+                simulateKey(d, 'O', false, false, true, false, nullptr);
+                simulateKey(d, VK_CONTROL, false, false, false, false, nullptr);
+                fileDialogAccept(d, o->path.c_str());
+            },
+            &open);
+        setFocus(main.hwnd);
+        simulateKey(main.hwnd, VK_CONTROL, true, false, true, false, nullptr);
+        simulateKey(main.hwnd, 'O', true, false, true, false, nullptr);
+        processPendingMessages();
+        setModalHook(nullptr, nullptr);
+        ASSERT_EQ(open.dialogs, 1);
+        EXPECT_EQ(documentSession().path, docPath);
+        const int scrollX = appView().g.scrollX;
+        simulateKey(main.hwnd, VK_SPACE, true, false, false, false, " ");
+        drag(main.canvas.hwnd, {{cx, cy}, {cx - 30, cy}, {cx - 60, cy}});
+        simulateKey(main.hwnd, VK_SPACE, false, false, false, false, nullptr);
+        EXPECT_EQ(appView().angleDegrees(), 0);
+        EXPECT_EQ(appView().g.scrollX, scrollX + 60);
+        EXPECT_EQ(testInkCount(), 0);
+    }
+
     // A tablet stroke with pressure (last: the window layer holds mouse messages back while the
     // pen stays near).
     if (main.canvas.tabletContext) {
@@ -293,6 +326,13 @@ TEST(Startup, OpensTheCommandLineDrawsUndoesAndWritesEverythingAtExit)
         ASSERT_TRUE(getVirtualScreen(&screen));
         EXPECT_EQ(full.width(), screen.width());
         EXPECT_EQ(full.height(), screen.height());
+        // No caption or frame: the client area (menu bar included) is the whole monitor.
+        WinRect client, margins;
+        ASSERT_TRUE(getClientRect(main.hwnd, &client));
+        ASSERT_TRUE(getFrameMargins(main.hwnd, &margins));
+        EXPECT_EQ(margins.left + margins.right, 0);
+        EXPECT_EQ(client.width(), screen.width());
+        EXPECT_FALSE(getWindowStyle(main.hwnd) & (WS_CAPTION | WS_THICKFRAME));
         executeAndCheck(main, 40128);
         processPendingMessages();
         WinRect after;
@@ -303,6 +343,7 @@ TEST(Startup, OpensTheCommandLineDrawsUndoesAndWritesEverythingAtExit)
         EXPECT_EQ(after.top, before.top);
         EXPECT_EQ(after.width(), before.width());
         EXPECT_EQ(after.height(), before.height());
+        EXPECT_TRUE(getWindowStyle(main.hwnd) & WS_CAPTION);
     }
     // With the exit confirmation off, closing never asks, even with unsaved changes.
     drag(main.canvas.hwnd, {{cx, cy + 10}, {cx + 12, cy + 14}});

@@ -268,7 +268,18 @@ TEST(StrokeReference, RandomStrokesMatchTheRules)
                 ref.move(p, now);
             }
         }
-        ASSERT_TRUE(planesEqual(refStroke, doc.strokePlane)) << "iter " << iter;
+        // The session makes the stroke plane ready only in the tiles the stroke reaches: inside the
+        // union it holds exactly the reference, and the reference has no ink outside it.
+        const Rect all = engine.unionRect();
+        for (int y = 0; y < refStroke.height; ++y)
+            for (int x = 0; x < refStroke.width; ++x) {
+                const bool inside = x >= all.x && y >= all.y && x < all.x + all.w && y < all.y + all.h;
+                if (inside)
+                    ASSERT_EQ(refStroke.at(x, y), doc.strokePlane.at(x, y))
+                        << "iter " << iter << " " << x << "," << y;
+                else
+                    ASSERT_EQ(refStroke.at(x, y), 0) << "iter " << iter << " " << x << "," << y;
+            }
         ASSERT_TRUE(planesEqual(refLayer, layer)) << "iter " << iter;
         EXPECT_EQ(ref.changed, observer.changed) << "iter " << iter;
         EXPECT_EQ(ref.all, engine.unionRect()) << "iter " << iter;
