@@ -159,7 +159,8 @@ void ShapeTool::invertSplineOverlay()
 void ShapeTool::rebuildSplineOverlay()
 {
     if (overlay_.isEmpty()) return;
-    overlay_.clear();
+    const ViewRect used = clipToView(splineBox_, view_);  // the overlay is empty outside it
+    overlay_.clearRect(used.x, used.y, used.w, used.h);
     splineBox_ = {0, 0, -1, -1};
     for (int i = 0; i < spline_.size(); ++i) {
         const ViewPoint p = spline_[i];

@@ -1,8 +1,10 @@
 // Cost of one preview update of the shape and curve tools: the pointer moved, the old inverted
-// outline is erased and the new one drawn into a 1920 x 1080 back buffer. Documents of 4000 x 4000
+// outline is erased and the new one drawn into a 1920 x 1080 back buffer (the spline: a point added
+// and taken away, two preview updates). Documents of 4000 x 4000
 // at 100 % and 9000 x 9000 at 10 %; the release that draws the shape is measured alongside.
 #include <benchmark/benchmark.h>
 
+#include "canvas/canvas_input.h"
 #include "canvas/canvas_renderer.h"
 #include "canvas/shape_tools.h"
 #include "core/document.h"
@@ -76,6 +78,23 @@ void previewMove(benchmark::State& state, ToolOperation op)
     tool->finish();
 }
 
+// One more spline point (the overlay inverted off and on again) with 20 points over the view.
+void splineClick(benchmark::State& state)
+{
+    PreviewRig rig(int(state.range(0)), int(state.range(1)));
+    std::unique_ptr<ShapeTool> tool = rig.start(ToolOperation::spline, {100, 100});
+    tool->release(PreviewRig::at({100, 100}));
+    for (int i = 1; i < 20; ++i) tool->release(PreviewRig::at({100 + i * 85, 100 + (i % 2) * 800}));
+    ToolResult r;
+    int i = 0;
+    for (auto _ : state) {
+        tool->release(PreviewRig::at({1800 - (i & 63), 950}));  // a new point
+        tool->key(kVkBack, r);                                  // and gone again
+        ++i;
+    }
+    tool->finish();
+}
+
 void drawOnRelease(benchmark::State& state, ToolOperation op)
 {
     PreviewRig rig(int(state.range(0)), int(state.range(1)));
@@ -98,5 +117,6 @@ BENCHMARK_CAPTURE(previewMove, line, ToolOperation::straightLine)->Apply(addSize
 BENCHMARK_CAPTURE(previewMove, rectangle, ToolOperation::rectangle)->Apply(addSizes);
 BENCHMARK_CAPTURE(previewMove, ellipse, ToolOperation::ellipse)->Apply(addSizes);
 BENCHMARK_CAPTURE(previewMove, bezierHandle, ToolOperation::bezier)->Apply(addSizes);
+BENCHMARK(splineClick)->Apply(addSizes);
 BENCHMARK_CAPTURE(drawOnRelease, line, ToolOperation::straightLine)->Apply(addSizes);
 BENCHMARK_CAPTURE(drawOnRelease, ellipse, ToolOperation::ellipse)->Apply(addSizes);
