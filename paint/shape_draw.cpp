@@ -45,28 +45,9 @@ bool ShapeSession::begin(Document& doc)
     if (!planesReady(doc)) return false;
     doc_ = &doc;
     layer_ = doc.current;
+    // The backup holds the layer from before the first click wherever a click reaches, tile by tile.
+    tiles_.reset(doc.current->plane, nullptr, doc.backupPlane);
     return true;
-}
-
-// The backup plane holds the layer from before the interaction over all of dirty; when dirty grows to
-// grown, the new part is copied from the layer before anything is drawn there. So a click costs the
-// area it touches, whatever the size of the image.
-void ShapeSession::backUpNewArea(const Rect& grown)
-{
-    DensityPlane& backup = doc_->backupPlane;
-    const DensityPlane& layer = doc_->current->plane;
-    auto copy = [&](int32_t l, int32_t t, int32_t r, int32_t b) {
-        if (r > l && b > t) backup.pasteClipped(l, t, r - l, b - t, layer, l, t);
-    };
-    if (isEmptyDirty(dirty_)) {
-        copy(grown.x, grown.y, grown.right(), grown.bottom());
-        return;
-    }
-    const Rect& d = dirty_;
-    copy(grown.x, grown.y, grown.right(), d.y);                // above
-    copy(grown.x, d.bottom(), grown.right(), grown.bottom());  // below
-    copy(grown.x, d.y, d.x, d.bottom());                       // left
-    copy(d.right(), d.y, grown.right(), d.bottom());           // right
 }
 
 Rect ShapeSession::add(const ShapePath& path, const ShapeBrush& brush)
@@ -75,9 +56,8 @@ Rect ShapeSession::add(const ShapePath& path, const ShapeBrush& brush)
     if (!doc_ || doc_->current != layer_ || !planesReady(*doc_)) return {};
     const std::optional<Rect> r = shapePathBounds(path, doc_->strokePlane, brush.params.maxDiameter);
     if (!r) return {};
-    const Rect grown = isEmptyDirty(dirty_) ? *r : rectUnion(dirty_, *r);
-    backUpNewArea(grown);
-    dirty_ = grown;
+    tiles_.prepare(*r);
+    dirty_ = isEmptyDirty(dirty_) ? *r : rectUnion(dirty_, *r);
     mergePath(*doc_, *r, path, brush);
     return *r;
 }
@@ -87,5 +67,6 @@ PixelUndo ShapeSession::finish()
     Document* doc = doc_;
     doc_ = nullptr;
     if (!doc || isEmptyDirty(dirty_) || doc->current != layer_ || !planesReady(*doc)) return {};
+    tiles_.prepare(dirty_);  // the tiles between the clicks were not drawn on: taken as they are
     return {dirty_, &doc->backupPlane};
 }

@@ -9,6 +9,7 @@
 #include "paint/pixel_undo.h"
 #include "paint/shape_path.h"
 #include "paint/stroke_params.h"
+#include "paint/stroke_tiles.h"
 
 struct ShapeBrush {
     StrokeParams params;  // from paramsForShape
@@ -40,9 +41,8 @@ public:
     const Rect& dirty() const { return dirty_; }
 
 private:
-    void backUpNewArea(const Rect& grown);
-
     Document* doc_ = nullptr;
     const Layer* layer_ = nullptr;
     Rect dirty_ = emptyDirtyRect();
+    StrokeTiles tiles_;
 };
