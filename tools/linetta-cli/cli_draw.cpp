@@ -1,4 +1,4 @@
-// draw: replays recorded pointer input through the stroke engine and the fill tool.
+// draw: replays recorded pointer input through the stroke engine, the fill tool and the shape tools.
 #include <cmath>
 #include <cstdio>
 #include <fstream>
@@ -26,7 +26,7 @@ const char kHelp[] =
     "Usage: linetta-cli draw IN OUT --strokes FILE [--layer I]\n"
     "\n"
     "Opens IN, replays the recorded input of FILE on layer I (counted from the top, default the\n"
-    "current layer) through Linetta's stroke engine and fill, and saves OUT by its extension.\n"
+    "current layer) through Linetta's strokes, fill and shapes, and saves OUT by its extension.\n"
     "\n"
     "FILE is text, one command a line; '#' starts a comment:\n"
     "  pen [N]          draw with the pen, optionally with brush list entry N (0..31)\n"
