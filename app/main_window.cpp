@@ -2,6 +2,8 @@
 
 #include <filesystem>
 
+#include "app/animation_output_dialogs.h"
+#include "app/animation_test_dialog.h"
 #include "app/app_core.h"
 #include "app/command_ids.h"
 #include "app/document_commands.h"
@@ -10,6 +12,7 @@
 #include "app/key_dispatch.h"
 #include "app/menu_resources.h"
 #include "app/resources.h"
+#include "app/settings_commands.h"
 #include "app/shell_rules.h"
 #include "app/startup.h"
 #include "paint/brush_entry.h"
@@ -60,20 +63,12 @@ MainWindow& mainWindow()
 bool commandAvailable(int id)
 {
     switch (id) {
-        case cmdAnimatedGif:
-        case cmdSequentialOutput:
         case cmdControlWindow:
         case cmdLayerWindow:
         case cmdPreviewWindow:
         case cmdImageViewWindow:
         case cmdSizeListWindow:
-        case cmdAnimationTest:
         case cmdHideAll:
-        case cmdEnvironment:
-        case cmdKeySettings:
-        case cmdLineSettings:
-        case cmdBrushList:
-        case cmdBrushShapes:
             return false;
         default:
             return true;
@@ -153,6 +148,16 @@ bool MainWindow::executeCommand(int id)
             return true;
         case cmdSaveAlphaPng:
             saveAlphaPngCommand(s);
+            return true;
+        case cmdAnimatedGif:
+            animatedGifCommand(hwnd, appDocument(), a, s.path);
+            return true;
+        case cmdSequentialOutput:
+            sequenceOutputCommand(hwnd, appDocument(), a);
+            return true;
+        case cmdAnimationTest:
+            runAnimationTest(hwnd, appDocument(), a);
+            setForegroundWindow(hwnd);
             return true;
         case cmdUndo:
         case cmdRedo:
@@ -242,6 +247,21 @@ bool MainWindow::executeCommand(int id)
                 recomposeAndRedrawAll();
                 if (shellHooks().layerWindow) shellHooks().layerWindow();
             }
+            return true;
+        case cmdEnvironment:
+            runEnvironmentCommand(appState(), hwnd);
+            return true;
+        case cmdKeySettings:
+            runKeySettingsCommand(appState(), hwnd);
+            return true;
+        case cmdLineSettings:
+            runLineTaperCommand(appState(), hwnd);
+            return true;
+        case cmdBrushList:
+            runBrushListCommand(appState(), hwnd, -1);
+            return true;
+        case cmdBrushShapes:
+            runBrushShapesCommand(appState(), hwnd);
             return true;
         default:
             return false;
