@@ -209,7 +209,8 @@ TEST(TextRenderRealFont, PlacementWithAnInstalledFont)
 
 TEST(TextRenderRealFont, MissingFamilyFallsBackToJapaneseSans)
 {
-    TextSettings s;  // "ＭＳ Ｐゴシック" is not installed here
+    TextSettings s;
+    std::strcpy(s.faceName, "No Such Family Here");
     auto font = createFont(s, systemGlyphSource());
     ASSERT_TRUE(font);
     GlyphMetrics m;
