@@ -17,6 +17,7 @@
 #include "paint/tip_generators.h"
 #include "settings/app_settings.h"
 #include "tools/linetta-cli/cli_common.h"
+#include "tools/linetta-cli/cli_draw_area.h"
 
 namespace {
 
@@ -24,16 +25,18 @@ const char kHelp[] =
     "Usage: linetta-cli draw IN OUT --strokes FILE [--layer I]\n"
     "\n"
     "Opens IN, replays the recorded input of FILE on layer I (counted from the top, default the\n"
-    "current layer) through Linetta's stroke engine and fill, and saves OUT by its extension.\n"
+    "current layer) through Linetta's stroke engine, fill, area and text tools, and saves OUT by\n"
+    "its extension.\n"
     "\n"
-    "FILE is text, one command a line; '#' starts a comment:\n"
+    "FILE is text, one command a line; '#' starts a comment (except in a text line's TEXT):\n"
     "  pen [N]          draw with the pen, optionally with brush list entry N (0..31)\n"
     "  eraser [N]       draw with the eraser, optionally with brush list entry N\n"
     "  x y pressure ms  one sample: image coordinates, pressure 0..1, time in milliseconds;\n"
     "                   consecutive sample lines are one stroke (first = press, last = release)\n"
     "  fill X Y         a fill click with the pen (the brush's density)\n"
     "  erasefill X Y    a fill click with the eraser\n"
-    "  dot              the next stroke uses the one-pixel dot line\n"
+    "  dot              the next stroke uses the one-pixel dot line\n";
+const char kHelpTail[] =
     "A blank line or another command ends a stroke. The brush list is the built-in one: entry 0 is\n"
     "the pen, entry 1 the eraser.\n";
 
@@ -98,6 +101,7 @@ public:
         fillTool(*doc_, x, y, eraser, entry.density < 1 ? 1 : entry.density, nullptr);
         ++fills_;
     }
+    Document& document() { return *doc_; }
     int strokes() const { return strokes_; }
     int fills() const { return fills_; }
 
@@ -140,14 +144,28 @@ bool replay(std::istream& in, Replayer& r, const std::string& file)
     };
     while (std::getline(in, line)) {
         ++number;
-        size_t hash = line.find('#');
-        if (hash != std::string::npos) line.erase(hash);
-        std::vector<std::string> w = words(line);
+        // The text after a text line's "--" is taken whole, '#' included.
+        std::vector<std::string> w;
+        std::string text;
+        bool hasDashes = false;
+        splitAtDashes(line, w, text, hasDashes);
+        if (w.empty() || w[0] != "text") {
+            size_t hash = line.find('#');
+            if (hash != std::string::npos) line.erase(hash);
+            w = words(line);
+            hasDashes = false;
+        }
         if (w.empty()) {
             r.endStroke();
             continue;
         }
         const std::string& c = w[0];
+        if (isAreaCommand(c)) {
+            r.endStroke();
+            std::string why;
+            if (!runAreaLine(r.document(), w, hasDashes ? &text : nullptr, why)) return bad(why);
+            continue;
+        }
         if (c == "pen" || c == "eraser") {
             long long n = -1;
             if (w.size() > 2 || (w.size() == 2 && !parseInt(w[1], 0, kBrushCount - 1, n)))
@@ -186,6 +204,8 @@ int runDraw(int argc, char** argv)
         return usageError("draw", error);
     if (args.help()) {
         std::fputs(kHelp, stdout);
+        std::fputs(kAreaLinesHelp, stdout);
+        std::fputs(kHelpTail, stdout);
         return kExitOk;
     }
     if (args.positional().size() != 2) return usageError("draw", "expected IN and OUT");
