@@ -1,5 +1,7 @@
 #include "paint/area_ops.h"
 
+#include <algorithm>
+
 #include "core/document.h"
 #include "core/transform_document.h"
 
@@ -87,20 +89,40 @@ void AreaSelection::lift(Document& doc, bool blend, bool copy)
 Rect AreaSelection::moveTo(Document& doc, int32_t dx, int32_t dy)
 {
     if (!floating() || !planesReady(doc)) return Rect{};
-    DensityPlane& layer = doc.current->plane;
     // Right after lift() the layer still equals the source, which is what the selection at offset 0
     // over the background gives.
     if (dx == dx_ && dy == dy_) return Rect{};
     const Rect old = rectClip(current(), doc.width, doc.height);
-    layer.pasteClipped(old.x, old.y, old.w, old.h, doc.backupPlane, old.x, old.y);
     dx_ = dx;
     dy_ = dy;
     const Rect now = current();
-    if (blend_)
-        layer.unionPasteClipped(now.x, now.y, now.w, now.h, doc.strokePlane, chosen_.x, chosen_.y);
-    else
-        layer.pasteClipped(now.x, now.y, now.w, now.h, doc.strokePlane, chosen_.x, chosen_.y);
-    return rectUnion(old, rectClip(now, doc.width, doc.height));
+    const Rect shown = rectClip(now, doc.width, doc.height);
+    DensityPlane& layer = doc.current->plane;
+    // Row by row, so that each row of the background and the source is read once while it is in
+    // the cache: the old position gives the background back where the new one does not cover it,
+    // and the new position is the background with the source on top.
+    auto restore = [&](int32_t y, int32_t x0, int32_t x1) {
+        if (x1 > x0) layer.pasteClipped(x0, y, x1 - x0, 1, doc.backupPlane, x0, y);
+    };
+    for (int32_t y = old.y; y < old.bottom(); ++y) {
+        if (y < shown.y || y >= shown.bottom() || shown.isEmpty()) {
+            restore(y, old.x, old.right());
+        } else {
+            restore(y, old.x, std::min(old.right(), shown.x));
+            restore(y, std::max(old.x, shown.right()), old.right());
+        }
+    }
+    const int32_t sx = chosen_.x + (shown.x - now.x);
+    for (int32_t y = shown.y; y < shown.bottom(); ++y) {
+        const int32_t sy = chosen_.y + (y - now.y);
+        if (blend_) {
+            restore(y, shown.x, shown.right());
+            layer.unionPasteClipped(shown.x, y, shown.w, 1, doc.strokePlane, sx, sy);
+        } else {
+            layer.pasteClipped(shown.x, y, shown.w, 1, doc.strokePlane, sx, sy);
+        }
+    }
+    return rectUnion(old, shown);
 }
 
 Rect AreaSelection::touched(const Document& doc) const
