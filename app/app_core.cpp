@@ -5,6 +5,7 @@
 #include "app/app_data.h"
 #include "anim/anim_composite.h"
 #include "app/document_commands.h"
+#include "canvas/area_tools.h"
 #include "canvas/canvas_environment.h"
 #include "canvas/canvas_renderer.h"
 #include "core/clipboard_dib.h"
@@ -14,6 +15,7 @@
 #include "formats/document_io.h"
 #include "paint/brush_slots.h"
 #include "platform/clipboard.h"
+#include "platform/freetype_glyph_source.h"
 #include "settings/app_settings.h"
 
 namespace {
@@ -59,11 +61,61 @@ public:
     }
 };
 
+// The canvas and windows as the area and text tools see them.
+class AreaToolWindows : public AreaToolHost {
+public:
+    CanvasRenderer* renderer = nullptr;
+    CanvasView* view = nullptr;
+    Document* document = nullptr;
+    CanvasWindowServices* services = nullptr;
+    ShellHooks* hooks = nullptr;
+
+    void xorImageRect(const ViewCorners& c) override { renderer->xorImageRect(c.x1, c.y1, c.x2, c.y2); }
+    void setPersistentOutline(const ViewCorners* c) override
+    {
+        renderer->selectionOutline = c ? std::optional<ViewCorners>(*c) : std::nullopt;
+    }
+    void redrawImageRect(const Rect& r) override { view->redrawImageRect(ViewRect{r.x, r.y, r.w, r.h}); }
+    void redrawWhole(bool quality) override
+    {
+        renderer->composeAll();
+        view->redrawAll(quality);
+    }
+    void repaintNow() override
+    {
+        if (services->repaintNow) services->repaintNow();
+    }
+    void layerChangeFinished() override
+    {
+        if (hooks->layerRow) hooks->layerRow(document->currentIndex);
+        if (hooks->preview) hooks->preview();
+    }
+    void documentSizeChanged() override
+    {
+        refreshAllViewsCore(nullptr);
+        if (hooks->updateTitle) hooks->updateTitle();
+    }
+    void waitCursor(bool on) override
+    {
+        if (hooks->waitCursor) hooks->waitCursor(on);
+    }
+    void dragCursor(bool moving) override
+    {
+        if (services->setCursorForTool) services->setCursorForTool(moving ? toolImageMove : toolAreaMove);
+    }
+    void showTextDialog() override
+    {
+        if (hooks->showTextDialog) hooks->showTextDialog();
+    }
+};
+
 struct AppCoreState {
     Document document;
     CanvasView view;
     CanvasRenderer renderer;
     RendererViewHost viewHost;
+    AreaToolWindows areaWindows;
+    AreaTools areaTools{document, view.g, areaWindows, appSettings(), systemGlyphSource()};
     CanvasEnvironment env;
     TabletInput tablet;
     CanvasInput input{view, env};
@@ -91,8 +143,14 @@ struct AppCoreState {
         };
         viewHost.renderer = &renderer;
         view.host = &viewHost;
+        areaWindows.renderer = &renderer;
+        areaWindows.view = &view;
+        areaWindows.document = &document;
+        areaWindows.services = &services;
+        areaWindows.hooks = &hooks;
         env.document = &document;
         env.view = &view;
+        env.areaTools = &areaTools;
         env.tablet = &tablet;
         env.drawBrushCircle = [this](int32_t x, int32_t y, int32_t d) { renderer.xorBrushCircle(x, y, d); };
         env.onUndo = [] { commandUndo(false); };
@@ -195,6 +253,21 @@ WindowPlacementRecord& appPlacement()
 {
     return core().placement;
 }
+AreaTools& appAreaTools()
+{
+    return core().areaTools;
+}
+
+void finishAreaOperation()
+{
+    core().areaTools.commitSelection();
+}
+
+void appFinishText(bool draw)
+{
+    core().areaTools.finishText(draw);
+    core().input.endTextPlacement();
+}
 
 bool appLoadData(const std::string& programDir)
 {
@@ -267,6 +340,7 @@ void recomposeAndRedrawAll()
 void refreshAllViewsCore(const std::string* path)
 {
     AppCoreState& c = core();
+    if (path || c.areaTools.selectionExists()) c.areaTools.documentReplaced();
     if (path) {
         documentSession().path = *path;
         if (c.hooks.updateTitle) c.hooks.updateTitle();
@@ -287,6 +361,7 @@ void refreshAllViewsCore(const std::string* path)
 
 void commandUndo(bool redo)
 {
+    finishAreaOperation();
     AppCoreState& c = core();
     Document& d = c.document;
     const UndoResult r = redo ? d.history.redo(d) : d.history.undo(d);
@@ -306,21 +381,25 @@ void commandUndo(bool redo)
 // The layer and transform operations ask for their own refresh through the document's observer.
 void commandClearLayer()
 {
+    finishAreaOperation();
     core().document.clearLayer();
 }
 
 void commandFlipLayer(bool vertical)
 {
+    finishAreaOperation();
     documentFlipLayer(core().document, vertical);
 }
 
 void commandInvertLayer()
 {
+    finishAreaOperation();
     documentInvertLayer(core().document);
 }
 
 void commandFlipAll(bool vertical)
 {
+    finishAreaOperation();
     waitCursor(true);
     documentFlipAll(core().document, vertical);
     waitCursor(false);
@@ -328,6 +407,7 @@ void commandFlipAll(bool vertical)
 
 void commandTurnAll(bool clockwise)
 {
+    finishAreaOperation();
     waitCursor(true);
     const bool ok = documentTurnAll(core().document, clockwise);
     waitCursor(false);
@@ -336,6 +416,7 @@ void commandTurnAll(bool clockwise)
 
 bool commandResizeCanvas(int32_t width, int32_t height, int anchorX, int anchorY)
 {
+    finishAreaOperation();
     waitCursor(true);
     const bool ok = documentResizeCanvas(core().document, width, height, anchorX, anchorY);
     waitCursor(false);
@@ -345,6 +426,7 @@ bool commandResizeCanvas(int32_t width, int32_t height, int anchorX, int anchorY
 
 bool commandScaleAll(int32_t width, int32_t height)
 {
+    finishAreaOperation();
     waitCursor(true);
     const bool ok = documentScale(core().document, width, height);
     waitCursor(false);
@@ -367,6 +449,7 @@ void commandToggleAnimEdit()
 
 void commandSelectLayer(bool down)
 {
+    finishAreaOperation();
     core().document.selectNeighbour(down);
 }
 
@@ -397,6 +480,7 @@ void commandCopyToClipboard(bool whole)
 
 void commandPasteAsLayer(bool from32)
 {
+    finishAreaOperation();
     core().document.pasteAsLayer(from32, systemClipboard());
 }
 

@@ -11,6 +11,7 @@
 #include "canvas/window_services.h"
 #include "settings/window_placement_record.h"
 
+class AreaTools;
 class Document;
 struct DocumentSession;
 
@@ -23,6 +24,7 @@ struct ShellHooks {
     std::function<void()> infoWindow;
     std::function<void()> updateTitle;
     std::function<void(bool on)> waitCursor;
+    std::function<void()> showTextDialog;
 };
 
 Document& appDocument();
@@ -33,6 +35,14 @@ CanvasWindowServices& canvasServices();
 ShellHooks& shellHooks();
 std::string& appProgramDir();
 WindowPlacementRecord& appPlacement();
+// The area and text tools. Their selectionFloating() is the query other windows ask before layer
+// commands and layer selection ("現在は実行できません" while it holds).
+AreaTools& appAreaTools();
+// The edit preamble of the document commands: a selection of the area tools is put down where it
+// stands, as one undo step.
+void finishAreaOperation();
+// The text dialog closed: draw its text (one undo step) or take the preview away; text placement ends.
+void appFinishText(bool draw);
 
 // Start-up steps 2 to 6 (settings, tables, data files, document) and the view's state; false when
 // the start-up document cannot be created.

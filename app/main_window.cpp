@@ -3,6 +3,7 @@
 #include <filesystem>
 
 #include "app/app_core.h"
+#include "canvas/area_tools.h"
 #include "app/command_ids.h"
 #include "app/document_commands.h"
 #include "app/image_dialogs.h"
@@ -360,6 +361,10 @@ void MainWindow::handleKey(unsigned vk)
         return;
     }
     if (!in.idle()) return;
+    if (vk == kVkEscape && appAreaTools().selectionExists()) {
+        appAreaTools().cancelSelection();
+        return;
+    }
     const int32_t command = keyTableCommandFor(appSettings().keyTable, static_cast<int>(vk));
     const bool enter = keyDown(0x0D);
     const bool manual = (appSettings().OptFlag & kOptManualBrushSave) != 0;

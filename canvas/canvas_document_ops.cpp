@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "canvas/area_tools.h"
 #include "core/document.h"
 #include "paint/brush_shape.h"
 #include "paint/brush_slots.h"
@@ -134,6 +135,7 @@ void CanvasDocumentOps::switchMode(int32_t tool)
 
 void CanvasDocumentOps::toolChanged(int32_t tool)
 {
+    if (areaTools) areaTools->commitSelection();
     if (onToolChanged) onToolChanged(tool);
 }
 
@@ -145,15 +147,68 @@ void CanvasDocumentOps::selectLayerNeighbour(bool down)
         document->selectNeighbour(down);
 }
 
-bool CanvasDocumentOps::startOperation(ToolOperation, InteractionState&)
+ViewPoint CanvasDocumentOps::clientCursor()
 {
-    // Shapes, curves, rulers, the area tools and text are not part of this build.
-    return false;
+    const ViewPoint s = cursorScreen();
+    const ViewPoint o = clientOriginScreen();
+    return {s.x - o.x, s.y - o.y};
+}
+
+bool CanvasDocumentOps::startOperation(ToolOperation op, InteractionState& state)
+{
+    // Shapes, curves and rulers are not part of this build.
+    if (!areaTools || !document || !document->current) return false;
+    const ToolKeys keys{keyHeld(kVkControl), keyHeld(kVkShift), keyHeld(kVkMenu)};
+    switch (op) {
+        case ToolOperation::imageMove:
+            state = areaTools->pressImageMove(cursorScreen());
+            break;
+        case ToolOperation::areaMoveCopy:
+            state = areaTools->pressAreaMove(clientCursor(), cursorScreen(), keys);
+            break;
+        case ToolOperation::areaErase:
+            state = areaTools->pressAreaSelection(areaErase, clientCursor(), keys);
+            break;
+        case ToolOperation::trimming:
+            state = areaTools->pressAreaSelection(areaTrim, clientCursor(), keys);
+            break;
+        case ToolOperation::textPlacement:
+            state = areaTools->pressText(clientCursor());
+            break;
+        default:
+            return false;
+    }
+    return state != InteractionState::idle;
+}
+
+void CanvasDocumentOps::operationMove(InteractionState state, ViewPoint client, ViewPoint screen)
+{
+    if (areaTools)
+        areaTools->move(state, client, screen, ToolKeys{keyHeld(kVkControl), keyHeld(kVkShift), false});
+}
+
+void CanvasDocumentOps::operationRelease(InteractionState state)
+{
+    if (areaTools) areaTools->release(state);
 }
 
 bool CanvasDocumentOps::toolAvailable(int32_t tool)
 {
-    return tool == toolPen || tool == toolEraser || tool == toolCanvasRotation || tool == toolDotLine;
+    switch (tool) {
+        case toolPen:
+        case toolEraser:
+        case toolCanvasRotation:
+        case toolDotLine:
+            return true;
+        case toolImageMove:
+        case toolAreaMove:
+        case toolAreaErase:
+        case toolTrimming:
+        case toolText:
+            return areaTools != nullptr;
+        default:
+            return false;
+    }
 }
 
 void CanvasDocumentOps::autoSave()

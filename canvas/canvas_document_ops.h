@@ -8,12 +8,15 @@
 #include "canvas/canvas_view.h"
 #include "paint/paint_observer.h"
 
+class AreaTools;
 class Document;
 
 class CanvasDocumentOps : public CanvasInputHost, public PaintObserver {
 public:
     Document* document = nullptr;
     CanvasView* view = nullptr;
+    // The area and text tools; without them those tools are unavailable.
+    AreaTools* areaTools = nullptr;
 
     // Hooks into windows that other parts of the program own; each may be empty.
     std::function<void()> onUndo;                            // undo one step with its refreshes
@@ -42,6 +45,8 @@ public:
     void selectLayerNeighbour(bool down) override;
 
     bool startOperation(ToolOperation op, InteractionState& state) override;
+    void operationMove(InteractionState state, ViewPoint client, ViewPoint screen) override;
+    void operationRelease(InteractionState state) override;
     bool toolAvailable(int32_t tool) override;
     int32_t rulerType() override { return 0; }
     InputSample constrainByRuler(const InputSample& s) override { return s; }
@@ -52,5 +57,6 @@ public:
     void layerChangeFinished(const Rect& area) override;
 
 private:
+    ViewPoint clientCursor();
     bool strokeBegun_ = false;
 };

@@ -67,7 +67,7 @@ InputSample CanvasInput::currentSample(bool applyRuler)
 
 void CanvasInput::pointerDown(int32_t kind, bool tabletEraser, bool fromMouse)
 {
-    if (state != InteractionState::idle) {
+    if (state != InteractionState::idle && state != InteractionState::textPlacement) {
         // Further clicks of the multi-click tools come through their own operations; every other
         // state ignores presses until it ends.
         return;
@@ -75,6 +75,11 @@ void CanvasInput::pointerDown(int32_t kind, bool tabletEraser, bool fromMouse)
     if (!host_.cursorOverCanvas()) return;
     const ViewPoint c = clientCursor();
     if (c.x < 0 || c.y < 0 || c.x >= view_.g.viewWidth || c.y >= view_.g.viewHeight) return;
+    if (state == InteractionState::textPlacement) {
+        // Clicks while the text dialog is open move the text.
+        if (kind == pointerPrimary) startOp(ToolOperation::textPlacement);
+        return;
+    }
     if (kind == pointerPrimary && fromMouse && penUpSeen &&
         static_cast<uint32_t>(host_.tickCount() - lastPenUpTick) < kTabletEchoMs)
         return;
@@ -381,6 +386,11 @@ void CanvasInput::pointerMove(bool fromMouse)
             }
             break;
         }
+        case InteractionState::imageMove:
+        case InteractionState::areaSelection:
+        case InteractionState::areaDrag:
+            host_.operationMove(state, clientCursor(), cur);
+            break;
         case InteractionState::freeStroke: {
             const InputSample s = currentSample(true);
             if (circleDiameter >= 0) host_.xorBrushCircle(circleCentre_.x, circleCentre_.y, circleDiameter);
@@ -422,6 +432,13 @@ void CanvasInput::pointerUp(int32_t kind, bool fromMouse)
         case InteractionState::dotLine:
             host_.dotLineEnd(dotLast_, host_.tickCount());
             break;
+        case InteractionState::imageMove:
+        case InteractionState::areaSelection:
+        case InteractionState::areaDrag:
+            host_.operationRelease(state);
+            break;
+        case InteractionState::textPlacement:
+            return;  // ends when the text dialog closes
         default:
             break;
     }

@@ -171,6 +171,10 @@ public:
 
     // Operations of the other tools; false when the operation is not available or refused.
     virtual bool startOperation(ToolOperation op, InteractionState& state) = 0;
+    // Move and release steps of the image move, area selection and area drag that startOperation
+    // began; the cursor in client and screen pixels.
+    virtual void operationMove(InteractionState, ViewPoint /*client*/, ViewPoint /*screen*/) {}
+    virtual void operationRelease(InteractionState) {}
     virtual bool toolAvailable(int32_t tool) = 0;
     // Ruler selected in the information window (0 = off).
     virtual int32_t rulerType() = 0;
@@ -216,6 +220,11 @@ public:
     }
     void resetAutoSaveClock() { lastAutoSaveTick = host_.tickCount(); }
     bool idle() const { return state == InteractionState::idle; }
+    // The text dialog closed: text placement is over.
+    void endTextPlacement()
+    {
+        if (state == InteractionState::textPlacement) state = InteractionState::idle;
+    }
     bool waitingForClicks() const
     {
         return state == InteractionState::bezierHandle || state == InteractionState::spline ||

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include <map>
 #include <set>
 #include <string>
 #include <vector>
@@ -117,9 +118,16 @@ struct FakeHost : CanvasInputHost {
     {
         requested.push_back(op);
         if (!available.count(op)) return false;
-        st = InteractionState::lineLikeDrag;
+        const auto known = opStates.find(op);
+        st = known == opStates.end() ? InteractionState::lineLikeDrag : known->second;
         return true;
     }
+    std::map<ToolOperation, InteractionState> opStates;
+    void operationMove(InteractionState, ViewPoint client, ViewPoint) override
+    {
+        log.push_back("op move " + std::to_string(client.x) + "," + std::to_string(client.y));
+    }
+    void operationRelease(InteractionState) override { log.push_back("op release"); }
     bool toolAvailable(int32_t t) override
     {
         return t == toolPen || t == toolEraser || t == toolCanvasRotation || t == toolDotLine;
@@ -316,6 +324,41 @@ TEST_F(InputFixture, UnavailableOperationsRefuseThePress)
     EXPECT_EQ(input.state, InteractionState::idle);
     EXPECT_FALSE(host.captured);
     EXPECT_TRUE(host.strokeSamples.empty());
+}
+
+TEST_F(InputFixture, AreaKeysDragThroughTheAreaToolsAndTextClicksMoveTheText)
+{
+    host.opStates = {{ToolOperation::areaErase, InteractionState::areaSelection},
+                     {ToolOperation::trimming, InteractionState::areaSelection},
+                     {ToolOperation::textPlacement, InteractionState::textPlacement}};
+    host.available = {ToolOperation::areaErase, ToolOperation::trimming, ToolOperation::textPlacement};
+    for (const auto& [key, op] :
+         {std::pair{'E', ToolOperation::areaErase}, std::pair{'T', ToolOperation::trimming}}) {
+        host.log.clear();
+        host.held = {key};
+        input.pointerDown(pointerPrimary, false, true);
+        ASSERT_EQ(host.requested.back(), op);
+        EXPECT_EQ(input.state, InteractionState::areaSelection);
+        EXPECT_TRUE(host.captured);
+        moveTo(120, 70);
+        input.pointerMove(true);
+        input.pointerUp(pointerPrimary, true);
+        EXPECT_EQ(input.state, InteractionState::idle);
+        EXPECT_EQ(host.log, (std::vector<std::string>{"op move 120,70", "op release"}));
+    }
+    host.held.clear();
+    input.tool = toolText;
+    input.pointerDown(pointerPrimary, false, true);
+    EXPECT_EQ(input.state, InteractionState::textPlacement);
+    EXPECT_FALSE(host.captured);
+    input.pointerUp(pointerPrimary, true);
+    EXPECT_EQ(input.state, InteractionState::textPlacement);  // lasts until the dialog closes
+    host.requested.clear();
+    input.pointerDown(pointerRight, false, true);  // only the primary button moves the text
+    input.pointerDown(pointerPrimary, false, true);
+    EXPECT_EQ(host.requested, (std::vector<ToolOperation>{ToolOperation::textPlacement}));
+    input.endTextPlacement();
+    EXPECT_TRUE(input.idle());
 }
 
 TEST_F(InputFixture, FillClicksAndKeyFills)
