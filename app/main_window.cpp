@@ -11,6 +11,7 @@
 #include "app/menu_resources.h"
 #include "app/resources.h"
 #include "app/shell_rules.h"
+#include "app/text_dialog_setup.h"
 #include "app/startup.h"
 #include "paint/brush_entry.h"
 #include "paint/brush_slots.h"
@@ -20,6 +21,7 @@
 #include "platform/window.h"
 #include "settings/app_settings.h"
 #include "settings/recent_files.h"
+#include "ui/text_dialog.h"
 
 namespace {
 const char* const kMainClass = "Main";
@@ -342,8 +344,10 @@ int MainWindow::onCommand(int id, int, WindowHandle)
     return executeCommand(id) ? 1 : 0;
 }
 
-int MainWindow::onActivate(unsigned, WindowHandle, bool)
+int MainWindow::onActivate(unsigned state, WindowHandle, bool)
 {
+    // While the text dialog shows it keeps the keyboard: activation goes back to it.
+    if (state != WA_INACTIVE && textDialog().showing) setForegroundWindow(textDialog().hwnd);
     return 0;
 }
 

@@ -9,6 +9,7 @@
 #include "app/document_commands.h"
 #include "app/main_window.h"
 #include "app/shell_ui.h"
+#include "app/text_dialog_setup.h"
 #include "core/cpu_check.h"
 #include "platform/common_dialogs.h"
 #include "platform/system.h"
@@ -20,7 +21,9 @@ namespace {
 bool gPlacementDone = false;
 bool gShutDown = false;
 
-void keepOnScreen(WindowHandle w)
+}  // namespace
+
+void keepWindowOnScreen(WindowHandle w)
 {
     if (isIconic(w) || isZoomed(w)) return;
     WinRect v;
@@ -35,6 +38,8 @@ void keepOnScreen(WindowHandle w)
     if (y > v.bottom - hh && v.bottom - hh > v.top) y = v.bottom - hh;
     if (x != r.left || y != r.top) moveWindow(w, x, y, ww, hh, true);
 }
+
+namespace {
 
 int placeMainWindow(const WindowPlacementRecord& p)
 {
@@ -59,7 +64,7 @@ int placeMainWindow(const WindowPlacementRecord& p)
                    std::max(1, p.MainWinBottom - p.MainWinTop), false);
         show = p.MainShowCmd == 3 ? SW_SHOWMAXIMIZED : SW_SHOWNORMAL;  // never start minimised
     }
-    keepOnScreen(w);
+    keepWindowOnScreen(w);
     return show;
 }
 
@@ -103,6 +108,7 @@ bool initialiseApplication(const std::string& commandLine, const StartupOptions&
     canvas.backBuffer = [](int32_t& w, int32_t& h) { return appBackBuffer(w, h); };
     canvas.placementDone = [] { return gPlacementDone; };
     if (!canvas.create(main.hwnd, canvasServices(), dir)) return false;
+    if (!createTextDialogWindow(main.hwnd)) return false;
 
     // The clock of the auto-save starts now that the window services give the time.
     appInput().resetAutoSaveClock();
@@ -118,6 +124,9 @@ bool initialiseApplication(const std::string& commandLine, const StartupOptions&
     commandLineOpen(session, commandLine, ec ? std::string() : startDir);
 
     const int show = placeMainWindow(appPlacement());
+    WinRect mainRect;
+    getWindowRect(main.hwnd, &mainRect);
+    placeTextDialogWindow(mainRect, appPlacement());
     gPlacementDone = true;
     main.updateTitle();
     WinRect client;
@@ -150,6 +159,7 @@ void shutDownOnDestroy()
         p.MainWinBottom = r.bottom;
         p.MainShowCmd = isZoomed(main.hwnd) ? 3 : isIconic(main.hwnd) ? 2 : 1;
     }
+    rememberTextDialogPlacement(p);
     appSaveData();
     main.canvas.closeTablet();
     releaseDocumentLayers();
