@@ -3,6 +3,7 @@
 #include <filesystem>
 
 #include "app/app_core.h"
+#include "canvas/area_tools.h"
 #include "core/document.h"
 #include "settings/app_settings.h"
 
@@ -86,6 +87,54 @@ TEST_F(CoreFixture, StrokeUndoRedoAndWholeImageCommands)
     EXPECT_EQ(ink(), 0);
     commandUndo(false);
     EXPECT_GT(ink(), 0);
+}
+
+TEST_F(CoreFixture, FloatingSelectionIsPutDownBeforeCommandsAndToolChanges)
+{
+    Document& d = appDocument();
+    for (int y = 180; y < 200; ++y)
+        for (int x = 180; x < 220; ++x) d.current->plane.setPixel(x, y, 200);
+    const int inkBefore = ink();
+    CanvasInput& in = appInput();
+    in.selectTool(toolAreaMove, false);
+    ASSERT_EQ(in.tool, toolAreaMove);
+    auto dragImage = [&](int x0, int y0, int x1, int y1) {
+        cursor = appView().g.imageToWindow(x0, y0);
+        in.pointerDown(pointerPrimary, false, true);
+        cursor = appView().g.imageToWindow(x1, y1);
+        in.pointerMove(true);
+        in.pointerUp(pointerPrimary, true);
+    };
+    auto floatSelection = [&] {
+        dragImage(175, 175, 225, 205);  // choose
+        EXPECT_TRUE(appAreaTools().selectionExists());
+        EXPECT_FALSE(appAreaTools().selectionFloating());
+        dragImage(190, 190, 190, 230);  // drag 40 pixels down
+        EXPECT_TRUE(appAreaTools().selectionFloating());
+        EXPECT_EQ(d.current->plane.at(200, 190), 0);
+        EXPECT_EQ(d.current->plane.at(200, 230), 200);
+    };
+
+    floatSelection();
+    // Undo first puts the area down (one step), then undoes that step.
+    commandUndo(false);
+    EXPECT_FALSE(appAreaTools().selectionExists());
+    EXPECT_EQ(d.current->plane.at(200, 190), 200);
+    EXPECT_EQ(d.current->plane.at(200, 230), 0);
+    EXPECT_EQ(ink(), inkBefore);
+
+    floatSelection();
+    commandFlipLayer(true);  // the moved area is recorded before the flip
+    EXPECT_FALSE(appAreaTools().selectionExists());
+    commandUndo(false);
+    EXPECT_EQ(d.current->plane.at(200, 230), 200);
+    commandUndo(false);
+    EXPECT_EQ(d.current->plane.at(200, 190), 200);
+
+    floatSelection();
+    in.selectTool(toolPen, false);  // changing the tool commits
+    EXPECT_FALSE(appAreaTools().selectionExists());
+    EXPECT_EQ(d.current->plane.at(200, 230), 200);
 }
 
 TEST_F(CoreFixture, LayerCommandsRefreshTheCompositeThroughTheDocument)
