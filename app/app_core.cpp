@@ -260,7 +260,13 @@ AreaTools& appAreaTools()
 
 void finishAreaOperation()
 {
-    core().areaTools.commitSelection();
+    AppCoreState& c = core();
+    c.areaTools.commitSelection();
+    if (!c.areaTools.placingText()) return;
+    if (c.hooks.cancelTextDialog)
+        c.hooks.cancelTextDialog();
+    else
+        appFinishText(false);
 }
 
 void appFinishText(bool draw)

@@ -25,6 +25,7 @@ struct ShellHooks {
     std::function<void()> updateTitle;
     std::function<void(bool on)> waitCursor;
     std::function<void()> showTextDialog;
+    std::function<void()> cancelTextDialog;  // closes it as "ｷｬﾝｾﾙ" does
 };
 
 Document& appDocument();
@@ -39,7 +40,7 @@ WindowPlacementRecord& appPlacement();
 // commands and layer selection ("現在は実行できません" while it holds).
 AreaTools& appAreaTools();
 // The edit preamble of the document commands: a selection of the area tools is put down where it
-// stands, as one undo step.
+// stands, as one undo step, and a text being placed is taken away (its dialog closes).
 void finishAreaOperation();
 // The text dialog closed: draw its text (one undo step) or take the preview away; text placement ends.
 void appFinishText(bool draw);

@@ -24,6 +24,7 @@ bool createTextDialogWindow(WindowHandle mainWindowHandle)
     TextDialog& dialog = textDialog();
     if (!dialog.create(mainWindowHandle)) return false;
     shellHooks().showTextDialog = [] { textDialog().show(); };
+    shellHooks().cancelTextDialog = [] { textDialog().close(false); };
     mainWindow().canvas.textDialogActive = [] { return textDialog().showing; };
     return true;
 }

@@ -242,7 +242,9 @@ int CanvasWindow::onLButtonDown(unsigned, int x, int y)
 {
     if (!input) return 0;
     noteMouse(x, y);
-    if (mainWindow && getForegroundWindow() != mainWindow) setForegroundWindow(mainWindow);
+    // Clicks that move the text of the text dialog leave the dialog active.
+    const bool textDialog = textDialogActive && textDialogActive();
+    if (mainWindow && !textDialog && getForegroundWindow() != mainWindow) setForegroundWindow(mainWindow);
     input->pointerDown(pointerPrimary, false, true);
     return 1;
 }

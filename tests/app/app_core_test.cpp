@@ -135,6 +135,23 @@ TEST_F(CoreFixture, FloatingSelectionIsPutDownBeforeCommandsAndToolChanges)
     in.selectTool(toolPen, false);  // changing the tool commits
     EXPECT_FALSE(appAreaTools().selectionExists());
     EXPECT_EQ(d.current->plane.at(200, 230), 200);
+
+    // A text being placed is taken away before a command.
+    const int inked = ink();
+    appAreaTools().setText("AB");
+    in.selectTool(toolText, false);
+    cursor = appView().g.imageToWindow(250, 250);
+    in.pointerDown(pointerPrimary, false, true);
+    in.pointerUp(pointerPrimary, true);
+    EXPECT_TRUE(appAreaTools().placingText());
+    EXPECT_GT(ink(), inked);
+    const int records = d.history.undoCount();
+    commandFlipLayer(false);
+    EXPECT_FALSE(appAreaTools().placingText());
+    EXPECT_TRUE(in.idle());
+    EXPECT_EQ(ink(), inked);
+    EXPECT_EQ(d.history.undoCount(), records + 1);  // the flip alone
+    in.selectTool(toolPen, false);
 }
 
 TEST_F(CoreFixture, LayerCommandsRefreshTheCompositeThroughTheDocument)
