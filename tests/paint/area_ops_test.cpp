@@ -25,7 +25,12 @@ struct AreaFixture : ::testing::Test {
         p.copyFrom(layer());
         return p;
     }
-    uint8_t original(int x, int y) const { return uint8_t(1 + (x * 7 + y * 13) % 250); }
+    // Undoing the last record gives the layer back as it was.
+    void undoRestores(const DensityPlane& before)
+    {
+        EXPECT_TRUE(doc.history.undo(doc).applied);
+        EXPECT_TRUE(planesEqual(before, layer()));
+    }
 };
 
 TEST_F(AreaFixture, EraseClipsRecordsAndUndoes)
@@ -57,8 +62,7 @@ TEST_F(AreaFixture, EraseClipsRecordsAndUndoes)
             for (int x = 0; x < doc.width; ++x)
                 ASSERT_EQ(layer().at(x, y), rectContains(*r, x, y) ? 0 : before.at(x, y)) << x << "," << y;
         EXPECT_EQ(doc.history.undoCount(), records + 1);
-        EXPECT_TRUE(doc.history.undo(doc).applied);
-        EXPECT_TRUE(planesEqual(before, layer()));
+        undoRestores(before);
     }
 }
 
@@ -122,8 +126,7 @@ TEST_F(AreaFixture, ImageMoveShiftsTheLayerAndRecordsOnce)
         }
     EXPECT_TRUE(move.finish(doc));
     EXPECT_EQ(doc.history.undoCount(), 1);
-    EXPECT_TRUE(doc.history.undo(doc).applied);
-    EXPECT_TRUE(planesEqual(before, layer()));
+    undoRestores(before);
 
     // A press and release without movement records nothing.
     ASSERT_TRUE(move.begin(doc));
@@ -183,8 +186,7 @@ TEST_F(AreaFixture, MoveBlendsCopyKeepsSourceAndOpaqueHidesBeneath)
         const Rect changed = sel.commit(doc);
         EXPECT_EQ(changed, (Rect{2, 2, 10, 8}));
         EXPECT_FALSE(sel.exists());
-        EXPECT_TRUE(doc.history.undo(doc).applied);
-        EXPECT_TRUE(planesEqual(source, layer()));
+        undoRestores(source);
         layer().copyFrom(before);
         doc.history.clear();
     }
@@ -213,8 +215,7 @@ TEST_F(AreaFixture, SecondDragContinuesAndOneUndoRestores)
     EXPECT_EQ(layer().at(9, 1), before.at(9, 1));
     sel.commit(doc);
     EXPECT_EQ(doc.history.undoCount(), 1);
-    EXPECT_TRUE(doc.history.undo(doc).applied);
-    EXPECT_TRUE(planesEqual(before, layer()));
+    undoRestores(before);
 }
 
 TEST_F(AreaFixture, MovingPartlyOutsideKeepsThePixelsThatComeBack)
@@ -228,8 +229,7 @@ TEST_F(AreaFixture, MovingPartlyOutsideKeepsThePixelsThatComeBack)
     for (int y = 0; y < 6; ++y)
         for (int x = 0; x < 6; ++x) ASSERT_EQ(layer().at(4 + x, 4 + y), before.at(14 + x, 10 + y));
     sel.commit(doc);
-    EXPECT_TRUE(doc.history.undo(doc).applied);
-    EXPECT_TRUE(planesEqual(before, layer()));
+    undoRestores(before);
 }
 
 TEST_F(AreaFixture, CancelRestoresWithoutARecord)
