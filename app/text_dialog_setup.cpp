@@ -15,7 +15,7 @@ constexpr int kDefaultOffset = 100;
 TextDialog& textDialog()
 {
     static TextDialog* dialog =
-        new TextDialog(appSettings(), appAreaTools(), appInput());  // lives until exit
+        new TextDialog(appState().settings, appState().areaTools, appState().input);  // lives until exit
     return *dialog;
 }
 

@@ -66,16 +66,16 @@ ViewCorners AreaTools::selectionCorners() const
     return rectToCorners(selection_.current());
 }
 
-InteractionState AreaTools::pressImageMove(ViewPoint screen)
+InteractionState AreaTools::pressImageMove(ViewPoint client)
 {
     commitSelection();
     if (!imageMove_.begin(doc_)) return InteractionState::idle;
-    lastScreen_ = screen;
+    lastWindow_ = client;
     dragWindow_ = {};
     return InteractionState::imageMove;
 }
 
-InteractionState AreaTools::pressAreaSelection(AreaSubMode mode, ViewPoint client, ToolKeys)
+InteractionState AreaTools::pressAreaSelection(AreaSubMode mode, ViewPoint client)
 {
     commitSelection();
     subMode_ = mode;
@@ -85,11 +85,11 @@ InteractionState AreaTools::pressAreaSelection(AreaSubMode mode, ViewPoint clien
     return InteractionState::areaSelection;
 }
 
-InteractionState AreaTools::pressAreaMove(ViewPoint client, ViewPoint screen, ToolKeys keys)
+InteractionState AreaTools::pressAreaMove(ViewPoint client, ToolKeys keys)
 {
     const ViewPoint p = view_.windowToImageInt(client.x, client.y);
-    if (!selection_.contains(p.x, p.y)) return pressAreaSelection(areaMoveCopy, client, keys);
-    lastScreen_ = screen;
+    if (!selection_.contains(p.x, p.y)) return pressAreaSelection(areaMoveCopy, client);
+    lastWindow_ = client;
     if (!selection_.floating()) {
         selection_.lift(doc_, !keys.ctrl, keys.alt);
         dragWindow_ = {};
@@ -109,12 +109,12 @@ InteractionState AreaTools::pressAreaMove(ViewPoint client, ViewPoint screen, To
     return InteractionState::areaDrag;
 }
 
-void AreaTools::move(InteractionState state, ViewPoint client, ViewPoint screen, ToolKeys keys)
+void AreaTools::move(InteractionState state, ViewPoint client, ToolKeys keys)
 {
     switch (state) {
         case InteractionState::imageMove: {
-            int32_t dx = screen.x - lastScreen_.x, dy = screen.y - lastScreen_.y;
-            lastScreen_ = screen;
+            int32_t dx = client.x - lastWindow_.x, dy = client.y - lastWindow_.y;
+            lastWindow_ = client;
             if (keys.ctrl) dx = 0;
             if (keys.shift) dy = 0;
             if (dx == 0 && dy == 0) return;
@@ -135,9 +135,9 @@ void AreaTools::move(InteractionState state, ViewPoint client, ViewPoint screen,
             return;
         }
         case InteractionState::areaDrag: {
-            dragWindow_.x += screen.x - lastScreen_.x;
-            dragWindow_.y += screen.y - lastScreen_.y;
-            lastScreen_ = screen;
+            dragWindow_.x += client.x - lastWindow_.x;
+            dragWindow_.y += client.y - lastWindow_.y;
+            lastWindow_ = client;
             const ViewPoint off = view_.windowDeltaToImage(dragWindow_.x, dragWindow_.y);
             hideOutline();
             const Rect changed = selection_.moveTo(doc_, off.x, off.y);
@@ -273,4 +273,81 @@ void AreaTools::finishText(bool draw)
     if (!done.redraw.isEmpty()) host_.redrawImageRect(done.redraw);
     if (done.drawn) host_.layerChangeFinished();
     host_.repaintNow();
+}
+
+namespace {
+
+ViewPoint windowPointOf(const InputSample& s)
+{
+    return ViewPoint{int32_t(std::floor(s.windowX)), int32_t(std::floor(s.windowY))};
+}
+
+ToolKeys keysOf(const InputSample& s)
+{
+    return ToolKeys{(s.modifiers & modifierControl) != 0, (s.modifiers & modifierShift) != 0,
+                    (s.modifiers & modifierAlt) != 0};
+}
+
+// One press-drag-release of the area tools, or the text placement that lasts until the text
+// dialog closes. The press has already run when the controller asks for the state; the redraws,
+// refreshes and undo records are the area tools' own.
+class AreaCanvasTool : public CanvasTool {
+public:
+    AreaCanvasTool(AreaTools& tools, InteractionState state) : tools_(tools), state_(state) {}
+    InteractionState state() const override { return state_; }
+    ToolResult begin(const InputSample&) override { return {}; }
+    ToolResult move(const InputSample& s) override
+    {
+        tools_.move(state_, windowPointOf(s), keysOf(s));
+        return {};
+    }
+    ToolResult release(const InputSample&) override
+    {
+        ToolResult r;
+        if (state_ == InteractionState::textPlacement)
+            r.done = false;  // the dialog ends it
+        else
+            tools_.release(state_);
+        return r;
+    }
+    // Further clicks while the text dialog is open move the text.
+    ToolResult press(const InputSample& s) override
+    {
+        if (state_ == InteractionState::textPlacement) tools_.pressText(windowPointOf(s));
+        return {};
+    }
+
+private:
+    AreaTools& tools_;
+    InteractionState state_;
+};
+
+}  // namespace
+
+std::unique_ptr<CanvasTool> startAreaTool(AreaTools& tools, ToolOperation op, const ToolStart& start)
+{
+    const ViewPoint at = windowPointOf(start.sample);
+    InteractionState state = InteractionState::idle;
+    switch (op) {
+        case ToolOperation::imageMove:
+            state = tools.pressImageMove(at);
+            break;
+        case ToolOperation::areaMoveCopy:
+            state = tools.pressAreaMove(
+                at, ToolKeys{(start.sample.modifiers & modifierControl) != 0, false, start.altAtDown});
+            break;
+        case ToolOperation::areaErase:
+            state = tools.pressAreaSelection(areaErase, at);
+            break;
+        case ToolOperation::trimming:
+            state = tools.pressAreaSelection(areaTrim, at);
+            break;
+        case ToolOperation::textPlacement:
+            state = tools.pressText(at);
+            break;
+        default:
+            return nullptr;
+    }
+    if (state == InteractionState::idle) return nullptr;
+    return std::make_unique<AreaCanvasTool>(tools, state);
 }

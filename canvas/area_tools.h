@@ -2,12 +2,14 @@
 // The area and text tools on the canvas: image move, area selection (move/copy, erase, trim), the
 // floating selection and text placement. Turns pointer positions (window pixels) through the view
 // into the engines of paint/area_ops.h and paint/text_placement.h and asks the canvas to redraw.
+// The selection and the text outlive one press-drag-release, so this object lives as long as the
+// document; the canvas controller reaches it through the tools of startAreaTool.
 #include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
 
-#include "canvas/canvas_input.h"
+#include "canvas/canvas_tool.h"
 #include "canvas/view_geometry.h"
 #include "paint/area_ops.h"
 #include "paint/text_placement.h"
@@ -58,16 +60,17 @@ public:
     AreaTools(const AreaTools&) = delete;
     AreaTools& operator=(const AreaTools&) = delete;
 
-    // Presses; each returns the interaction state that follows (idle when nothing started).
-    InteractionState pressImageMove(ViewPoint screen);
-    InteractionState pressAreaSelection(AreaSubMode mode, ViewPoint client, ToolKeys keys);
+    // Presses at a window point; each returns the interaction state that follows (idle when nothing
+    // started).
+    InteractionState pressImageMove(ViewPoint client);
+    InteractionState pressAreaSelection(AreaSubMode mode, ViewPoint client);
     // The area move/copy tool: a press inside the selection drags it, elsewhere a new one begins.
-    InteractionState pressAreaMove(ViewPoint client, ViewPoint screen, ToolKeys keys);
+    InteractionState pressAreaMove(ViewPoint client, ToolKeys keys);
     // The text tool: the first press shows the dialog, later ones move the text.
     InteractionState pressText(ViewPoint client);
 
     // Move and release steps of the interaction that a press started.
-    void move(InteractionState state, ViewPoint client, ViewPoint screen, ToolKeys keys);
+    void move(InteractionState state, ViewPoint client, ToolKeys keys);
     void release(InteractionState state);
 
     // A floating selection exists (its contents have been dragged): the layer commands and layer
@@ -110,7 +113,7 @@ private:
     AreaSubMode subMode_ = areaMoveCopy;
     ViewPoint anchor_;      // press point (image pixels)
     ViewCorners rubber_;    // the rectangle being chosen (inclusive image corners)
-    ViewPoint lastScreen_;  // previous screen position of a drag
+    ViewPoint lastWindow_;  // previous window position of a drag
     ViewPoint dragWindow_;  // accumulated window-pixel offset of a drag
     std::optional<ViewCorners> outline_;
     ImageMove imageMove_;
@@ -120,6 +123,10 @@ private:
     ViewPoint textPoint_;
     std::unique_ptr<GlyphFont> font_;
 };
+
+// The area and text tools as the canvas controller runs them; null when op is not one of them or
+// nothing starts (no current layer).
+std::unique_ptr<CanvasTool> startAreaTool(AreaTools& tools, ToolOperation op, const ToolStart& start);
 
 // The rectangle spanned by an anchor and a cursor (inclusive corners, normalised); square makes it
 // square by growing the shorter side toward the cursor.

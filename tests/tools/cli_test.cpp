@@ -429,28 +429,26 @@ void replayDirectly(Document& doc, int layer)
     initBrushSlots(slots, list, 0, 1);
     StrokeContext ctx;
     ctx.doc = &doc;
-    ctx.slots = &slots;
-    ctx.list = &list;
-    ctx.tips = &tips;
-    ctx.defHosei = defaults.DefHosei;
+    ctx.params = paramsForStroke(entryForStroke(slots, list, false), tips, defaults.DefHosei);
     doc.select(layer);
-    StrokeEngine e;
+    StrokeSession e;
     ASSERT_TRUE(e.beginStroke(ctx, {5, 5, 0.2f}, false, 0));
     e.continueStroke({20, 12.5, 0.8f}, 16);
     e.continueStroke({33, 20, 1.0f}, 33);
-    e.endStroke({35, 25, 0.5f}, 50);
+    commitUndo(doc, e.endStroke({35, 25, 0.5f}, 50));
     // Eraser with entry 1 over part of it.
     slots.mode = BrushModeEraser;
     slots.workingIndex = slots.eraserIndex;
     slots.working = list.entries[1];
+    ctx.params = paramsForStroke(entryForStroke(slots, list, true), tips, defaults.DefHosei);
     ASSERT_TRUE(e.beginStroke(ctx, {20, 5, 1.0f}, true, 100));
-    e.endStroke({20, 25, 1.0f}, 120);
+    commitUndo(doc, e.endStroke({20, 25, 1.0f}, 120));
     ASSERT_TRUE(e.beginPixelLine(ctx, {0, 29, 1.0f}, 200));
-    e.endStroke({39, 29, 1.0f}, 210);
+    commitUndo(doc, e.endStroke({39, 29, 1.0f}, 210));
     fillTool(doc, 38, 2, false, list.entries[0].density, nullptr);
 }
 
-TEST_F(Cli, DrawReplaysThroughTheStrokeEngine)
+TEST_F(Cli, DrawReplaysThroughTheStrokeSession)
 {
     Document blank;
     ASSERT_TRUE(blank.create(40, 30, true));

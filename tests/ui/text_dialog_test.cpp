@@ -11,6 +11,7 @@
 #include "canvas/canvas_input.h"
 #include "core/document.h"
 #include "core/text_codec.h"
+#include "paint/brush_state.h"
 #include "platform/controls.h"
 #include "platform/dialog.h"
 #include "platform/system.h"
@@ -47,48 +48,30 @@ struct NoViewHost : CanvasViewHost {
     void viewChanged() override {}
 };
 
-struct IdleInputHost : CanvasInputHost {
+// The rest of the program as the canvas controller sees it: nothing happens there.
+struct QuietShell : CanvasShell {
     InputOptions options() override { return {}; }
-    bool keyHeld(int) override { return false; }
-    int keyPlusDragKey(int) override { return 0; }
-    ViewPoint cursorScreen() override { return {}; }
-    ViewPoint clientOriginScreen() override { return {}; }
-    bool cursorOverCanvas() override { return true; }
-    uint32_t tickCount() override { return 0; }
-    void tabletPacket(double&, double&, float&) override {}
-    void captureMouse() override {}
-    void releaseMouse() override {}
-    void setCanvasCursor(int32_t) override {}
-    void repaintNow() override {}
-    void xorBrushCircle(int32_t, int32_t, int32_t) override {}
-    void beginStroke(const InputSample&, bool) override {}
-    void continueStroke(const InputSample&, uint32_t) override {}
-    void endStroke(const InputSample&, uint32_t) override {}
-    void dotLineBegin(const InputSample&, uint32_t) override {}
-    void dotLineTo(const InputSample&, uint32_t) override {}
-    void dotLineEnd(const InputSample&, uint32_t) override {}
-    void fillAt(int32_t, int32_t, bool) override {}
     void undoOneStep() override {}
-    int32_t brushSize(bool) override { return 10; }
-    int32_t strokeBrushSize(bool) override { return 10; }
-    void setBrushSize(bool, int32_t) override {}
-    void switchMode(int32_t) override {}
-    void toolChanged(int32_t) override {}
-    void selectLayerNeighbour(bool) override {}
-    bool startOperation(ToolOperation, InteractionState&) override { return false; }
-    bool toolAvailable(int32_t) override { return true; }
-    int32_t rulerType() override { return 0; }
-    InputSample constrainByRuler(const InputSample& s) override { return s; }
-    void prepareRulerStroke(const InputSample&) override {}
     void autoSave() override {}
+    void selectLayerNeighbour(bool) override {}
+    void toolChanged(int32_t) override {}
+    void brushChanged() override {}
+    void layerChanged(const Rect&) override {}
+};
+
+struct NoTools : ToolProvider {
+    std::unique_ptr<CanvasTool> startTool(ToolOperation, const ToolStart&) override { return nullptr; }
+    bool toolAvailable(int32_t) override { return true; }
 };
 
 struct TextDialogFixture : ::testing::Test {
     Document doc;
     CanvasView view;
     NoViewHost viewHost;
-    IdleInputHost inputHost;
-    CanvasInput input{view, inputHost};
+    BrushState brushes;
+    QuietShell shell;
+    NoTools noTools;
+    CanvasInput input{view, doc, brushes, shell, noTools};
     CountingCanvas canvas;
     AppSettings settings;
     BoxSource glyphs;

@@ -53,12 +53,8 @@ public:
         installBuiltinTipSet(tips_);
         AppSettings defaults;
         initBrushSlots(slots_, list_, defaults.PenBrushNo, defaults.EraseBrushNo);
-        ctx_.doc = &doc;
-        ctx_.slots = &slots_;
-        ctx_.list = &list_;
-        ctx_.tips = &tips_;
-        ctx_.defHosei = defHosei;
         doc_ = &doc;
+        defHosei_ = defHosei;
     }
 
     void choose(bool eraser, int entry)
@@ -79,15 +75,18 @@ public:
     bool endStroke()
     {
         if (pending_.empty()) return true;
-        StrokeEngine engine;
-        bool eraser = slots_.mode == BrushModeEraser;
-        bool ok = dot_ ? engine.beginPixelLine(ctx_, pending_[0].point, pending_[0].ms)
-                       : engine.beginStroke(ctx_, pending_[0].point, eraser, pending_[0].ms);
+        StrokeSession session;
+        const bool eraser = slots_.mode == BrushModeEraser;
+        StrokeContext ctx;
+        ctx.doc = doc_;
+        ctx.params = paramsForStroke(entryForStroke(slots_, list_, eraser), tips_, defHosei_);
+        const bool ok = dot_ ? session.beginPixelLine(ctx, pending_[0].point, pending_[0].ms)
+                             : session.beginStroke(ctx, pending_[0].point, eraser, pending_[0].ms);
         if (ok) {
             for (size_t i = 1; i + 1 < pending_.size(); ++i)
-                engine.continueStroke(pending_[i].point, pending_[i].ms);
+                session.continueStroke(pending_[i].point, pending_[i].ms);
             const Sample& last = pending_.back();
-            engine.endStroke(last.point, last.ms);
+            commitUndo(*doc_, session.endStroke(last.point, last.ms));
         }
         pending_.clear();
         dot_ = false;
@@ -109,8 +108,8 @@ private:
     BrushList list_{};
     TipSet tips_{};
     BrushSlots slots_;
-    StrokeContext ctx_;
     Document* doc_ = nullptr;
+    int defHosei_ = 0;
     std::vector<Sample> pending_;
     bool dot_ = false;
     int strokes_ = 0, fills_ = 0;
