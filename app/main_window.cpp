@@ -2,6 +2,8 @@
 
 #include <filesystem>
 
+#include "app/animation_output_dialogs.h"
+#include "app/animation_test_dialog.h"
 #include "app/app_core.h"
 #include "canvas/area_tools.h"
 #include "app/command_ids.h"
@@ -62,15 +64,12 @@ MainWindow& mainWindow()
 bool commandAvailable(int id)
 {
     switch (id) {
-        case cmdAnimatedGif:
-        case cmdSequentialOutput:
         case cmdControlWindow:
         case cmdLayerWindow:
         case cmdPreviewWindow:
         case cmdImageViewWindow:
         case cmdInfoWindow:
         case cmdSizeListWindow:
-        case cmdAnimationTest:
         case cmdHideAll:
         case cmdEnvironment:
         case cmdKeySettings:
@@ -153,6 +152,16 @@ bool MainWindow::executeCommand(int id)
             return true;
         case cmdSaveAlphaPng:
             saveAlphaPngCommand(s);
+            return true;
+        case cmdAnimatedGif:
+            animatedGifCommand(hwnd, appDocument(), a, s.path);
+            return true;
+        case cmdSequentialOutput:
+            sequenceOutputCommand(hwnd, appDocument(), a);
+            return true;
+        case cmdAnimationTest:
+            runAnimationTest(hwnd, appDocument(), a);
+            setForegroundWindow(hwnd);
             return true;
         case cmdUndo:
         case cmdRedo:
