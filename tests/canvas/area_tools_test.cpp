@@ -4,7 +4,8 @@
 
 #include <vector>
 
-#include "../paint/box_font.h"
+#include "tests/paint/box_font.h"
+#include "tests/support/quiet_canvas_shell.h"
 #include "canvas/canvas_input.h"
 #include "canvas/drawing_tools.h"
 #include "core/document.h"
@@ -258,15 +259,10 @@ struct NullView : CanvasViewHost {
     void viewChanged() override {}
 };
 
-struct CommittingShell : CanvasShell {
+// Changing the tool commits a selection, as the application state does.
+struct CommittingShell : QuietCanvasShell {
     AreaTools* tools = nullptr;
-    InputOptions options() override { return {}; }
-    void undoOneStep() override {}
-    void autoSave() override {}
-    void selectLayerNeighbour(bool) override {}
     void toolChanged(int32_t) override { tools->commitSelection(); }
-    void brushChanged() override {}
-    void layerChanged(const Rect&) override {}
 };
 
 // The controller with the program's tool provider: the keys and tools reach the area tools.

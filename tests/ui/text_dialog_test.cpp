@@ -6,7 +6,7 @@
 
 #include <cstring>
 
-#include "../paint/box_font.h"
+#include "tests/paint/box_font.h"
 #include "canvas/area_tools.h"
 #include "canvas/canvas_input.h"
 #include "core/document.h"
@@ -16,6 +16,7 @@
 #include "platform/dialog.h"
 #include "platform/system.h"
 #include "platform/window.h"
+#include "tests/support/quiet_canvas_shell.h"
 #include "settings/app_settings.h"
 
 namespace {
@@ -48,17 +49,6 @@ struct NoViewHost : CanvasViewHost {
     void viewChanged() override {}
 };
 
-// The rest of the program as the canvas controller sees it: nothing happens there.
-struct QuietShell : CanvasShell {
-    InputOptions options() override { return {}; }
-    void undoOneStep() override {}
-    void autoSave() override {}
-    void selectLayerNeighbour(bool) override {}
-    void toolChanged(int32_t) override {}
-    void brushChanged() override {}
-    void layerChanged(const Rect&) override {}
-};
-
 struct NoTools : ToolProvider {
     std::unique_ptr<CanvasTool> startTool(ToolOperation, const ToolStart&) override { return nullptr; }
     bool toolAvailable(int32_t) override { return true; }
@@ -69,7 +59,7 @@ struct TextDialogFixture : ::testing::Test {
     CanvasView view;
     NoViewHost viewHost;
     BrushState brushes;
-    QuietShell shell;
+    QuietCanvasShell shell;
     NoTools noTools;
     CanvasInput input{view, doc, brushes, shell, noTools};
     CountingCanvas canvas;
