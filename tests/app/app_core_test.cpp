@@ -6,6 +6,7 @@
 #include <string>
 
 #include "app/app_core.h"
+#include "app/main_window.h"
 #include "canvas/area_tools.h"
 #include "core/document.h"
 #include "settings/app_settings.h"
@@ -135,6 +136,15 @@ TEST_F(CoreFixture, FloatingSelectionIsPutDownBeforeCommandsAndToolChanges)
         EXPECT_EQ(d.current->plane.at(200, 230), 200);
     };
 
+    // Esc in the main window puts the layer back without an undo step.
+    floatSelection();
+    const int records = d.history.undoCount();
+    mainWindow().handleKey(kVkEscape);
+    EXPECT_FALSE(appAreaTools().selectionExists());
+    EXPECT_EQ(d.current->plane.at(200, 190), 200);
+    EXPECT_EQ(d.current->plane.at(200, 230), 0);
+    EXPECT_EQ(d.history.undoCount(), records);
+
     floatSelection();
     // Undo first puts the area down (one step), then undoes that step.
     commandUndo(false);
@@ -165,12 +175,12 @@ TEST_F(CoreFixture, FloatingSelectionIsPutDownBeforeCommandsAndToolChanges)
     in.pointerUp(pointerPrimary, sample());
     EXPECT_TRUE(appAreaTools().placingText());
     EXPECT_GT(ink(), inked);
-    const int records = d.history.undoCount();
+    const int beforeFlip = d.history.undoCount();
     commandFlipLayer(false);
     EXPECT_FALSE(appAreaTools().placingText());
     EXPECT_TRUE(in.idle());
     EXPECT_EQ(ink(), inked);
-    EXPECT_EQ(d.history.undoCount(), records + 1);  // the flip alone
+    EXPECT_EQ(d.history.undoCount(), beforeFlip + 1);  // the flip alone
     in.selectTool(toolPen, false);
 }
 
