@@ -3,7 +3,8 @@
 // floating selection and text placement. Turns pointer positions (window pixels) through the view
 // into the engines of paint/area_ops.h and paint/text_placement.h and asks the canvas to redraw.
 // The selection and the text outlive one press-drag-release, so this object lives as long as the
-// document; the canvas controller reaches it through the tools of startAreaTool.
+// document; the canvas controller reaches it through the tools of startAreaTool
+// (canvas/area_canvas_tool.h).
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -123,10 +124,6 @@ private:
     ViewPoint textPoint_;
     std::unique_ptr<GlyphFont> font_;
 };
-
-// The area and text tools as the canvas controller runs them; null when op is not one of them or
-// nothing starts (no current layer).
-std::unique_ptr<CanvasTool> startAreaTool(AreaTools& tools, ToolOperation op, const ToolStart& start);
 
 // The rectangle spanned by an anchor and a cursor (inclusive corners, normalised); square makes it
 // square by growing the shorter side toward the cursor.

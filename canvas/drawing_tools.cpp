@@ -1,6 +1,6 @@
 #include "canvas/drawing_tools.h"
 
-#include "canvas/area_tools.h"
+#include "canvas/area_canvas_tool.h"
 #include "canvas/canvas_input.h"
 #include "core/document.h"
 #include "paint/brush_state.h"
