@@ -241,8 +241,13 @@ void recomposeAndRedrawAll()
 void refreshAllViewsCore(const std::string* path)
 {
     AppState& c = core();
-    if (path || c.areaTools.selectionExists()) c.areaTools.documentReplaced();
     if (path) {
+        // Another document: what the area tools held belongs to the old one. The text dialog closes
+        // only after that, so that it has nothing of the old layer to put back.
+        const bool placing = c.areaTools.placingText();
+        c.areaTools.documentReplaced();
+        if (placing && c.hooks.cancelTextDialog) c.hooks.cancelTextDialog();
+        c.input.endTextPlacement();
         documentSession().path = *path;
         if (c.hooks.updateTitle) c.hooks.updateTitle();
         c.document.history.clear();

@@ -181,6 +181,21 @@ TEST_F(CoreFixture, FloatingSelectionIsPutDownBeforeCommandsAndToolChanges)
     EXPECT_TRUE(in.idle());
     EXPECT_EQ(ink(), inked);
     EXPECT_EQ(d.history.undoCount(), beforeFlip + 1);  // the flip alone
+
+    // A new document drops what the tools held for the old one.
+    cursor = appView().g.imageToWindow(250, 250);
+    in.pointerDown(pointerPrimary, sample());
+    in.pointerUp(pointerPrimary, sample());
+    ASSERT_TRUE(appAreaTools().placingText());
+    const std::string untitled;
+    refreshAllViewsCore(&untitled);
+    EXPECT_FALSE(appAreaTools().placingText());
+    EXPECT_TRUE(in.idle());
+    in.selectTool(toolAreaMove, false);
+    floatSelection();
+    refreshAllViewsCore(&untitled);
+    EXPECT_FALSE(appAreaTools().selectionExists());
+    EXPECT_FALSE(appState().renderer.selectionOutline);
     in.selectTool(toolPen, false);
 }
 
