@@ -40,7 +40,7 @@ void placeInfoWindow(const WindowPlacementRecord& record, const WinRect& mainRec
         y = mainRect.top + kDefaultOffsetY;
     }
     moveWindow(w, x, y, r.width(), r.height(), false);
-    keepOnScreen(w);
+    keepWindowOnScreen(w);
 }
 
 void toggleInfoWindow()

@@ -11,6 +11,7 @@
 #include "app/info_window_setup.h"
 #include "app/main_window.h"
 #include "app/shell_ui.h"
+#include "app/text_dialog_setup.h"
 #include "core/cpu_check.h"
 #include "platform/common_dialogs.h"
 #include "platform/system.h"
@@ -24,7 +25,7 @@ bool gPlacementDone = false;
 bool gShutDown = false;
 }  // namespace
 
-void keepOnScreen(WindowHandle w)
+void keepWindowOnScreen(WindowHandle w)
 {
     if (isIconic(w) || isZoomed(w)) return;
     WinRect v;
@@ -65,7 +66,7 @@ int placeMainWindow(const WindowPlacementRecord& p)
                    std::max(1, p.MainWinBottom - p.MainWinTop), false);
         show = p.MainShowCmd == 3 ? SW_SHOWMAXIMIZED : SW_SHOWNORMAL;  // never start minimised
     }
-    keepOnScreen(w);
+    keepWindowOnScreen(w);
     return show;
 }
 
@@ -114,6 +115,7 @@ bool initialiseApplication(const std::string& commandLine, const StartupOptions&
     parts.renderer = &app.renderer;
     parts.settings = &app.settings;
     if (!canvas.create(main.hwnd, parts, dir)) return false;
+    if (!createTextDialogWindow(main.hwnd)) return false;
     app.window = &canvas;
     if (!createInfoWindow(main.hwnd, app)) return false;
 
@@ -131,7 +133,10 @@ bool initialiseApplication(const std::string& commandLine, const StartupOptions&
 
     const int show = placeMainWindow(appState().placement);
     WinRect mainRect;
-    if (getWindowRect(main.hwnd, &mainRect)) placeInfoWindow(appState().placement, mainRect);
+    if (getWindowRect(main.hwnd, &mainRect)) {
+        placeInfoWindow(appState().placement, mainRect);
+        placeTextDialogWindow(mainRect, appState().placement);
+    }
     gPlacementDone = true;
     main.updateTitle();
     WinRect client;
@@ -166,6 +171,7 @@ void shutDownOnDestroy()
         p.MainShowCmd = isZoomed(main.hwnd) ? 3 : isIconic(main.hwnd) ? 2 : 1;
     }
     rememberInfoWindowPlacement(p);
+    rememberTextDialogPlacement(p);
     appSaveData();
     main.canvas.closeTablet();
     releaseDocumentLayers();
