@@ -342,7 +342,7 @@ void MainWindow::handleKey(unsigned vk)
 {
     CanvasInput& in = appInput();
     if (in.waitingForClicks()) {
-        in.keyDown(static_cast<int>(vk));
+        in.keyDown(static_cast<int>(vk), getTickCount());
         return;
     }
     if (!in.idle()) return;

@@ -462,14 +462,12 @@ void CanvasInput::autoSaveCheck(uint32_t now)
     }
 }
 
-bool CanvasInput::keyDown(int virtualKey)
+bool CanvasInput::keyDown(int virtualKey, uint32_t now)
 {
     if (!waitingForClicks() || !active_) return false;
     if (virtualKey == kVkEscape || virtualKey == kVkReturn) {
         apply(active_->finish());
-        active_.reset();
-        state = InteractionState::idle;
-        if (window_) window_->captureMouse(false);
+        endInteraction(now);
         return true;
     }
     ToolResult r;
