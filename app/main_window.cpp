@@ -12,6 +12,7 @@
 #include "app/key_dispatch.h"
 #include "app/menu_resources.h"
 #include "app/resources.h"
+#include "app/settings_commands.h"
 #include "app/shell_rules.h"
 #include "app/startup.h"
 #include "paint/brush_entry.h"
@@ -69,11 +70,6 @@ bool commandAvailable(int id)
         case cmdInfoWindow:
         case cmdSizeListWindow:
         case cmdHideAll:
-        case cmdEnvironment:
-        case cmdKeySettings:
-        case cmdLineSettings:
-        case cmdBrushList:
-        case cmdBrushShapes:
             return false;
         default:
             return true;
@@ -249,6 +245,21 @@ bool MainWindow::executeCommand(int id)
                 recomposeAndRedrawAll();
                 if (shellHooks().layerWindow) shellHooks().layerWindow();
             }
+            return true;
+        case cmdEnvironment:
+            runEnvironmentCommand(appState(), hwnd);
+            return true;
+        case cmdKeySettings:
+            runKeySettingsCommand(appState(), hwnd);
+            return true;
+        case cmdLineSettings:
+            runLineTaperCommand(appState(), hwnd);
+            return true;
+        case cmdBrushList:
+            runBrushListCommand(appState(), hwnd, -1);
+            return true;
+        case cmdBrushShapes:
+            runBrushShapesCommand(appState(), hwnd);
             return true;
         default:
             return false;

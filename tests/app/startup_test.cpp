@@ -131,8 +131,11 @@ TEST(Startup, OpensTheCommandLineDrawsUndoesAndWritesEverythingAtExit)
     EXPECT_EQ(appView().g.scrollX, 0);
 
     // Commands whose windows come later are greyed; the others are not.
-    EXPECT_TRUE(getMenuState(main.menuBar, 40200, MF_BYCOMMAND) & MF_GRAYED);
+    EXPECT_TRUE(getMenuState(main.menuBar, 40121, MF_BYCOMMAND) & MF_GRAYED);
     EXPECT_TRUE(getMenuState(main.menuBar, 40100, MF_BYCOMMAND) & MF_GRAYED);
+    for (int settingsCommand : {40200, 40201, 40203, 40204, 40205})
+        EXPECT_FALSE(getMenuState(main.menuBar, settingsCommand, MF_BYCOMMAND) & MF_GRAYED)
+            << settingsCommand;
     EXPECT_FALSE(getMenuState(main.menuBar, 40003, MF_BYCOMMAND) & MF_GRAYED);
     EXPECT_FALSE(getMenuState(main.menuBar, 40120, MF_BYCOMMAND) & MF_GRAYED);
     // Ctrl+G toggles the grid through the accelerator table.
