@@ -160,7 +160,7 @@ bool runSaveJob(const std::string& path, const Document& doc, const SaveSettings
         if (progress) progress->setRange(doc.layerCount());
         if (ext == "lnt") {
             LntWriteOptions o;
-            o.omitPreview = (settings.saveFlag & 1) != 0;
+            o.omitPreview = (settings.saveFlag & kSaveFlagNoPreview) != 0;
             o.imageBkCol = settings.imageBkCol;
             o.progressStep = step;
             o.threads = settings.threads;

@@ -280,13 +280,16 @@ int readRecord(ByteSource& s, uint64_t infoEnd, Record& r, std::vector<uint8_t>&
 
 // Effective visibility through the groups: records run bottom to top, a group's folder record lies
 // above its members and its end marker below them.
+// Layer record flags bit: the layer (or group) is hidden.
+constexpr uint8_t kPsdLayerHidden = 0x02;
+
 void resolveGroups(std::vector<Record>& records)
 {
     std::vector<bool> stack;
     for (size_t i = records.size(); i-- > 0;) {
         Record& r = records[i];
         bool parentHidden = !stack.empty() && stack.back();
-        bool own = (r.flags & 2) != 0;
+        bool own = (r.flags & kPsdLayerHidden) != 0;
         if (r.section == 1 || r.section == 2) {
             stack.push_back(parentHidden || own);
         } else if (r.section == 3) {
