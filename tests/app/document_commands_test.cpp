@@ -8,8 +8,12 @@
 #include "app/app_data.h"
 #include "app/document_commands.h"
 #include "app/shell_rules.h"
+#include "app/strings.h"
 #include "core/document.h"
+#include "core/image32.h"
 #include "formats/document_io.h"
+#include "formats/lnt_format.h"
+#include "formats/png_export.h"
 #include "settings/app_settings.h"
 #include "settings/recent_files.h"
 
@@ -302,10 +306,12 @@ TEST_F(CommandsFixture, OpenThatFailsAfterReplacingTheDocumentLeavesItUntitled)
     ui.savePath = work;
     ASSERT_TRUE(saveCommand(s, true));
     ASSERT_EQ(s.path, work);
-    const auto size = fs::file_size(work);
+    // A native file that ends before its first layer record: past the size check, nothing to keep.
     const std::string damaged = (dir / "damaged.lnt").string();
-    fs::copy_file(work, damaged);
-    fs::resize_file(damaged, size - 8);
+    std::string head(23, '\0');
+    std::ifstream(work, std::ios::binary).read(head.data(), 23);
+    head.replace(19, 4, 4, '\0');  // and no preview to skip
+    std::ofstream(damaged, std::ios::binary).write(head.data(), 23);
     const auto workBytes = fs::file_size(work);
 
     EXPECT_FALSE(openFileCommand(s, damaged, true, true));
@@ -318,6 +324,64 @@ TEST_F(CommandsFixture, OpenThatFailsAfterReplacingTheDocumentLeavesItUntitled)
     ui.cancelDialogs = true;
     EXPECT_FALSE(saveCommand(s, false));
     EXPECT_EQ(fs::file_size(work), workBytes);
+}
+
+TEST(AppStrings, MessagesOfTheOpenAndSaveFlow)
+{
+    const struct {
+        int id;
+        const char* text;
+    } table[] = {
+        {kStrOpenFailed, "画像の読み込みに失敗"}, {kStrPsdNotRgb8, "PSD: ｶﾗｰが8bitRGBではありません"},
+        {kStrPsdFormatError, "PSD: ﾌｫｰﾏｯﾄｴﾗｰ"},   {kStrPsdSizeOutOfRange, "画像ｻｲｽﾞが小さいか大きすぎます"},
+        {kStrSaveFailed, "保存に失敗しました"},   {kStrNewImageFailed, "新規ｲﾒｰｼﾞの作成に失敗"},
+    };
+    for (const auto& entry : table) EXPECT_STREQ(appString(entry.id), entry.text) << entry.id;
+    EXPECT_STREQ(appString(12345), "");
+}
+
+TEST_F(CommandsFixture, PictureTooLargeNamesTheLimit)
+{
+    Image32 wide;
+    ASSERT_TRUE(wide.create(9001, 2));
+    const std::string file = (dir / "wide.png").string();
+    ASSERT_TRUE(writeCompositePng(file, wide, 1));
+    EXPECT_FALSE(openFileCommand(s, file, true, true));
+    ASSERT_EQ(ui.warnings.size(), 1u);
+    EXPECT_EQ(ui.warnings[0], "画像ｻｲｽﾞは9000x9000までです");
+    EXPECT_EQ(doc.width, 40);
+}
+
+TEST_F(CommandsFixture, DamagedNativeFileOpensWhatItHoldsMarkedModified)
+{
+    // The bottom layer inked; the top layer's data cut off by the end of the file.
+    ASSERT_TRUE(doc.appendLayer(false));
+    doc.layers[0]->plane.setPixel(2, 2, 90);
+    doc.layers[1]->setName("top");
+    doc.layers[1]->plane.setPixel(3, 3, 70);
+    const std::string file = (dir / "cut.lnt").string();
+    LntWriteOptions o;
+    o.omitPreview = true;
+    ASSERT_TRUE(writeLntFile(file, doc, o));
+    fs::resize_file(file, fs::file_size(file) - 8);
+
+    for (bool messages : {true, false}) {
+        SCOPED_TRACE(messages);
+        ui.warnings.clear();
+        ASSERT_TRUE(doc.create(30, 30, true));
+        EXPECT_TRUE(openFileCommand(s, file, messages, true));
+        ASSERT_EQ(ui.warnings.size(), messages ? 1u : 0u);
+        if (messages) {
+            EXPECT_EQ(ui.warnings[0],
+                      "ﾌｧｲﾙが破損しています。読み込めた部分だけを開きました\n"
+                      "途中までしか読み込めなかったﾚｲﾔ: \"top\"");
+        }
+        ASSERT_EQ(doc.layerCount(), 2);
+        EXPECT_EQ(doc.layers[0]->plane.at(2, 2), 90);
+        EXPECT_EQ(s.path, file);
+        // What was recovered is not the file: closing asks before it is lost.
+        EXPECT_TRUE(doc.history.modified());
+    }
 }
 
 TEST_F(CommandsFixture, EveryDocumentAndPictureFormatSavesAndTheDocumentsOpen)

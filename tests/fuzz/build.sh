@@ -13,10 +13,10 @@ jobs=${JOBS:-4}
 command -v "$cxx" >/dev/null 2>&1 || { echo "clang++ not installed; fuzz targets skipped"; exit 0; }
 mkdir -p "$out/obj"
 flags="-std=c++20 -O1 -g -fno-omit-frame-pointer -fsanitize=address,undefined,fuzzer-no-link -I$root"
-# The readers and what they stand on: core, the formats folder and the atomic file helper, compiled
+# The readers and what they stand on: core, the formats folder, compiled
 # afresh every time (headers change too).
 rm -f "$out"/obj/*.o
-ls "$root"/core/*.cpp "$root"/formats/*.cpp "$root"/settings/atomic_file.cpp |
+ls "$root"/core/*.cpp "$root"/formats/*.cpp |
     xargs -P "$jobs" -I{} sh -c 'o="$1/obj/$(echo "$2" | sed "s|$3/||; s|/|_|g").o"; '"$cxx $flags"' -c "$2" -o "$o"' _ "$out" {} "$root"
 # Every target: fuzz_<reader>.cpp, and the PSD one, psd_fuzz.cpp.
 for target in "$root"/tests/fuzz/fuzz_*.cpp "$root"/tests/fuzz/psd_fuzz.cpp; do

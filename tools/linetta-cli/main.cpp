@@ -17,7 +17,10 @@ const char kUsage[] =
     "  frames IN DIR [options]       the layers as numbered picture files\n"
     "  draw IN OUT --strokes FILE    replay recorded strokes and fills, then save OUT\n"
     "\n"
-    "'linetta-cli COMMAND --help' describes a command.\n";
+    "'linetta-cli COMMAND --help' describes a command.\n"
+    "\n"
+    "Exit status: 0 done; 1 the work could not be done; 2 wrong arguments; 3 done, but the input file\n"
+    "was damaged and only what could be read of it was used (the layers concerned are named).\n";
 
 }  // namespace
 

@@ -1,11 +1,16 @@
-#include "settings/atomic_file.h"
+#include "core/atomic_file.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
-#include "temp_dir.h"
+#include "tests/support/temp_dir.h"
 
 namespace {
+
+struct UnnamedGuard {
+    explicit UnnamedGuard(bool allowed) { setUnnamedTemporariesForTesting(allowed); }
+    ~UnnamedGuard() { setUnnamedTemporariesForTesting(true); }
+};
 
 struct FaultGuard {
     explicit FaultGuard(long long bytes) { setAtomicWriteFaultForTesting(bytes); }
@@ -111,18 +116,24 @@ TEST(AtomicFile, NewFileFollowsUmaskAndWritersDoNotCollide)
     ASSERT_EQ(::stat(dir.file("new.ini").c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 0777, 0640u);
 
-    // Several writers for one target at once each get a temporary file of their own.
-    std::string path = dir.file("shared.dat");
-    AtomicFileWriter writers[8];
-    for (int i = 0; i < 8; ++i) {
-        ASSERT_TRUE(writers[i].open(path)) << i;
-        std::string text = "writer " + std::to_string(i);
-        writers[i].write(text.data(), text.size());
+    // Several writers for one target at once each get a temporary file of their own: unnamed ones
+    // that no listing shows, or named ones.
+    for (bool unnamed : {true, false}) {
+        SCOPED_TRACE(unnamed ? "unnamed" : "named");
+        UnnamedGuard mode(unnamed);
+        std::string path = dir.file(unnamed ? "shared.dat" : "shared2.dat");
+        const int before = entryCount(dir.path());
+        AtomicFileWriter writers[8];
+        for (int i = 0; i < 8; ++i) {
+            ASSERT_TRUE(writers[i].open(path)) << i;
+            std::string text = "writer " + std::to_string(i);
+            writers[i].write(text.data(), text.size());
+        }
+        EXPECT_EQ(entryCount(dir.path()), before + (unnamed ? 0 : 8));
+        for (int i = 0; i < 8; ++i) EXPECT_TRUE(writers[i].commit()) << i;
+        EXPECT_EQ(readBytes(path), "writer 7");
+        EXPECT_EQ(entryCount(dir.path()), before + 1);
     }
-    EXPECT_EQ(entryCount(dir.path()), 1 + 8);
-    for (int i = 0; i < 8; ++i) EXPECT_TRUE(writers[i].commit()) << i;
-    EXPECT_EQ(readBytes(path), "writer 7");
-    EXPECT_EQ(entryCount(dir.path()), 2);
 }
 
 TEST(AtomicFile, ReadOnlyFileIsNotReplaced)
