@@ -24,9 +24,10 @@ void onError(j_common_ptr cinfo)
 
 void onMessage(j_common_ptr, int) {}
 
-// Progressive files can hold thousands of tiny scans that take very long to decode; real pictures
-// have a handful.
-constexpr int kMaxScans = 1000;
+// Progressive files can hold thousands of tiny scans, each a pass over every block of the picture;
+// real pictures have a handful (about ten). More than this is refused as the scans arrive, which
+// bounds the decoding time of the largest picture to about a second.
+constexpr int kMaxScans = 100;
 
 void onProgress(j_common_ptr cinfo)
 {
