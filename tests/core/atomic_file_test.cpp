@@ -1,7 +1,14 @@
 #include "core/atomic_file.h"
 
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <vector>
 
 #include "tests/support/temp_dir.h"
 
@@ -134,6 +141,97 @@ TEST(AtomicFile, NewFileFollowsUmaskAndWritersDoNotCollide)
         EXPECT_EQ(readBytes(path), "writer 7");
         EXPECT_EQ(entryCount(dir.path()), before + 1);
     }
+}
+
+// A child process that starts replacing `path`, has written a megabyte, and is killed there.
+void killSaveHalfway(const std::string& path, bool unnamed)
+{
+    int ready[2];
+    ASSERT_EQ(::pipe(ready), 0);
+    pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        setUnnamedTemporariesForTesting(unnamed);
+        AtomicFileWriter out;
+        std::vector<char> junk(1 << 20, 'x');
+        bool ok = out.open(path) && out.write(junk.data(), junk.size());
+        char c = ok ? 'y' : 'n';
+        (void)!::write(ready[1], &c, 1);
+        for (;;) ::pause();
+    }
+    ::close(ready[1]);
+    char c = 0;
+    EXPECT_EQ(::read(ready[0], &c, 1), 1);
+    EXPECT_EQ(c, 'y');
+    ::close(ready[0]);
+    ::kill(child, SIGKILL);
+    int status = 0;
+    ::waitpid(child, &status, 0);
+}
+
+std::vector<std::string> namesIn(const std::string& folder)
+{
+    std::vector<std::string> names;
+    for (const auto& e : std::filesystem::directory_iterator(folder)) names.push_back(e.path().filename());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+TEST(AtomicFile, SaveKilledHalfwayLeavesTheTargetAndNoTemporary)
+{
+    TempDir dir;
+    const std::string path = dir.file("doc.lnt");
+    writeBytes(path, "saved before");
+    killSaveHalfway(path, true);
+    EXPECT_EQ(readBytes(path), "saved before");
+    EXPECT_EQ(namesIn(dir.path()), std::vector<std::string>{"doc.lnt"});
+}
+
+TEST(AtomicFile, NamedTemporariesOfDeadProcessesGoBeforeTheNextSave)
+{
+    // Without unnamed files a killed save leaves its temporary, named after its process.
+    UnnamedGuard named(false);
+    TempDir dir;
+    const std::string path = dir.file("doc.lnt");
+    writeBytes(path, "saved before");
+    killSaveHalfway(path, false);
+    EXPECT_EQ(readBytes(path), "saved before");
+    ASSERT_EQ(entryCount(dir.path()), 2);
+    // One of a process that still runs (this one), and files that only look alike, stay.
+    const std::string running = ".doc.lnt.tmp" + std::to_string(::getpid()) + "-0123456789ab";
+    for (const std::string& name : {running, std::string(".doc.lnt.tmpx-0123456789ab"),
+                                    std::string(".doc.lnt.tmp1234"), std::string(".other.tmp1-0123456789ab")})
+        writeBytes(dir.file(name), "keep");
+    ASSERT_TRUE(writeFileAtomically(path, "new", 3));
+    EXPECT_EQ(readBytes(path), "new");
+    EXPECT_EQ(namesIn(dir.path()), (std::vector<std::string>{".doc.lnt.tmp1234", running,
+                                                             ".doc.lnt.tmpx-0123456789ab",
+                                                             ".other.tmp1-0123456789ab", "doc.lnt"}));
+}
+
+TEST(AtomicFile, FolderThatCannotBeWrittenIsRefusedUpFront)
+{
+    TempDir dir;
+    std::vector<std::string> targets = {"/proc/linetta-test.ini"};  // refused even to root
+    if (::geteuid() != 0) {
+        const std::string locked = dir.file("locked");
+        ASSERT_EQ(::mkdir(locked.c_str(), 0555), 0);
+        targets.push_back(locked + "/x.ini");
+    }
+    for (bool unnamed : {true, false}) {
+        UnnamedGuard mode(unnamed);
+        for (const std::string& target : targets) {
+            SCOPED_TRACE(target);
+            EXPECT_FALSE(canReplaceFile(target));
+            EXPECT_FALSE(writeFileAtomically(target, "a", 1));
+            EXPECT_FALSE(std::filesystem::exists(target));
+        }
+    }
+    if (targets.size() > 1) {
+        EXPECT_EQ(entryCount(dir.file("locked")), 0);
+    }
+    EXPECT_TRUE(canReplaceFile(dir.file("fine.ini")));
+    EXPECT_EQ(entryCount(dir.path()), targets.size() > 1 ? 1 : 0);  // the probe left nothing
 }
 
 TEST(AtomicFile, ReadOnlyFileIsNotReplaced)
