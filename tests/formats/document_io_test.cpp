@@ -1,6 +1,7 @@
 // Opening a path into the document and the save job by extension.
 #include <cstring>
 
+#include "core/atomic_file.h"
 #include "core/image32.h"
 #include "format_test_util.h"
 #include "formats/byte_sink.h"
@@ -88,6 +89,24 @@ TEST_F(DocumentIo, UnknownExtensionsAndJpegSpellingFailWithoutWriting)
     }
     registerCompositeWriter("jpeg", nullptr);
     registerCompositeWriter("gif", nullptr);
+}
+
+TEST_F(DocumentIo, SaveStatusNamesTheCause)
+{
+    Document doc;
+    fillTestDocument(doc, 30, 20, 2);
+    for (const char* ext : {"lnt", "tnr", "png", "bmp", "jpg"}) {
+        SCOPED_TRACE(ext);
+        const std::string name = std::string("doc.") + ext;
+        EXPECT_EQ(runSaveJob(path("missing/" + name), doc, SaveSettings{}, nullptr),
+                  SaveStatus::CannotCreate);
+        // A disk that fills up halfway.
+        setAtomicWriteFaultForTesting(100);
+        EXPECT_EQ(runSaveJob(path(name), doc, SaveSettings{}, nullptr), SaveStatus::WriteFailed);
+        setAtomicWriteFaultForTesting(-1);
+        EXPECT_FALSE(fileExists(path(name)));
+    }
+    EXPECT_EQ(entriesIn(dir), 0u);
 }
 
 TEST_F(DocumentIo, FailedSaveLeavesTheExistingFile)

@@ -346,6 +346,37 @@ TEST_F(Cli, OptionsDefaultToTheSettingsDefaults)
               3);
 }
 
+TEST_F(Cli, DamagedNativeFileIsUsedAsFarAsItGoesAndTheStatusSaysSo)
+{
+    std::string doc = makeDocument("doc.lnt");
+    std::string good = slurp(doc);
+    std::ofstream(path("cut.lnt"), std::ios::binary) << good.substr(0, good.size() - 10);
+    CliRun info = run({"info", path("cut.lnt")});
+    EXPECT_EQ(info.status, 3);
+    EXPECT_NE(info.out.find("layers: 3"), std::string::npos) << info.out;
+    EXPECT_NE(info.err.find("the file is damaged"), std::string::npos) << info.err;
+    EXPECT_NE(info.err.find("incomplete layers (counted from the top): 0 \"layer 3\""), std::string::npos)
+        << info.err;
+    // A conversion still writes what could be read.
+    EXPECT_EQ(run({"convert", path("cut.lnt"), path("back.lnt")}).status, 3);
+    Document back;
+    ASSERT_TRUE(readLntFile(path("back.lnt"), back));
+    EXPECT_EQ(back.layerCount(), 3);
+}
+
+TEST_F(Cli, SaveFailuresSayWhy)
+{
+    // A canvas too narrow for the thumbnail of the sibling format: no talk of folders.
+    Document wide;
+    ASSERT_TRUE(wide.create(9000, 1, true));
+    ASSERT_TRUE(writeLntFile(path("wide.lnt"), wide, LntWriteOptions{}));
+    CliRun r = run({"convert", path("wide.lnt"), path("wide.tnr")});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.err.find("thumbnail"), std::string::npos) << r.err;
+    EXPECT_EQ(r.err.find("folder"), std::string::npos) << r.err;
+    EXPECT_FALSE(std::filesystem::exists(path("wide.tnr")));
+}
+
 TEST_F(Cli, DamagedFilesOfEveryFormatFailCleanly)
 {
     // Good files of every format convert can open, then cut short and scribbled over: the tool
