@@ -1,7 +1,7 @@
 #!/bin/sh
 # Builds the libFuzzer targets of the file readers with clang (not part of the normal build or the
 # test run). Usage: tests/fuzz/build.sh [output folder]   (default: build-fuzz in the repository)
-# Run one with a fresh corpus seeded from tests/fuzz/seeds/<name>, e.g.:
+# See tests/fuzz/README.md for running them, with lowered or with the real limits. E.g.:
 #   mkdir -p build-fuzz/corpus/png && cp tests/fuzz/seeds/png/* build-fuzz/corpus/png/
 #   build-fuzz/fuzz_png -max_total_time=180 -rss_limit_mb=2048 build-fuzz/corpus/png
 # (psd_fuzz has no seed folder here; the PSD files in tests/formats/data serve as its seeds.)
