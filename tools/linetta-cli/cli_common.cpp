@@ -164,10 +164,10 @@ std::string openFailureText(OpenStatus status)
     }
 }
 
-// "the file is damaged; ..." with the incomplete layers by their place from the top and name.
-std::string damageText(const OpenResult& r, const Document& doc)
+// "the file is damaged ..." with the incomplete layers by their place from the top and name.
+std::string damageText(const OpenResult& r, const Document& doc, const std::string& path)
 {
-    std::string text = "the file is damaged; opened what could be read";
+    std::string text = "the file is damaged, opened what could be read: " + path;
     std::string layers;
     for (int index : r.incompleteLayers) {
         const Layer* layer = doc.layerAt(index);
@@ -187,7 +187,7 @@ bool openDocumentOrReport(const std::string& path, Document& doc, bool& damaged)
     registerFormats();
     OpenResult r = openDocumentFile(path, doc);
     damaged = r.status == OpenStatus::Damaged;
-    if (damaged) reportError("", damageText(r, doc) + ": " + path);
+    if (damaged) reportError("", damageText(r, doc, path));
     if (r.status == OpenStatus::Ok || damaged) return true;
     reportError("", openFailureText(r.status) + ": " + path);
     return false;
