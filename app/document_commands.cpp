@@ -171,8 +171,11 @@ bool saveCommand(DocumentSession& s, bool saveAs, bool* written)
     const std::string path = s.path;
     const Document& doc = *s.doc;
     const SaveSettings settings = saveSettingsFromApp();
-    const bool ok = s.ui->runWithProgress(
-        [&](SaveProgress& progress) { return runSaveJob(path, doc, settings, &progress) == SaveStatus::Ok; });
+    SaveStatus status = SaveStatus::WriteFailed;
+    const bool ok = s.ui->runWithProgress([&](SaveProgress& progress) {
+        status = runSaveJob(path, doc, settings, &progress);
+        return status == SaveStatus::Ok;
+    });
     if (written) *written = ok;
     if (ok) {
         s.ui->updateTitle();
@@ -182,7 +185,11 @@ bool saveCommand(DocumentSession& s, bool saveAs, bool* written)
         // The document is still the file it was (or untitled), as its title says: a later plain
         // save must not go to the name that just failed.
         s.path = previousPath;
-        s.ui->warn(appString(kStrSaveFailed));
+        // A reason the user could not guess is added; the rest speak for themselves.
+        std::string text = appString(kStrSaveFailed);
+        if (status == SaveStatus::ThumbnailTooSmall)
+            text += std::string("\n") + appString(kStrTnrThumbnailImpossible);
+        s.ui->warn(text);
     }
     return true;
 }

@@ -49,6 +49,7 @@ const StringEntry kStrings[] = {
     {kStrFileDamaged, "ﾌｧｲﾙが破損しています。読み込めた部分だけを開きました"},
     {kStrIncompleteLayers, "途中までしか読み込めなかったﾚｲﾔ: %s"},
     {kStrMissingLayers, "読み込めなかったﾚｲﾔ: %d枚"},
+    {kStrTnrThumbnailImpossible, "縦横比が極端なため、TNR形式のｻﾑﾈｲﾙを作れません"},
 };
 }  // namespace
 

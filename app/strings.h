@@ -1,5 +1,5 @@
 #pragma once
-// The program's string table (20000..20209): lists, file-dialog filters, questions and messages.
+// The program's string table (20000..20210): lists, file-dialog filters, questions and messages.
 
 // Numbers of the strings that the program's own code shows.
 enum AppStringId : int {
@@ -15,6 +15,7 @@ enum AppStringId : int {
     kStrFileDamaged = 20207,
     kStrIncompleteLayers = 20208,  // printf format with the list of layer names
     kStrMissingLayers = 20209,     // printf format with the number of layers
+    kStrTnrThumbnailImpossible = 20210,
 };
 
 // Fills the window toolkit's string table with the program's strings.

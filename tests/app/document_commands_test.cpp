@@ -352,6 +352,16 @@ TEST_F(CommandsFixture, PictureTooLargeNamesTheLimit)
     EXPECT_EQ(doc.width, 40);
 }
 
+TEST_F(CommandsFixture, TnrSaveOfAnExtremeCanvasSaysWhy)
+{
+    ASSERT_TRUE(doc.create(9000, 1, true));
+    ui.savePath = (dir / "wide.tnr").string();
+    EXPECT_TRUE(saveCommand(s, true));
+    ASSERT_EQ(ui.warnings.size(), 1u);
+    EXPECT_EQ(ui.warnings[0], "保存に失敗しました\n縦横比が極端なため、TNR形式のｻﾑﾈｲﾙを作れません");
+    EXPECT_FALSE(fs::exists(ui.savePath));
+}
+
 TEST_F(CommandsFixture, DamagedNativeFileOpensWhatItHoldsMarkedModified)
 {
     // The bottom layer inked; the top layer's data cut off by the end of the file.
