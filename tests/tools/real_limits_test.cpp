@@ -35,8 +35,8 @@ constexpr bool kSanitized = false;
 #endif
 
 // Room for a machine shared with other work, and for the sanitizers' slower code and shadow memory.
-constexpr double kTimeSlack = kSanitized ? 10.0 : 1.5;
-constexpr double kMemorySlack = kSanitized ? 2.0 : 1.0;
+constexpr double kTimeSlack = kSanitized ? 5.0 : 1.5;
+constexpr double kMemorySlack = kSanitized ? 1.5 : 1.0;
 
 struct Measured {
     int status = -1;
