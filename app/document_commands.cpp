@@ -128,20 +128,16 @@ bool confirmDiscard(DocumentSession& s)
 bool openFileCommand(DocumentSession& s, const std::string& path, bool messages, bool remember)
 {
     if (!s.doc) return false;
-    OpenResult r = openDocumentFile(path, *s.doc);
+    // The whole file is read and checked into a document of its own; the drawing on the canvas, its
+    // path and its undo steps are given up only for a file that opened.
+    Document incoming;
+    OpenResult r = openDocumentFile(path, incoming);
     const bool opened = r.status == OpenStatus::Ok || r.status == OpenStatus::Damaged;
     if (!opened) {
-        if (r.documentReplaced) {
-            // The document was replaced by a blank one: no undo step may act on it, and the views
-            // must show it. It is no longer the file it was opened from, so it becomes untitled: a
-            // plain save must not write the blank page over that file.
-            s.doc->history.clear();
-            const std::string untitled;
-            s.ui->refreshAllViews(&untitled);
-        }
-        if (messages) s.ui->warn(openMessage(r, *s.doc));
+        if (messages) s.ui->warn(openMessage(r, incoming));
         return false;
     }
+    s.doc->swapPicture(incoming);
     if (remember) {
         appSettings().OpenDir = folderOf(r.path);
         addRecentFile(recentIniPath(s), r.path);

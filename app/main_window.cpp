@@ -2,6 +2,8 @@
 
 #include <filesystem>
 
+#include "app/animation_output_dialogs.h"
+#include "app/animation_test_dialog.h"
 #include "app/app_core.h"
 #include "app/command_ids.h"
 #include "app/document_commands.h"
@@ -18,9 +20,13 @@
 #include "platform/system.h"
 #include "platform/window.h"
 #include "settings/app_settings.h"
+#include "settings/data_folder.h"
 #include "settings/recent_files.h"
+#include "settings/text_utils.h"
 
 namespace {
+
+constexpr char kHelpFileName[] = "help.html";
 const char* const kMainClass = "Main";
 
 bool keyDown(unsigned vk)
@@ -44,24 +50,6 @@ std::string findReadme(const std::string& programDir)
     return std::string();
 }
 
-// The rectangle that full screen covers. With one monitor the virtual screen is that monitor's
-// whole rectangle. With several, the window layer offers no monitor rectangle, only the work area
-// of the monitor under a point: that of the window's centre keeps the window on its own monitor
-// instead of stretching it over all of them.
-WinRect fullScreenRect(const WinRect& window)
-{
-    int mw = 0, mh = 0;
-    getLargestMonitorSize(&mw, &mh);
-    WinRect virtualScreen;
-    if (!getVirtualScreen(&virtualScreen)) return WinRect{0, 0, mw, mh};
-    if (mw <= 0 || mh <= 0 || (virtualScreen.width() <= mw && virtualScreen.height() <= mh))
-        return virtualScreen;
-    WinRect work;
-    const Point centre{window.left + window.width() / 2, window.top + window.height() / 2};
-    if (getWorkAreaAt(centre, &work) && work.width() > 0 && work.height() > 0) return work;
-    return virtualScreen;
-}
-
 }  // namespace
 
 MainWindow& mainWindow()
@@ -73,15 +61,12 @@ MainWindow& mainWindow()
 bool commandAvailable(int id)
 {
     switch (id) {
-        case cmdAnimatedGif:
-        case cmdSequentialOutput:
         case cmdControlWindow:
         case cmdLayerWindow:
         case cmdPreviewWindow:
         case cmdImageViewWindow:
         case cmdInfoWindow:
         case cmdSizeListWindow:
-        case cmdAnimationTest:
         case cmdHideAll:
         case cmdEnvironment:
         case cmdKeySettings:
@@ -165,6 +150,16 @@ bool MainWindow::executeCommand(int id)
         case cmdSaveAlphaPng:
             saveAlphaPngCommand(s);
             return true;
+        case cmdAnimatedGif:
+            animatedGifCommand(hwnd, appDocument(), a, s.path);
+            return true;
+        case cmdSequentialOutput:
+            sequenceOutputCommand(hwnd, appDocument(), a);
+            return true;
+        case cmdAnimationTest:
+            runAnimationTest(hwnd, appDocument(), a);
+            setForegroundWindow(hwnd);
+            return true;
         case cmdUndo:
         case cmdRedo:
             commandUndo(id == cmdRedo);
@@ -236,13 +231,12 @@ bool MainWindow::executeCommand(int id)
             toggleFullScreen();
             return true;
         case cmdHelp: {
-            const std::string help = appProgramDir().empty() ? "help.html" : appProgramDir() + "/help.html";
-            std::error_code ec;
-            if (std::filesystem::exists(help, ec)) shellOpen(help.c_str());
+            const std::string help = shippedFile(programFolderPath(), kHelpFileName);
+            if (!help.empty()) shellOpen(help.c_str());
             return true;
         }
         case cmdHomePage: {
-            const std::string readme = findReadme(appProgramDir());
+            const std::string readme = findReadme(appState().programDir);
             if (!readme.empty()) shellOpen(readme.c_str());
             return true;
         }
@@ -263,17 +257,8 @@ bool MainWindow::executeCommand(int id)
 void MainWindow::toggleFullScreen()
 {
     AppSettings& a = appSettings();
-    if (!(a.ViewFlag & kViewFullScreen)) {
-        a.ViewFlag |= kViewFullScreen;
-        getWindowRect(hwnd, &savedRect_);
-        const WinRect screen = fullScreenRect(savedRect_);
-        moveWindow(hwnd, screen.left, screen.top, screen.width(), screen.height(), true);
-        setTopmost(hwnd, true);
-    } else {
-        a.ViewFlag &= static_cast<uint16_t>(~kViewFullScreen);
-        setTopmost(hwnd, false);
-        moveWindow(hwnd, savedRect_.left, savedRect_.top, savedRect_.width(), savedRect_.height(), true);
-    }
+    a.ViewFlag ^= kViewFullScreen;
+    setFullScreen(hwnd, (a.ViewFlag & kViewFullScreen) != 0);
 }
 
 void MainWindow::rebuildRecentMenu(MenuHandle menu)
@@ -365,7 +350,8 @@ void MainWindow::handleKey(unsigned vk)
     const bool manual = (appSettings().OptFlag & kOptManualBrushSave) != 0;
     const bool brushTool = in.tool == toolPen || in.tool == toolEraser;
     if (command < 0) {
-        if (brushTool && selectBrushByKey(brushSlots(), brushList(), static_cast<uint8_t>(vk), enter, manual))
+        if (brushTool && selectBrushByKey(appState().brushes.slots, appState().brushes.list,
+                                          static_cast<uint8_t>(vk), enter, manual))
             if (shellHooks().controlWindow) shellHooks().controlWindow();
         return;
     }
@@ -389,8 +375,8 @@ void MainWindow::handleKey(unsigned vk)
             appView().resetRotation();
             break;
         case KeyActionKind::brushStep:
-            if (brushTool &&
-                stepBrush(brushSlots(), brushList(), static_cast<BrushStep>(a.value), enter, manual))
+            if (brushTool && stepBrush(appState().brushes.slots, appState().brushes.list,
+                                       static_cast<BrushStep>(a.value), enter, manual))
                 if (shellHooks().controlWindow) shellHooks().controlWindow();
             break;
         case KeyActionKind::layerAbove:

@@ -6,6 +6,7 @@
 #include <filesystem>
 
 #include "app/app_core.h"
+#include "app/app_icon.h"
 #include "app/document_commands.h"
 #include "app/main_window.h"
 #include "app/shell_ui.h"
@@ -14,6 +15,7 @@
 #include "platform/system.h"
 #include "platform/window.h"
 #include "settings/app_settings.h"
+#include "settings/data_folder.h"
 #include "settings/text_utils.h"
 
 namespace {
@@ -77,7 +79,8 @@ bool initialiseApplication(const std::string& commandLine, const StartupOptions&
     const std::string startDir = std::filesystem::current_path(ec).string();
     std::string dir = options.programDir.empty() ? programFolderPath() : options.programDir;
     if (!dir.empty() && ::chdir(dir.c_str()) != 0) dir.clear();
-    if (!appLoadData(dir)) return false;
+    // Settings and data files stay beside the program while it may write there.
+    if (!appLoadData(dataFolderFor(dir))) return false;
 
     DocumentSession& session = documentSession();
     session.ui = &shellUi();
@@ -95,17 +98,21 @@ bool initialiseApplication(const std::string& commandLine, const StartupOptions&
         }
     };
 
+    setApplicationIcon(kAppIconImages, kAppIconImageCount);
     if (!main.create()) return false;
     CanvasWindow& canvas = main.canvas;
-    canvas.view = &appView();
-    canvas.input = &appInput();
-    canvas.tablet = &appTablet();
-    canvas.backBuffer = [](int32_t& w, int32_t& h) { return appBackBuffer(w, h); };
+    AppState& app = appState();
     canvas.placementDone = [] { return gPlacementDone; };
-    if (!canvas.create(main.hwnd, canvasServices(), dir)) return false;
+    CanvasWindowParts parts;
+    parts.view = &app.view;
+    parts.input = &app.input;
+    parts.tablet = &app.tablet;
+    parts.renderer = &app.renderer;
+    parts.settings = &app.settings;
+    if (!canvas.create(main.hwnd, parts, dir)) return false;
+    app.window = &canvas;
 
-    // The clock of the auto-save starts now that the window services give the time.
-    appInput().resetAutoSaveClock();
+    app.input.resetAutoSaveClock(getTickCount());
     canvas.openTablet();
 
     int mw = 0, mh = 0;
@@ -117,7 +124,7 @@ bool initialiseApplication(const std::string& commandLine, const StartupOptions&
 
     commandLineOpen(session, commandLine, ec ? std::string() : startDir);
 
-    const int show = placeMainWindow(appPlacement());
+    const int show = placeMainWindow(appState().placement);
     gPlacementDone = true;
     main.updateTitle();
     WinRect client;
@@ -134,14 +141,14 @@ void shutDownOnDestroy()
 {
     if (gShutDown) return;
     gShutDown = true;
-    const std::string& dir = appProgramDir();
+    const std::string& dir = appState().programDir;
     if (!dir.empty() && ::chdir(dir.c_str()) != 0) {
         // The files are named with the folder, so a failed change of folder does not matter.
     }
     MainWindow& main = mainWindow();
     // Leave full screen first so that the window's own rectangle is the one remembered.
     if (main.hwnd && (appSettings().ViewFlag & kViewFullScreen)) main.executeCommand(40128);
-    WindowPlacementRecord& p = appPlacement();
+    WindowPlacementRecord& p = appState().placement;
     WinRect r;
     if (main.hwnd && getNormalRect(main.hwnd, &r)) {
         p.MainWinLeft = r.left;

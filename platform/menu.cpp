@@ -281,6 +281,11 @@ void rebuild(NativeMenu* m)
                 QAction* a = w->menuBar->addAction(itemText(it.text));
                 a->setData(it.id);
                 a->setEnabled(!(it.flags & (MF_GRAYED | MF_DISABLED)));
+                // A command directly on the bar (no pop-up) reports itself like a pop-up's item.
+                const int id = it.id;
+                QObject::connect(a, &QAction::triggered, a, [w, id]() {
+                    if (::isWindow(w)) postMessage(w, WM_COMMAND, makeWParam(id, 0), 0);
+                });
             }
         }
         return;
@@ -650,15 +655,17 @@ int trackPopupMenu(MenuHandle menu, uint32_t flags, int x, int y, WindowHandle o
     else if (flags & TPM_CENTERALIGN)
         px -= hint.width() / 2;
     if (flags & TPM_BOTTOMALIGN) py -= hint.height();
-    ++platformState().modalDepth;
-    NativeWindow* wrapper = wrapCommonDialog(menu->qmenu, menu->owner);
-    announceModal(ModalMenu, wrapper);
-    QAction* a = menu->qmenu->exec(QPoint(px, py));
-    releaseCommonDialog(wrapper);
-    QObject::disconnect(conn);
-    if (!a) a = chosen ? chosen : g_forced;
-    g_forced = nullptr;
-    --platformState().modalDepth;
+    QAction* a = nullptr;
+    {
+        const ModalRun run;
+        NativeWindow* wrapper = wrapCommonDialog(menu->qmenu, menu->owner);
+        announceModal(ModalMenu, wrapper);
+        a = menu->qmenu->exec(QPoint(px, py));
+        releaseCommonDialog(wrapper);
+        QObject::disconnect(conn);
+        if (!a) a = chosen ? chosen : g_forced;
+        g_forced = nullptr;
+    }
     --g_tracking;
     closed();
     if (!a || a->menu()) return 0;
@@ -736,4 +743,17 @@ bool chooseMenuCommand(WindowHandle runningMenu, int command)
     bool found = chooseIn(q, command);
     q->close();
     return found;
+}
+
+bool clickMenuBarCommand(WindowHandle window, int command)
+{
+    if (!::isWindow(window) || !window->menuBar) return false;
+    for (QAction* a : window->menuBar->actions()) {
+        bool ok = false;
+        if (!a->menu() && a->isEnabled() && a->data().toInt(&ok) == command && ok) {
+            a->trigger();
+            return true;
+        }
+    }
+    return false;
 }
