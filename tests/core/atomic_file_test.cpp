@@ -204,9 +204,10 @@ TEST(AtomicFile, NamedTemporariesOfDeadProcessesGoBeforeTheNextSave)
         writeBytes(dir.file(name), "keep");
     ASSERT_TRUE(writeFileAtomically(path, "new", 3));
     EXPECT_EQ(readBytes(path), "new");
-    EXPECT_EQ(namesIn(dir.path()), (std::vector<std::string>{".doc.lnt.tmp1234", running,
-                                                             ".doc.lnt.tmpx-0123456789ab",
-                                                             ".other.tmp1-0123456789ab", "doc.lnt"}));
+    std::vector<std::string> kept = {running, ".doc.lnt.tmpx-0123456789ab", ".doc.lnt.tmp1234",
+                                     ".other.tmp1-0123456789ab", "doc.lnt"};
+    std::sort(kept.begin(), kept.end());
+    EXPECT_EQ(namesIn(dir.path()), kept);
 }
 
 TEST(AtomicFile, FolderThatCannotBeWrittenIsRefusedUpFront)
