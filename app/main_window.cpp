@@ -7,10 +7,12 @@
 #include "app/app_core.h"
 #include "app/command_ids.h"
 #include "app/document_commands.h"
+#include "app/info_window_setup.h"
 #include "app/image_dialogs.h"
 #include "app/key_dispatch.h"
 #include "app/menu_resources.h"
 #include "app/resources.h"
+#include "app/settings_commands.h"
 #include "app/shell_rules.h"
 #include "app/startup.h"
 #include "paint/brush_entry.h"
@@ -65,14 +67,8 @@ bool commandAvailable(int id)
         case cmdLayerWindow:
         case cmdPreviewWindow:
         case cmdImageViewWindow:
-        case cmdInfoWindow:
         case cmdSizeListWindow:
         case cmdHideAll:
-        case cmdEnvironment:
-        case cmdKeySettings:
-        case cmdLineSettings:
-        case cmdBrushList:
-        case cmdBrushShapes:
             return false;
         default:
             return true;
@@ -131,6 +127,9 @@ bool MainWindow::executeCommand(int id)
     switch (id) {
         case cmdNew:
             newImageCommand(s);
+            return true;
+        case cmdInfoWindow:
+            toggleInfoWindow();
             return true;
         case cmdOpen:
             openCommand(s);
@@ -248,6 +247,21 @@ bool MainWindow::executeCommand(int id)
                 recomposeAndRedrawAll();
                 if (shellHooks().layerWindow) shellHooks().layerWindow();
             }
+            return true;
+        case cmdEnvironment:
+            runEnvironmentCommand(appState(), hwnd);
+            return true;
+        case cmdKeySettings:
+            runKeySettingsCommand(appState(), hwnd);
+            return true;
+        case cmdLineSettings:
+            runLineTaperCommand(appState(), hwnd);
+            return true;
+        case cmdBrushList:
+            runBrushListCommand(appState(), hwnd, -1);
+            return true;
+        case cmdBrushShapes:
+            runBrushShapesCommand(appState(), hwnd);
             return true;
         default:
             return false;
@@ -387,8 +401,7 @@ void MainWindow::handleKey(unsigned vk)
             in.selectTool(in.tool == toolPen ? toolEraser : toolPen, true);
             break;
         case KeyActionKind::drawType:
-            // The free line and the fill are part of this build; the shape and curve types are not.
-            if (a.value == drawFree || a.value == drawFill) in.drawType = a.value;
+            if (a.value >= 0 && a.value < drawTypeCount) in.drawType = a.value;
             break;
         case KeyActionKind::opacityUp:
         case KeyActionKind::opacityDown:

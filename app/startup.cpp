@@ -8,6 +8,7 @@
 #include "app/app_core.h"
 #include "app/app_icon.h"
 #include "app/document_commands.h"
+#include "app/info_window_setup.h"
 #include "app/main_window.h"
 #include "app/shell_ui.h"
 #include "core/cpu_check.h"
@@ -21,6 +22,7 @@
 namespace {
 bool gPlacementDone = false;
 bool gShutDown = false;
+}  // namespace
 
 void keepOnScreen(WindowHandle w)
 {
@@ -37,6 +39,8 @@ void keepOnScreen(WindowHandle w)
     if (y > v.bottom - hh && v.bottom - hh > v.top) y = v.bottom - hh;
     if (x != r.left || y != r.top) moveWindow(w, x, y, ww, hh, true);
 }
+
+namespace {
 
 int placeMainWindow(const WindowPlacementRecord& p)
 {
@@ -111,6 +115,7 @@ bool initialiseApplication(const std::string& commandLine, const StartupOptions&
     parts.settings = &app.settings;
     if (!canvas.create(main.hwnd, parts, dir)) return false;
     app.window = &canvas;
+    if (!createInfoWindow(main.hwnd, app)) return false;
 
     app.input.resetAutoSaveClock(getTickCount());
     canvas.openTablet();
@@ -125,6 +130,8 @@ bool initialiseApplication(const std::string& commandLine, const StartupOptions&
     commandLineOpen(session, commandLine, ec ? std::string() : startDir);
 
     const int show = placeMainWindow(appState().placement);
+    WinRect mainRect;
+    if (getWindowRect(main.hwnd, &mainRect)) placeInfoWindow(appState().placement, mainRect);
     gPlacementDone = true;
     main.updateTitle();
     WinRect client;
@@ -133,6 +140,7 @@ bool initialiseApplication(const std::string& commandLine, const StartupOptions&
     refreshAllViewsCore(nullptr);
     showWindow(main.hwnd, show);
     updateWindow(main.hwnd);
+    if (appSettings().ViewFlag & kViewInfoWindow) showWindow(infoWindow().hwnd, SW_SHOWNOACTIVATE);
     setForegroundWindow(main.hwnd);
     return true;
 }
@@ -157,6 +165,7 @@ void shutDownOnDestroy()
         p.MainWinBottom = r.bottom;
         p.MainShowCmd = isZoomed(main.hwnd) ? 3 : isIconic(main.hwnd) ? 2 : 1;
     }
+    rememberInfoWindowPlacement(p);
     appSaveData();
     main.canvas.closeTablet();
     releaseDocumentLayers();

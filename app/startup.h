@@ -2,6 +2,8 @@
 // The program's spine: start-up, the message loop and the exit sequence.
 #include <string>
 
+#include "platform/win_types.h"
+
 struct StartupOptions {
     // The program's folder; empty: the folder of the executable.
     std::string programDir;
@@ -16,3 +18,6 @@ bool initialiseApplication(const std::string& commandLine, const StartupOptions&
 void shutDownOnDestroy();
 // The window placement has finished (size handlers act from then on).
 bool placementDone();
+// The on-screen rule: pulls a window's restored rectangle back inside the virtual screen (not for
+// maximised or minimised windows).
+void keepOnScreen(WindowHandle window);
