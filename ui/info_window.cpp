@@ -6,6 +6,7 @@
 #include "core/document.h"
 #include "platform/controls.h"
 #include "platform/dialog.h"
+#include "platform/surface.h"
 #include "platform/window.h"
 #include "toolkit/dialog_helpers.h"
 
@@ -29,10 +30,19 @@ const DialogControl kControls[] = {
     {"COMBOBOX", "", infoRulerList, 28, 48, 80, 90, CBS_DROPDOWNLIST | WS_VSCROLL | WS_TABSTOP, 0, false},
 };
 
-// The window layer's default GUI font stands in for the classic face, as in the other dialogs.
-const DialogTemplate kTemplate{
-    infoTemplate,  "ｲﾝﾌｫﾒｰｼｮﾝ", 0,       0, 153,       68,
-    kPaletteStyle, 0,           nullptr, 8, kControls, int(sizeof kControls / sizeof kControls[0])};
+constexpr int kInfoFontPoints = 8;
+const DialogTemplate kTemplate{infoTemplate,
+                               "ｲﾝﾌｫﾒｰｼｮﾝ",
+                               0,
+                               0,
+                               153,
+                               68,
+                               kPaletteStyle,
+                               0,
+                               kUiFontFace,
+                               kInfoFontPoints,
+                               kControls,
+                               int(sizeof kControls / sizeof kControls[0])};
 
 void fillRulerList(ComboBox& list)
 {

@@ -8,6 +8,7 @@
 #include "platform/controls.h"
 #include "platform/dialog.h"
 #include "platform/font_mapping.h"
+#include "platform/surface.h"
 #include "platform/system.h"
 #include "platform/window.h"
 #include "settings/app_settings.h"
@@ -94,14 +95,15 @@ void setNumber(WindowHandle dlg, const NumberField& f, int value)
 void registerTextDialogTemplate()
 {
     static const DialogTemplate tmpl = [] {
+        constexpr int kTextDialogFontPoints = 9;
         DialogTemplate t;
         t.number = kTextDialogTemplate;
         t.caption = "テキスト";
         t.cx = 195;
         t.cy = 125;
         t.style = DS_SETFONT | WS_POPUP | WS_CAPTION | WS_SYSMENU;
-        t.fontFace = nullptr;  // the default GUI font, as the other dialogs
-        t.fontPoints = 9;
+        t.fontFace = kUiFontFace;
+        t.fontPoints = kTextDialogFontPoints;
         t.controls = kControls;
         t.controlCount = int(sizeof kControls / sizeof kControls[0]);
         return t;
