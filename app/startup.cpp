@@ -15,26 +15,11 @@
 #include "platform/window.h"
 #include "settings/app_settings.h"
 #include "settings/text_utils.h"
+#include "toolkit/screen_placement.h"
 
 namespace {
 bool gPlacementDone = false;
 bool gShutDown = false;
-
-void keepOnScreen(WindowHandle w)
-{
-    if (isIconic(w) || isZoomed(w)) return;
-    WinRect v;
-    if (!getVirtualScreen(&v)) return;
-    WinRect r;
-    if (!getWindowRect(w, &r)) return;
-    int x = r.left, y = r.top;
-    const int ww = r.width(), hh = r.height();
-    if (x < v.left) x = v.left;
-    if (y < v.top) y = v.top;
-    if (x > v.right - ww && v.right - ww > v.left) x = v.right - ww;
-    if (y > v.bottom - hh && v.bottom - hh > v.top) y = v.bottom - hh;
-    if (x != r.left || y != r.top) moveWindow(w, x, y, ww, hh, true);
-}
 
 int placeMainWindow(const WindowPlacementRecord& p)
 {

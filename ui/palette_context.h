@@ -1,0 +1,58 @@
+#pragma once
+// What the palette windows read and edit, and the few things they ask of the program shell. Both are
+// handed to each window when it is created; the windows reach nothing else.
+#include <string>
+
+#include "platform/win_types.h"
+
+class Document;
+class CanvasInput;
+class CanvasView;
+class SizeList;
+struct AppSettings;
+struct BrushList;
+struct BrushSlots;
+struct TipSet;
+
+struct PaletteModel {
+    Document& document;
+    BrushList& brushes;
+    BrushSlots& slots;
+    TipSet& tips;
+    SizeList& sizes;
+    AppSettings& settings;
+    CanvasInput& input;
+    CanvasView& view;
+};
+
+// The main window's commands that the palettes send (its command vocabulary).
+enum PaletteShellCommand : int {
+    shellCmdUndo = 40050,
+    shellCmdRedo = 40051,
+    shellCmdClearLayer = 40053,
+    shellCmdControlWindow = 40100,
+    shellCmdLayerWindow = 40101,
+    shellCmdAnimEditMode = 40123,
+    shellCmdMirror = 40125,
+    shellCmdSizeListWindow = 40127,
+};
+
+// The shell side of the palettes: main-window commands, the canvas refresh after a change of the
+// layer stack, and the state that belongs to other windows.
+class PaletteShell {
+public:
+    virtual ~PaletteShell() = default;
+    virtual WindowHandle mainWindow() = 0;
+    // Runs a main-window command (window toggles, undo, zoom...).
+    virtual void runCommand(int id) = 0;
+    // Full recomposite and redraw of the canvas (and the preview).
+    virtual void recompose() = 0;
+    // A floating selection of the area tools exists: the layer commands are refused meanwhile.
+    virtual bool selectionFloating() = 0;
+    // Gives the keyboard back to the canvas after a click in a palette.
+    virtual void focusCanvas() = 0;
+    // The brush list dialog on an entry (double click in the brush list).
+    virtual void openBrushListDialog(int index) = 0;
+    // The current document's path, empty for a new document.
+    virtual std::string documentPath() = 0;
+};
