@@ -104,6 +104,9 @@ struct AppCoreState {
             if (hooks.controlWindow) hooks.controlWindow();
         };
         env.onSelectLayerNeighbour = [](bool down) { commandSelectLayer(down); };
+        env.onToolChanged = [this](int32_t tool) {
+            if (hooks.toolButton) hooks.toolButton(tool);
+        };
         env.onAutoSave = [this] {
             if (hooks.waitCursor) hooks.waitCursor(true);
             writeAutoSave(programDir, document);

@@ -20,6 +20,7 @@ struct ShellHooks {
     std::function<void()> layerWindow;
     std::function<void()> preview;
     std::function<void()> controlWindow;
+    std::function<void(int tool)> toolButton;
     std::function<void()> infoWindow;
     std::function<void()> updateTitle;
     std::function<void(bool on)> waitCursor;

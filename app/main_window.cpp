@@ -8,6 +8,7 @@
 #include "app/image_dialogs.h"
 #include "app/key_dispatch.h"
 #include "app/menu_resources.h"
+#include "app/palettes.h"
 #include "app/resources.h"
 #include "app/shell_rules.h"
 #include "app/startup.h"
@@ -19,6 +20,7 @@
 #include "platform/window.h"
 #include "settings/app_settings.h"
 #include "settings/recent_files.h"
+#include "ui/layer_window.h"
 
 namespace {
 const char* const kMainClass = "Main";
@@ -75,12 +77,9 @@ bool commandAvailable(int id)
     switch (id) {
         case cmdAnimatedGif:
         case cmdSequentialOutput:
-        case cmdControlWindow:
-        case cmdLayerWindow:
         case cmdPreviewWindow:
         case cmdImageViewWindow:
         case cmdInfoWindow:
-        case cmdSizeListWindow:
         case cmdAnimationTest:
         case cmdHideAll:
         case cmdEnvironment:
@@ -142,6 +141,11 @@ bool MainWindow::executeCommand(int id)
         return true;
     }
     if (!commandAvailable(id)) return false;
+    if (togglePaletteWindow(id)) return true;
+    if (id >= cmdLayerNew && id <= cmdLayerMergeDown) {
+        layerWindow().runCommand(id);
+        return true;
+    }
     AppSettings& a = appSettings();
     switch (id) {
         case cmdNew:
@@ -224,6 +228,7 @@ bool MainWindow::executeCommand(int id)
             return true;
         case cmdAnimEditMode:
             commandToggleAnimEdit();
+            if (shellHooks().controlWindow) shellHooks().controlWindow();
             return true;
         case cmdMirror:
             a.ViewFlag ^= kViewMirror;

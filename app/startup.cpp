@@ -8,6 +8,7 @@
 #include "app/app_core.h"
 #include "app/document_commands.h"
 #include "app/main_window.h"
+#include "app/palettes.h"
 #include "app/shell_ui.h"
 #include "core/cpu_check.h"
 #include "platform/common_dialogs.h"
@@ -16,6 +17,9 @@
 #include "settings/app_settings.h"
 #include "settings/text_utils.h"
 #include "toolkit/screen_placement.h"
+#include "ui/control_window.h"
+#include "ui/layer_window.h"
+#include "ui/size_list_window.h"
 
 namespace {
 bool gPlacementDone = false;
@@ -88,6 +92,9 @@ bool initialiseApplication(const std::string& commandLine, const StartupOptions&
     canvas.backBuffer = [](int32_t& w, int32_t& h) { return appBackBuffer(w, h); };
     canvas.placementDone = [] { return gPlacementDone; };
     if (!canvas.create(main.hwnd, canvasServices(), dir)) return false;
+    if (!createControlWindow()) return false;
+    if (!createLayerWindow()) return false;
+    if (!createSizeListWindow()) return false;
 
     // The clock of the auto-save starts now that the window services give the time.
     appInput().resetAutoSaveClock();
@@ -102,15 +109,24 @@ bool initialiseApplication(const std::string& commandLine, const StartupOptions&
 
     commandLineOpen(session, commandLine, ec ? std::string() : startDir);
 
-    const int show = placeMainWindow(appPlacement());
+    const WindowPlacementRecord& placement = appPlacement();
+    const int show = placeMainWindow(placement);
+    WinRect mainRect;
+    getWindowRect(main.hwnd, &mainRect);
+    placeControlWindow(controlWindow(), placement, mainRect);
+    placeLayerWindow(layerWindow(), placement, mainRect);
+    placeSizeListWindow(sizeListWindow(), placement, mainRect);
     gPlacementDone = true;
     main.updateTitle();
     WinRect client;
     getClientRect(main.hwnd, &client);
     moveWindow(canvas.hwnd, 0, 0, client.width(), client.height(), false);
     refreshAllViewsCore(nullptr);
+    layerWindow().rebuild();
+    sizeListWindow().rebuild();
     showWindow(main.hwnd, show);
     updateWindow(main.hwnd);
+    showPaletteWindows();
     setForegroundWindow(main.hwnd);
     return true;
 }
@@ -135,6 +151,7 @@ void shutDownOnDestroy()
         p.MainWinBottom = r.bottom;
         p.MainShowCmd = isZoomed(main.hwnd) ? 3 : isIconic(main.hwnd) ? 2 : 1;
     }
+    storePalettePlacements(p);
     appSaveData();
     main.canvas.closeTablet();
     releaseDocumentLayers();

@@ -153,7 +153,8 @@ bool CanvasDocumentOps::startOperation(ToolOperation, InteractionState&)
 
 bool CanvasDocumentOps::toolAvailable(int32_t tool)
 {
-    return tool == toolPen || tool == toolEraser || tool == toolCanvasRotation || tool == toolDotLine;
+    // Every tool can be chosen; the presses of those whose operations are not built yet draw nothing.
+    return tool >= 0 && tool < toolCount;
 }
 
 void CanvasDocumentOps::autoSave()

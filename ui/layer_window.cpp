@@ -473,7 +473,8 @@ bool LayerWindow::create(WindowHandle owner)
     WinRect lw, lc;
     getWindowRect(list.hwnd, &lw);
     getClientRect(list.hwnd, &lc);
-    frameWidth_ = kLayerRowWidth + (lw.width() - lc.width());
+    // The toolbar's nine buttons are wider than the rows here: the window takes the wider of the two.
+    frameWidth_ = std::max(kLayerRowWidth + (lw.width() - lc.width()), toolbar.overallSize().x);
     setClientSize(hwnd, frameWidth_, kDefaultHeight - toolbarHeight_);
     WinRect c;
     getClientRect(hwnd, &c);

@@ -51,6 +51,8 @@ public:
     virtual bool selectionFloating() = 0;
     // Gives the keyboard back to the canvas after a click in a palette.
     virtual void focusCanvas() = 0;
+    // The working brush changed outside the control window (size list picks): its controls follow.
+    virtual void brushChanged() = 0;
     // The brush list dialog on an entry (double click in the brush list).
     virtual void openBrushListDialog(int index) = 0;
     // The current document's path, empty for a new document.

@@ -132,7 +132,8 @@ TEST(Startup, OpensTheCommandLineDrawsUndoesAndWritesEverythingAtExit)
 
     // Commands whose windows come later are greyed; the others are not.
     EXPECT_TRUE(getMenuState(main.menuBar, 40200, MF_BYCOMMAND) & MF_GRAYED);
-    EXPECT_TRUE(getMenuState(main.menuBar, 40100, MF_BYCOMMAND) & MF_GRAYED);
+    EXPECT_TRUE(getMenuState(main.menuBar, 40102, MF_BYCOMMAND) & MF_GRAYED);
+    EXPECT_FALSE(getMenuState(main.menuBar, 40100, MF_BYCOMMAND) & MF_GRAYED);
     EXPECT_FALSE(getMenuState(main.menuBar, 40003, MF_BYCOMMAND) & MF_GRAYED);
     EXPECT_FALSE(getMenuState(main.menuBar, 40120, MF_BYCOMMAND) & MF_GRAYED);
     // Ctrl+G toggles the grid through the accelerator table.
