@@ -4,6 +4,7 @@
 #include "app/command_ids.h"
 #include "app/document_commands.h"
 #include "app/main_window.h"
+#include "app/startup.h"
 #include "core/document.h"
 #include "paint/brush_entry.h"
 #include "paint/brush_shape.h"
@@ -56,6 +57,7 @@ public:
     // The brush list dialog comes with the brush management dialogs.
     void openBrushListDialog(int) override {}
     std::string documentPath() override { return documentSession().path; }
+    bool placementDone() override { return ::placementDone(); }
 };
 
 AppPaletteShell& paletteShell()

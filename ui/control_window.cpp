@@ -375,6 +375,7 @@ void ControlWindow::setExpanded(bool on)
         model.settings.ViewFlag = static_cast<uint16_t>(model.settings.ViewFlag & ~kViewControlExpanded);
     WinRect r;
     getWindowRect(hwnd, &r);
+    if (!on && r.height() > compactHeight_) fullHeight_ = r.height();
     moveWindow(hwnd, r.left, r.top, r.width(), on ? fullHeight_ : compactHeight_, true);
 }
 

@@ -193,7 +193,7 @@ int LayerListView::onPaint()
 
 int LayerListView::onSize(unsigned type, int, int)
 {
-    if (type == SIZE_MINIMIZED) return 1;
+    if (type == SIZE_MINIMIZED || !owner_.shell.placementDone()) return 1;
     rebuild();
     return 1;
 }

@@ -55,6 +55,8 @@ public:
     virtual void brushChanged() = 0;
     // The brush list dialog on an entry (double click in the brush list).
     virtual void openBrushListDialog(int index) = 0;
+    // Window placement at start-up has finished: size changes redraw from then on.
+    virtual bool placementDone() = 0;
     // The current document's path, empty for a new document.
     virtual std::string documentPath() = 0;
 };

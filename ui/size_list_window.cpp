@@ -106,7 +106,7 @@ int SizeListWindow::onPaint()
 
 int SizeListWindow::onSize(unsigned type, int, int)
 {
-    if (type != SIZE_MINIMIZED) rebuild();
+    if (type != SIZE_MINIMIZED && shell.placementDone()) rebuild();
     return 1;
 }
 

@@ -33,6 +33,7 @@ struct RecordingShell : PaletteShell {
     void brushChanged() override { ++brushChanges; }
     void openBrushListDialog(int) override {}
     std::string documentPath() override { return path; }
+    bool placementDone() override { return true; }
 };
 
 // Answers modal windows: counts message boxes, runs a filler on dialogs and presses a button.
