@@ -46,12 +46,13 @@ public:
         if (shellHooks().preview) shellHooks().preview();
     }
     bool selectionFloating() override { return floatingSelectionExists(); }
-    void focusCanvas() override
+    void releaseKeyboard(WindowHandle palette) override
     {
-        MainWindow& m = ::mainWindow();
-        if (!m.hwnd) return;
-        setForegroundWindow(m.hwnd);
-        if (m.canvas.hwnd) setFocus(m.canvas.hwnd);
+        if (palette && getFocus() != palette) setFocus(palette);
+    }
+    void forwardKey(unsigned message, unsigned vk, LParam keyData) override
+    {
+        if (::mainWindow().hwnd) sendMessage(::mainWindow().hwnd, message, vk, keyData);
     }
     void brushChanged() override;
     // The brush list dialog comes with the brush management dialogs.

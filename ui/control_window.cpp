@@ -427,7 +427,7 @@ void ControlWindow::commandBarButton(int id)
 
 void ControlWindow::afterClick()
 {
-    shell.focusCanvas();
+    shell.releaseKeyboard(hwnd);
 }
 
 int ControlWindow::onCommand(int id, int code, WindowHandle)
@@ -485,6 +485,18 @@ int ControlWindow::onDrawItem(DrawItemStruct* item)
         const int y = expanded() ? cy - 1 + i : cy + 1 - i;
         surfaceLine(item->surface, cx - i, y, cx + i + 1, y, getSysColour(COLOR_BTNTEXT));
     }
+    return 1;
+}
+
+int ControlWindow::onKeyDown(unsigned vk, LParam keyData)
+{
+    shell.forwardKey(WM_KEYDOWN, vk, keyData);
+    return 1;
+}
+
+int ControlWindow::onKeyUp(unsigned vk, LParam keyData)
+{
+    shell.forwardKey(WM_KEYUP, vk, keyData);
     return 1;
 }
 

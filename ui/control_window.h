@@ -73,6 +73,9 @@ public:
     int onHScroll(unsigned code, unsigned position, WindowHandle scrollBar) override;
     int onDrawItem(DrawItemStruct* item) override;
     int onClose() override;
+    // Keys go on to the main window (tool keys, key-plus-drag).
+    int onKeyDown(unsigned vk, LParam keyData) override;
+    int onKeyUp(unsigned vk, LParam keyData) override;
 
 private:
     int fullHeight_ = 0, compactHeight_ = 0;

@@ -42,7 +42,8 @@ bool registerClasses()
 {
     static bool done = false;
     if (!done)
-        done = registerWindowClass(kLayerWindowClass, nullptr, nullptr, nullptr, -1, nullptr, 0) &&
+        done = registerWindowClass(kLayerWindowClass, nullptr, nullptr, nullptr,
+                                   static_cast<int32_t>(getSysColour(COLOR_BTNFACE)), nullptr, 0) &&
                registerWindowClass(kLayerListClass, nullptr, nullptr, nullptr, -1, nullptr, CS_DBLCLKS);
     return done;
 }
@@ -358,7 +359,7 @@ int LayerListView::onLButtonUp(unsigned, int, int)
     } else if (was == Drag::opacity) {
         owner_.shell.recompose();
     }
-    if (was != Drag::none) owner_.shell.focusCanvas();
+    if (was != Drag::none) owner_.shell.releaseKeyboard(owner_.hwnd);
     return 1;
 }
 
@@ -420,7 +421,7 @@ void LayerListView::contextMenu(int row, int x, int y)
         // The role shows on the canvas only in animation edit mode.
         if (owner_.model.settings.ViewFlag & kViewAnimEdit) owner_.shell.recompose();
     }
-    owner_.shell.focusCanvas();
+    owner_.shell.releaseKeyboard(owner_.hwnd);
 }
 
 int LayerListView::onMeasureItem(MeasureItemStruct* item)
@@ -497,6 +498,18 @@ int LayerWindow::onSizing(unsigned, WinRect* rect)
     getWindowRect(hwnd, &w);
     rect->right = rect->left + w.width();  // the width is fixed
     if (rect->height() < kMinHeight) rect->bottom = rect->top + kMinHeight;
+    return 1;
+}
+
+int LayerWindow::onKeyDown(unsigned vk, LParam keyData)
+{
+    shell.forwardKey(WM_KEYDOWN, vk, keyData);
+    return 1;
+}
+
+int LayerWindow::onKeyUp(unsigned vk, LParam keyData)
+{
+    shell.forwardKey(WM_KEYUP, vk, keyData);
     return 1;
 }
 
@@ -578,7 +591,7 @@ void LayerWindow::runCommand(int id)
         default:
             return;
     }
-    shell.focusCanvas();
+    shell.releaseKeyboard(hwnd);
 }
 
 void LayerWindow::showMenu()

@@ -111,6 +111,9 @@ public:
     bool loadLayerFile(const std::string& path);
 
     int onClose() override;
+    // Keys go on to the main window (tool keys, key-plus-drag).
+    int onKeyDown(unsigned vk, LParam keyData) override;
+    int onKeyUp(unsigned vk, LParam keyData) override;
     int onCommand(int id, int code, WindowHandle control) override;
     int onSize(unsigned type, int width, int height) override;
     int onSizing(unsigned edge, WinRect* rect) override;

@@ -49,8 +49,11 @@ public:
     virtual void recompose() = 0;
     // A floating selection of the area tools exists: the layer commands are refused meanwhile.
     virtual bool selectionFloating() = 0;
-    // Gives the keyboard back to the canvas after a click in a palette.
-    virtual void focusCanvas() = 0;
+    // After a click in a palette: the palette window itself takes the keyboard from its controls, so
+    // that the keys it receives can go on to the main window (forwardKey) and tool keys keep working.
+    virtual void releaseKeyboard(WindowHandle palette) = 0;
+    // A key message a palette received, handled as if the canvas had it (WM_KEYDOWN or WM_KEYUP).
+    virtual void forwardKey(unsigned message, unsigned vk, LParam keyData) = 0;
     // The working brush changed outside the control window (size list picks): its controls follow.
     virtual void brushChanged() = 0;
     // The brush list dialog on an entry (double click in the brush list).

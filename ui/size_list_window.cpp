@@ -161,7 +161,7 @@ int SizeListWindow::onLButtonUp(unsigned, int, int)
         runCommand(sizeCmdReplace, cell);
     else
         redraw();
-    if (was != Mouse::none) shell.focusCanvas();
+    if (was != Mouse::none) shell.releaseKeyboard(hwnd);
     return 1;
 }
 
@@ -207,7 +207,7 @@ int SizeListWindow::onRButtonDown(unsigned, int x, int y)
         runCommand(cmd, cell);
     else
         redraw();
-    shell.focusCanvas();
+    shell.releaseKeyboard(hwnd);
     return 1;
 }
 
@@ -239,6 +239,18 @@ void SizeListWindow::runCommand(int id, int cell)
         default: return;
     }
     rebuild();
+}
+
+int SizeListWindow::onKeyDown(unsigned vk, LParam keyData)
+{
+    shell.forwardKey(WM_KEYDOWN, vk, keyData);
+    return 1;
+}
+
+int SizeListWindow::onKeyUp(unsigned vk, LParam keyData)
+{
+    shell.forwardKey(WM_KEYUP, vk, keyData);
+    return 1;
 }
 
 int SizeListWindow::onClose()

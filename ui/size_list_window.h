@@ -36,6 +36,9 @@ public:
 
     int preFilter(unsigned message, WParam w, LParam l, LResult* result) override;
     int onClose() override;
+    // Keys go on to the main window (tool keys, key-plus-drag).
+    int onKeyDown(unsigned vk, LParam keyData) override;
+    int onKeyUp(unsigned vk, LParam keyData) override;
     int onPaint() override;
     int onSize(unsigned type, int width, int height) override;
     int onVScroll(unsigned code, unsigned position, WindowHandle scrollBar) override;

@@ -87,6 +87,11 @@ TEST_F(ControlWindowTest, EveryControlEditsTheWorkingBrush)
     window.shapes.select(3);
     command(ctlBrushShape, CBN_SELCHANGE);
     EXPECT_EQ(w.tip, 3);
+    // After the pick the keys go on to the main window, not into the combo.
+    simulateKey(window.hwnd, 0x26, true, false, false, false, nullptr);
+    simulateKey(window.hwnd, 0x26, false, false, false, false, nullptr);
+    EXPECT_EQ(shell.keys, std::vector<unsigned>{0x26});
+    EXPECT_EQ(window.shapes.selection(), 3);
 
     const uint8_t before = w.flags;
     simulateClick(item(ctlOverpaint));

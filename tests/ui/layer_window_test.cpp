@@ -121,6 +121,10 @@ TEST_F(LayerWindowTest, VisibilityOpacityAndCtrlClick)
     EXPECT_FALSE(doc.layerAt(0)->visible());
     EXPECT_FALSE(doc.layerAt(1)->visible());
     EXPECT_TRUE(doc.layerAt(2)->visible());
+
+    // Tool keys pressed over the window go on to the main window.
+    simulateKey(window.hwnd, 'E', true, false, false, false, "e");
+    EXPECT_EQ(shell.keys, std::vector<unsigned>{'E'});
 }
 
 TEST_F(LayerWindowTest, RowPixelsFollowTheGeometry)

@@ -29,7 +29,12 @@ struct RecordingShell : PaletteShell {
     void runCommand(int id) override { commands.push_back(id); }
     void recompose() override { ++recomposes; }
     bool selectionFloating() override { return floating; }
-    void focusCanvas() override { ++focusReturns; }
+    std::vector<unsigned> keys;
+    void releaseKeyboard(WindowHandle) override { ++focusReturns; }
+    void forwardKey(unsigned message, unsigned vk, LParam) override
+    {
+        if (message == WM_KEYDOWN) keys.push_back(vk);
+    }
     void brushChanged() override { ++brushChanges; }
     void openBrushListDialog(int) override {}
     std::string documentPath() override { return path; }
