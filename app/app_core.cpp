@@ -207,8 +207,7 @@ bool appLoadData(const std::string& programDir)
     const AppSettings& s = appSettings();
     c.view.setImageSize(c.document.width, c.document.height);
     c.view.resetToImageCentre();
-    // The shape and curve draw types are not part of this build.
-    c.input.drawType = (s.DrawType == drawFill) ? drawFill : drawFree;
+    c.input.drawType = static_cast<DrawType>(s.DrawType);  // loaded within the draw types
     c.input.tool = toolPen;
     c.input.resetAutoSaveClock();
     DocumentSession& session = documentSession();

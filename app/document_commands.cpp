@@ -76,19 +76,15 @@ bool confirmDiscard(DocumentSession& s)
 bool openFileCommand(DocumentSession& s, const std::string& path, bool messages, bool remember)
 {
     if (!s.doc) return false;
-    OpenResult r = openDocumentFile(path, *s.doc);
+    // The whole file is read and checked into a document of its own; the drawing on the canvas, its
+    // path and its undo steps are given up only for a file that opened.
+    Document incoming;
+    OpenResult r = openDocumentFile(path, incoming);
     if (r.status != OpenStatus::Ok) {
-        if (r.documentReplaced) {
-            // The document was replaced by a blank one: no undo step may act on it, and the views
-            // must show it. It is no longer the file it was opened from, so it becomes untitled: a
-            // plain save must not write the blank page over that file.
-            s.doc->history.clear();
-            const std::string untitled;
-            s.ui->refreshAllViews(&untitled);
-        }
         if (messages) s.ui->warn(openStatusMessage(r.status));
         return false;
     }
+    s.doc->swapPicture(incoming);
     if (remember) {
         appSettings().OpenDir = folderOf(r.path);
         addRecentFile(recentIniPath(s), r.path);

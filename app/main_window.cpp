@@ -19,10 +19,14 @@
 #include "platform/system.h"
 #include "platform/window.h"
 #include "settings/app_settings.h"
+#include "settings/data_folder.h"
 #include "settings/recent_files.h"
+#include "settings/text_utils.h"
 #include "ui/layer_window.h"
 
 namespace {
+
+constexpr char kHelpFileName[] = "help.html";
 const char* const kMainClass = "Main";
 
 bool keyDown(unsigned vk)
@@ -44,24 +48,6 @@ std::string findReadme(const std::string& programDir)
         dir = dir.parent_path();
     }
     return std::string();
-}
-
-// The rectangle that full screen covers. With one monitor the virtual screen is that monitor's
-// whole rectangle. With several, the window layer offers no monitor rectangle, only the work area
-// of the monitor under a point: that of the window's centre keeps the window on its own monitor
-// instead of stretching it over all of them.
-WinRect fullScreenRect(const WinRect& window)
-{
-    int mw = 0, mh = 0;
-    getLargestMonitorSize(&mw, &mh);
-    WinRect virtualScreen;
-    if (!getVirtualScreen(&virtualScreen)) return WinRect{0, 0, mw, mh};
-    if (mw <= 0 || mh <= 0 || (virtualScreen.width() <= mw && virtualScreen.height() <= mh))
-        return virtualScreen;
-    WinRect work;
-    const Point centre{window.left + window.width() / 2, window.top + window.height() / 2};
-    if (getWorkAreaAt(centre, &work) && work.width() > 0 && work.height() > 0) return work;
-    return virtualScreen;
 }
 
 }  // namespace
@@ -241,9 +227,8 @@ bool MainWindow::executeCommand(int id)
             toggleFullScreen();
             return true;
         case cmdHelp: {
-            const std::string help = appProgramDir().empty() ? "help.html" : appProgramDir() + "/help.html";
-            std::error_code ec;
-            if (std::filesystem::exists(help, ec)) shellOpen(help.c_str());
+            const std::string help = shippedFile(programFolderPath(), kHelpFileName);
+            if (!help.empty()) shellOpen(help.c_str());
             return true;
         }
         case cmdHomePage: {
@@ -268,17 +253,8 @@ bool MainWindow::executeCommand(int id)
 void MainWindow::toggleFullScreen()
 {
     AppSettings& a = appSettings();
-    if (!(a.ViewFlag & kViewFullScreen)) {
-        a.ViewFlag |= kViewFullScreen;
-        getWindowRect(hwnd, &savedRect_);
-        const WinRect screen = fullScreenRect(savedRect_);
-        moveWindow(hwnd, screen.left, screen.top, screen.width(), screen.height(), true);
-        setTopmost(hwnd, true);
-    } else {
-        a.ViewFlag &= static_cast<uint16_t>(~kViewFullScreen);
-        setTopmost(hwnd, false);
-        moveWindow(hwnd, savedRect_.left, savedRect_.top, savedRect_.width(), savedRect_.height(), true);
-    }
+    a.ViewFlag ^= kViewFullScreen;
+    setFullScreen(hwnd, (a.ViewFlag & kViewFullScreen) != 0);
 }
 
 void MainWindow::rebuildRecentMenu(MenuHandle menu)

@@ -38,7 +38,6 @@ private:
     void toggleFullScreen();
     void rebuildRecentMenu(MenuHandle menu);
     void checkViewMenu(MenuHandle menu);
-    WinRect savedRect_{};
 };
 
 MainWindow& mainWindow();

@@ -145,6 +145,7 @@ const DialogControl kGrid[] = {
 
 // Version (104).
 const DialogControl kVersion[] = {
+    DialogControl{"STATIC", "", -1, 10, 10, 21, 21, SS_ICON, 0, false},
     label("Linetta ver 1.13", 40, 10, 130),
     label("線画・イラスト・アニメーション用ドローソフト", 40, 24, 170),
     label("Linux / Qt 6 版", 40, 38, 130),

@@ -6,6 +6,7 @@
 #include <filesystem>
 
 #include "app/app_core.h"
+#include "app/app_icon.h"
 #include "app/document_commands.h"
 #include "app/main_window.h"
 #include "app/palettes.h"
@@ -15,6 +16,7 @@
 #include "platform/system.h"
 #include "platform/window.h"
 #include "settings/app_settings.h"
+#include "settings/data_folder.h"
 #include "settings/text_utils.h"
 #include "toolkit/screen_placement.h"
 #include "ui/control_window.h"
@@ -66,7 +68,8 @@ bool initialiseApplication(const std::string& commandLine, const StartupOptions&
     const std::string startDir = std::filesystem::current_path(ec).string();
     std::string dir = options.programDir.empty() ? programFolderPath() : options.programDir;
     if (!dir.empty() && ::chdir(dir.c_str()) != 0) dir.clear();
-    if (!appLoadData(dir)) return false;
+    // Settings and data files stay beside the program while it may write there.
+    if (!appLoadData(dataFolderFor(dir))) return false;
 
     DocumentSession& session = documentSession();
     session.ui = &shellUi();
@@ -84,6 +87,7 @@ bool initialiseApplication(const std::string& commandLine, const StartupOptions&
         }
     };
 
+    setApplicationIcon(kAppIconImages, kAppIconImageCount);
     if (!main.create()) return false;
     CanvasWindow& canvas = main.canvas;
     canvas.view = &appView();

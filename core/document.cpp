@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <new>
+#include <utility>
 
 #include "core/clipboard_dib.h"
 
@@ -72,6 +73,21 @@ void Document::relocate(int from, int to)
         std::rotate(first + from, first + from + 1, first + to + 1);
     else if (from > to)
         std::rotate(first + to, first + from, first + from + 1);
+}
+
+void Document::swapPicture(Document& other) noexcept
+{
+    std::swap(width, other.width);
+    std::swap(height, other.height);
+    layers.swap(other.layers);
+    std::swap(nextLayerNumber, other.nextLayerNumber);
+    std::swap(currentIndex, other.currentIndex);
+    std::swap(current, other.current);
+    composite.swap(other.composite);
+    strokePlane.swap(other.strokePlane);
+    backupPlane.swap(other.backupPlane);
+    history.clear();
+    other.history.clear();
 }
 
 bool Document::create(int32_t w, int32_t h, bool withLayer)

@@ -64,6 +64,11 @@ public:
     // every layer, nextLayerNumber = 0, and with withLayer appends one new layer (numbered 0); selects
     // index 0 and empties the history. False when memory is short; the document then stays as it was.
     bool create(int32_t w, int32_t h, bool withLayer);
+    // Exchanges the pictures of two documents: size, layers, numbering, current layer and working
+    // rasters. Each keeps its observer and its undo limit; both histories are emptied, since their
+    // records belong to the other picture now. Opening reads a file into a fresh document and takes
+    // its picture only when the whole read succeeded.
+    void swapPicture(Document& other) noexcept;
     // Sets the size and re-creates composite, strokePlane and backupPlane; the layers' planes are
     // resized by the caller. False (document unchanged) when the size is refused or memory is short.
     bool resize(int32_t w, int32_t h);

@@ -2,6 +2,7 @@
 
 #include "platform/controls_internal.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QGroupBox>
 #include <QLabel>
@@ -96,6 +97,9 @@ protected:
             case SS_ETCHEDHORZ:
                 painter.setPen(QColor(0xa0, 0xa0, 0xa0));
                 painter.drawLine(0, 0, width(), 0);
+                break;
+            case SS_ICON:  // the program's icon
+                QApplication::windowIcon().paint(&painter, rect());
                 break;
             default:
                 break;

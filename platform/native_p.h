@@ -81,6 +81,13 @@ struct NativeWindow {
     bool inSizing = false;
     bool hiddenByOwner = false;  // an owned pop-up hidden while its owner is minimised
     bool minMaxBoxes = true;
+    // An outer rectangle asked for while the frame's margins were still unknown (before the window
+    // was first on the screen); empty when none is waiting.
+    QRect pendingOuter;
+    // What full screen took away, given back when it ends.
+    uint32_t stylesBeforeFullScreen = 0;
+    bool maximisedBeforeFullScreen = false;
+    QRect clientBeforeFullScreen;
     FontHandle font = nullptr;
     // dialog state
     DialogProc dlgProc = nullptr;

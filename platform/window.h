@@ -108,6 +108,11 @@ bool setWindowText(WindowHandle window, const char* utf8);
 int getWindowText(WindowHandle window, char* buffer, int capacity);
 int getWindowTextLength(WindowHandle window);
 bool setTopmost(WindowHandle window, bool topmost);
+// Full screen for a top-level window: no caption or frame (WS_CAPTION, WS_SYSMENU, WS_THICKFRAME and
+// the two boxes leave its style), the whole monitor that holds it (not the work area), above the
+// other windows and panels (WS_EX_TOPMOST), its menu bar kept. Off gives back the styles and the
+// exact rectangle and state (normal or maximised) it had. The native window is kept throughout.
+bool setFullScreen(WindowHandle window, bool on);
 bool bringWindowToTop(WindowHandle window);
 bool setForegroundWindow(WindowHandle window);
 WindowHandle getForegroundWindow();

@@ -8,7 +8,11 @@
 #include <QResizeEvent>
 #include <QScreen>
 #include <QScrollBar>
+#include <QTimer>
 #include <QWindow>
+
+#include <algorithm>
+#include <memory>
 
 #include "platform/window_internal.h"
 
@@ -103,17 +107,38 @@ void deliverPendingGeometry(NativeWindow* nw, QSize oldSize, QPoint oldPos)
 }
 }  // namespace
 
-void applyMinMax(NativeWindow* nw)
+namespace {
+
+// The sizes a window's sizing handler allows, asked with the smallest and the largest rectangle.
+void probeSizingLimits(NativeWindow* nw, Point& minOuter, Point& maxOuter)
+{
+    WinRect small{0, 0, 1, 1};
+    deliver(nw, WM_SIZING, WMSZ_BOTTOMRIGHT, reinterpret_cast<LParam>(&small));
+    if (!::isWindow(nw)) return;
+    WinRect large{0, 0, QWIDGETSIZE_MAX, QWIDGETSIZE_MAX};
+    deliver(nw, WM_SIZING, WMSZ_BOTTOMRIGHT, reinterpret_cast<LParam>(&large));
+    minOuter = {std::max(minOuter.x, small.width()), std::max(minOuter.y, small.height())};
+    maxOuter = {std::min(maxOuter.x, large.width()), std::min(maxOuter.y, large.height())};
+}
+
+}  // namespace
+
+void applyMinMax(NativeWindow* nw, bool askSizing)
 {
     if (nw->parent || !nw->frame) return;
     MinMaxInfo mmi;
     mmi.minTrackSize = {0, 0};
     mmi.maxTrackSize = {QWIDGETSIZE_MAX, QWIDGETSIZE_MAX};
     deliver(nw, WM_GETMINMAXINFO, 0, reinterpret_cast<LParam>(&mmi));
+    if (askSizing && ::isWindow(nw)) probeSizingLimits(nw, mmi.minTrackSize, mmi.maxTrackSize);
     if (!::isWindow(nw)) return;
-    nw->frame->setMinimumSize(std::max(0, mmi.minTrackSize.x), std::max(0, mmi.minTrackSize.y));
-    nw->frame->setMaximumSize(std::min(QWIDGETSIZE_MAX, std::max(1, mmi.maxTrackSize.x)),
-                              std::min(QWIDGETSIZE_MAX, std::max(1, mmi.maxTrackSize.y)));
+    // The limits are outer sizes; the window system keeps them on the client area.
+    QWidget* f = nw->frame;
+    const int dw = f->frameGeometry().width() - f->geometry().width();
+    const int dh = f->frameGeometry().height() - f->geometry().height();
+    f->setMinimumSize(std::max(0, mmi.minTrackSize.x - dw), std::max(0, mmi.minTrackSize.y - dh));
+    f->setMaximumSize(std::min(QWIDGETSIZE_MAX, std::max(1, mmi.maxTrackSize.x - dw)),
+                      std::min(QWIDGETSIZE_MAX, std::max(1, mmi.maxTrackSize.y - dh)));
 }
 
 // ---------------------------------------------------------------------------------------------------
@@ -214,6 +239,16 @@ bool setWindowPos(WindowHandle window, WindowHandle insertAfter, int x, int y, i
         dr = fg.right() - g.right();
         db = fg.bottom() - g.bottom();
     }
+    if (f->isWindow()) {
+        // Before a top-level window is shown its frame has no margins yet: what is asked for is the
+        // outer rectangle, so the client area is corrected once the margins are known.
+        const bool marginsUnknown = !f->isVisible() && dl == 0 && dt == 0 && dr == 0 && db == 0;
+        if (marginsUnknown && !(flags & SWP_NOSIZE))
+            window->pendingOuter =
+                QRect((flags & SWP_NOMOVE) ? f->pos() : QPoint(x, y), QSize(width, height));
+        else if (!marginsUnknown)
+            window->pendingOuter = QRect();
+    }
     QSize oldSize = f->size();
     QPoint oldPos = f->pos();
     if (!(flags & SWP_NOSIZE)) f->resize(std::max(0, width - dl - dr), std::max(0, height - dt - db));
@@ -223,6 +258,51 @@ bool setWindowPos(WindowHandle window, WindowHandle insertAfter, int x, int y, i
     if (flags & SWP_SHOWWINDOW) showWindow(window, (flags & SWP_NOACTIVATE) ? SW_SHOWNA : SW_SHOW);
     if (flags & SWP_HIDEWINDOW) showWindow(window, SW_HIDE);
     return true;
+}
+
+namespace {
+
+constexpr int kMarginPollMs = 10;
+constexpr int kMarginPollTimes = 100;
+
+// True when there was nothing to do or it is done; false while the margins are still unknown.
+bool applyPendingOuter(NativeWindow* nw)
+{
+    QWidget* f = nw->frame;
+    if (nw->pendingOuter.isEmpty() || !f) return true;
+    if (f->isMaximized() || f->isMinimized() || f->isFullScreen()) {
+        nw->pendingOuter = QRect();
+        return true;
+    }
+    const QRect fg = f->frameGeometry(), g = f->geometry();
+    const int dw = fg.width() - g.width(), dh = fg.height() - g.height();
+    if (dw == 0 && dh == 0) return false;
+    const QRect want = nw->pendingOuter;
+    nw->pendingOuter = QRect();
+    applyMinMax(nw, true);  // the limits too are outer sizes
+    f->resize(std::max(0, want.width() - dw), std::max(0, want.height() - dh));
+    f->move(want.topLeft());
+    return true;
+}
+
+}  // namespace
+
+void settlePendingOuter(NativeWindow* nw)
+{
+    applyMinMax(nw, true);
+    if (applyPendingOuter(nw)) return;
+    auto* timer = new QTimer(nw->frame);
+    auto polls = std::make_shared<int>(0);
+    QObject::connect(timer, &QTimer::timeout, timer, [nw, timer, polls] {
+        // A window without decorations (no window manager) keeps its margins at zero: the rectangle
+        // asked for is then already the outer one.
+        if (!::isWindow(nw) || applyPendingOuter(nw) || ++*polls >= kMarginPollTimes) {
+            if (::isWindow(nw)) nw->pendingOuter = QRect();
+            timer->deleteLater();
+            timer->stop();
+        }
+    });
+    timer->start(kMarginPollMs);
 }
 
 bool getNormalRect(WindowHandle window, WinRect* rect)

@@ -56,7 +56,14 @@ void freeLater();
 int frameEdge(NativeWindow* nw);
 void layoutFrame(NativeWindow* nw);
 void sendWindowPosChanged(NativeWindow* nw);
-void applyMinMax(NativeWindow* nw);
+// The size limits of a top-level window from WM_GETMINMAXINFO and, with askSizing (once the window
+// is shown), from what its WM_SIZING handler allows, so that the window system keeps them while
+// the user drags a border.
+void applyMinMax(NativeWindow* nw, bool askSizing = false);
+// Gives a top-level window the outer rectangle it was asked for before it was shown, as soon as the
+// window system reports the frame's margins (at once, or within a second for a window manager that
+// decorates the window after mapping it).
+void settlePendingOuter(NativeWindow* nw);
 
 // Wires a window scroll bar to WM_HSCROLL / WM_VSCROLL.
 void connectScrollBar(NativeWindow* nw, int bar);

@@ -11,6 +11,7 @@
 
 #include <cstdlib>
 
+#include "platform/application_look.h"
 #include "platform/window_internal.h"
 
 namespace {
@@ -106,6 +107,7 @@ bool platformInitialise()
         g_app = new QApplication(argc, argv);
     }
     QApplication::setQuitOnLastWindowClosed(false);
+    installUiTranslations();
     if (QGuiApplication::platformName() == QLatin1String("offscreen")) {
         // The headless platform reports every raise and grab it cannot perform; those notes say nothing.
         static QtMessageHandler previous = nullptr;

@@ -4,6 +4,7 @@
 
 #include <QApplication>
 #include <QCursor>
+#include <QScreen>
 #include <QTimer>
 #include <QWindow>
 
@@ -49,6 +50,7 @@ bool showWindow(WindowHandle window, int command)
             f->show();
             break;
     }
+    if (show && f->isWindow()) settlePendingOuter(window);
     if (show && f->isWindow() && command != SW_SHOWNA && command != SW_SHOWNOACTIVATE) {
         f->raise();
         f->activateWindow();
@@ -110,6 +112,40 @@ bool setTopmost(WindowHandle window, bool topmost)
         window->exStyle |= WS_EX_TOPMOST;
     else
         window->exStyle &= ~WS_EX_TOPMOST;
+    return true;
+}
+
+namespace {
+constexpr uint32_t kFullScreenRemovedStyles =
+    WS_CAPTION | WS_SYSMENU | WS_THICKFRAME | WS_MINIMIZEBOX | WS_MAXIMIZEBOX;
+}  // namespace
+
+bool setFullScreen(WindowHandle window, bool on)
+{
+    if (!::isWindow(window) || !window->frame || !window->frame->isWindow()) return false;
+    QWidget* f = window->frame;
+    if (on == f->isFullScreen()) return true;
+    // The state asks the window manager; the geometry is set as well, so that the result is the
+    // same where no window manager honours the request.
+    if (on) {
+        window->stylesBeforeFullScreen = window->style & kFullScreenRemovedStyles;
+        window->maximisedBeforeFullScreen = f->isMaximized();
+        window->clientBeforeFullScreen = f->geometry();
+        window->style &= ~kFullScreenRemovedStyles;
+        window->exStyle |= WS_EX_TOPMOST;
+        const QScreen* screen = f->screen() ? f->screen() : QGuiApplication::primaryScreen();
+        f->showFullScreen();
+        if (screen) f->setGeometry(screen->geometry());
+    } else {
+        window->style |= window->stylesBeforeFullScreen;
+        window->exStyle &= ~WS_EX_TOPMOST;
+        if (window->maximisedBeforeFullScreen) {
+            f->showMaximized();
+        } else {
+            f->showNormal();
+            f->setGeometry(window->clientBeforeFullScreen);
+        }
+    }
     return true;
 }
 

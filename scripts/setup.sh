@@ -26,11 +26,15 @@ install_missing() {
   fi
 }
 
-build() { # build DIR TYPE [extra cmake args...]
+configure() { # configure DIR TYPE [extra cmake args...]
   local dir="$1" type="$2"
   shift 2
   cmake -S "$here" -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE="$type" "$@" >/dev/null
-  cmake --build "$dir" -j "$jobs"
+}
+
+build() { # build DIR TYPE [extra cmake args...]: everything, tests and benchmarks included
+  configure "$@"
+  cmake --build "$1" -j "$jobs"
 }
 
 run_tests() { # run_tests DIR
@@ -40,7 +44,9 @@ run_tests() { # run_tests DIR
 install_missing
 case "$mode" in
   run)
-    build "$here/build/release" RelWithDebInfo
+    # Only the program and what it needs, so that the window comes up sooner.
+    configure "$here/build/release" RelWithDebInfo
+    cmake --build "$here/build/release" -j "$jobs" --target linetta
     exec "$here/build/release/app/linetta" "$@"
     ;;
   test)

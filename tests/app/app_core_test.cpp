@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
 
 #include "app/app_core.h"
 #include "core/document.h"
@@ -131,6 +134,24 @@ TEST_F(CoreFixture, GridToggleChangesTheComposite)
     EXPECT_NE(d.composite.pixelAt(10, 5), before);
     commandToggleGrid();
     EXPECT_EQ(d.composite.pixelAt(10, 5), before);
+}
+
+TEST(CoreDrawType, EverySavedDrawTypeIsKeptAtStartAndWrittenBack)
+{
+    const fs::path dir = fs::temp_directory_path() / ("linetta_draw_type_" + std::to_string(::getpid()));
+    for (int type = drawFree; type <= drawFill; ++type) {
+        fs::remove_all(dir);
+        fs::create_directories(dir);
+        std::ofstream(dir / "config.ini") << "[Draw]\r\nDrawType=" << type << "\r\n";
+        appSettings() = AppSettings();
+        ASSERT_TRUE(appLoadData(dir.string()));
+        EXPECT_EQ(appInput().drawType, type);
+        appSaveData();
+        std::ifstream in(dir / "config.ini");
+        const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        EXPECT_NE(text.find("DrawType=" + std::to_string(type) + "\r\n"), std::string::npos) << type;
+    }
+    fs::remove_all(dir);
 }
 
 }  // namespace

@@ -294,30 +294,60 @@ TEST_F(CommandsFixture, OpenFailuresShowTheirMessageUnlessQuiet)
     EXPECT_EQ(recentFileEntry(recentIniPath(s), 0), "");
 }
 
-TEST_F(CommandsFixture, OpenThatFailsAfterReplacingTheDocumentLeavesItUntitled)
+TEST_F(CommandsFixture, FailedOpenOfEveryFormatLeavesTheDrawingItsPathAndItsUndoSteps)
 {
-    // A saved document, then a damaged file that gets past its size check.
+    WindowPlacementRecord placement;
+    Document scratch;
+    ASSERT_TRUE(loadApplicationData(dir.string(), placement, scratch));  // registers PSD
+    appSettings().OptFlag = 0;
     scribble();
     const std::string work = (dir / "work.lnt").string();
     ui.savePath = work;
     ASSERT_TRUE(saveCommand(s, true));
-    ASSERT_EQ(s.path, work);
-    const auto size = fs::file_size(work);
-    const std::string damaged = (dir / "damaged.lnt").string();
-    fs::copy_file(work, damaged);
-    fs::resize_file(damaged, size - 8);
-    const auto workBytes = fs::file_size(work);
+    scribble();  // unsaved work on top of the saved file
+    doc.current->plane.setPixel(2, 2, 99);
 
-    EXPECT_FALSE(openFileCommand(s, damaged, true, true));
-    ASSERT_EQ(ui.warnings.size(), 1u);
-    EXPECT_EQ(ui.warnings[0], "画像の読み込みに失敗");
-    EXPECT_EQ(doc.width, 400);  // the blank page that replaced the document
-    EXPECT_FALSE(doc.history.modified());
-    // The blank page is not the work file any more: a plain save asks for a name.
-    EXPECT_EQ(s.path, "");
-    ui.cancelDialogs = true;
-    EXPECT_FALSE(saveCommand(s, false));
-    EXPECT_EQ(fs::file_size(work), workBytes);
+    // Damaged files of every format: each passes its signature and size check and breaks later.
+    std::vector<std::string> damaged;
+    for (const char* ext : {"lnt", "tnr", "psd", "png", "bmp", "jpg"}) {
+        const std::string good = (dir / (std::string("good.") + ext)).string();
+        ASSERT_TRUE(runSaveJob(good, doc, SaveSettings{}, nullptr)) << ext;
+        const std::string bad = (dir / (std::string("bad.") + ext)).string();
+        fs::copy_file(good, bad);
+        fs::resize_file(bad, fs::file_size(good) / 3);
+        damaged.push_back(bad);
+    }
+    const std::string gif = (dir / "bad.gif").string();
+    std::ofstream(gif, std::ios::binary) << std::string("GIF89a\x28\x00\x1e\x00\x00\x00\x00", 13);
+    damaged.push_back(gif);
+
+    const int steps = doc.history.undoCount();
+    for (const std::string& bad : damaged) {
+        Document probe;
+        ASSERT_NE(openDocumentFile(bad, probe).status, OpenStatus::Ok) << bad << " must be refused";
+        ui.warnings.clear();
+        for (const auto& open :
+             {+[](DocumentSession&ss, const std::string&p) { return openFileCommand(ss, p, true, true); },
+              +[](DocumentSession&ss, const std::string&p) {
+                  dropFileCommand(ss, p);
+                  return false;
+              }}) {
+            ui.answers = {
+                Answer::no};  // "don't save" the drawing: it is still given up only for a file that opens
+            EXPECT_FALSE(open(s, bad)) << bad;
+            EXPECT_EQ(doc.width, 40) << bad;
+            EXPECT_EQ(doc.height, 30) << bad;
+            EXPECT_EQ(doc.current->plane.at(2, 2), 99) << bad;
+            EXPECT_EQ(doc.current->plane.at(1, 1), 200) << bad;
+            EXPECT_EQ(s.path, work) << bad;
+            EXPECT_EQ(doc.history.undoCount(), steps) << bad;
+            EXPECT_TRUE(doc.history.modified()) << bad;
+        }
+        EXPECT_EQ(ui.warnings.size(), 2u) << bad;
+    }
+    commandLineOpen(s, damaged.front());  // quiet, and just as careful
+    EXPECT_EQ(doc.current->plane.at(2, 2), 99);
+    EXPECT_EQ(s.path, work);
 }
 
 TEST_F(CommandsFixture, EveryDocumentAndPictureFormatSavesAndTheDocumentsOpen)

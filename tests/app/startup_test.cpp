@@ -294,6 +294,13 @@ TEST(Startup, OpensTheCommandLineDrawsUndoesAndWritesEverythingAtExit)
         ASSERT_TRUE(getVirtualScreen(&screen));
         EXPECT_EQ(full.width(), screen.width());
         EXPECT_EQ(full.height(), screen.height());
+        // No caption or frame: the client area (menu bar included) is the whole monitor.
+        WinRect client, margins;
+        ASSERT_TRUE(getClientRect(main.hwnd, &client));
+        ASSERT_TRUE(getFrameMargins(main.hwnd, &margins));
+        EXPECT_EQ(margins.left + margins.right, 0);
+        EXPECT_EQ(client.width(), screen.width());
+        EXPECT_FALSE(getWindowStyle(main.hwnd) & (WS_CAPTION | WS_THICKFRAME));
         executeAndCheck(main, 40128);
         processPendingMessages();
         WinRect after;
@@ -304,6 +311,7 @@ TEST(Startup, OpensTheCommandLineDrawsUndoesAndWritesEverythingAtExit)
         EXPECT_EQ(after.top, before.top);
         EXPECT_EQ(after.width(), before.width());
         EXPECT_EQ(after.height(), before.height());
+        EXPECT_TRUE(getWindowStyle(main.hwnd) & WS_CAPTION);
     }
     // With the exit confirmation off, closing never asks, even with unsaved changes.
     drag(main.canvas.hwnd, {{cx, cy + 10}, {cx + 12, cy + 14}});

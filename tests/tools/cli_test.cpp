@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "core/compose.h"
 #include "core/document.h"
 #include "core/image32.h"
 #include "core/text_codec.h"
@@ -119,7 +120,7 @@ protected:
 
 TEST_F(Cli, HelpAndUsageErrors)
 {
-    for (const char* cmd : {"info", "convert", "gif", "frames", "draw"}) {
+    for (const char* cmd : {"info", "convert", "gif", "frames", "draw", "thumbnail"}) {
         CliRun r = run({cmd, "--help"});
         EXPECT_EQ(r.status, 0) << cmd;
         EXPECT_EQ(r.out.rfind(std::string("Usage: linetta-cli ") + cmd, 0), 0u) << r.out;
@@ -246,6 +247,37 @@ TEST_F(Cli, ConvertLikeTheProgram)
     CliRun damaged = run({"convert", path("broken.psd"), path("x.png")});
     EXPECT_EQ(damaged.status, 1);
     EXPECT_NE(damaged.err.find("PSD: "), std::string::npos) << damaged.err;
+}
+
+TEST_F(Cli, ThumbnailOfTheComposite)
+{
+    std::string doc = makeDocument("doc.lnt");
+    Document d;
+    ASSERT_TRUE(readLntFile(doc, d));
+    Image32 composite;
+    ASSERT_TRUE(flatten(d, composite, 0xffffff));
+
+    // (SIZE, expected width, expected height): the longer side becomes SIZE, never enlarged.
+    const int cases[][3] = {{20, 20, 15}, {40, 40, 30}, {256, 40, 30}, {1, 1, 1}};
+    for (const auto& c : cases) {
+        const std::string out = path("thumb.png");
+        ASSERT_EQ(run({"thumbnail", doc, out, std::to_string(c[0])}).status, 0) << c[0];
+        Image32 got;
+        bool alpha = true;
+        ASSERT_TRUE(loadPicture(out, got, alpha)) << c[0];
+        ASSERT_EQ(got.width, c[1]);
+        ASSERT_EQ(got.height, c[2]);
+        Image32 want;
+        ASSERT_TRUE(want.create(c[1], c[2]));
+        want.stretchFrom(composite);
+        for (int y = 0; y < c[2]; ++y)
+            for (int x = 0; x < c[1]; ++x)
+                ASSERT_EQ(got.pixelAt(x, y) & 0xffffff, want.pixelAt(x, y) & 0xffffff) << x << "," << y;
+    }
+    EXPECT_EQ(run({"thumbnail", doc, path("t.png"), "0"}).status, 2);
+    EXPECT_EQ(run({"thumbnail", doc, path("t.png")}).status, 2);
+    EXPECT_EQ(run({"thumbnail", path("missing.lnt"), path("t.png"), "64"}).status, 1);
+    EXPECT_FALSE(std::filesystem::exists(path("t.png")));
 }
 
 TEST_F(Cli, AnimatedGifAndFrames)

@@ -70,3 +70,4 @@ int runConvert(int argc, char** argv);
 int runGif(int argc, char** argv);
 int runFrames(int argc, char** argv);
 int runDraw(int argc, char** argv);
+int runThumbnail(int argc, char** argv);

@@ -16,6 +16,7 @@ const char kUsage[] =
     "  gif IN OUT [options]          animated GIF of the frame layers\n"
     "  frames IN DIR [options]       the layers as numbered picture files\n"
     "  draw IN OUT --strokes FILE    replay recorded strokes and fills, then save OUT\n"
+    "  thumbnail IN OUT SIZE         PNG preview of the composite, longer side SIZE\n"
     "\n"
     "'linetta-cli COMMAND --help' describes a command.\n";
 
@@ -39,6 +40,7 @@ int main(int argc, char** argv)
     if (cmd == "gif") return runGif(n, rest);
     if (cmd == "frames") return runFrames(n, rest);
     if (cmd == "draw") return runDraw(n, rest);
+    if (cmd == "thumbnail") return runThumbnail(n, rest);
     std::fprintf(stderr, "linetta-cli: unknown command '%s'\n\n%s", cmd.c_str(), kUsage);
     return kExitUsage;
 }

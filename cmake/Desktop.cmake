@@ -1,0 +1,17 @@
+# The program's face on a Linux desktop: the help page next to the executable and what
+# `cmake --install` puts where a desktop looks for it. The icon renderings come from AppIcon.cmake.
+include(GNUInstallDirs)
+
+# help.html beside the executable of the build, where the help command looks first.
+configure_file(${CMAKE_SOURCE_DIR}/data/help.html ${CMAKE_BINARY_DIR}/app/help.html COPYONLY)
+
+install(TARGETS linetta linetta-cli RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+install(FILES data/help.html DESTINATION ${CMAKE_INSTALL_DATADIR}/linetta)
+install(FILES data/linetta.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
+install(FILES data/linetta-mime.xml DESTINATION ${CMAKE_INSTALL_DATADIR}/mime/packages RENAME linetta.xml)
+install(FILES data/linetta.thumbnailer DESTINATION ${CMAKE_INSTALL_DATADIR}/thumbnailers)
+install(FILES ${LINETTA_ICON_SVG} DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps)
+foreach(size IN LISTS LINETTA_ICON_SIZES)
+  install(FILES ${CMAKE_BINARY_DIR}/icons/linetta-${size}.png
+          DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/${size}x${size}/apps RENAME linetta.png)
+endforeach()

@@ -1,0 +1,43 @@
+#!/usr/bin/env bash
+# Installs the build into a temporary prefix and checks what a desktop finds there: the programs,
+# the help page, the icons, a valid desktop entry, a MIME package the MIME database accepts, and a
+# thumbnailer entry whose command makes a PNG preview of a document.
+#   check_install.sh BUILD_DIR
+set -euo pipefail
+build="$1"
+work="$(mktemp -d "${TMPDIR:-/tmp}/linetta-install-XXXXXX")"
+trap 'rm -rf "$work"' EXIT
+prefix="$work/prefix"
+fail() { echo "FAIL: $*" >&2; exit 1; }
+
+cmake --install "$build" --prefix "$prefix" >/dev/null
+
+for f in bin/linetta bin/linetta-cli share/linetta/help.html share/applications/linetta.desktop \
+         share/mime/packages/linetta.xml share/thumbnailers/linetta.thumbnailer \
+         share/icons/hicolor/scalable/apps/linetta.svg; do
+  [[ -s "$prefix/$f" ]] || fail "missing $f"
+done
+for size in 16 24 32 48 64 128 256; do
+  png="$prefix/share/icons/hicolor/${size}x${size}/apps/linetta.png"
+  [[ "$(identify -format '%wx%h' "$png")" == "${size}x${size}" ]] || fail "icon $size"
+done
+[[ -x "$prefix/bin/linetta" && -x "$prefix/bin/linetta-cli" ]] || fail "programs not executable"
+
+desktop-file-validate "$prefix/share/applications/linetta.desktop" || fail "desktop entry"
+
+# The MIME database takes the package and maps both document extensions.
+update-mime-database "$prefix/share/mime" || fail "MIME package"
+grep -q '^\*\.lnt:application/x-linetta$\|application/x-linetta:\*\.lnt' "$prefix/share/mime/globs" ||
+  fail ".lnt glob"
+grep -q 'application/x-tintora:\*\.tnr' "$prefix/share/mime/globs" || fail ".tnr glob"
+
+# The thumbnailer's command, with its %i %o %s filled in as a file manager does.
+convert -size 300x200 xc:white -fill black -draw 'rectangle 20,20 120,150' "$work/picture.png"
+"$prefix/bin/linetta-cli" convert "$work/picture.png" "$work/doc.lnt"
+exec_line="$(sed -n 's/^Exec=//p' "$prefix/share/thumbnailers/linetta.thumbnailer")"
+exec_line="${exec_line//%i/$work/doc.lnt}"
+exec_line="${exec_line//%o/$work/thumb.png}"
+exec_line="${exec_line//%s/128}"
+PATH="$prefix/bin:$PATH" bash -c "$exec_line" || fail "thumbnailer command"
+[[ "$(identify -format '%wx%h' "$work/thumb.png")" == "128x85" ]] || fail "thumbnail size"
+echo "install checks passed"
