@@ -2,154 +2,114 @@
 
 #include <algorithm>
 
-#include "app/app_data.h"
 #include "anim/anim_composite.h"
+#include "anim/onion.h"
+#include "app/app_data.h"
+#include "app/app_state.h"
 #include "app/document_commands.h"
-#include "canvas/canvas_environment.h"
-#include "canvas/canvas_renderer.h"
+#include "canvas/canvas_window.h"
 #include "core/clipboard_dib.h"
 #include "core/compose.h"
 #include "core/document.h"
 #include "core/transform_document.h"
 #include "formats/document_io.h"
-#include "paint/brush_slots.h"
 #include "platform/clipboard.h"
+#include "platform/system.h"
 #include "settings/app_settings.h"
+
+AppState::AppState(AppSettings& settingsRef) : settings(settingsRef)
+{
+    document.observer = this;
+    renderer.document = &document;
+    renderer.view = &view;
+    renderer.displayParams = [this] { return displayParamsFromSettings(settings, anim_); };
+    view.host = this;
+}
+
+void AppState::undoOneStep()
+{
+    commandUndo(false);
+}
+
+void AppState::autoSave()
+{
+    if (hooks.waitCursor) hooks.waitCursor(true);
+    writeAutoSave(programDir, document);
+    if (hooks.waitCursor) hooks.waitCursor(false);
+}
+
+void AppState::selectLayerNeighbour(bool down)
+{
+    commandSelectLayer(down);
+}
+
+void AppState::toolChanged(int32_t tool)
+{
+    if (hooks.toolButton) hooks.toolButton(tool);
+}
+
+void AppState::brushChanged()
+{
+    if (hooks.controlWindow) hooks.controlWindow();
+}
+
+void AppState::layerChanged(const Rect&)
+{
+    if (hooks.layerRow) hooks.layerRow(document.currentIndex);
+    if (hooks.preview) hooks.preview();
+}
+
+void AppState::clientSize(int32_t& w, int32_t& h)
+{
+    w = 0;
+    h = 0;
+    if (window) window->clientSize(w, h);
+}
+
+void AppState::setScrollBars(bool shown, const ScrollBarLayout& l, int32_t x, int32_t y)
+{
+    if (window) window->setScrollBars(shown, l, x, y);
+}
+
+void AppState::viewChanged()
+{
+    if (hooks.controlWindow) hooks.controlWindow();
+    if (hooks.infoWindow) hooks.infoWindow();
+}
+
+void AppState::documentRefresh(unsigned flags, int index)
+{
+    if (flags & RefreshCanvas) {
+        recomposeAndRedrawAll();
+        if (hooks.preview) hooks.preview();
+    } else if ((flags & RefreshSelection) && (settings.ViewFlag & kViewAnimEdit))
+        recomposeAndRedrawAll();
+    if ((flags & RefreshLayerWindow) && hooks.layerWindow)
+        hooks.layerWindow();
+    else if ((flags & RefreshLayerRow) && hooks.layerRow)
+        hooks.layerRow(index);
+}
+
+AppState& appState()
+{
+    static AppState* state = new AppState(appSettings());  // lives until the process ends
+    return *state;
+}
 
 namespace {
 
-class DocumentRefresher : public DocumentObserver {
-public:
-    void documentRefresh(unsigned flags, int index) override
-    {
-        if (flags & RefreshCanvas) {
-            recomposeAndRedrawAll();
-            if (shellHooks().preview) shellHooks().preview();
-        } else if ((flags & RefreshSelection) && (appSettings().ViewFlag & kViewAnimEdit))
-            recomposeAndRedrawAll();
-        if ((flags & RefreshLayerWindow) && shellHooks().layerWindow)
-            shellHooks().layerWindow();
-        else if ((flags & RefreshLayerRow) && shellHooks().layerRow)
-            shellHooks().layerRow(index);
-    }
-};
-
-class RendererViewHost : public CanvasViewHost {
-public:
-    CanvasRenderer* renderer = nullptr;
-    void clientSize(int32_t& w, int32_t& h) override
-    {
-        w = 0;
-        h = 0;
-        if (canvasServices().clientSize) canvasServices().clientSize(w, h);
-    }
-    void renderAll(SamplerKind s) override { renderer->renderAll(s); }
-    void renderImageRect(const ViewRect& i, const ViewRect* w, SamplerKind s) override
-    {
-        renderer->renderImageRect(i, w, s);
-    }
-    void setScrollBars(bool shown, const ScrollBarLayout& l, int32_t x, int32_t y) override
-    {
-        if (canvasServices().setScrollBars) canvasServices().setScrollBars(shown, l, x, y);
-    }
-    void viewChanged() override
-    {
-        if (shellHooks().controlWindow) shellHooks().controlWindow();
-        if (shellHooks().infoWindow) shellHooks().infoWindow();
-    }
-};
-
-struct AppCoreState {
-    Document document;
-    CanvasView view;
-    CanvasRenderer renderer;
-    RendererViewHost viewHost;
-    CanvasEnvironment env;
-    TabletInput tablet;
-    CanvasInput input{view, env};
-    CanvasWindowServices services;
-    ShellHooks hooks;
-    std::string programDir;
-    WindowPlacementRecord placement;
-    DocumentRefresher refresher;
-    bool wired = false;
-
-    void wire()
-    {
-        if (wired) return;
-        wired = true;
-        document.observer = &refresher;
-        renderer.document = &document;
-        renderer.view = &view;
-        renderer.displayParams = [] {
-            // The onion-skin parameters must outlive the compositing calls: keep them in static storage.
-            static AnimEditParams anim;
-            return displayParamsFromSettings(appSettings(), anim);
-        };
-        renderer.invalidate = [this](const ViewRect& r) {
-            if (services.invalidate) services.invalidate(r);
-        };
-        viewHost.renderer = &renderer;
-        view.host = &viewHost;
-        env.document = &document;
-        env.view = &view;
-        env.tablet = &tablet;
-        env.drawBrushCircle = [this](int32_t x, int32_t y, int32_t d) { renderer.xorBrushCircle(x, y, d); };
-        env.onUndo = [] { commandUndo(false); };
-        env.onLayerChangeFinished = [this](const Rect&) {
-            if (hooks.layerRow) hooks.layerRow(document.currentIndex);
-            if (hooks.preview) hooks.preview();
-        };
-        env.onBrushChanged = [this] {
-            if (hooks.controlWindow) hooks.controlWindow();
-        };
-        env.onSelectLayerNeighbour = [](bool down) { commandSelectLayer(down); };
-        env.onToolChanged = [this](int32_t tool) {
-            if (hooks.toolButton) hooks.toolButton(tool);
-        };
-        env.onAutoSave = [this] {
-            if (hooks.waitCursor) hooks.waitCursor(true);
-            writeAutoSave(programDir, document);
-            if (hooks.waitCursor) hooks.waitCursor(false);
-        };
-        // The controller reads the window services through the environment.
-        env.services.keyHeld = [this](int vk) { return services.keyHeld && services.keyHeld(vk); };
-        env.services.cursorScreen = [this] {
-            return services.cursorScreen ? services.cursorScreen() : ViewPoint{};
-        };
-        env.services.clientOriginScreen = [this] {
-            return services.clientOriginScreen ? services.clientOriginScreen() : ViewPoint{};
-        };
-        env.services.cursorOverCanvas = [this] {
-            return services.cursorOverCanvas && services.cursorOverCanvas();
-        };
-        env.services.tickCount = [this] { return services.tickCount ? services.tickCount() : 0u; };
-        env.services.capture = [this](bool on) {
-            if (services.capture) services.capture(on);
-        };
-        env.services.setCursorForTool = [this](int32_t t) {
-            if (services.setCursorForTool) services.setCursorForTool(t);
-        };
-        env.services.repaintNow = [this] {
-            if (services.repaintNow) services.repaintNow();
-        };
-    }
-};
-
-AppCoreState& core()
+AppState& core()
 {
-    static AppCoreState* state = new AppCoreState;  // lives until the process ends
-    state->wire();
-    return *state;
+    return appState();
 }
 
 void redrawLayerRect(const Rect& r, int layer)
 {
-    AppCoreState& c = core();
+    AppState& c = core();
     c.view.redrawImageRect(ViewRect{r.x, r.y, r.w, r.h});
     if (c.hooks.layerRow) c.hooks.layerRow(layer);
     if (c.hooks.preview) c.hooks.preview();
-    if (c.services.repaintNow) c.services.repaintNow();
+    if (c.window) c.window->repaintNow();
 }
 
 void refreshWholeDocument()
@@ -178,38 +138,22 @@ CanvasInput& appInput()
 {
     return core().input;
 }
-TabletInput& appTablet()
-{
-    return core().tablet;
-}
-CanvasWindowServices& canvasServices()
-{
-    return core().services;
-}
 ShellHooks& shellHooks()
 {
     return core().hooks;
 }
-std::string& appProgramDir()
-{
-    return core().programDir;
-}
-WindowPlacementRecord& appPlacement()
-{
-    return core().placement;
-}
 
 bool appLoadData(const std::string& programDir)
 {
-    AppCoreState& c = core();
+    AppState& c = core();
     c.programDir = programDir;
-    if (!loadApplicationData(programDir, c.placement, c.document)) return false;
+    if (!loadApplicationData(programDir, c.placement, c.document, c.brushes)) return false;
     const AppSettings& s = appSettings();
     c.view.setImageSize(c.document.width, c.document.height);
     c.view.resetToImageCentre();
     c.input.drawType = static_cast<DrawType>(s.DrawType);  // loaded within the draw types
     c.input.tool = toolPen;
-    c.input.resetAutoSaveClock();
+    c.input.resetAutoSaveClock(getTickCount());
     DocumentSession& session = documentSession();
     session.doc = &c.document;
     session.programDir = programDir;
@@ -220,7 +164,7 @@ bool appLoadData(const std::string& programDir)
 
 bool appCreateBackBuffer(int32_t width, int32_t height)
 {
-    AppCoreState& c = core();
+    AppState& c = core();
     const AppSettings& s = appSettings();
     c.renderer.canvasBackground = s.CanvasBkCol;
     if (!c.renderer.createBackBuffer(std::max(1, width), std::max(1, height))) return false;
@@ -230,24 +174,11 @@ bool appCreateBackBuffer(int32_t width, int32_t height)
     return true;
 }
 
-const uint32_t* appBackBuffer(int32_t& width, int32_t& height)
-{
-    const Image32& b = core().renderer.backBuffer;
-    width = b.width;
-    height = b.height;
-    return b.pixels;
-}
-
-void appXorBrushCircle(int32_t x, int32_t y, int32_t diameter)
-{
-    core().renderer.xorBrushCircle(x, y, diameter);
-}
-
 void appSaveData()
 {
-    AppCoreState& c = core();
+    AppState& c = core();
     appSettings().DrawType = c.input.drawType;
-    saveApplicationData(c.programDir, c.placement, c.document, c.input.tool);
+    saveApplicationData(c.programDir, c.placement, c.document, c.brushes, c.input.tool);
 }
 
 void releaseDocumentLayers()
@@ -260,7 +191,7 @@ void releaseDocumentLayers()
 
 void recomposeAndRedrawAll()
 {
-    AppCoreState& c = core();
+    AppState& c = core();
     c.renderer.canvasBackground = appSettings().CanvasBkCol;
     c.renderer.composeAll();
     c.view.redrawAll(true);
@@ -268,12 +199,12 @@ void recomposeAndRedrawAll()
 
 void refreshAllViewsCore(const std::string* path)
 {
-    AppCoreState& c = core();
+    AppState& c = core();
     if (path) {
         documentSession().path = *path;
         if (c.hooks.updateTitle) c.hooks.updateTitle();
         c.document.history.clear();
-        c.input.resetAutoSaveClock();
+        c.input.resetAutoSaveClock(getTickCount());
         c.view.g.setAngleValue(0);
     }
     if (c.hooks.controlWindow) c.hooks.controlWindow();
@@ -289,7 +220,7 @@ void refreshAllViewsCore(const std::string* path)
 
 void commandUndo(bool redo)
 {
-    AppCoreState& c = core();
+    AppState& c = core();
     Document& d = c.document;
     const UndoResult r = redo ? d.history.redo(d) : d.history.undo(d);
     if (!r.applied) return;

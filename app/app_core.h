@@ -1,49 +1,21 @@
 #pragma once
-// The process-wide program state and the commands that work on the document, behind an interface
-// free of raster types so the window code can call it.
+// The commands that work on the document of the application state, and its start-up and exit.
 #include <cstdint>
-#include <functional>
 #include <string>
-#include <vector>
 
-#include "canvas/canvas_input.h"
-#include "canvas/tablet_input.h"
-#include "canvas/window_services.h"
-#include "settings/window_placement_record.h"
+#include "app/app_state.h"
 
-class Document;
-struct DocumentSession;
-
-// Refreshes of windows that other parts of the program own; empty until those windows exist.
-struct ShellHooks {
-    std::function<void(int index)> layerRow;
-    std::function<void()> layerWindow;
-    std::function<void()> preview;
-    std::function<void()> controlWindow;
-    std::function<void(int tool)> toolButton;
-    std::function<void()> infoWindow;
-    std::function<void()> updateTitle;
-    std::function<void(bool on)> waitCursor;
-};
-
+// Shorthands for members of appState().
 Document& appDocument();
 CanvasView& appView();
 CanvasInput& appInput();
-TabletInput& appTablet();
-CanvasWindowServices& canvasServices();
 ShellHooks& shellHooks();
-std::string& appProgramDir();
-WindowPlacementRecord& appPlacement();
 
 // Start-up steps 2 to 6 (settings, tables, data files, document) and the view's state; false when
 // the start-up document cannot be created.
 bool appLoadData(const std::string& programDir);
 // The back buffer at the largest monitor size; false when it cannot be allocated.
 bool appCreateBackBuffer(int32_t width, int32_t height);
-// The back buffer's pixels for painting (rows bottom-up, `width` pixels a row).
-const uint32_t* appBackBuffer(int32_t& width, int32_t& height);
-// Inverted brush circle in the back buffer (window pixels).
-void appXorBrushCircle(int32_t x, int32_t y, int32_t diameter);
 // Exit steps: config.ini, history, working brush, data files.
 void appSaveData();
 // Frees every layer of the document.

@@ -6,6 +6,7 @@
 #include "paint/brush_entry.h"
 #include "paint/brush_shape.h"
 #include "paint/brush_slots.h"
+#include "paint/brush_state.h"
 #include "settings/app_settings.h"
 #include "settings/brush_files.h"
 #include "settings/size_list.h"
@@ -16,7 +17,8 @@ std::string programFile(const std::string& programDir, const char* name)
     return programDir + "/" + name;
 }
 
-bool loadApplicationData(const std::string& programDir, WindowPlacementRecord& placement, Document& doc)
+bool loadApplicationData(const std::string& programDir, WindowPlacementRecord& placement, Document& doc,
+                         BrushState& brushes)
 {
     AppSettings& settings = appSettings();
     loadSettings(programFile(programDir, "config.ini"), settings, placement);
@@ -27,10 +29,10 @@ bool loadApplicationData(const std::string& programDir, WindowPlacementRecord& p
         registerPsdFormat();
         formatsRegistered = true;
     }
-    loadTipSet(programFile(programDir, "bstyle.dat"), tipSet());
-    loadBrushList(programFile(programDir, "blist.dat"), brushList());
+    loadTipSet(programFile(programDir, "bstyle.dat"), brushes.tips);
+    loadBrushList(programFile(programDir, "blist.dat"), brushes.list);
     sizeList().load(programFile(programDir, "slist.dat"));
-    initBrushSlots(brushSlots(), brushList(), settings.PenBrushNo, settings.EraseBrushNo);
+    initBrushSlots(brushes.slots, brushes.list, settings.PenBrushNo, settings.EraseBrushNo);
     doc.history.setLimit(settings.UndoCnt);
     // A size above 9000 ends the start-up as designed; a size below the dialog's minimum (a
     // hand-edited 0 or a negative number) would do the same at every start, so it is raised to 10.
@@ -40,17 +42,17 @@ bool loadApplicationData(const std::string& programDir, WindowPlacementRecord& p
 }
 
 void saveApplicationData(const std::string& programDir, const WindowPlacementRecord& placement, Document& doc,
-                         int currentTool)
+                         BrushState& brushes, int currentTool)
 {
     AppSettings& settings = appSettings();
-    const BrushSlots& slots = brushSlots();
+    const BrushSlots& slots = brushes.slots;
     settings.PenBrushNo = slots.penIndex;
     settings.EraseBrushNo = slots.eraserIndex;
     saveSettings(programFile(programDir, "config.ini"), settings, placement);
     doc.history.clear();
     if (currentTool == BrushModePen || currentTool == BrushModeEraser)
-        storeWorking(brushSlots(), brushList(), -1, false, (settings.OptFlag & kOptManualBrushSave) != 0);
-    saveTipSet(programFile(programDir, "bstyle.dat"), tipSet());
-    saveBrushList(programFile(programDir, "blist.dat"), brushList());
+        storeWorking(brushes.slots, brushes.list, -1, false, (settings.OptFlag & kOptManualBrushSave) != 0);
+    saveTipSet(programFile(programDir, "bstyle.dat"), brushes.tips);
+    saveBrushList(programFile(programDir, "blist.dat"), brushes.list);
     sizeList().save(programFile(programDir, "slist.dat"));
 }

@@ -6,16 +6,18 @@
 #include "settings/window_placement_record.h"
 
 class Document;
+struct BrushState;
 
 // Loads config.ini (into appSettings()), bstyle.dat, blist.dat and slist.dat from programDir,
 // sets up the brush slots and creates the document at DefImgW x DefImgH with one layer. False
 // when the document cannot be created (a size above 9000, or memory).
-bool loadApplicationData(const std::string& programDir, WindowPlacementRecord& placement, Document& doc);
+bool loadApplicationData(const std::string& programDir, WindowPlacementRecord& placement, Document& doc,
+                         BrushState& brushes);
 
 // Writes config.ini with the given geometry, discards the undo history, stores the working brush
 // (unless the manual-save option is set or the tool is neither pen nor eraser) and writes the
 // three data files. Failures are silent.
 void saveApplicationData(const std::string& programDir, const WindowPlacementRecord& placement, Document& doc,
-                         int currentTool);
+                         BrushState& brushes, int currentTool);
 
 std::string programFile(const std::string& programDir, const char* name);

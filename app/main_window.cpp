@@ -232,7 +232,7 @@ bool MainWindow::executeCommand(int id)
             return true;
         }
         case cmdHomePage: {
-            const std::string readme = findReadme(appProgramDir());
+            const std::string readme = findReadme(appState().programDir);
             if (!readme.empty()) shellOpen(readme.c_str());
             return true;
         }
@@ -346,7 +346,8 @@ void MainWindow::handleKey(unsigned vk)
     const bool manual = (appSettings().OptFlag & kOptManualBrushSave) != 0;
     const bool brushTool = in.tool == toolPen || in.tool == toolEraser;
     if (command < 0) {
-        if (brushTool && selectBrushByKey(brushSlots(), brushList(), static_cast<uint8_t>(vk), enter, manual))
+        if (brushTool && selectBrushByKey(appState().brushes.slots, appState().brushes.list,
+                                          static_cast<uint8_t>(vk), enter, manual))
             if (shellHooks().controlWindow) shellHooks().controlWindow();
         return;
     }
@@ -370,8 +371,8 @@ void MainWindow::handleKey(unsigned vk)
             appView().resetRotation();
             break;
         case KeyActionKind::brushStep:
-            if (brushTool &&
-                stepBrush(brushSlots(), brushList(), static_cast<BrushStep>(a.value), enter, manual))
+            if (brushTool && stepBrush(appState().brushes.slots, appState().brushes.list,
+                                       static_cast<BrushStep>(a.value), enter, manual))
                 if (shellHooks().controlWindow) shellHooks().controlWindow();
             break;
         case KeyActionKind::layerAbove:

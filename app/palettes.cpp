@@ -1,14 +1,12 @@
 #include "app/palettes.h"
 
 #include "app/app_core.h"
+#include "app/app_state.h"
 #include "app/command_ids.h"
 #include "app/document_commands.h"
 #include "app/main_window.h"
 #include "app/startup.h"
 #include "core/document.h"
-#include "paint/brush_entry.h"
-#include "paint/brush_shape.h"
-#include "paint/brush_slots.h"
 #include "platform/window.h"
 #include "settings/app_settings.h"
 #include "settings/size_list.h"
@@ -69,8 +67,8 @@ AppPaletteShell& paletteShell()
 
 PaletteModel& paletteModel()
 {
-    static PaletteModel model{appDocument(), brushList(), brushSlots(), tipSet(), sizeList(),
-                              appSettings(), appInput(),  appView()};
+    AppState& app = appState();
+    static PaletteModel model{app.document, app.brushes, sizeList(), app.settings, app.input, app.view};
     return model;
 }
 
@@ -119,7 +117,7 @@ bool createControlWindow()
         c.showBrush();
         c.refreshCaption();
         c.syncViewChecks();
-        c.scrollBrushIntoView(c.model.slots.workingIndex);
+        c.scrollBrushIntoView(c.model.brushes.slots.workingIndex);
     };
     hooks.toolButton = [](int tool) { controlWindow().setToolButton(tool); };
     return true;

@@ -90,18 +90,21 @@ bool initialiseApplication(const std::string& commandLine, const StartupOptions&
     setApplicationIcon(kAppIconImages, kAppIconImageCount);
     if (!main.create()) return false;
     CanvasWindow& canvas = main.canvas;
-    canvas.view = &appView();
-    canvas.input = &appInput();
-    canvas.tablet = &appTablet();
-    canvas.backBuffer = [](int32_t& w, int32_t& h) { return appBackBuffer(w, h); };
+    AppState& app = appState();
     canvas.placementDone = [] { return gPlacementDone; };
-    if (!canvas.create(main.hwnd, canvasServices(), dir)) return false;
+    CanvasWindowParts parts;
+    parts.view = &app.view;
+    parts.input = &app.input;
+    parts.tablet = &app.tablet;
+    parts.renderer = &app.renderer;
+    parts.settings = &app.settings;
+    if (!canvas.create(main.hwnd, parts, dir)) return false;
+    app.window = &canvas;
     if (!createControlWindow()) return false;
     if (!createLayerWindow()) return false;
     if (!createSizeListWindow()) return false;
 
-    // The clock of the auto-save starts now that the window services give the time.
-    appInput().resetAutoSaveClock();
+    app.input.resetAutoSaveClock(getTickCount());
     canvas.openTablet();
 
     int mw = 0, mh = 0;
@@ -113,7 +116,7 @@ bool initialiseApplication(const std::string& commandLine, const StartupOptions&
 
     commandLineOpen(session, commandLine, ec ? std::string() : startDir);
 
-    const WindowPlacementRecord& placement = appPlacement();
+    const WindowPlacementRecord& placement = appState().placement;
     const int show = placeMainWindow(placement);
     WinRect mainRect;
     getWindowRect(main.hwnd, &mainRect);
@@ -139,14 +142,14 @@ void shutDownOnDestroy()
 {
     if (gShutDown) return;
     gShutDown = true;
-    const std::string& dir = appProgramDir();
+    const std::string& dir = appState().programDir;
     if (!dir.empty() && ::chdir(dir.c_str()) != 0) {
         // The files are named with the folder, so a failed change of folder does not matter.
     }
     MainWindow& main = mainWindow();
     // Leave full screen first so that the window's own rectangle is the one remembered.
     if (main.hwnd && (appSettings().ViewFlag & kViewFullScreen)) main.executeCommand(40128);
-    WindowPlacementRecord& p = appPlacement();
+    WindowPlacementRecord& p = appState().placement;
     WinRect r;
     if (main.hwnd && getNormalRect(main.hwnd, &r)) {
         p.MainWinLeft = r.left;

@@ -1,253 +1,268 @@
 #include "canvas/canvas_input.h"
 
 #include <algorithm>
+#include <cmath>
+
+#include "core/document.h"
+#include "paint/brush_state.h"
 
 namespace {
 // A mouse click this soon after the pen left the tablet is the tap's echo, not a new press.
 constexpr uint32_t kTabletEchoMs = 500;
 constexpr int32_t kMinBrushSize = 5;
 constexpr int32_t kMaxBrushSize = 1000;
+constexpr uint32_t kMsPerMinute = 60000;
+constexpr int32_t kMinAutoSaveMin = 1;
+constexpr int32_t kMaxAutoSaveMin = 60;
+
+ViewPoint windowPoint(const PointerSample& s)
+{
+    return {static_cast<int32_t>(std::floor(s.x)), static_cast<int32_t>(std::floor(s.y))};
+}
 }  // namespace
 
-bool CanvasInput::eventMatches(bool fromMouse) const
+InputOptions inputOptions(const AppSettings& s)
 {
-    const uint16_t src = fromMouse ? 1 : 0;
-    return src == source || (tabletDriven_ && !fromMouse);
+    InputOptions o;
+    o.optFlag = s.OptFlag;
+    o.rbttFunc = s.RBttFunc;
+    o.wheelFunc = s.WheelFunc;
+    o.sideType1 = s.SideType1;
+    o.sideType2 = s.SideType2;
+    o.shiftAdd = s.ShiftAdd;
+    o.autoSaveMin = s.AutoSaveMin;
+    o.scaleDownAdd = s.ScaleDownAdd;
+    o.scaleUpAdd = s.ScaleUpAdd;
+    return o;
 }
 
-ViewPoint CanvasInput::clientCursor()
+bool CanvasInput::eventMatches(const PointerSample& s) const
 {
-    const ViewPoint s = host_.cursorScreen();
-    const ViewPoint o = host_.clientOriginScreen();
-    return {s.x - o.x, s.y - o.y};
+    return s.fromMouse() == fromMouse() || (tabletDriven_ && !s.fromMouse());
 }
 
-bool CanvasInput::keyDragHeld(int action)
+bool CanvasInput::keyDragHeld(const PointerSample& s, int action) const
 {
-    if (action < 0 || action >= keyDragCount) return false;
-    const int key = host_.keyPlusDragKey(action);
-    return key != 0 && host_.keyHeld(key);
+    return action >= 0 && action < keyDragCount && (s.dragKeys & (1u << action)) != 0;
 }
 
-bool CanvasInput::anyKeyDragHeld()
+InputSample CanvasInput::imageSample(const PointerSample& s, bool applyRuler)
 {
-    for (int i = 0; i < keyDragCount; ++i)
-        if (keyDragHeld(i)) return true;
-    return false;
+    const ViewPointF p = view_.g.windowToImage(s.x, s.y);
+    InputSample out;
+    out.x = p.x;
+    out.y = p.y;
+    // Mouse-driven interactions draw with full pressure whatever device moves the pointer.
+    out.pressure = fromMouse() ? 1.0f : s.pressure;
+    out.windowX = s.x;
+    out.windowY = s.y;
+    out.buttons = s.buttons;
+    out.modifiers = s.modifiers;
+    out.time = s.time;
+    out.device = s.device;
+    if (applyRuler && tools_.rulerType() != 0) out = tools_.constrainByRuler(out);
+    return out;
 }
 
-InputSample CanvasInput::currentSample(bool applyRuler)
-{
-    double wx;
-    double wy;
-    float pressure = 1.0f;
-    if (source == 1) {
-        const ViewPoint c = clientCursor();
-        wx = c.x;
-        wy = c.y;
-    } else {
-        double sx = 0.0;
-        double sy = 0.0;
-        host_.tabletPacket(sx, sy, pressure);
-        if (host_.options().optFlag & kOptMouseCoordinates) {
-            const ViewPoint c = clientCursor();
-            wx = c.x;
-            wy = c.y;
-        } else {
-            const ViewPoint o = host_.clientOriginScreen();
-            wx = sx - o.x;
-            wy = sy - o.y;
-        }
-    }
-    const ViewPointF p = view_.g.windowToImage(wx, wy);
-    InputSample s{p.x, p.y, pressure};
-    if (applyRuler && host_.rulerType() != 0) s = host_.constrainByRuler(s);
-    return s;
-}
-
-void CanvasInput::pointerDown(int32_t kind, bool tabletEraser, bool fromMouse)
+void CanvasInput::pointerDown(int32_t kind, const PointerSample& s)
 {
     if (state != InteractionState::idle) {
-        // Further clicks of the multi-click tools come through their own operations; every other
-        // state ignores presses until it ends.
+        if (kind == pointerPrimary && active_ && eventMatches(s)) apply(active_->press(imageSample(s, true)));
         return;
     }
-    if (!host_.cursorOverCanvas()) return;
-    const ViewPoint c = clientCursor();
+    if (!s.overCanvas) return;
+    const ViewPoint c = windowPoint(s);
     if (c.x < 0 || c.y < 0 || c.x >= view_.g.viewWidth || c.y >= view_.g.viewHeight) return;
-    if (kind == pointerPrimary && fromMouse && penUpSeen &&
-        static_cast<uint32_t>(host_.tickCount() - lastPenUpTick) < kTabletEchoMs)
+    if (kind == pointerPrimary && s.fromMouse() && penUpSeen &&
+        static_cast<uint32_t>(s.time - lastPenUpTick) < kTabletEchoMs)
         return;
 
-    lastCursor = host_.cursorScreen();
+    lastCursor = c;
     downKind = kind;
-    source = 1;
-    tabletDriven_ = !fromMouse || kind == pointerSidePen || kind == pointerSideTail;
-    altAtDown = host_.keyHeld(kVkMenu) ? 1 : 0;
+    source = PointerDevice::mouse;
+    tabletDriven_ = !s.fromMouse() || kind == pointerSidePen || kind == pointerSideTail;
+    altAtDown = s.held(modifierAlt) ? 1 : 0;
 
+    const InputOptions o = shell_.options();
     switch (kind) {
         case pointerPrimary:
-            primaryDispatch(tabletEraser, fromMouse);
+            primaryDispatch(s);
             break;
         case pointerRight:
-            rightDispatch();
+            rightDispatch(s);
             break;
         case pointerMiddle:
-            startCanvasMove();
+            state = InteractionState::canvasMove;
             break;
         case pointerSidePen:
-            sideDispatch(host_.options().sideType1);
+            sideDispatch(o.sideType1, s);
             break;
         case pointerSideTail:
-            sideDispatch(host_.options().sideType2);
+            sideDispatch(o.sideType2, s);
             break;
         default:
             break;
     }
-    if (state != InteractionState::idle && state != InteractionState::textPlacement) host_.captureMouse();
+    if (state != InteractionState::idle && state != InteractionState::textPlacement && window_)
+        window_->captureMouse(true);
 }
 
-bool CanvasInput::startOp(ToolOperation op)
+bool CanvasInput::startTool(ToolOperation op, const PointerSample& s)
 {
-    InteractionState next = InteractionState::idle;
-    if (!host_.startOperation(op, next)) return false;
-    state = next;
+    ToolStart start;
+    start.sample = imageSample(s, false);
+    start.erase = eraseMode != 0;
+    start.altAtDown = altAtDown != 0;
+    start.view = &view_.g;
+    start.preview = window_;
+    std::unique_ptr<CanvasTool> t = tools_.startTool(op, start);
+    if (!t) return false;
+    state = t->state();
+    active_ = std::move(t);
+    const ToolResult r = active_->begin(start.sample);
+    apply(r);
+    if (state == InteractionState::done) active_.reset();
     return true;
 }
 
-void CanvasInput::primaryDispatch(bool tabletEraser, bool fromMouse)
+void CanvasInput::apply(const ToolResult& r)
 {
-    if (host_.keyHeld(kVkSpace)) {
-        if (host_.keyHeld(kVkControl))
-            startCanvasRotation();
+    if (!r.changed.isEmpty())
+        view_.redrawImageRect(ViewRect{r.changed.x, r.changed.y, r.changed.w, r.changed.h});
+    commitUndo(document_, r.undo);
+    if (!r.finished.isEmpty()) shell_.layerChanged(r.finished);
+}
+
+void CanvasInput::primaryDispatch(const PointerSample& s)
+{
+    if (s.held(modifierSpace)) {
+        if (s.held(modifierControl))
+            startCanvasRotation(s);
         else
-            startCanvasMove();
+            state = InteractionState::canvasMove;
         return;
     }
-    eraseMode = (tool == toolEraser || tabletEraser || keyDragHeld(keyDragErase)) ? 1 : 0;
+    eraseMode =
+        (tool == toolEraser || s.device == PointerDevice::penEraser || keyDragHeld(s, keyDragErase)) ? 1 : 0;
 
     switch (tool) {
         case toolImageMove:
-            startOp(ToolOperation::imageMove);
+            startTool(ToolOperation::imageMove, s);
             return;
         case toolAreaMove:
-            startOp(ToolOperation::areaMoveCopy);
+            startTool(ToolOperation::areaMoveCopy, s);
             return;
         case toolAreaErase:
-            startOp(ToolOperation::areaErase);
+            startTool(ToolOperation::areaErase, s);
             return;
         case toolTrimming:
-            startOp(ToolOperation::trimming);
+            startTool(ToolOperation::trimming, s);
             return;
         case toolCanvasRotation:
-            startCanvasRotation();
+            startCanvasRotation(s);
             return;
         case toolText:
-            startOp(ToolOperation::textPlacement);
+            startTool(ToolOperation::textPlacement, s);
             return;
         default:
             break;
     }
 
-    if (keyDragHeld(keyDragImageMove)) {
-        startOp(ToolOperation::imageMove);
+    if (keyDragHeld(s, keyDragImageMove)) {
+        startTool(ToolOperation::imageMove, s);
         return;
     }
-    if (keyDragHeld(keyDragRotation)) {
-        startCanvasRotation();
+    if (keyDragHeld(s, keyDragRotation)) {
+        startCanvasRotation(s);
         return;
     }
-    if (keyDragHeld(keyDragAreaErase)) {
-        startOp(ToolOperation::areaErase);
+    if (keyDragHeld(s, keyDragAreaErase)) {
+        startTool(ToolOperation::areaErase, s);
         return;
     }
-    if (keyDragHeld(keyDragTrimming)) {
-        startOp(ToolOperation::trimming);
+    if (keyDragHeld(s, keyDragTrimming)) {
+        startTool(ToolOperation::trimming, s);
         return;
     }
-    if (keyDragHeld(keyDragFillPen)) {
-        eraseMode = 0;
-        fillClick();
+    if (keyDragHeld(s, keyDragFillPen) || keyDragHeld(s, keyDragFillEraser)) {
+        eraseMode = keyDragHeld(s, keyDragFillPen) ? 0 : 1;
+        startTool(ToolOperation::fill, s);
         return;
     }
-    if (keyDragHeld(keyDragFillEraser)) {
-        eraseMode = 1;
-        fillClick();
+    if (s.held(modifierShift)) {
+        startBrushSizeDrag(s);
         return;
     }
-    if (host_.keyHeld(kVkShift)) {
-        startBrushSizeDrag();
-        return;
-    }
-    if (host_.rulerType() != 0 && host_.keyHeld(kVkMenu)) {
-        startOp(ToolOperation::rulerSetting);
+    if (tools_.rulerType() != 0 && s.held(modifierAlt)) {
+        startTool(ToolOperation::rulerSetting, s);
         return;
     }
     if (tool == toolDotLine && eraseMode == 0) {
-        startDotLine();
+        tools_.prepareRulerStroke(imageSample(s, false));
+        startTool(ToolOperation::dotLine, s);
         return;
     }
 
-    const bool anyKey = anyKeyDragHeld();
+    const bool anyKey = s.dragKeys != 0;
     const bool plain = (tool == toolEraser) ? !anyKey : (!anyKey && eraseMode == 0);
-    if (keyDragHeld(keyDragLine) || (plain && drawType == drawLine)) {
-        startOp(ToolOperation::straightLine);
+    if (keyDragHeld(s, keyDragLine) || (plain && drawType == drawLine)) {
+        startTool(ToolOperation::straightLine, s);
         return;
     }
-    if (keyDragHeld(keyDragRectangle) || (plain && drawType == drawRectangle)) {
-        startOp(ToolOperation::rectangle);
+    if (keyDragHeld(s, keyDragRectangle) || (plain && drawType == drawRectangle)) {
+        startTool(ToolOperation::rectangle, s);
         return;
     }
-    if (keyDragHeld(keyDragEllipse) || (plain && drawType == drawEllipse)) {
-        startOp(ToolOperation::ellipse);
+    if (keyDragHeld(s, keyDragEllipse) || (plain && drawType == drawEllipse)) {
+        startTool(ToolOperation::ellipse, s);
         return;
     }
-    if (keyDragHeld(keyDragBezier)) {
-        startOp(ToolOperation::bezier);
+    if (keyDragHeld(s, keyDragBezier)) {
+        startTool(ToolOperation::bezier, s);
         return;
     }
     if (plain) {
         switch (drawType) {
             case drawPolyline:
-                startOp(ToolOperation::polyline);
+                startTool(ToolOperation::polyline, s);
                 return;
             case drawConcentrated:
-                startOp(ToolOperation::concentrated);
+                startTool(ToolOperation::concentrated, s);
                 return;
             case drawBezier:
-                startOp(ToolOperation::bezier);
+                startTool(ToolOperation::bezier, s);
                 return;
             case drawSpline:
-                startOp(ToolOperation::spline);
+                startTool(ToolOperation::spline, s);
                 return;
             case drawFill:
-                fillClick();
+                startTool(ToolOperation::fill, s);
                 return;
             default:
                 break;
         }
     }
-    startFreeStroke(fromMouse);
+    startFreeStroke(s, s.fromMouse());
 }
 
-void CanvasInput::rightDispatch()
+void CanvasInput::rightDispatch(const PointerSample& s)
 {
-    if (tool == toolCanvasRotation || (host_.keyHeld(kVkSpace) && host_.keyHeld(kVkControl))) {
+    if (tool == toolCanvasRotation || (s.held(modifierSpace) && s.held(modifierControl))) {
         view_.resetRotation();
         state = InteractionState::done;
         return;
     }
-    switch (host_.options().rbttFunc) {
-        case 0:
+    switch (shell_.options().rbttFunc) {
+        case rightErase:
             if (tool == toolAreaMove) return;
             eraseMode = 1;
-            startFreeStroke(true);
+            startFreeStroke(s, true);
             break;
-        case 1:
-            startCanvasMove();
+        case rightCanvasMove:
+            state = InteractionState::canvasMove;
             break;
-        case 2:
-            host_.undoOneStep();
+        case rightUndo:
+            shell_.undoOneStep();
             state = InteractionState::done;
             break;
         default:
@@ -255,25 +270,25 @@ void CanvasInput::rightDispatch()
     }
 }
 
-void CanvasInput::sideDispatch(int32_t setting)
+void CanvasInput::sideDispatch(int32_t setting, const PointerSample& s)
 {
     switch (setting) {
-        case 1:
+        case sideErase:
             if (tool == toolAreaMove) return;
             eraseMode = 1;
-            startFreeStroke(true);
+            startFreeStroke(s, true);
             break;
-        case 2:
-            startCanvasMove();
+        case sideCanvasMove:
+            state = InteractionState::canvasMove;
             break;
-        case 3:
-            startCanvasRotation();
+        case sideCanvasRotation:
+            startCanvasRotation(s);
             break;
-        case 4:
-            host_.undoOneStep();
+        case sideUndo:
+            shell_.undoOneStep();
             state = InteractionState::done;
             break;
-        case 5:
+        case sidePenEraserSwitch:
             selectTool(tool == toolPen ? toolEraser : toolPen, false);
             state = InteractionState::done;
             break;
@@ -282,186 +297,192 @@ void CanvasInput::sideDispatch(int32_t setting)
     }
 }
 
-void CanvasInput::startCanvasMove()
-{
-    state = InteractionState::canvasMove;
-}
-
-void CanvasInput::startCanvasRotation()
+void CanvasInput::startCanvasRotation(const PointerSample& s)
 {
     state = InteractionState::canvasRotation;
     view_.recentre();
-    const ViewPoint c = clientCursor();
+    const ViewPoint c = windowPoint(s);
     rotation_.begin(view_.g.angleDegrees, c.x, c.y, view_.g.halfW(), view_.g.halfH());
 }
 
-void CanvasInput::startBrushSizeDrag()
+int32_t CanvasInput::brushSize(bool eraserEntry) const
 {
-    state = InteractionState::brushSizeDrag;
-    sizeForEraserEntry_ = (tool == toolPen && host_.keyHeld(kVkReturn));
-    const int32_t size = host_.brushSize(sizeForEraserEntry_);
-    circleDiameter = view_.g.zoomPercent * size / 1000;
-    sizeCentre_ = clientCursor();
-    host_.xorBrushCircle(sizeCentre_.x, sizeCentre_.y, circleDiameter);
+    const BrushSlots& slots = brushes_.slots;
+    const int i = slots.eraserIndex;
+    if (eraserEntry && i >= 0 && i < kBrushCount) return brushes_.list.entries[i].size;
+    return slots.working.size;
 }
 
-void CanvasInput::startFreeStroke(bool fromMouse)
+void CanvasInput::setBrushSize(bool eraserEntry, int32_t size)
 {
-    state = InteractionState::freeStroke;
-    source = fromMouse ? 1 : 0;
-    const InputSample s = currentSample(false);
-    strokeStart = s;
-    host_.prepareRulerStroke(s);
-    host_.beginStroke(s, eraseMode != 0);
-    const uint32_t opt = host_.options().optFlag;
+    BrushSlots& slots = brushes_.slots;
+    const uint16_t v = static_cast<uint16_t>(std::clamp(size, kMinBrushSize, kMaxBrushSize));
+    if (eraserEntry) {
+        const int i = slots.eraserIndex;
+        if (i >= 0 && i < kBrushCount) brushes_.list.entries[i].size = v;
+        // The working copy is the eraser's own copy while the eraser is the tool.
+        if (slots.workingIndex == i && slots.mode == BrushModeEraser) slots.working.size = v;
+    } else {
+        slots.working.size = v;
+    }
+    shell_.brushChanged();
+}
+
+void CanvasInput::startBrushSizeDrag(const PointerSample& s)
+{
+    state = InteractionState::brushSizeDrag;
+    sizeForEraserEntry_ = (tool == toolPen && s.held(modifierEnter));
+    circleDiameter = view_.g.zoomPercent * brushSize(sizeForEraserEntry_) / 1000;
+    sizeCentre_ = windowPoint(s);
+    if (window_) window_->xorBrushCircle(sizeCentre_.x, sizeCentre_.y, circleDiameter);
+}
+
+void CanvasInput::startFreeStroke(const PointerSample& s, bool mouseDriven)
+{
+    source = mouseDriven ? PointerDevice::mouse : s.device;
+    const InputSample first = imageSample(s, false);
+    strokeStart = first;
+    tools_.prepareRulerStroke(first);
+    if (!startTool(ToolOperation::freeStroke, s)) return;
+    const uint32_t opt = static_cast<uint32_t>(shell_.options().optFlag);
     if ((opt & kOptBrushCircle) && (!(opt & kOptBrushCircleEraserOnly) || eraseMode)) {
-        const int32_t size = host_.strokeBrushSize(eraseMode != 0);
+        const int32_t size = entryForStroke(brushes_.slots, brushes_.list, eraseMode != 0).size;
         circleDiameter = static_cast<int32_t>(size * view_.g.scale * 0.1 + 0.5);
-        circleCentre_ = clientCursor();
-        host_.xorBrushCircle(circleCentre_.x, circleCentre_.y, circleDiameter);
+        circleCentre_ = windowPoint(s);
+        if (window_) window_->xorBrushCircle(circleCentre_.x, circleCentre_.y, circleDiameter);
     } else {
         circleDiameter = -1;
     }
 }
 
-void CanvasInput::startDotLine()
+void CanvasInput::moveBrushCircle(const PointerSample& s)
 {
-    state = InteractionState::dotLine;
-    const InputSample s = currentSample(false);
-    host_.prepareRulerStroke(s);
-    dotPoint_ = {static_cast<int32_t>(s.x), static_cast<int32_t>(s.y)};
-    dotLast_ = s;
-    host_.dotLineBegin(s, host_.tickCount());
+    if (circleDiameter < 0 || !window_) return;
+    window_->xorBrushCircle(circleCentre_.x, circleCentre_.y, circleDiameter);
+    circleCentre_ = windowPoint(s);
+    window_->xorBrushCircle(circleCentre_.x, circleCentre_.y, circleDiameter);
 }
 
-void CanvasInput::fillClick()
+void CanvasInput::pointerMove(const PointerSample& s)
 {
-    state = InteractionState::done;
-    const ViewPoint c = clientCursor();
-    const ViewPoint p = view_.g.windowToImageInt(c.x, c.y);
-    host_.fillAt(p.x, p.y, eraseMode != 0);
-}
-
-void CanvasInput::pointerMove(bool fromMouse)
-{
-    if (state == InteractionState::idle || !eventMatches(fromMouse)) return;
-    const bool shift = host_.keyHeld(kVkShift);
-    const ViewPoint cur = host_.cursorScreen();
+    if (state == InteractionState::idle || !eventMatches(s)) return;
+    const ViewPoint cur = windowPoint(s);
     switch (state) {
         case InteractionState::canvasMove:
-            if (cur.x != lastCursor.x || cur.y != lastCursor.y)
-                view_.scrollBy(lastCursor.x - cur.x, lastCursor.y - cur.y);
+            if (!(cur == lastCursor)) view_.scrollBy(lastCursor.x - cur.x, lastCursor.y - cur.y);
             break;
         case InteractionState::canvasRotation: {
-            const ViewPoint c = clientCursor();
-            const int32_t applied = rotation_.move(c.x, c.y, view_.g.halfW(), view_.g.halfH(), shift);
+            const int32_t applied =
+                rotation_.move(cur.x, cur.y, view_.g.halfW(), view_.g.halfH(), s.held(modifierShift));
             view_.setAngle(applied, false);
             break;
         }
         case InteractionState::brushSizeDrag: {
-            const int32_t size = host_.brushSize(sizeForEraserEntry_);
+            const int32_t size = brushSize(sizeForEraserEntry_);
             const int64_t next = static_cast<int64_t>(size) +
-                                 static_cast<int64_t>(host_.options().shiftAdd) * (cur.x - lastCursor.x);
+                                 static_cast<int64_t>(shell_.options().shiftAdd) * (cur.x - lastCursor.x);
             const int32_t clamped =
                 static_cast<int32_t>(std::clamp<int64_t>(next, kMinBrushSize, kMaxBrushSize));
-            host_.xorBrushCircle(sizeCentre_.x, sizeCentre_.y, circleDiameter);
-            if (clamped != size) host_.setBrushSize(sizeForEraserEntry_, clamped);
+            if (window_) window_->xorBrushCircle(sizeCentre_.x, sizeCentre_.y, circleDiameter);
+            if (clamped != size) setBrushSize(sizeForEraserEntry_, clamped);
             circleDiameter = view_.g.zoomPercent * clamped / 1000;
-            host_.xorBrushCircle(sizeCentre_.x, sizeCentre_.y, circleDiameter);
-            break;
-        }
-        case InteractionState::dotLine: {
-            const InputSample s = currentSample(true);
-            const ViewPoint p{static_cast<int32_t>(s.x), static_cast<int32_t>(s.y)};
-            if (!(p == dotPoint_)) {
-                host_.dotLineTo(s, host_.tickCount());
-                dotPoint_ = p;
-                dotLast_ = s;
-                host_.repaintNow();
-            }
-            break;
-        }
-        case InteractionState::freeStroke: {
-            const InputSample s = currentSample(true);
-            if (circleDiameter >= 0) host_.xorBrushCircle(circleCentre_.x, circleCentre_.y, circleDiameter);
-            host_.continueStroke(s, host_.tickCount());
-            if (circleDiameter >= 0) {
-                circleCentre_ = clientCursor();
-                host_.xorBrushCircle(circleCentre_.x, circleCentre_.y, circleDiameter);
-            }
-            host_.repaintNow();
+            if (window_) window_->xorBrushCircle(sizeCentre_.x, sizeCentre_.y, circleDiameter);
             break;
         }
         default:
+            if (active_) {
+                // The circle is taken off before the stroke is shown so it never ends up in the image.
+                if (circleDiameter >= 0 && window_)
+                    window_->xorBrushCircle(circleCentre_.x, circleCentre_.y, circleDiameter);
+                const ToolResult r = active_->move(imageSample(s, true));
+                apply(r);
+                if (circleDiameter >= 0 && window_) {
+                    circleCentre_ = cur;
+                    window_->xorBrushCircle(circleCentre_.x, circleCentre_.y, circleDiameter);
+                }
+                if (window_ && (!r.changed.isEmpty() || circleDiameter >= 0)) window_->repaintNow();
+            }
             break;
     }
     lastCursor = cur;
 }
 
-void CanvasInput::pointerUp(int32_t kind, bool fromMouse)
+void CanvasInput::pointerUp(int32_t kind, const PointerSample& s)
 {
     if (state == InteractionState::idle) return;
-    if (kind != downKind || !eventMatches(fromMouse)) return;
+    if (kind == pointerRight && waitingForClicks() && active_) {
+        apply(active_->finish());
+        endInteraction(s.time);
+        return;
+    }
+    if (kind != downKind || !eventMatches(s)) return;
     switch (state) {
-        case InteractionState::freeStroke: {
-            const InputSample s = currentSample(true);
-            if (circleDiameter >= 0) host_.xorBrushCircle(circleCentre_.x, circleCentre_.y, circleDiameter);
-            circleDiameter = -1;
-            host_.endStroke(s, host_.tickCount());
-            host_.repaintNow();
-            break;
-        }
         case InteractionState::canvasMove:
         case InteractionState::canvasRotation:
             if (view_.g.angleDegrees != 0 || view_.g.zoomPercent < 100) view_.redrawAll(true);
             break;
         case InteractionState::brushSizeDrag:
-            host_.xorBrushCircle(sizeCentre_.x, sizeCentre_.y, circleDiameter);
+            if (window_) window_->xorBrushCircle(sizeCentre_.x, sizeCentre_.y, circleDiameter);
             circleDiameter = -1;
             break;
-        case InteractionState::dotLine:
-            host_.dotLineEnd(dotLast_, host_.tickCount());
-            break;
         default:
+            if (active_) {
+                if (circleDiameter >= 0 && window_)
+                    window_->xorBrushCircle(circleCentre_.x, circleCentre_.y, circleDiameter);
+                circleDiameter = -1;
+                const ToolResult r = active_->release(imageSample(s, true));
+                apply(r);
+                if (window_) window_->repaintNow();
+                if (!r.done) return;
+            }
             break;
     }
-    endInteraction();
+    endInteraction(s.time);
 }
 
-void CanvasInput::endInteraction()
+void CanvasInput::endInteraction(uint32_t now)
 {
+    active_.reset();
     state = InteractionState::idle;
-    host_.releaseMouse();
-    autoSaveCheck();
+    if (window_) window_->captureMouse(false);
+    autoSaveCheck(now);
 }
 
-void CanvasInput::autoSaveCheck()
+void CanvasInput::autoSaveCheck(uint32_t now)
 {
-    const InputOptions o = host_.options();
+    const InputOptions o = shell_.options();
     if (!(o.optFlag & kOptAutoSave)) return;
-    const uint32_t now = host_.tickCount();
-    const uint32_t interval = static_cast<uint32_t>(std::clamp(o.autoSaveMin, 1, 60)) * 60000u;
+    const uint32_t interval =
+        static_cast<uint32_t>(std::clamp(o.autoSaveMin, kMinAutoSaveMin, kMaxAutoSaveMin)) * kMsPerMinute;
     if (static_cast<uint32_t>(now - lastAutoSaveTick) > interval) {
-        host_.autoSave();
-        lastAutoSaveTick = host_.tickCount();
+        shell_.autoSave();
+        lastAutoSaveTick = now;
     }
 }
 
 bool CanvasInput::keyDown(int virtualKey)
 {
-    // Only the interactions that wait for further clicks take keys; none of them is available
-    // without the shape and curve tools, so keys pass on to the main window.
-    (void)virtualKey;
-    return false;
+    if (!waitingForClicks() || !active_) return false;
+    if (virtualKey == kVkEscape || virtualKey == kVkReturn) {
+        apply(active_->finish());
+        active_.reset();
+        state = InteractionState::idle;
+        if (window_) window_->captureMouse(false);
+        return true;
+    }
+    ToolResult r;
+    if (!active_->key(virtualKey, r)) return false;
+    apply(r);
+    return true;
 }
 
 void CanvasInput::wheel(int32_t delta)
 {
     // A wheel message without a vertical step (touch pads send such) neither zooms nor changes layer.
     if (state != InteractionState::idle || delta == 0) return;
-    const InputOptions o = host_.options();
-    if (o.wheelFunc == 1) {
-        host_.selectLayerNeighbour(delta < 0);
+    const InputOptions o = shell_.options();
+    if (o.wheelFunc == wheelLayer) {
+        shell_.selectLayerNeighbour(delta < 0);
         return;
     }
     view_.zoomStep(delta > 0, o.scaleDownAdd, o.scaleUpAdd);
@@ -470,9 +491,10 @@ void CanvasInput::wheel(int32_t delta)
 void CanvasInput::selectTool(int32_t index, bool fromKey)
 {
     (void)fromKey;
-    if (index < 0 || index >= toolCount || !host_.toolAvailable(index)) return;
-    host_.toolChanged(index);
-    host_.switchMode(index);
+    if (index < 0 || index >= toolCount || !tools_.toolAvailable(index)) return;
+    shell_.toolChanged(index);
+    const bool manualSave = (shell_.options().optFlag & kOptManualBrushSave) != 0;
+    if (switchMode(brushes_.slots, brushes_.list, index, manualSave)) shell_.brushChanged();
     tool = index;
-    host_.setCanvasCursor(index);
+    if (window_) window_->setCanvasCursor(index);
 }

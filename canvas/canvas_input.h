@@ -1,14 +1,32 @@
 #pragma once
-// The canvas controller: tool model, interaction state machine and the routing of pointer,
-// wheel, key and pen side-switch events to drawing operations. Everything it needs from the
-// window system, the document and the other palettes is behind CanvasInputHost.
+// The canvas controller: tool model, interaction state machine and the routing of pointer, wheel,
+// key and pen side-switch events to drawing operations.
+//
+// The road of a pen sample from the platform to the screen:
+//  1. The platform delivers a tablet packet (or a mouse message) to the canvas window.
+//  2. TabletInput turns the packet into a PointerSample (window position, pressure, buttons, keys,
+//     time, device) and pushes it into CanvasInput::pointerDown / pointerMove / pointerUp.
+//  3. CanvasInput maps the position through the view (ViewGeometry::windowToImage) and the ruler
+//     into an InputSample in image coordinates.
+//  4. At pen-down the ToolProvider starts a tool (a free stroke: a StrokeSession with the brush's
+//     StrokeParams); the tool gets every further sample.
+//  5. The tool draws into the document and returns a ToolResult: the changed area, later the undo.
+//  6. CanvasInput asks the view to recomposite and re-render that area into the back buffer.
+//  7. The canvas window repaints the back buffer on screen (CanvasInputHost::repaintNow).
+//  8. At pen-up the undo record goes into the history and the shell refreshes layer row and preview.
 #include <cstdint>
+#include <memory>
 
+#include "canvas/canvas_tool.h"
 #include "canvas/canvas_view.h"
+#include "canvas/pointer_sample.h"
 #include "canvas/rotation_drag.h"
 #include "settings/app_settings.h"
 
-enum CanvasTool : int32_t {
+class Document;
+struct BrushState;
+
+enum CanvasToolIndex : int32_t {
     toolPen = 0,
     toolEraser = 1,
     toolImageMove = 2,
@@ -57,50 +75,19 @@ enum PointerKind : int32_t {
     pointerSideTail = 4
 };
 
-enum class InteractionState {
-    idle,
-    freeStroke,
-    canvasMove,
-    canvasRotation,
-    imageMove,
-    areaSelection,
-    areaDrag,
-    brushSizeDrag,
-    lineLikeDrag,
-    bezierHandle,
-    ellipseDrag,
-    rectangleDrag,
-    spline,
-    multiClick,
-    rulerCentre,
-    textPlacement,
-    dotLine,
-    done
+// Settings of the pen side switches (SideType1, SideType2).
+enum SideSwitchFunction : int32_t {
+    sideDriver = 0,  // the tablet driver's own mapping applies
+    sideErase = 1,
+    sideCanvasMove = 2,
+    sideCanvasRotation = 3,
+    sideUndo = 4,
+    sidePenEraserSwitch = 5
 };
 
-// Operations started by the primary dispatch that other parts of the canvas provide (shapes,
-// curves, area tools, text, rulers). Each may be unavailable; then the press does nothing.
-enum class ToolOperation {
-    imageMove,
-    areaMoveCopy,
-    areaErase,
-    trimming,
-    textPlacement,
-    straightLine,
-    rectangle,
-    ellipse,
-    polyline,
-    concentrated,
-    bezier,
-    spline,
-    rulerSetting
-};
-
-struct InputSample {
-    double x = 0.0;
-    double y = 0.0;
-    float pressure = 1.0f;
-};
+// Settings of the right button (RBttFunc) and the wheel (WheelFunc).
+enum RightButtonFunction : int32_t { rightErase = 0, rightCanvasMove = 1, rightUndo = 2 };
+enum WheelFunction : int32_t { wheelZoom = 0, wheelLayer = 1 };
 
 // Virtual-key codes the controller reads.
 constexpr int kVkBack = 0x08;
@@ -112,144 +99,120 @@ constexpr int kVkEscape = 0x1B;
 constexpr int kVkSpace = 0x20;
 
 struct InputOptions {
-    int32_t optFlag = 0x6E;
-    int32_t rbttFunc = 0;
-    int32_t wheelFunc = 0;
-    int32_t sideType1 = 0;
-    int32_t sideType2 = 0;
+    int32_t optFlag = kOptConfirmOverwrite | kOptConfirmExit | kOptAutoActivate | kOptBrushCircle |
+                      kOptBrushCircleEraserOnly;
+    int32_t rbttFunc = rightErase;
+    int32_t wheelFunc = wheelZoom;
+    int32_t sideType1 = sideDriver;
+    int32_t sideType2 = sideDriver;
     int32_t shiftAdd = 10;
     int32_t autoSaveMin = 5;
     int32_t scaleDownAdd = 20;
     int32_t scaleUpAdd = 50;
 };
+// The controller's options from the settings.
+InputOptions inputOptions(const AppSettings& s);
 
-class CanvasInputHost {
+// What the controller needs of the canvas window; implemented by CanvasWindow (and by test fakes).
+class CanvasInputHost : public CanvasPreview {
 public:
-    virtual ~CanvasInputHost() = default;
-
-    // Environment.
-    virtual InputOptions options() = 0;
-    virtual bool keyHeld(int virtualKey) = 0;
-    // Virtual key assigned to a key-plus-drag action, 0 when none.
-    virtual int keyPlusDragKey(int action) = 0;
-    virtual ViewPoint cursorScreen() = 0;
-    virtual ViewPoint clientOriginScreen() = 0;
-    // The window under the cursor is the canvas window.
-    virtual bool cursorOverCanvas() = 0;
-    virtual uint32_t tickCount() = 0;
-    // Last tablet packet: position in screen coordinates (sub-pixel) and normalised pressure.
-    virtual void tabletPacket(double& screenX, double& screenY, float& pressure) = 0;
-
-    // Window effects.
-    virtual void captureMouse() = 0;
-    virtual void releaseMouse() = 0;
+    virtual void captureMouse(bool on) = 0;
     virtual void setCanvasCursor(int32_t tool) = 0;
+    // Shows what was rendered into the back buffer now.
     virtual void repaintNow() = 0;
-    virtual void xorBrushCircle(int32_t x, int32_t y, int32_t diameter) = 0;
+};
 
-    // Free-hand strokes (the stroke engine).
-    virtual void beginStroke(const InputSample& sample, bool erase) = 0;
-    virtual void continueStroke(const InputSample& sample, uint32_t now) = 0;
-    virtual void endStroke(const InputSample& sample, uint32_t now) = 0;
-    // One-pixel dot line on the current layer; the sample's position is truncated to a pixel.
-    virtual void dotLineBegin(const InputSample& sample, uint32_t now) = 0;
-    virtual void dotLineTo(const InputSample& sample, uint32_t now) = 0;
-    virtual void dotLineEnd(const InputSample& sample, uint32_t now) = 0;
-    // Flood fill at an image pixel: ink with the working density, or erase.
-    virtual void fillAt(int32_t x, int32_t y, bool erase) = 0;
+// What the controller tells the rest of the program; implemented by the application state.
+class CanvasShell {
+public:
+    virtual ~CanvasShell() = default;
+    virtual InputOptions options() = 0;
     virtual void undoOneStep() = 0;
-
-    // Brush slots.
-    // Size in tenths of a pixel of the working brush, or of the eraser's list entry.
-    virtual int32_t brushSize(bool eraserEntry) = 0;
-    // Size of the brush a stroke in this mode would use.
-    virtual int32_t strokeBrushSize(bool erase) = 0;
-    virtual void setBrushSize(bool eraserEntry, int32_t size) = 0;
-    virtual void switchMode(int32_t tool) = 0;
-    virtual void toolChanged(int32_t tool) = 0;  // control window button; commit a floating selection
-    virtual void selectLayerNeighbour(bool down) = 0;
-
-    // Operations of the other tools; false when the operation is not available or refused.
-    virtual bool startOperation(ToolOperation op, InteractionState& state) = 0;
-    virtual bool toolAvailable(int32_t tool) = 0;
-    // Ruler selected in the information window (0 = off).
-    virtual int32_t rulerType() = 0;
-    virtual InputSample constrainByRuler(const InputSample& s) = 0;
-    virtual void prepareRulerStroke(const InputSample& s) = 0;
-
     virtual void autoSave() = 0;
+    virtual void selectLayerNeighbour(bool down) = 0;
+    // The tool button of the control window; a floating selection is committed.
+    virtual void toolChanged(int32_t tool) = 0;
+    // The working brush or a slot changed (control window, size slider).
+    virtual void brushChanged() = 0;
+    // A tool finished changing the current layer over area: layer window row, preview.
+    virtual void layerChanged(const Rect& area) = 0;
 };
 
 class CanvasInput {
 public:
-    CanvasInput(CanvasView& view, CanvasInputHost& host) : view_(view), host_(host) {}
+    CanvasInput(CanvasView& view, Document& document, BrushState& brushes, CanvasShell& shell,
+                ToolProvider& tools)
+        : view_(view), document_(document), brushes_(brushes), shell_(shell), tools_(tools)
+    {
+    }
+    // The canvas window, once it exists (null: nothing is captured, shown or previewed).
+    void attachWindow(CanvasInputHost* window) { window_ = window; }
 
     int32_t tool = toolPen;
     int32_t drawType = drawFree;
     InteractionState state = InteractionState::idle;
-    int32_t subMode = 0;
     int32_t downKind = 0;
-    uint16_t source = 1;  // 1 mouse, 0 tablet
+    PointerDevice source = PointerDevice::mouse;  // the device class that runs the interaction
     uint16_t eraseMode = 0;
     uint16_t altAtDown = 0;
-    ViewPoint lastCursor;
-    ViewPoint pointA;
+    ViewPoint lastCursor;  // window position at the previous event
     uint32_t lastPenUpTick = 0;
     bool penUpSeen = false;
     uint32_t lastAutoSaveTick = 0;
     int32_t circleDiameter = -1;
     InputSample strokeStart;
 
-    void pointerDown(int32_t kind, bool tabletEraser, bool fromMouse);
-    void pointerMove(bool fromMouse);
-    void pointerUp(int32_t kind, bool fromMouse);
+    void pointerDown(int32_t kind, const PointerSample& s);
+    void pointerMove(const PointerSample& s);
+    void pointerUp(int32_t kind, const PointerSample& s);
     // Returns true when the key was consumed by a waiting multi-click interaction.
     bool keyDown(int virtualKey);
     void wheel(int32_t delta);
     void selectTool(int32_t index, bool fromKey);
-    InputSample currentSample(bool applyRuler);
     // Tablet pen tip released (for the 500 ms rule).
     void notePenUp(uint32_t tick)
     {
         lastPenUpTick = tick;
         penUpSeen = true;
     }
-    void resetAutoSaveClock() { lastAutoSaveTick = host_.tickCount(); }
+    void resetAutoSaveClock(uint32_t now) { lastAutoSaveTick = now; }
     bool idle() const { return state == InteractionState::idle; }
     bool waitingForClicks() const
     {
         return state == InteractionState::bezierHandle || state == InteractionState::spline ||
                state == InteractionState::multiClick;
     }
-
-    // Key-plus-drag queries.
-    bool keyDragHeld(int action);
-    bool anyKeyDragHeld();
+    bool fromMouse() const { return source == PointerDevice::mouse; }
 
 private:
-    void primaryDispatch(bool tabletEraser, bool fromMouse);
-    void rightDispatch();
-    void sideDispatch(int32_t setting);
-    void startFreeStroke(bool fromMouse);
-    void startCanvasMove();
-    void startCanvasRotation();
-    void startBrushSizeDrag();
-    void startDotLine();
-    void fillClick();
-    bool startOp(ToolOperation op);
-    void endInteraction();
-    void autoSaveCheck();
-    ViewPoint clientCursor();
-    bool eventMatches(bool fromMouse) const;
+    void primaryDispatch(const PointerSample& s);
+    void rightDispatch(const PointerSample& s);
+    void sideDispatch(int32_t setting, const PointerSample& s);
+    bool keyDragHeld(const PointerSample& s, int action) const;
+    void startFreeStroke(const PointerSample& s, bool mouseDriven);
+    void startCanvasRotation(const PointerSample& s);
+    void startBrushSizeDrag(const PointerSample& s);
+    bool startTool(ToolOperation op, const PointerSample& s);
+    void apply(const ToolResult& r);
+    void endInteraction(uint32_t now);
+    void autoSaveCheck(uint32_t now);
+    InputSample imageSample(const PointerSample& s, bool applyRuler);
+    bool eventMatches(const PointerSample& s) const;
+    void moveBrushCircle(const PointerSample& s);
+    int32_t brushSize(bool eraserEntry) const;
+    void setBrushSize(bool eraserEntry, int32_t size);
 
     CanvasView& view_;
-    CanvasInputHost& host_;
+    Document& document_;
+    BrushState& brushes_;
+    CanvasShell& shell_;
+    ToolProvider& tools_;
+    CanvasInputHost* window_ = nullptr;
+    std::unique_ptr<CanvasTool> active_;
     RotationDrag rotation_;
     bool sizeForEraserEntry_ = false;
     ViewPoint sizeCentre_;
     ViewPoint circleCentre_;
-    ViewPoint dotPoint_;
-    InputSample dotLast_;
     // The press came through the tablet's packets (the pen tip or a side switch). The window layer
     // does not deliver mouse messages while the pen is near, so such interactions also follow the
     // tablet's moves and releases.

@@ -4,10 +4,9 @@
 #include <cmath>
 #include <vector>
 
-#include "canvas/canvas_input.h"
+#include "canvas/canvas_renderer.h"
 #include "canvas/canvas_view.h"
 #include "canvas/tablet_input.h"
-#include "canvas/window_services.h"
 #include "platform/surface.h"
 #include "platform/system.h"
 #include "platform/tablet.h"
@@ -18,6 +17,12 @@
 namespace {
 
 const char* const kClassName = "Client";
+
+// The key's state as the platform keeps it for every window of the program.
+bool keyIsDown(unsigned vk)
+{
+    return (getAsyncKeyState(vk) & kKeyDownBit) != 0;
+}
 
 // A 32 x 32 arrow cursor with an extra mark drawn by `mark` (0xAARRGGBB, rows top-down).
 CursorHandle makeArrowCursor(void (*mark)(std::vector<uint32_t>&))
@@ -85,7 +90,7 @@ void CanvasWindow::loadCursors(const std::string& programDir)
     current_ = drawCursor_;
 }
 
-bool CanvasWindow::create(WindowHandle parent, CanvasWindowServices& services, const std::string& programDir)
+bool CanvasWindow::create(WindowHandle parent, const CanvasWindowParts& with, const std::string& programDir)
 {
     static bool registered = false;
     if (!registered) {
@@ -98,82 +103,129 @@ bool CanvasWindow::create(WindowHandle parent, CanvasWindowServices& services, c
                          parent, nullptr))
         return false;
     mainWindow = parent;
-
-    services.keyHeld = [](int vk) { return (getAsyncKeyState(static_cast<unsigned>(vk)) & 0x8000) != 0; };
-    services.cursorScreen = [this] {
-        Point p;
-        if (haveMousePoint_) {
-            p = mousePoint_;
-            clientToScreen(hwnd, &p);
-        } else if (tablet && tablet->available && havePacket_) {
-            // The pen drives the pointer: its packet position is where the cursor is.
-            double sx = 0.0, sy = 0.0;
-            tablet->currentScreen(sx, sy);
-            p = Point{static_cast<int32_t>(std::floor(sx)), static_cast<int32_t>(std::floor(sy))};
-        } else {
-            getCursorPos(&p);
-        }
-        return ViewPoint{p.x, p.y};
-    };
-    services.clientOriginScreen = [this] {
-        Point p;
-        clientToScreen(hwnd, &p);
-        return ViewPoint{p.x, p.y};
-    };
-    services.cursorOverCanvas = [this, &services] {
-        Point p;
-        if (haveMousePoint_) {
-            // The press arrived at this window (nothing holds the capture while idle).
-            return mousePoint_.x >= 0 && mousePoint_.y >= 0;
-        }
-        if (tablet && tablet->available && havePacket_) {
-            const ViewPoint c = services.cursorScreen ? services.cursorScreen() : ViewPoint{};
-            p = Point{c.x, c.y};
-            const WindowHandle under = windowFromPoint(p);
-            if (under) return under == hwnd;
-            // Without a window manager's answer, the client rectangle decides.
-            Point local = p;
-            screenToClient(hwnd, &local);
-            WinRect r;
-            getClientRect(hwnd, &r);
-            return local.x >= 0 && local.y >= 0 && local.x < r.width() && local.y < r.height();
-        }
-        if (!getCursorPos(&p)) return false;
-        return windowFromPoint(p) == hwnd;
-    };
-    services.tickCount = [] { return getTickCount(); };
-    services.capture = [this](bool on) {
-        if (on)
-            setCapture(hwnd);
-        else if (getCapture() == hwnd)
-            releaseCapture();
-    };
-    services.setCursorForTool = [this](int32_t tool) { setToolCursor(tool); };
-    services.repaintNow = [this] { updateWindow(hwnd); };
-    services.invalidate = [this](const ViewRect& r) {
-        const WinRect rect{r.x, r.y, r.x + r.w, r.y + r.h};
-        invalidateRect(hwnd, &rect, false);
-    };
-    services.setScrollBars = [this](bool shown, const ScrollBarLayout& l, int32_t x, int32_t y) {
-        showScrollBar(hwnd, SB_HORZ, shown);
-        showScrollBar(hwnd, SB_VERT, shown);
-        if (!shown) return;
-        setScrollRange(hwnd, SB_HORZ, 0, l.extentW - 1, static_cast<uint32_t>(std::max(0, l.pageW)), false);
-        setScrollRange(hwnd, SB_VERT, 0, l.extentH - 1, static_cast<uint32_t>(std::max(0, l.pageH)), false);
-        setScrollPos(hwnd, SB_HORZ, x, true);
-        setScrollPos(hwnd, SB_VERT, y, true);
-    };
-    services.clientSize = [this](int32_t& w, int32_t& h) {
-        WinRect r;
-        getClientRect(hwnd, &r);
-        w = r.width();
-        h = r.height();
-    };
+    parts = with;
+    if (parts.renderer) {
+        parts.renderer->invalidate = [this](const ViewRect& r) {
+            const WinRect rect{r.x, r.y, r.x + r.w, r.y + r.h};
+            invalidateRect(hwnd, &rect, false);
+        };
+    }
+    if (parts.input) parts.input->attachWindow(this);
     return true;
+}
+
+void CanvasWindow::clientSize(int32_t& w, int32_t& h) const
+{
+    WinRect r;
+    getClientRect(hwnd, &r);
+    w = r.width();
+    h = r.height();
+}
+
+void CanvasWindow::setScrollBars(bool shown, const ScrollBarLayout& l, int32_t x, int32_t y)
+{
+    showScrollBar(hwnd, SB_HORZ, shown);
+    showScrollBar(hwnd, SB_VERT, shown);
+    if (!shown) return;
+    setScrollRange(hwnd, SB_HORZ, 0, l.extentW - 1, static_cast<uint32_t>(std::max(0, l.pageW)), false);
+    setScrollRange(hwnd, SB_VERT, 0, l.extentH - 1, static_cast<uint32_t>(std::max(0, l.pageH)), false);
+    setScrollPos(hwnd, SB_HORZ, x, true);
+    setScrollPos(hwnd, SB_VERT, y, true);
+}
+
+void CanvasWindow::captureMouse(bool on)
+{
+    if (on)
+        setCapture(hwnd);
+    else if (getCapture() == hwnd)
+        releaseCapture();
+}
+
+void CanvasWindow::repaintNow()
+{
+    updateWindow(hwnd);
+}
+
+void CanvasWindow::xorLine(int32_t x1, int32_t y1, int32_t x2, int32_t y2)
+{
+    if (parts.renderer) parts.renderer->xorLine(x1, y1, x2, y2);
+}
+
+void CanvasWindow::xorRect(int32_t x1, int32_t y1, int32_t x2, int32_t y2)
+{
+    if (parts.renderer) parts.renderer->xorRect(x1, y1, x2, y2);
+}
+
+void CanvasWindow::xorImageRect(int32_t x1, int32_t y1, int32_t x2, int32_t y2)
+{
+    if (parts.renderer) parts.renderer->xorImageRect(x1, y1, x2, y2);
+}
+
+void CanvasWindow::xorEllipse(int32_t left, int32_t top, int32_t right, int32_t bottom)
+{
+    if (parts.renderer) parts.renderer->xorEllipse(left, top, right, bottom);
+}
+
+void CanvasWindow::xorCrosshair(int32_t x, int32_t y)
+{
+    if (parts.renderer) parts.renderer->xorCrosshair(x, y);
+}
+
+void CanvasWindow::xorBrushCircle(int32_t x, int32_t y, int32_t diameter)
+{
+    if (parts.renderer) parts.renderer->xorBrushCircle(x, y, diameter);
+}
+
+uint32_t CanvasWindow::modifiersNow() const
+{
+    struct Key {
+        unsigned vk;
+        ModifierKey bit;
+    } const keys[] = {{kVkShift, modifierShift},
+                      {kVkControl, modifierControl},
+                      {kVkMenu, modifierAlt},
+                      {kVkSpace, modifierSpace},
+                      {kVkReturn, modifierEnter}};
+    uint32_t m = 0;
+    for (const Key& k : keys)
+        if (keyIsDown(k.vk)) m |= k.bit;
+    return m;
+}
+
+uint32_t CanvasWindow::dragKeysNow() const
+{
+    if (!parts.settings) return 0;
+    const KeyTable& t = parts.settings->keyTable;
+    uint32_t held = 0;
+    for (int action = 0; action < keyDragCount; ++action) {
+        const int pos = t.dragBlock + action;
+        if (t.dragBlock < 0 || pos >= KeyTable::kCount) break;
+        const int key = KeyTable::keyOf(t.entries[pos]);
+        if (key != 0 && keyIsDown(static_cast<unsigned>(key))) held |= 1u << action;
+    }
+    return held;
+}
+
+PointerSample CanvasWindow::mouseSample(unsigned keys, int x, int y) const
+{
+    PointerSample s;
+    // Captured moves outside the window carry negative positions as signed 16-bit halves.
+    s.x = static_cast<int16_t>(x);
+    s.y = static_cast<int16_t>(y);
+    s.buttons = ((keys & MK_LBUTTON) ? buttonLeft : 0u) | ((keys & MK_RBUTTON) ? buttonRight : 0u) |
+                ((keys & MK_MBUTTON) ? buttonMiddle : 0u);
+    s.modifiers = modifiersNow();
+    s.dragKeys = dragKeysNow();
+    s.time = getTickCount();
+    s.device = PointerDevice::mouse;
+    // The press arrived at this window (nothing holds the capture while idle).
+    s.overCanvas = s.x >= 0 && s.y >= 0;
+    return s;
 }
 
 bool CanvasWindow::openTablet()
 {
+    TabletInput* tablet = parts.tablet;
     if (!tablet || !hwnd) return false;
     tabletContext = tabletOpen(hwnd, 32);
     if (!tabletContext) return false;
@@ -212,13 +264,13 @@ int CanvasWindow::onPaint()
 {
     PaintStruct ps;
     SurfaceHandle s = beginPaint(hwnd, &ps);
-    if (s && backBuffer) {
-        int32_t bw = 0, bh = 0;
-        const uint32_t* px = backBuffer(bw, bh);
+    const Image32* buffer = parts.renderer ? &parts.renderer->backBuffer : nullptr;
+    if (s && buffer && buffer->pixels) {
         const WinRect& r = ps.rcPaint;
-        if (px && r.width() > 0 && r.height() > 0) {
+        if (r.width() > 0 && r.height() > 0) {
             // The back buffer's rows are bottom-up: window row y is picture row y of the buffer.
-            surfaceBlitImage32(s, r.left, r.top, r.width(), r.height(), px, bw, bh, r.left, r.top);
+            surfaceBlitImage32(s, r.left, r.top, r.width(), r.height(), buffer->pixels, buffer->width,
+                               buffer->height, r.left, r.top);
         }
     }
     endPaint(hwnd, &ps);
@@ -227,58 +279,45 @@ int CanvasWindow::onPaint()
 
 int CanvasWindow::onSize(unsigned, int, int)
 {
-    if (view && (!placementDone || placementDone())) view->onResize();
+    if (parts.view && (!placementDone || placementDone())) parts.view->onResize();
     return 1;
 }
 
-void CanvasWindow::noteMouse(int x, int y)
+int CanvasWindow::onLButtonDown(unsigned keys, int x, int y)
 {
-    // Captured moves outside the window carry negative positions as signed 16-bit halves.
-    mousePoint_ = Point{static_cast<int16_t>(x), static_cast<int16_t>(y)};
-    haveMousePoint_ = true;
-}
-
-int CanvasWindow::onLButtonDown(unsigned, int x, int y)
-{
-    if (!input) return 0;
-    noteMouse(x, y);
+    if (!parts.input) return 0;
     if (mainWindow && getForegroundWindow() != mainWindow) setForegroundWindow(mainWindow);
-    input->pointerDown(pointerPrimary, false, true);
+    parts.input->pointerDown(pointerPrimary, mouseSample(keys, x, y));
     return 1;
 }
 
-int CanvasWindow::onLButtonUp(unsigned, int x, int y)
+int CanvasWindow::onLButtonUp(unsigned keys, int x, int y)
 {
-    noteMouse(x, y);
-    if (input) input->pointerUp(pointerPrimary, true);
+    if (parts.input) parts.input->pointerUp(pointerPrimary, mouseSample(keys, x, y));
     return 1;
 }
 
-int CanvasWindow::onRButtonDown(unsigned, int x, int y)
+int CanvasWindow::onRButtonDown(unsigned keys, int x, int y)
 {
-    noteMouse(x, y);
-    if (input) input->pointerDown(pointerRight, false, true);
+    if (parts.input) parts.input->pointerDown(pointerRight, mouseSample(keys, x, y));
     return 1;
 }
 
-int CanvasWindow::onRButtonUp(unsigned, int x, int y)
+int CanvasWindow::onRButtonUp(unsigned keys, int x, int y)
 {
-    noteMouse(x, y);
-    if (input) input->pointerUp(pointerRight, true);
+    if (parts.input) parts.input->pointerUp(pointerRight, mouseSample(keys, x, y));
     return 1;
 }
 
-int CanvasWindow::onMButtonDown(unsigned, int x, int y)
+int CanvasWindow::onMButtonDown(unsigned keys, int x, int y)
 {
-    noteMouse(x, y);
-    if (input) input->pointerDown(pointerMiddle, false, true);
+    if (parts.input) parts.input->pointerDown(pointerMiddle, mouseSample(keys, x, y));
     return 1;
 }
 
-int CanvasWindow::onMButtonUp(unsigned, int x, int y)
+int CanvasWindow::onMButtonUp(unsigned keys, int x, int y)
 {
-    noteMouse(x, y);
-    if (input) input->pointerUp(pointerMiddle, true);
+    if (parts.input) parts.input->pointerUp(pointerMiddle, mouseSample(keys, x, y));
     return 1;
 }
 
@@ -303,23 +342,22 @@ int CanvasWindow::onUserMessage(unsigned message, WParam w, LParam l)
     return 1;
 }
 
-int CanvasWindow::onMouseMove(unsigned, int x, int y)
+int CanvasWindow::onMouseMove(unsigned keys, int x, int y)
 {
-    if (!input) return 0;
-    noteMouse(x, y);
-    if ((appSettings().OptFlag & kOptAutoActivate) && mainWindow &&
+    if (!parts.input) return 0;
+    if (parts.settings && (parts.settings->OptFlag & kOptAutoActivate) && mainWindow &&
         !(textDialogActive && textDialogActive())) {
         WindowHandle fg = getForegroundWindow();
         if (fg && fg != mainWindow && getTopLevel(fg) != nullptr && isWindow(fg))
             setForegroundWindow(mainWindow);
     }
-    input->pointerMove(true);
+    parts.input->pointerMove(mouseSample(keys, x, y));
     return 1;
 }
 
 void CanvasWindow::onScroll(bool horizontal, unsigned code, int32_t thumb)
 {
-    if (!view) return;
+    if (!parts.view) return;
     ScrollBarRef bar;
     bar.window = hwnd;
     bar.bar = horizontal ? SB_HORZ : SB_VERT;
@@ -329,24 +367,52 @@ void CanvasWindow::onScroll(bool horizontal, unsigned code, int32_t thumb)
         if (getScrollInfo(hwnd, bar.bar, &info)) thumb = info.trackPos;
     }
     const int p = scrollTo(bar, code, thumb, nullptr);
-    if (p >= 0) view->onScrollBarPosition(horizontal, p);
+    if (p >= 0) parts.view->onScrollBarPosition(horizontal, p);
 }
 
 void CanvasWindow::onTabletPacket(uint32_t serial, uintptr_t context)
 {
-    if (!tablet || !input) return;
+    if (!parts.tablet || !parts.input) return;
     TabletPacket p;
     if (!tabletGetPacket(context, serial, &p)) return;
-    haveMousePoint_ = false;  // the pen moves the system cursor
-    havePacket_ = true;
     CanvasTabletPacket c;
     c.cursor = static_cast<uint32_t>(p.cursor);
     c.buttons = p.buttons;
     c.x = p.x;
     c.y = p.y;
     c.pressure = p.pressure;
-    const AppSettings& s = appSettings();
-    tablet->onPacket(c, *input, s.OptFlag, s.SideType1, s.SideType2, getTickCount());
+
+    TabletFrame f;
+    Point origin;
+    clientToScreen(hwnd, &origin);
+    f.originX = origin.x;
+    f.originY = origin.y;
+    Point cursor;
+    if (getCursorPos(&cursor)) {
+        f.cursorX = cursor.x - origin.x;
+        f.cursorY = cursor.y - origin.y;
+    }
+    f.modifiers = modifiersNow();
+    f.dragKeys = dragKeysNow();
+    f.time = getTickCount();
+    double sx = 0.0, sy = 0.0;
+    parts.tablet->packetToScreen(c.x, c.y, sx, sy);
+    const Point at{static_cast<int32_t>(std::floor(sx)), static_cast<int32_t>(std::floor(sy))};
+    const WindowHandle under = windowFromPoint(at);
+    if (under) {
+        f.overCanvas = under == hwnd;
+    } else {
+        // Without a window manager's answer, the client rectangle decides.
+        int32_t w = 0, h = 0;
+        clientSize(w, h);
+        f.overCanvas = at.x >= origin.x && at.y >= origin.y && at.x < origin.x + w && at.y < origin.y + h;
+    }
+    if (parts.settings) {
+        f.optFlag = parts.settings->OptFlag;
+        f.sideType1 = parts.settings->SideType1;
+        f.sideType2 = parts.settings->SideType2;
+    }
+    parts.tablet->onPacket(c, f, *parts.input);
 }
 
 void CanvasWindow::setToolCursor(int32_t tool)

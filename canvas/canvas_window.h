@@ -1,33 +1,54 @@
 #pragma once
-// The canvas window: the child of the main window that shows the back buffer and turns mouse,
-// scroll-bar and tablet messages into calls of the canvas controller.
+// The canvas window: the child of the main window that shows the back buffer, turns mouse and
+// tablet messages into pointer samples for the canvas controller and carries out what the
+// controller asks of a window (capture, cursor, repaint, inverted previews).
 #include <cstdint>
 #include <functional>
 #include <string>
 
+#include "canvas/canvas_input.h"
+#include "canvas/view_geometry.h"
 #include "toolkit/window_object.h"
 
 class CanvasView;
-class CanvasInput;
+class CanvasRenderer;
 class TabletInput;
-struct CanvasWindowServices;
+struct AppSettings;
 
-class CanvasWindow : public WindowObject {
-public:
-    WindowHandle mainWindow = nullptr;
+// The objects the canvas window works on; all belong to the application state.
+struct CanvasWindowParts {
     CanvasView* view = nullptr;
     CanvasInput* input = nullptr;
     TabletInput* tablet = nullptr;
+    CanvasRenderer* renderer = nullptr;
+    const AppSettings* settings = nullptr;
+};
+
+class CanvasWindow : public WindowObject, public CanvasInputHost {
+public:
+    WindowHandle mainWindow = nullptr;
+    CanvasWindowParts parts;
     uintptr_t tabletContext = 0;
-    // Back buffer for painting (rows bottom-up).
-    std::function<const uint32_t*(int32_t& w, int32_t& h)> backBuffer;
     // Window placement has finished: size changes re-render from then on.
     std::function<bool()> placementDone;
     // True while a modeless text dialog is active (no main-window activation on moves).
     std::function<bool()> textDialogActive;
 
-    // Creates the window inside parent; installs the window services.
-    bool create(WindowHandle parent, CanvasWindowServices& services, const std::string& programDir);
+    // Creates the window inside parent and attaches it to the controller and the renderer.
+    bool create(WindowHandle parent, const CanvasWindowParts& with, const std::string& programDir);
+    void clientSize(int32_t& w, int32_t& h) const;
+    void setScrollBars(bool shown, const ScrollBarLayout& layout, int32_t posX, int32_t posY);
+
+    // CanvasInputHost.
+    void captureMouse(bool on) override;
+    void setCanvasCursor(int32_t tool) override { setToolCursor(tool); }
+    void repaintNow() override;
+    void xorLine(int32_t x1, int32_t y1, int32_t x2, int32_t y2) override;
+    void xorRect(int32_t x1, int32_t y1, int32_t x2, int32_t y2) override;
+    void xorImageRect(int32_t x1, int32_t y1, int32_t x2, int32_t y2) override;
+    void xorEllipse(int32_t left, int32_t top, int32_t right, int32_t bottom) override;
+    void xorCrosshair(int32_t x, int32_t y) override;
+    void xorBrushCircle(int32_t x, int32_t y, int32_t diameter) override;
     // Opens the tablet context (ignored when there is none).
     bool openTablet();
     void closeTablet();
@@ -53,13 +74,13 @@ public:
     void onScroll(bool horizontal, unsigned code, int32_t thumb);
     void onTabletPacket(uint32_t serial, uintptr_t context);
 
+    // The keys held now: ModifierKey bits and the key-plus-drag actions whose key is held.
+    uint32_t modifiersNow() const;
+    uint32_t dragKeysNow() const;
+
 private:
-    // The latest mouse message's position in client coordinates; used as the cursor position
-    // while it is newer than the last tablet packet.
-    bool haveMousePoint_ = false;
-    bool havePacket_ = false;
-    Point mousePoint_;
-    void noteMouse(int x, int y);
+    // The sample of a mouse message at client (x, y) with MK_* keys.
+    PointerSample mouseSample(unsigned keys, int x, int y) const;
     CursorHandle drawCursor_ = nullptr;
     CursorHandle moveCursor_ = nullptr;
     CursorHandle rotateCursor_ = nullptr;

@@ -3,6 +3,7 @@
 #include <cstdlib>
 
 #include "canvas/canvas_input.h"
+#include "settings/app_settings.h"
 
 namespace {
 int32_t absNonZero(int32_t v)
@@ -41,50 +42,77 @@ void TabletInput::packetToScreen(int32_t x, int32_t y, double& sx, double& sy) c
     sy = (b * outPerInY_ + g_.outOrgY) * sysPerOutY_ + g_.sysOrgY;
 }
 
-float TabletInput::pressure() const
+PointerSample TabletInput::sampleFor(const CanvasTabletPacket& p, const TabletFrame& f) const
 {
-    if (maxPressure <= 0) return 1.0f;
-    return static_cast<float>(current_.pressure) / static_cast<float>(maxPressure);
+    PointerSample s;
+    if (f.optFlag & kOptMouseCoordinates) {
+        s.x = f.cursorX;
+        s.y = f.cursorY;
+    } else {
+        double sx = 0.0, sy = 0.0;
+        packetToScreen(p.x, p.y, sx, sy);
+        s.x = sx - f.originX;
+        s.y = sy - f.originY;
+    }
+    s.rawPressure = p.pressure;
+    s.maxPressure = maxPressure;
+    s.pressure = maxPressure > 0 ? static_cast<float>(p.pressure) / static_cast<float>(maxPressure) : 1.0f;
+    s.buttons = ((p.buttons & tabletTip) ? buttonLeft : 0u) |
+                ((p.buttons & tabletSideLower) ? buttonSidePen : 0u) |
+                ((p.buttons & tabletSideUpper) ? buttonSideTail : 0u);
+    s.modifiers = f.modifiers;
+    s.dragKeys = f.dragKeys;
+    s.time = f.time;
+    s.device = p.cursor == kTabletEraserCursor ? PointerDevice::penEraser : PointerDevice::penTip;
+    s.overCanvas = f.overCanvas;
+    return s;
 }
 
-void TabletInput::onPacket(const CanvasTabletPacket& p, CanvasInput& input, int32_t optFlag,
-                           int32_t sideType1, int32_t sideType2, uint32_t nowTick)
+void TabletInput::onPacket(const CanvasTabletPacket& p, const TabletFrame& f, CanvasInput& input)
 {
-    current_ = p;
+    const PointerSample s = sampleFor(p, f);
     if (!havePrevious_) {
         // The first packet stands in for the previous one too (no move), but with no button down:
         // the window layer's first packet of a stroke is already the press, which must not be lost.
-        previous_ = p;
+        previous_ = s;
         previous_.buttons = 0;
         havePrevious_ = true;
     }
-    const CanvasTabletPacket prev = previous_;
-    previous_ = p;
+    const PointerSample prev = previous_;
+    previous_ = s;
 
-    const bool eraser = p.cursor == 2;
-    if (eraser != lastWasEraser_ && (optFlag & 0x100)) {
+    const bool eraser = s.device == PointerDevice::penEraser;
+    if (eraser != lastWasEraser_ && (f.optFlag & kOptStylusSwitchesTool)) {
         lastWasEraser_ = eraser;
         input.selectTool(eraser ? toolEraser : toolPen, false);
     }
 
-    const uint32_t changed = prev.buttons ^ p.buttons;
-    const int32_t sideSettings[2] = {sideType1, sideType2};
-    for (int i = 0; i < 2; ++i) {
-        const uint32_t bit = 2u << i;
-        if (sideSettings[i] == 0 || !(changed & bit)) continue;
-        if (p.buttons & bit)
-            input.pointerDown(pointerSidePen + i, false, true);
+    // Side switches go to the controller as mouse-sourced presses, so that what they start follows
+    // the pointer like a mouse drag.
+    const uint32_t changed = prev.buttons ^ s.buttons;
+    struct Switch {
+        uint32_t bit;
+        int32_t setting;
+        int32_t kind;
+    } const switches[] = {{buttonSidePen, f.sideType1, pointerSidePen},
+                          {buttonSideTail, f.sideType2, pointerSideTail}};
+    PointerSample asMouse = s;
+    asMouse.device = PointerDevice::mouse;
+    for (const Switch& w : switches) {
+        if (w.setting == sideDriver || !(changed & w.bit)) continue;
+        if (s.buttons & w.bit)
+            input.pointerDown(w.kind, asMouse);
         else
-            input.pointerUp(pointerSidePen + i, true);
+            input.pointerUp(w.kind, asMouse);
     }
 
-    if (changed & 1u) {
-        if (p.buttons & 1u) {
-            input.pointerDown(pointerPrimary, eraser, false);
+    if (changed & buttonLeft) {
+        if (s.buttons & buttonLeft) {
+            input.pointerDown(pointerPrimary, s);
         } else {
-            input.notePenUp(nowTick);
-            input.pointerUp(pointerPrimary, false);
+            input.notePenUp(s.time);
+            input.pointerUp(pointerPrimary, s);
         }
     }
-    if (p.x != prev.x || p.y != prev.y) input.pointerMove(false);
+    if (s.x != prev.x || s.y != prev.y) input.pointerMove(s);
 }

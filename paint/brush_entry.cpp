@@ -59,9 +59,3 @@ void setBrushName(BrushEntry& e, const char* sjis)
 {
     copySjisField(e.name, kBrushNameSize, sjis ? sjis : "");
 }
-
-BrushList& brushList()
-{
-    static BrushList list{};
-    return list;
-}

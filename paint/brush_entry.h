@@ -42,6 +42,3 @@ void clampBrushEntry(BrushEntry& entry);
 
 // Sets the name from Shift-JIS bytes, cut to 15 bytes without splitting a double-byte character.
 void setBrushName(BrushEntry& entry, const char* sjis);
-
-// The process-wide brush list (zero-filled until loaded).
-BrushList& brushList();

@@ -2,12 +2,6 @@
 
 #include "core/text_codec.h"
 
-TipSet& tipSet()
-{
-    static TipSet set{};
-    return set;
-}
-
 void setTipName(BrushShape& shape, const char* sjis)
 {
     copySjisField(shape.name, kTipNameSize, sjis ? sjis : "");

@@ -17,9 +17,6 @@ struct TipSet {
     bool modified = false;  // the set is written at exit only when this is set
 };
 
-// The process-wide tip set (zero-filled with the mark clear until loaded).
-TipSet& tipSet();
-
 // Sets a tip name from Shift-JIS bytes, cut to 15 bytes without splitting a double-byte character
 // and zero-filled to 16 bytes.
 void setTipName(BrushShape& shape, const char* sjis);

@@ -17,12 +17,6 @@ int& slotOf(BrushSlots& s, int mode)
 }
 }  // namespace
 
-BrushSlots& brushSlots()
-{
-    static BrushSlots slots;
-    return slots;
-}
-
 void initBrushSlots(BrushSlots& slots, const BrushList& list, int penBrushNo, int eraseBrushNo)
 {
     slots.mode = BrushModePen;

@@ -20,9 +20,6 @@ struct BrushSlots {
     BrushEntry working{};  // copy of entry workingIndex, edited by the palettes
 };
 
-// The process-wide slots.
-BrushSlots& brushSlots();
-
 // Start-up: mode pen, slot indices from the settings (clamped to 0..31), working = copy of the pen
 // entry.
 void initBrushSlots(BrushSlots& slots, const BrushList& list, int penBrushNo, int eraseBrushNo);

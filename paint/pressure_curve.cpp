@@ -16,14 +16,3 @@ void PressureCurve::build(int p)
     for (int i = 0; i < 256; ++i) values_[i] = static_cast<float>(std::pow(i / 255.0, e));
     builtFor_ = p;
 }
-
-PressureCurve& pressureCurve()
-{
-    static PressureCurve curve;
-    return curve;
-}
-
-void buildPressureCurve(int p)
-{
-    pressureCurve().build(p);
-}

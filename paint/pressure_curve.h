@@ -14,7 +14,3 @@ private:
     float values_[256] = {};
     int builtFor_ = -1;  // none yet
 };
-
-// The process-wide table used by strokes and shapes.
-PressureCurve& pressureCurve();
-void buildPressureCurve(int p);

@@ -1,25 +1,25 @@
 #pragma once
-// Free-hand strokes of the pen and the eraser, and the one-pixel line mode.
+// Free-hand strokes of the pen and the eraser, and the one-pixel line mode. A session lives from
+// pen-down to pen-up; it is given the stroke parameters (brush entry, tip and pressure curve already
+// resolved) and hands back the undo record at the end instead of writing the history itself.
 #include <cstdint>
 
 #include "core/document.h"
 #include "core/rect.h"
-#include "paint/brush_slots.h"
 #include "paint/paint_observer.h"
+#include "paint/pixel_undo.h"
 #include "paint/smoothing.h"
 #include "paint/stroke_params.h"
+#include "paint/stroke_tiles.h"
 
-// What a stroke draws with; settings values come in here because the engine cannot read them.
+// What a stroke draws on and with.
 struct StrokeContext {
     Document* doc = nullptr;
-    const BrushSlots* slots = nullptr;
-    const BrushList* list = nullptr;
-    const TipSet* tips = nullptr;
-    int defHosei = 0;                   // setting DefHosei: smoothing level for entries that say 0
-    PaintObserver* observer = nullptr;  // optional
+    StrokeParams params;                // from paramsForStroke (ignored by the one-pixel line)
+    PaintObserver* observer = nullptr;  // optional: told of every changed area
 };
 
-class StrokeEngine {
+class StrokeSession {
 public:
     // Starts a pen or eraser stroke at sample (image position, pressure 0..1) at time nowMs. Draws
     // nothing yet. False (nothing started) when the document has no current layer or no working
@@ -27,16 +27,20 @@ public:
     bool beginStroke(const StrokeContext& ctx, const StrokePoint& sample, bool eraser, uint32_t nowMs);
     // Starts the one-pixel line mode: the brush is ignored, lines of 255 go straight into the layer.
     bool beginPixelLine(const StrokeContext& ctx, const StrokePoint& sample, uint32_t nowMs);
-    // A further sample. A sample at exactly the previous position only replaces that sample's
-    // pressure when mergeSamePosition is set (the move and end handlers set it).
-    void continueStroke(const StrokePoint& sample, uint32_t nowMs, bool mergeSamePosition = true);
-    // The final sample: flushes the smoothing window, combines, and records one undo step.
-    void endStroke(const StrokePoint& sample, uint32_t nowMs);
+    // A further sample; returns the changed area (empty when none). A sample at exactly the previous
+    // position only replaces that sample's pressure when mergeSamePosition is set (the move and end
+    // handlers set it).
+    Rect continueStroke(const StrokePoint& sample, uint32_t nowMs, bool mergeSamePosition = true);
+    // The final sample: flushes the smoothing window and combines. Returns the stroke's undo record
+    // (empty when the stroke changed nothing), its earlier pixels in the document's backup plane.
+    PixelUndo endStroke(const StrokePoint& sample, uint32_t nowMs);
 
     bool active() const { return active_; }
     const StrokeParams& params() const { return params_; }
     // The union of every area changed by the stroke so far (empty when nothing).
     const Rect& unionRect() const { return union_; }
+    // The area changed by the latest begin, continue or end call (empty when none).
+    const Rect& lastArea() const { return lastArea_; }
     // The last point drawn to (after smoothing and the curve).
     const StrokePoint& lastPoint() const { return last_; }
 
@@ -46,17 +50,19 @@ private:
     Rect drawToward(const StrokePoint& target);
     void addSample(const StrokePoint& sample, uint32_t nowMs, bool mergeSamePosition);
     void combine(const Rect& area);
-    void pixelLineTo(const StrokePoint& sample);
-    void finish();
+    Rect pixelLineTo(const StrokePoint& sample);
+    PixelUndo finish();
     bool stillValid();
 
     StrokeContext ctx_;
+    StrokeTiles tiles_;
     StrokeParams params_;
     SampleRing ring_;
     StrokePoint last_;
     StrokePoint history_[4];
     double carry_ = 0.0;
     Rect union_{};
+    Rect lastArea_{};
     uint32_t lastTime_ = 0;
     bool active_ = false;
     bool eraser_ = false;
@@ -65,6 +71,3 @@ private:
     const Layer* layer_ = nullptr;  // the layer and size the stroke began on
     int width_ = 0, height_ = 0;
 };
-
-// The process-wide stroke engine used by the canvas.
-StrokeEngine& strokeEngine();

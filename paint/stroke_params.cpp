@@ -24,8 +24,7 @@ StrokeParams paramsForStroke(const BrushEntry& raw, const TipSet& tips, int defH
     p.smoothingCount = 2 * level;
     p.curve = (e.flags & kBrushCurve) != 0;
     p.smoothingType = e.smoothingType;
-    buildPressureCurve(e.pressure);
-    p.pressure = pressureCurve();
+    p.pressure.build(e.pressure);
     return p;
 }
 
@@ -35,7 +34,6 @@ StrokeParams paramsForShape(const BrushEntry& entry, const TipSet& tips)
     p.minDiameter = 0.0;
     p.pressureFrom = 1.0f;
     p.pressureTo = 1.0f;
-    buildPressureCurve(50);
-    p.pressure = pressureCurve();
+    p.pressure.build(50);
     return p;
 }

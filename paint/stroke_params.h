@@ -25,7 +25,7 @@ struct StrokeParams {
 };
 
 // Free-hand strokes. defHosei is the setting DefHosei (level used when the entry says 0).
-// The entry's fields are clamped to their ranges first; builds the process-wide pressure curve.
+// The entry's fields are clamped to their ranges first; the pressure curve is built into the result.
 StrokeParams paramsForStroke(const BrushEntry& entry, const TipSet& tips, int defHosei);
 // Shapes: minimum diameter 0, both pressures 1.0, linear pressure curve.
 StrokeParams paramsForShape(const BrushEntry& entry, const TipSet& tips);

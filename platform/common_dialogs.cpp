@@ -21,6 +21,14 @@
 
 namespace {
 
+// Runs a platform dialog modally and announces it to the test hook.
+int runModal(QDialog& dialog, int kind, NativeWindow* wrapper)
+{
+    const ModalRun run;
+    announceModal(kind, wrapper);
+    return dialog.exec();
+}
+
 QWidget* ownerWidget(WindowHandle owner)
 {
     if (!::isWindow(owner) || !owner->frame) return nullptr;
@@ -185,10 +193,7 @@ bool runFileDialog(FileDialogParams* prm, char* path, int capacity, bool save)
         h.code = CDN_INITDONE;
         deliver(pane, WM_NOTIFY, 0, reinterpret_cast<LParam>(&h));
     }
-    ++platformState().modalDepth;
-    announceModal(save ? ModalSaveFile : ModalOpenFile, wrapper);
-    int r = dlg.exec();
-    --platformState().modalDepth;
+    int r = runModal(dlg, save ? ModalSaveFile : ModalOpenFile, wrapper);
     bool ok = r == QDialog::Accepted;
     QString chosen;
     if (ok) {
@@ -285,10 +290,7 @@ int messageBox(WindowHandle owner, const char* textUtf8, const char* captionUtf8
     box.setWindowModality(Qt::ApplicationModal);
     NativeWindow* wrapper = wrapCommonDialog(&box, owner);
     boxes()[wrapper] = st;
-    ++platformState().modalDepth;
-    announceModal(ModalMessageBox, wrapper);
-    box.exec();
-    --platformState().modalDepth;
+    runModal(box, ModalMessageBox, wrapper);
     QAbstractButton* clicked = box.clickedButton();
     int result = (type & 0xF) == MB_YESNO ? IDNO : IDCANCEL;
     if ((type & 0xF) == MB_OK) result = IDOK;
@@ -384,10 +386,7 @@ bool chooseColor(WindowHandle owner, uint32_t* colour, uint32_t* custom16)
     dlg.setOption(QColorDialog::DontUseNativeDialog, true);
     dlg.setWindowModality(Qt::ApplicationModal);
     NativeWindow* wrapper = wrapCommonDialog(&dlg, owner);
-    ++platformState().modalDepth;
-    announceModal(ModalColour, wrapper);
-    int r = dlg.exec();
-    --platformState().modalDepth;
+    int r = runModal(dlg, ModalColour, wrapper);
     releaseCommonDialog(wrapper);
     if (custom16)
         for (int i = 0; i < 16 && i < QColorDialog::customCount(); ++i)
@@ -430,10 +429,7 @@ bool browseForFolder(WindowHandle owner, const char* titleUtf8, const char* star
     NativeWindow* wrapper = wrapCommonDialog(&dlg, owner);
     dlg.wrapper = wrapper;
     fileDialogs()[wrapper] = &dlg;
-    ++platformState().modalDepth;
-    announceModal(ModalFolder, wrapper);
-    int r = dlg.exec();
-    --platformState().modalDepth;
+    int r = runModal(dlg, ModalFolder, wrapper);
     QString chosen = dlg.selectedFiles().value(0);
     fileDialogs().erase(wrapper);
     releaseCommonDialog(wrapper);

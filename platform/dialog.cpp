@@ -203,10 +203,11 @@ intptr_t dialogBoxParam(int number, WindowHandle owner, DialogProc proc, LParam 
         nw->loop = &loop;
         nw->frame->setWindowModality(Qt::ApplicationModal);
         showWindow(nw, SW_SHOW);
-        ++platformState().modalDepth;
-        announceModal(ModalDialog, nw);
-        if (!nw->ended) loop.exec();
-        --platformState().modalDepth;
+        {
+            const ModalRun run;
+            announceModal(ModalDialog, nw);
+            if (!nw->ended) loop.exec();
+        }
         if (::isWindow(nw)) nw->loop = nullptr;
     }
     intptr_t result = ::isWindow(nw) ? nw->result : -1;

@@ -13,6 +13,10 @@
 
 namespace {
 
+// Bits of a key's entry in the state table.
+constexpr uint8_t kDown = 0x80;
+constexpr uint8_t kToggled = 0x01;
+
 std::array<uint8_t, 256>& keyStates()
 {
     static std::array<uint8_t, 256> s{};
@@ -152,17 +156,52 @@ int qtKeyFromVirtualKey(unsigned vk)
     return 0;
 }
 
+namespace {
+// Sees the key events of every widget before the widget does (the program's windows and the
+// platform's own dialogs alike) and keeps the key state from them.
+class KeyStateFilter : public QObject {
+public:
+    bool eventFilter(QObject* watched, QEvent* e) override
+    {
+        if (e->type() == QEvent::KeyPress || e->type() == QEvent::KeyRelease) {
+            const auto* ke = static_cast<const QKeyEvent*>(e);
+            noteKeyState(virtualKeyFromQt(ke->key(), ke->modifiers(), ke->nativeScanCode()),
+                         e->type() == QEvent::KeyPress);
+        }
+        return QObject::eventFilter(watched, e);
+    }
+};
+}  // namespace
+
 void noteKeyState(unsigned vk, bool down)
 {
     if (vk == 0 || vk > 255) return;
     uint8_t& s = keyStates()[vk];
-    if (down && !(s & 0x80)) s ^= 1;  // toggle on each press
-    s = static_cast<uint8_t>(down ? (s | 0x80) : (s & ~0x80));
+    if (down && !(s & kDown)) s ^= kToggled;  // toggle on each press
+    s = static_cast<uint8_t>(down ? (s | kDown) : (s & ~kDown));
 }
 
 void resetKeyStates()
 {
-    for (uint8_t& s : keyStates()) s &= 1;  // keep the toggles, release every key
+    for (uint8_t& s : keyStates()) s &= kToggled;  // keep the toggles, release every key
+}
+
+void installKeyStateFilter(QObject* application)
+{
+    static KeyStateFilter* filter = new KeyStateFilter;  // lives as long as the application
+    application->installEventFilter(filter);
+}
+
+ModalRun::ModalRun()
+{
+    ++platformState().modalDepth;
+}
+
+ModalRun::~ModalRun()
+{
+    --platformState().modalDepth;
+    // Shift, Ctrl and Alt still held are reported by the system whenever they are asked for.
+    resetKeyStates();
 }
 
 int16_t getKeyState(unsigned vk)
@@ -173,7 +212,7 @@ int16_t getKeyState(unsigned vk)
         vk == VK_MBUTTON)
         return getAsyncKeyState(vk);
     uint8_t s = keyStates()[vk];
-    return static_cast<int16_t>(((s & 0x80) ? 0x8000 : 0) | (s & 1));
+    return static_cast<int16_t>(((s & kDown) ? kKeyDownBit : 0) | ((s & kToggled) ? kKeyToggledBit : 0));
 }
 
 int16_t getAsyncKeyState(unsigned vk)
@@ -185,13 +224,13 @@ int16_t getAsyncKeyState(unsigned vk)
     bool down;
     switch (vk) {
         case VK_SHIFT:
-            down = (m & Qt::ShiftModifier) || (keyStates()[VK_SHIFT] & 0x80);
+            down = (m & Qt::ShiftModifier) || (keyStates()[VK_SHIFT] & kDown);
             break;
         case VK_CONTROL:
-            down = (m & Qt::ControlModifier) || (keyStates()[VK_CONTROL] & 0x80);
+            down = (m & Qt::ControlModifier) || (keyStates()[VK_CONTROL] & kDown);
             break;
         case VK_MENU:
-            down = (m & Qt::AltModifier) || (keyStates()[VK_MENU] & 0x80);
+            down = (m & Qt::AltModifier) || (keyStates()[VK_MENU] & kDown);
             break;
         case VK_LBUTTON:
             down = (b & Qt::LeftButton) != 0;
@@ -203,10 +242,10 @@ int16_t getAsyncKeyState(unsigned vk)
             down = (b & Qt::MiddleButton) != 0;
             break;
         default:
-            down = (keyStates()[vk] & 0x80) != 0;
+            down = (keyStates()[vk] & kDown) != 0;
             break;
     }
-    return static_cast<int16_t>(down ? 0x8000 : 0);
+    return static_cast<int16_t>(down ? kKeyDownBit : 0);
 }
 
 int getKeyNameText(unsigned vk, char* buffer, int capacity)

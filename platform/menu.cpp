@@ -650,15 +650,17 @@ int trackPopupMenu(MenuHandle menu, uint32_t flags, int x, int y, WindowHandle o
     else if (flags & TPM_CENTERALIGN)
         px -= hint.width() / 2;
     if (flags & TPM_BOTTOMALIGN) py -= hint.height();
-    ++platformState().modalDepth;
-    NativeWindow* wrapper = wrapCommonDialog(menu->qmenu, menu->owner);
-    announceModal(ModalMenu, wrapper);
-    QAction* a = menu->qmenu->exec(QPoint(px, py));
-    releaseCommonDialog(wrapper);
-    QObject::disconnect(conn);
-    if (!a) a = chosen ? chosen : g_forced;
-    g_forced = nullptr;
-    --platformState().modalDepth;
+    QAction* a = nullptr;
+    {
+        const ModalRun run;
+        NativeWindow* wrapper = wrapCommonDialog(menu->qmenu, menu->owner);
+        announceModal(ModalMenu, wrapper);
+        a = menu->qmenu->exec(QPoint(px, py));
+        releaseCommonDialog(wrapper);
+        QObject::disconnect(conn);
+        if (!a) a = chosen ? chosen : g_forced;
+        g_forced = nullptr;
+    }
     --g_tracking;
     closed();
     if (!a || a->menu()) return 0;

@@ -154,6 +154,17 @@ struct PlatformState {
 };
 PlatformState& platformState();
 
+// One modal run (template dialog, message box, file, colour or folder dialog, popup menu): counts
+// in modalDepth while it lasts, and releases every key of the key state when it ends, since keys may
+// have been released where the program could not see them.
+class ModalRun {
+public:
+    ModalRun();
+    ~ModalRun();
+    ModalRun(const ModalRun&) = delete;
+    ModalRun& operator=(const ModalRun&) = delete;
+};
+
 QColor colourFromRgb(uint32_t rgb);  // 0x00RRGGBB
 uint32_t rgbFromColour(const QColor& c);
 QString fromUtf8(const char* s);
@@ -172,7 +183,11 @@ void announceModal(int kind, NativeWindow* window);
 unsigned virtualKeyFromQt(int qtKey, Qt::KeyboardModifiers mods, quint32 nativeScanCode);
 int qtKeyFromVirtualKey(unsigned vk);
 void noteKeyState(unsigned vk, bool down);
+// Releases every key (toggles are kept).
 void resetKeyStates();
+// Keeps the key state from the key events of every widget of the program, the platform's own
+// dialogs included; installed on the application once.
+void installKeyStateFilter(QObject* application);
 bool acceleratorTranslate(unsigned vk, Qt::KeyboardModifiers mods);
 // Menus (menu.cpp)
 void attachMenuBar(NativeWindow* nw, MenuHandle menu);

@@ -16,7 +16,9 @@ bool getWorkArea(WinRect* rect);
 bool getWorkAreaAt(Point screenPoint, WinRect* rect);
 bool getVirtualScreen(WinRect* rect);
 
-// Key state of a virtual key as the program saw it: bit 0x8000 while down, bit 1 toggled.
+// Key state of a virtual key as the program saw it: kKeyDownBit while down, kKeyToggledBit toggled.
+constexpr int16_t kKeyDownBit = static_cast<int16_t>(0x8000);
+constexpr int16_t kKeyToggledBit = 0x0001;
 int16_t getKeyState(unsigned vk);
 // Key state at this moment (modifier keys and mouse buttons are asked from the system).
 int16_t getAsyncKeyState(unsigned vk);

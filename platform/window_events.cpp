@@ -137,8 +137,7 @@ bool handleMouse(NativeWindow* nw, QMouseEvent* me)
 bool handleKey(NativeWindow* nw, QKeyEvent* ke)
 {
     unsigned vk = virtualKeyFromQt(ke->key(), ke->modifiers(), ke->nativeScanCode());
-    bool down = ke->type() == QEvent::KeyPress;
-    noteKeyState(vk, down);
+    bool down = ke->type() == QEvent::KeyPress;  // the key state filter has noted the key already
     if (down && vk && platformState().modalDepth == 0 && acceleratorTranslate(vk, ke->modifiers()))
         return true;
     if (down && dialogHandleKey(nw, ke->key())) return true;

@@ -119,6 +119,7 @@ bool platformInitialise()
     }
     g_dispatcher = new Dispatcher;
     g_bridge = new EventBridge;
+    installKeyStateFilter(g_app);
     QObject::connect(g_app, &QGuiApplication::applicationStateChanged, g_dispatcher,
                      [](Qt::ApplicationState st) {
                          static bool active = false;

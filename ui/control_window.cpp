@@ -11,6 +11,7 @@
 #include "paint/brush_entry.h"
 #include "paint/brush_shape.h"
 #include "paint/brush_slots.h"
+#include "paint/brush_state.h"
 #include "platform/controls.h"
 #include "platform/dialog.h"
 #include "platform/surface.h"
@@ -264,7 +265,7 @@ int ControlWindow::onInitDialog(LResult* result)
     panelClient_ = Point{width, kPanelHeight + top};
 
     // The brush list view: exact multiples of the cell size.
-    brushView.attach(hwnd, ctlBrushList, model.brushes, model.slots);
+    brushView.attach(hwnd, ctlBrushList, model.brushes.list, model.brushes.slots);
     brushView.ctx = this;
     brushView.onPick = [](void* ctx, int index, int button) { static_cast<ControlWindow*>(ctx)->pickBrush(index, button); };
     WindowHandle list = getDlgItem(hwnd, ctlBrushList);
@@ -277,7 +278,7 @@ int ControlWindow::onInitDialog(LResult* result)
 
     for (int i = 0; i < 6; ++i)
         sliders[i].attachValueBar(hwnd, kSliders[i].id, kSliders[i].min, kSliders[i].max,
-                                  sliderValue(model.slots.working, kSliders[i].id), kSliders[i].tenths);
+                                  sliderValue(model.brushes.slots.working, kSliders[i].id), kSliders[i].tenths);
     attachToControl(&smoothing, hwnd, ctlSmoothing);
     smoothing.addString("Default");
     for (int level = 0; level < kSmoothingLevels; ++level) smoothing.addString(std::to_string(level).c_str());
@@ -300,7 +301,7 @@ void ControlWindow::showBrush()
 {
     if (!hwnd) return;
     filling_ = true;
-    const BrushEntry& w = model.slots.working;
+    const BrushEntry& w = model.brushes.slots.working;
     for (int i = 0; i < 6; ++i) sliders[i].setValue(std::clamp(sliderValue(w, kSliders[i].id), kSliders[i].min, kSliders[i].max), true);
     smoothing.select(std::clamp<int>(w.smoothing, 0, kSmoothingLevels));
     smoothingType.select(std::clamp<int>(w.smoothingType, 0, 2));
@@ -351,14 +352,14 @@ void ControlWindow::scrollBrushIntoView(int index)
 void ControlWindow::reloadShapeNames()
 {
     shapes.clear();
-    for (const BrushShape& s : model.tips.tips)
+    for (const BrushShape& s : model.brushes.tips.tips)
         shapes.addString(sjisToUi(std::string(s.name, strnlen(s.name, kTipNameSize))).c_str());
-    shapes.select(std::clamp<int>(model.slots.working.tip, 0, kTipCount - 1));
+    shapes.select(std::clamp<int>(model.brushes.slots.working.tip, 0, kTipCount - 1));
 }
 
 void ControlWindow::brushListChanged()
 {
-    model.slots.working = model.brushes.entries[std::clamp(model.slots.workingIndex, 0, kBrushCount - 1)];
+    model.brushes.slots.working = model.brushes.list.entries[std::clamp(model.brushes.slots.workingIndex, 0, kBrushCount - 1)];
     showBrush();
 }
 
@@ -383,11 +384,11 @@ void ControlWindow::pickBrush(int index, int button)
 {
     const bool manual = manualSave(model.settings);
     if (button == 2) {
-        storeWorking(model.slots, model.brushes, -1, true, manual);
+        storeWorking(model.brushes.slots, model.brushes.list, -1, true, manual);
         shell.openBrushListDialog(index);
     } else {
         const bool forEraser = button == 1 || (button == 0 && model.input.tool == toolEraser);
-        selectBrush(model.slots, model.brushes, index, forEraser, manual);
+        selectBrush(model.brushes.slots, model.brushes.list, index, forEraser, manual);
     }
     showBrush();
     afterClick();
@@ -396,12 +397,12 @@ void ControlWindow::pickBrush(int index, int button)
 void ControlWindow::sliderChanged(int id)
 {
     for (int i = 0; i < 6; ++i)
-        if (kSliders[i].id == id) setSliderValue(model.slots.working, id, sliders[i].value);
+        if (kSliders[i].id == id) setSliderValue(model.brushes.slots.working, id, sliders[i].value);
 }
 
 void ControlWindow::comboChanged(int id)
 {
-    BrushEntry& w = model.slots.working;
+    BrushEntry& w = model.brushes.slots.working;
     if (id == ctlSmoothing && smoothing.selection() >= 0) w.smoothing = static_cast<uint8_t>(smoothing.selection());
     if (id == ctlSmoothingType && smoothingType.selection() >= 0)
         w.smoothingType = static_cast<uint8_t>(smoothingType.selection());
@@ -450,10 +451,10 @@ int ControlWindow::onCommand(int id, int code, WindowHandle)
         comboChanged(id);
     } else if (id >= ctlAntialias && id <= ctlCurve) {
         const uint8_t bit = id == ctlAntialias ? kBrushAntialias : id == ctlOverpaint ? kBrushOverpaint : kBrushCurve;
-        BrushEntry& w = model.slots.working;
+        BrushEntry& w = model.brushes.slots.working;
         w.flags = static_cast<uint8_t>(isDlgButtonChecked(hwnd, id) ? (w.flags | bit) : (w.flags & ~bit));
     } else if (id == ctlStore) {
-        storeWorking(model.slots, model.brushes, -1, true, manualSave(model.settings));
+        storeWorking(model.brushes.slots, model.brushes.list, -1, true, manualSave(model.settings));
         brushView.redraw();
     } else if (id == ctlCollapse) {
         setExpanded(!expanded());

@@ -10,15 +10,11 @@ class CanvasInput;
 class CanvasView;
 class SizeList;
 struct AppSettings;
-struct BrushList;
-struct BrushSlots;
-struct TipSet;
+struct BrushState;
 
 struct PaletteModel {
     Document& document;
-    BrushList& brushes;
-    BrushSlots& slots;
-    TipSet& tips;
+    BrushState& brushes;  // the list, the pen and eraser slots with the working copy, the tips
     SizeList& sizes;
     AppSettings& settings;
     CanvasInput& input;

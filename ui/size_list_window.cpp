@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "paint/brush_slots.h"
+#include "paint/brush_state.h"
 #include "platform/menu.h"
 #include "platform/surface.h"
 #include "platform/system.h"
@@ -123,7 +124,7 @@ int SizeListWindow::onVScroll(unsigned code, unsigned position, WindowHandle scr
 void SizeListWindow::apply(int cell)
 {
     const SizeListItem item = model.sizes.item(cell);
-    BrushEntry& working = model.slots.working;
+    BrushEntry& working = model.brushes.slots.working;
     if (sizeItemHasDiameter(item)) working.size = static_cast<uint16_t>(std::clamp(sizeItemDiameter(item), 5, 1000));
     if (sizeItemHasDensity(item)) working.density = static_cast<uint8_t>(std::clamp(sizeItemDensity(item), 1, 255));
     shell.brushChanged();
@@ -214,7 +215,7 @@ int SizeListWindow::onRButtonDown(unsigned, int x, int y)
 void SizeListWindow::runCommand(int id, int cell)
 {
     SizeList& list = model.sizes;
-    const BrushEntry& w = model.slots.working;
+    const BrushEntry& w = model.brushes.slots.working;
     const int size = w.size, density = w.density;
     const bool onCell = cell >= 0 && cell < list.count();
     switch (id) {

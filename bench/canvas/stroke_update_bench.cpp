@@ -6,14 +6,15 @@
 #include <cmath>
 #include <cstdio>
 
-#include "canvas/canvas_document_ops.h"
 #include "canvas/canvas_input.h"
+#include "canvas/drawing_tools.h"
 #include "canvas/canvas_renderer.h"
 #include "core/document.h"
 #include "core/union_table.h"
 #include "paint/brush_entry.h"
 #include "paint/brush_shape.h"
 #include "paint/brush_slots.h"
+#include "paint/brush_state.h"
 #include "paint/builtin_brushes.h"
 #include "paint/tip_generators.h"
 #include "settings/app_settings.h"
@@ -37,45 +38,41 @@ struct BenchViewHost : CanvasViewHost {
     void viewChanged() override {}
 };
 
-// The window side of the controller, driven by the benchmark instead of a pointer.
-struct BenchInputHost : CanvasDocumentOps {
-    ViewPoint cursor{960, 540};
-    uint32_t now = 1000;
-    bool keyHeld(int) override { return false; }
-    int keyPlusDragKey(int) override { return 0; }
-    ViewPoint cursorScreen() override { return cursor; }
-    ViewPoint clientOriginScreen() override { return {0, 0}; }
-    bool cursorOverCanvas() override { return true; }
-    uint32_t tickCount() override { return now; }
-    void tabletPacket(double& x, double& y, float& p) override
+// The application side of the controller: nothing to refresh, no auto-save, no circle.
+struct BenchShell : CanvasShell {
+    InputOptions options() override
     {
-        x = cursor.x;
-        y = cursor.y;
-        p = 0.7f;
+        InputOptions o;
+        o.optFlag = 0;
+        return o;
     }
-    void captureMouse() override {}
-    void releaseMouse() override {}
-    void setCanvasCursor(int32_t) override {}
-    void repaintNow() override {}
-    void xorBrushCircle(int32_t, int32_t, int32_t) override {}
+    void undoOneStep() override {}
+    void autoSave() override {}
+    void selectLayerNeighbour(bool) override {}
+    void toolChanged(int32_t) override {}
+    void brushChanged() override {}
+    void layerChanged(const Rect&) override {}
 };
 
 struct Scene {
     Document doc;
+    BrushState brushes;
+    AppSettings settings;
     CanvasView view;
     CanvasRenderer renderer;
     BenchViewHost viewHost;
-    BenchInputHost host;
-    CanvasInput input{view, host};
+    BenchShell shell;
+    DrawingTools tools{doc, brushes, settings};
+    CanvasInput input{view, doc, brushes, shell, tools};
+    PointerSample pointer;
     bool ok = false;
 
     Scene(int size, int layers, int zoom)
     {
         UnionTable::build();
-        installBuiltinBrushList(brushList());
-        installBuiltinTipSet(tipSet());
-        initBrushSlots(brushSlots(), brushList(), 0, 1);
-        appSettings().OptFlag = 0;  // no auto-save, no circle
+        installBuiltinBrushList(brushes.list);
+        installBuiltinTipSet(brushes.tips);
+        initBrushSlots(brushes.slots, brushes.list, 0, 1);
         if (!doc.create(size, size, true)) return;
         for (int i = 1; i < layers; ++i)
             if (!doc.newLayer(false, false)) return;
@@ -94,10 +91,11 @@ struct Scene {
         view.initialise(zoom, 1920, 1080, false);
         view.setImageSize(size, size);
         view.resetToImageCentre();
-        host.document = &doc;
-        host.view = &view;
         renderer.composeAll();
         view.onResize();
+        pointer.x = 960;
+        pointer.y = 540;
+        pointer.time = 1000;
         ok = true;
     }
 };
@@ -111,24 +109,24 @@ void runStrokes(benchmark::State& state, int size, int layers, int zoom)
     }
     int sample = 0;
     double phase = 0.0;
-    scene.input.pointerDown(pointerPrimary, false, true);
+    scene.input.pointerDown(pointerPrimary, scene.pointer);
     for (auto _ : state) {
         // A wavy path across the middle of the window, 3 window pixels per sample at 200 samples/s.
         phase += 0.05;
-        scene.host.cursor.x = 400 + (sample % 400) * 3;
-        scene.host.cursor.y = 540 + static_cast<int>(std::sin(phase) * 200.0);
-        scene.host.now += 5;
-        scene.input.pointerMove(true);
+        scene.pointer.x = 400 + (sample % 400) * 3;
+        scene.pointer.y = 540 + static_cast<int>(std::sin(phase) * 200.0);
+        scene.pointer.time += 5;
+        scene.input.pointerMove(scene.pointer);
         if (++sample % 400 == 0) {
             state.PauseTiming();
-            scene.input.pointerUp(pointerPrimary, true);
+            scene.input.pointerUp(pointerPrimary, scene.pointer);
             scene.doc.history.clear();
-            scene.host.cursor.x = 400;
-            scene.input.pointerDown(pointerPrimary, false, true);
+            scene.pointer.x = 400;
+            scene.input.pointerDown(pointerPrimary, scene.pointer);
             state.ResumeTiming();
         }
     }
-    scene.input.pointerUp(pointerPrimary, true);
+    scene.input.pointerUp(pointerPrimary, scene.pointer);
     state.SetItemsProcessed(state.iterations());
     state.counters["layers"] = layers;
 }

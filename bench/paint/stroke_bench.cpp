@@ -8,6 +8,7 @@
 #include "paint/builtin_brushes.h"
 #include "paint/fill.h"
 #include "paint/segment.h"
+#include "paint/brush_slots.h"
 #include "paint/stroke.h"
 #include "paint/tip_generators.h"
 
@@ -43,9 +44,7 @@ struct Setup {
         StrokeContext c;
         c.observer = &observer;
         c.doc = &doc;
-        c.slots = &slots;
-        c.list = &list;
-        c.tips = &tips;
+        c.params = paramsForStroke(entryForStroke(slots, list, false), tips, 0);
         return c;
     }
 };
@@ -79,7 +78,7 @@ void BM_StrokeReplay(benchmark::State& state)
     s.slots.working.smoothing = 11;  // level 10
     s.slots.working.smoothingType = uint8_t(state.range(0));
     s.slots.working.flags = kBrushAntialias | (state.range(1) ? kBrushCurve : 0);
-    StrokeEngine engine;
+    StrokeSession engine;
     constexpr int kSamples = 2000;
     for (auto _ : state) {
         state.PauseTiming();
@@ -88,7 +87,7 @@ void BM_StrokeReplay(benchmark::State& state)
         uint32_t t = 0;
         engine.beginStroke(s.ctx(), sample(0), false, t);
         for (int i = 1; i < kSamples - 1; ++i) engine.continueStroke(sample(i), t += 4);
-        engine.endStroke(sample(kSamples - 1), t += 4);
+        commitUndo(s.doc, engine.endStroke(sample(kSamples - 1), t += 4));
     }
     state.SetItemsProcessed(state.iterations() * kSamples);
     static const char* names[] = {"strong", "medium", "weak"};
@@ -108,7 +107,7 @@ void BM_StrokeStep(benchmark::State& state)
     s.slots.working.size = 80;
     s.slots.working.smoothing = 11;
     s.slots.working.smoothingType = uint8_t(state.range(0));
-    StrokeEngine engine;
+    StrokeSession engine;
     uint32_t t = 0;
     int i = 0;
     engine.beginStroke(s.ctx(), sample(0), false, t);
@@ -116,7 +115,7 @@ void BM_StrokeStep(benchmark::State& state)
         ++i;
         if (i % 4000 == 0) {
             state.PauseTiming();
-            engine.endStroke(sample(i), t += 4);
+            commitUndo(s.doc, engine.endStroke(sample(i), t += 4));
             s.doc.current->plane.clear();
             engine.beginStroke(s.ctx(), sample(i), false, t);
             state.ResumeTiming();
@@ -124,8 +123,43 @@ void BM_StrokeStep(benchmark::State& state)
         }
         engine.continueStroke(sample(i), t += 4);
     }
-    engine.endStroke(sample(i + 1), t += 4);
+    commitUndo(s.doc, engine.endStroke(sample(i + 1), t += 4));
     state.SetItemsProcessed(state.iterations());
+}
+
+// Pen-down, ten samples and pen-up with its undo record, on documents of three sizes: the cost of a
+// short stroke must not grow with the canvas.
+void BM_ShortStroke(benchmark::State& state)
+{
+    const int side = int(state.range(0));
+    Document doc;
+    BrushList list;
+    BrushSlots slots;
+    TipSet tips;
+    if (!doc.create(side, side, true)) {
+        state.SkipWithError("document");
+        return;
+    }
+    installBuiltinBrushList(list);
+    installBuiltinTipSet(tips);
+    initBrushSlots(slots, list, 0, 1);
+    slots.working.size = 80;
+    StrokeContext ctx;
+    ctx.doc = &doc;
+    ctx.params = paramsForStroke(entryForStroke(slots, list, false), tips, 0);
+    uint32_t t = 0;
+    int n = 0;
+    for (auto _ : state) {
+        // Each stroke somewhere else in the middle of the document, 3 px per sample.
+        const double x0 = side / 2 - 100 + (n * 17) % 200, y0 = side / 2 - 100 + (n * 29) % 200;
+        ++n;
+        StrokeSession session;
+        session.beginStroke(ctx, StrokePoint{x0, y0, 0.8f}, false, t);
+        for (int i = 1; i <= 10; ++i) session.continueStroke(StrokePoint{x0 + 3 * i, y0 + i, 0.8f}, t += 4);
+        commitUndo(doc, session.endStroke(StrokePoint{x0 + 33, y0 + 11, 0.8f}, t += 4));
+    }
+    state.SetItemsProcessed(state.iterations());
+    state.SetLabel(std::to_string(side) + " x " + std::to_string(side));
 }
 
 void BM_FillEmpty(benchmark::State& state)
@@ -218,6 +252,7 @@ void BM_FillEmpty9000(benchmark::State& state)
 }  // namespace
 
 BENCHMARK(BM_FillEmpty9000)->Unit(benchmark::kMillisecond)->Iterations(2);
+BENCHMARK(BM_ShortStroke)->Arg(400)->Arg(4000)->Arg(9000)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_StrokeReplay)->ArgsProduct({{0, 1, 2}, {0, 1}})->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_StrokeStep)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_FillEmpty)->Unit(benchmark::kMillisecond);

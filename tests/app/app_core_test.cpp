@@ -13,11 +13,28 @@ namespace fs = std::filesystem;
 
 namespace {
 
+// Stands in for the canvas window's size and forwards the pixels to the renderer.
+struct WindowlessViewHost : CanvasViewHost {
+    void clientSize(int32_t& w, int32_t& h) override
+    {
+        w = 300;
+        h = 200;
+    }
+    void renderAll(SamplerKind s) override { appState().renderer.renderAll(s); }
+    void renderImageRect(const ViewRect& i, const ViewRect* w, SamplerKind s) override
+    {
+        appState().renderer.renderImageRect(i, w, s);
+    }
+    void setScrollBars(bool, const ScrollBarLayout&, int32_t, int32_t) override {}
+    void viewChanged() override {}
+};
+
 struct CoreFixture : ::testing::Test {
     fs::path dir;
     ViewPoint cursor{150, 100};
     uint32_t now = 1000;
     int invalidations = 0;
+    WindowlessViewHost viewHost;
 
     void SetUp() override
     {
@@ -27,24 +44,24 @@ struct CoreFixture : ::testing::Test {
         fs::create_directories(dir);
         ASSERT_TRUE(appLoadData(dir.string()));
         appSettings().OptFlag = 0;
-        CanvasWindowServices& s = canvasServices();
-        s.keyHeld = [](int) { return false; };
-        s.cursorScreen = [this] { return cursor; };
-        s.clientOriginScreen = [] { return ViewPoint{0, 0}; };
-        s.cursorOverCanvas = [] { return true; };
-        s.tickCount = [this] { return now; };
-        s.invalidate = [this](const ViewRect&) { ++invalidations; };
-        s.clientSize = [](int32_t& w, int32_t& h) {
-            w = 300;
-            h = 200;
-        };
+        appState().view.host = &viewHost;
+        appState().renderer.invalidate = [this](const ViewRect&) { ++invalidations; };
         ASSERT_TRUE(appCreateBackBuffer(640, 480));
         refreshAllViewsCore(nullptr);
     }
     void TearDown() override
     {
-        canvasServices() = CanvasWindowServices{};
+        appState().view.host = &appState();
+        appState().renderer.invalidate = nullptr;
         fs::remove_all(dir);
+    }
+    PointerSample sample() const
+    {
+        PointerSample s;
+        s.x = cursor.x;
+        s.y = cursor.y;
+        s.time = now;
+        return s;
     }
     int ink()
     {
@@ -59,13 +76,13 @@ struct CoreFixture : ::testing::Test {
 TEST_F(CoreFixture, StrokeUndoRedoAndWholeImageCommands)
 {
     CanvasInput& in = appInput();
-    in.pointerDown(pointerPrimary, false, true);
+    in.pointerDown(pointerPrimary, sample());
     for (int i = 0; i < 8; ++i) {
         cursor.x += 4;
         now += 5;
-        in.pointerMove(true);
+        in.pointerMove(sample());
     }
-    in.pointerUp(pointerPrimary, true);
+    in.pointerUp(pointerPrimary, sample());
     const int drawn = ink();
     EXPECT_GT(drawn, 0);
     EXPECT_TRUE(documentModified());
@@ -112,14 +129,14 @@ TEST_F(CoreFixture, AutoSaveIsWrittenAfterTheIntervalAtTheEndOfAnOperation)
 {
     appSettings().OptFlag = kOptAutoSave;
     appSettings().AutoSaveMin = 1;
-    appInput().resetAutoSaveClock();
+    appInput().resetAutoSaveClock(now);
     CanvasInput& in = appInput();
     now += 60001;
-    in.pointerDown(pointerPrimary, false, true);
+    in.pointerDown(pointerPrimary, sample());
     cursor.x += 5;
-    in.pointerMove(true);
+    in.pointerMove(sample());
     EXPECT_FALSE(fs::exists(dir / "AutoSave.lnt"));
-    in.pointerUp(pointerPrimary, true);
+    in.pointerUp(pointerPrimary, sample());
     EXPECT_TRUE(fs::exists(dir / "AutoSave.lnt"));
     EXPECT_TRUE(documentModified());  // the auto-save does not count as saving
 }

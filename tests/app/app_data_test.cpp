@@ -4,6 +4,7 @@
 #include <fstream>
 
 #include "app/app_data.h"
+#include "paint/brush_state.h"
 #include "core/document.h"
 #include "paint/brush_entry.h"
 #include "paint/brush_slots.h"
@@ -30,18 +31,19 @@ struct DataFixture : ::testing::Test {
 TEST_F(DataFixture, FreshFolderStartsWithDefaultsAndWritesEveryFileAtExit)
 {
     Document doc;
+    BrushState brushes;
     WindowPlacementRecord placement;
-    ASSERT_TRUE(loadApplicationData(dir.string(), placement, doc));
+    ASSERT_TRUE(loadApplicationData(dir.string(), placement, doc, brushes));
     EXPECT_EQ(doc.width, 400);
     EXPECT_EQ(doc.height, 400);
     EXPECT_EQ(doc.layerCount(), 1);
-    EXPECT_EQ(brushSlots().working.size, brushList().entries[0].size);
+    EXPECT_EQ(brushes.slots.working.size, brushes.list.entries[0].size);
     sizeList().append(30, 0);  // something to write
-    brushSlots().working.size = 123;
-    saveApplicationData(dir.string(), placement, doc, BrushModePen);
+    brushes.slots.working.size = 123;
+    saveApplicationData(dir.string(), placement, doc, brushes, BrushModePen);
     for (const char* f : {"config.ini", "bstyle.dat", "blist.dat", "slist.dat"})
         EXPECT_TRUE(fs::exists(dir / f)) << f;
-    EXPECT_EQ(brushList().entries[0].size, 123);  // working brush stored back
+    EXPECT_EQ(brushes.list.entries[0].size, 123);  // working brush stored back
 }
 
 TEST_F(DataFixture, OversizedDefaultImageFailsStartUp)
@@ -50,8 +52,9 @@ TEST_F(DataFixture, OversizedDefaultImageFailsStartUp)
         std::ofstream(dir / "config.ini") << "[Env]\r\nDefImgW=9001\r\n";
     }
     Document doc;
+    BrushState brushes;
     WindowPlacementRecord placement;
-    EXPECT_FALSE(loadApplicationData(dir.string(), placement, doc));
+    EXPECT_FALSE(loadApplicationData(dir.string(), placement, doc, brushes));
     EXPECT_EQ(appSettings().DefImgW, 9001);
 }
 
@@ -61,8 +64,9 @@ TEST_F(DataFixture, TooSmallDefaultImageIsRaisedToTheMinimum)
         std::ofstream(dir / "config.ini") << "[Env]\r\nDefImgW=0\r\nDefImgH=-5\r\n";
     }
     Document doc;
+    BrushState brushes;
     WindowPlacementRecord placement;
-    ASSERT_TRUE(loadApplicationData(dir.string(), placement, doc));
+    ASSERT_TRUE(loadApplicationData(dir.string(), placement, doc, brushes));
     EXPECT_EQ(doc.width, 10);
     EXPECT_EQ(doc.height, 10);
 }
@@ -70,13 +74,14 @@ TEST_F(DataFixture, TooSmallDefaultImageIsRaisedToTheMinimum)
 TEST_F(DataFixture, ManualBrushSaveKeepsTheListEntry)
 {
     Document doc;
+    BrushState brushes;
     WindowPlacementRecord placement;
-    ASSERT_TRUE(loadApplicationData(dir.string(), placement, doc));
+    ASSERT_TRUE(loadApplicationData(dir.string(), placement, doc, brushes));
     appSettings().OptFlag |= kOptManualBrushSave;
-    const int before = brushList().entries[0].size;
-    brushSlots().working.size = static_cast<uint16_t>(before + 7);
-    saveApplicationData(dir.string(), placement, doc, BrushModePen);
-    EXPECT_EQ(brushList().entries[0].size, before);
+    const int before = brushes.list.entries[0].size;
+    brushes.slots.working.size = static_cast<uint16_t>(before + 7);
+    saveApplicationData(dir.string(), placement, doc, brushes, BrushModePen);
+    EXPECT_EQ(brushes.list.entries[0].size, before);
 }
 
 }  // namespace

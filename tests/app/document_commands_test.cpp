@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "app/app_data.h"
+#include "paint/brush_state.h"
 #include "app/document_commands.h"
 #include "app/shell_rules.h"
 #include "core/document.h"
@@ -298,7 +299,8 @@ TEST_F(CommandsFixture, FailedOpenOfEveryFormatLeavesTheDrawingItsPathAndItsUndo
 {
     WindowPlacementRecord placement;
     Document scratch;
-    ASSERT_TRUE(loadApplicationData(dir.string(), placement, scratch));  // registers PSD
+    BrushState brushes;
+    ASSERT_TRUE(loadApplicationData(dir.string(), placement, scratch, brushes));  // registers PSD
     appSettings().OptFlag = 0;
     scribble();
     const std::string work = (dir / "work.lnt").string();
@@ -354,7 +356,8 @@ TEST_F(CommandsFixture, EveryDocumentAndPictureFormatSavesAndTheDocumentsOpen)
 {
     WindowPlacementRecord placement;
     Document scratch;
-    ASSERT_TRUE(loadApplicationData(dir.string(), placement, scratch));  // registers PSD
+    BrushState brushes;
+    ASSERT_TRUE(loadApplicationData(dir.string(), placement, scratch, brushes));  // registers PSD
     appSettings().OptFlag = 0;
     scribble();
     for (const char* ext : {"lnt", "tnr", "psd", "bmp", "png", "jpg"}) {

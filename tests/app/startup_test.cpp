@@ -156,9 +156,9 @@ TEST(Startup, OpensTheCommandLineDrawsUndoesAndWritesEverythingAtExit)
         for (int vk = 'A'; vk <= 'Z' && !freeKey; ++vk)
             if (keyTableCommandFor(appSettings().keyTable, vk) < 0) freeKey = vk;
         ASSERT_NE(freeKey, 0);
-        BrushList& list = brushList();
+        BrushList& list = appState().brushes.list;
         const BrushList saved = list;
-        const int pen = brushSlots().penIndex;
+        const int pen = appState().brushes.slots.penIndex;
         const int target = pen == 5 ? 6 : 5;
         list.entries[target].key = static_cast<uint8_t>(freeKey);
         list.entries[target == 5 ? 7 : 8].key = 0x26;  // also the key table's zoom in
@@ -167,13 +167,13 @@ TEST(Startup, OpensTheCommandLineDrawsUndoesAndWritesEverythingAtExit)
         simulateKey(main.hwnd, 0x26, false, false, false, false, nullptr);
         processPendingMessages();
         EXPECT_GT(appView().zoomPercent(), zoomBefore);
-        EXPECT_EQ(brushSlots().penIndex, pen);
+        EXPECT_EQ(appState().brushes.slots.penIndex, pen);
         simulateKey(main.hwnd, freeKey, true, false, false, false, nullptr);
         simulateKey(main.hwnd, freeKey, false, false, false, false, nullptr);
         processPendingMessages();
-        EXPECT_EQ(brushSlots().penIndex, target);
-        EXPECT_EQ(brushSlots().workingIndex, target);
-        selectBrush(brushSlots(), list, pen, false, true);
+        EXPECT_EQ(appState().brushes.slots.penIndex, target);
+        EXPECT_EQ(appState().brushes.slots.workingIndex, target);
+        selectBrush(appState().brushes.slots, list, pen, false, true);
         list = saved;
     }
     // The wheel over the canvas steps the zoom back (the main window decides what it does).
@@ -222,6 +222,39 @@ TEST(Startup, OpensTheCommandLineDrawsUndoesAndWritesEverythingAtExit)
         EXPECT_EQ(drop.messageBoxes, 1);
         EXPECT_EQ(documentSession().path, png);
         EXPECT_FALSE(documentModified());
+    }
+
+    // Ctrl+O from the keyboard, with Ctrl and O let go inside the file dialog: afterwards Space and a
+    // drag move the canvas instead of turning it (Ctrl is not still counted as held).
+    {
+        struct Open {
+            std::string path;
+            int dialogs = 0;
+        } open{docPath};
+        setModalHook(
+            [](int kind, WindowHandle d, void* ctx) {
+                auto* o = static_cast<Open*>(ctx);
+                if (kind != ModalOpenFile) return;
+                ++o->dialogs;
+                simulateKey(d, 'O', false, false, true, false, nullptr);
+                simulateKey(d, VK_CONTROL, false, false, false, false, nullptr);
+                fileDialogAccept(d, o->path.c_str());
+            },
+            &open);
+        setFocus(main.hwnd);
+        simulateKey(main.hwnd, VK_CONTROL, true, false, true, false, nullptr);
+        simulateKey(main.hwnd, 'O', true, false, true, false, nullptr);
+        processPendingMessages();
+        setModalHook(nullptr, nullptr);
+        ASSERT_EQ(open.dialogs, 1);
+        EXPECT_EQ(documentSession().path, docPath);
+        const int scrollX = appView().g.scrollX;
+        simulateKey(main.hwnd, VK_SPACE, true, false, false, false, " ");
+        drag(main.canvas.hwnd, {{cx, cy}, {cx - 30, cy}, {cx - 60, cy}});
+        simulateKey(main.hwnd, VK_SPACE, false, false, false, false, nullptr);
+        EXPECT_EQ(appView().angleDegrees(), 0);
+        EXPECT_EQ(appView().g.scrollX, scrollX + 60);
+        EXPECT_EQ(testInkCount(), 0);
     }
 
     // A tablet stroke with pressure (last: the window layer holds mouse messages back while the

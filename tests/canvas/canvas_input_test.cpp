@@ -9,6 +9,8 @@
 
 #include "canvas/canvas_input.h"
 #include "canvas/tablet_input.h"
+#include "core/document.h"
+#include "paint/brush_state.h"
 
 namespace {
 
@@ -40,7 +42,8 @@ struct NullViewHost : CanvasViewHost {
     void viewChanged() override {}
 };
 
-struct FakeHost : CanvasInputHost {
+// The window, the shell and the tool provider in one fake: tools log what they are given.
+struct FakeHost : CanvasInputHost, CanvasShell, ToolProvider {
     InputOptions opts;
     std::set<int> held;
     int keys[keyDragCount] = {0x60, 'L', 'B', 'E', 'T', 'Z', 'C', 0, 'P', 0, 0};
@@ -53,88 +56,128 @@ struct FakeHost : CanvasInputHost {
     bool captured = false;
     std::vector<std::string> log;
     std::vector<InputSample> strokeSamples;
-    int workingSize = 80, eraserSize = 200;
     int autoSaves = 0;
     int undos = 0;
     std::set<ToolOperation> available;
     std::vector<ToolOperation> requested;
 
-    InputOptions options() override { return opts; }
-    bool keyHeld(int vk) override { return held.count(vk) != 0; }
-    int keyPlusDragKey(int a) override { return keys[a]; }
-    ViewPoint cursorScreen() override { return cursor; }
-    ViewPoint clientOriginScreen() override { return origin; }
-    bool cursorOverCanvas() override { return overCanvas; }
-    uint32_t tickCount() override { return now; }
-    void tabletPacket(double& x, double& y, float& p) override
-    {
-        x = tabletX;
-        y = tabletY;
-        p = tabletPressure;
-    }
-    void captureMouse() override { captured = true; }
-    void releaseMouse() override { captured = false; }
+    // CanvasInputHost.
+    void captureMouse(bool on) override { captured = on; }
     void setCanvasCursor(int32_t) override {}
     void repaintNow() override {}
+    void xorLine(int32_t, int32_t, int32_t, int32_t) override {}
+    void xorRect(int32_t, int32_t, int32_t, int32_t) override {}
+    void xorImageRect(int32_t, int32_t, int32_t, int32_t) override {}
+    void xorEllipse(int32_t, int32_t, int32_t, int32_t) override {}
+    void xorCrosshair(int32_t, int32_t) override {}
     void xorBrushCircle(int32_t x, int32_t y, int32_t d) override
     {
         log.push_back("circle " + std::to_string(x) + "," + std::to_string(y) + " " + std::to_string(d));
     }
-    void beginStroke(const InputSample& s, bool erase) override
-    {
-        log.push_back(erase ? "begin erase" : "begin ink");
-        strokeSamples.push_back(s);
-    }
-    void continueStroke(const InputSample& s, uint32_t) override { strokeSamples.push_back(s); }
-    void endStroke(const InputSample& s, uint32_t) override
-    {
-        log.push_back("end");
-        strokeSamples.push_back(s);
-    }
+
+    // CanvasShell.
+    InputOptions options() override { return opts; }
+    void undoOneStep() override { ++undos; }
+    void autoSave() override { ++autoSaves; }
+    void selectLayerNeighbour(bool down) override { log.push_back(down ? "layer down" : "layer up"); }
+    void toolChanged(int32_t) override {}
+    void brushChanged() override {}
+    void layerChanged(const Rect&) override {}
+
+    // ToolProvider.
     static std::string px(const InputSample& s)
     {
         return std::to_string(int(s.x)) + "," + std::to_string(int(s.y));
     }
-    void dotLineBegin(const InputSample& s, uint32_t) override { log.push_back("dot " + px(s)); }
-    void dotLineTo(const InputSample& s, uint32_t) override { log.push_back("dotto " + px(s)); }
-    void dotLineEnd(const InputSample& s, uint32_t) override { log.push_back("dotend " + px(s)); }
-    void fillAt(int32_t x, int32_t y, bool erase) override
+    struct LogTool : CanvasTool {
+        FakeHost& h;
+        ToolOperation op;
+        bool erase;
+        LogTool(FakeHost& host, ToolOperation o, bool e) : h(host), op(o), erase(e) {}
+        InteractionState state() const override
+        {
+            switch (op) {
+                case ToolOperation::freeStroke:
+                    return InteractionState::freeStroke;
+                case ToolOperation::dotLine:
+                    return InteractionState::dotLine;
+                case ToolOperation::fill:
+                    return InteractionState::done;
+                default:
+                    return InteractionState::lineLikeDrag;
+            }
+        }
+        ToolResult begin(const InputSample& s) override
+        {
+            if (op == ToolOperation::freeStroke) {
+                h.log.push_back(erase ? "begin erase" : "begin ink");
+                h.strokeSamples.push_back(s);
+            } else if (op == ToolOperation::dotLine) {
+                h.log.push_back("dot " + px(s));
+            } else if (op == ToolOperation::fill) {
+                h.log.push_back(std::string(erase ? "erasefill " : "fill ") + px(s));
+            }
+            return {};
+        }
+        ToolResult move(const InputSample& s) override
+        {
+            if (op == ToolOperation::freeStroke) h.strokeSamples.push_back(s);
+            if (op == ToolOperation::dotLine) h.log.push_back("dotto " + px(s));
+            return {};
+        }
+        ToolResult release(const InputSample& s) override
+        {
+            if (op == ToolOperation::freeStroke) {
+                h.log.push_back("end");
+                h.strokeSamples.push_back(s);
+            }
+            if (op == ToolOperation::dotLine) h.log.push_back("dotend " + px(s));
+            return {};
+        }
+    };
+    std::unique_ptr<CanvasTool> startTool(ToolOperation op, const ToolStart& start) override
     {
-        log.push_back(std::string(erase ? "erasefill " : "fill ") + std::to_string(x) + "," +
-                      std::to_string(y));
-    }
-    void undoOneStep() override { ++undos; }
-    int32_t brushSize(bool eraserEntry) override { return eraserEntry ? eraserSize : workingSize; }
-    int32_t strokeBrushSize(bool erase) override { return erase ? eraserSize : workingSize; }
-    void setBrushSize(bool eraserEntry, int32_t size) override
-    {
-        (eraserEntry ? eraserSize : workingSize) = size;
-    }
-    void switchMode(int32_t t) override { log.push_back("mode " + std::to_string(t)); }
-    void toolChanged(int32_t) override {}
-    void selectLayerNeighbour(bool down) override { log.push_back(down ? "layer down" : "layer up"); }
-    bool startOperation(ToolOperation op, InteractionState& st) override
-    {
-        requested.push_back(op);
-        if (!available.count(op)) return false;
-        st = InteractionState::lineLikeDrag;
-        return true;
+        const bool own =
+            op == ToolOperation::freeStroke || op == ToolOperation::dotLine || op == ToolOperation::fill;
+        if (!own) {
+            requested.push_back(op);
+            if (!available.count(op)) return nullptr;
+        }
+        return std::make_unique<LogTool>(*this, op, start.erase);
     }
     bool toolAvailable(int32_t t) override
     {
         return t == toolPen || t == toolEraser || t == toolCanvasRotation || t == toolDotLine;
     }
-    int32_t rulerType() override { return 0; }
-    InputSample constrainByRuler(const InputSample& s) override { return s; }
-    void prepareRulerStroke(const InputSample&) override {}
-    void autoSave() override { ++autoSaves; }
+
+    uint32_t modifiers() const
+    {
+        const std::pair<int, ModifierKey> keyBits[] = {{kVkShift, modifierShift},
+                                                       {kVkControl, modifierControl},
+                                                       {kVkMenu, modifierAlt},
+                                                       {kVkSpace, modifierSpace},
+                                                       {kVkReturn, modifierEnter}};
+        uint32_t m = 0;
+        for (const auto& [vk, bit] : keyBits)
+            if (held.count(vk)) m |= bit;
+        return m;
+    }
+    uint32_t dragKeys() const
+    {
+        uint32_t d = 0;
+        for (int i = 0; i < keyDragCount; ++i)
+            if (keys[i] != 0 && held.count(keys[i])) d |= 1u << i;
+        return d;
+    }
 };
 
 struct InputFixture : ::testing::Test {
     NullViewHost viewHost;
     CanvasView view;
     FakeHost host;
-    CanvasInput input{view, host};
+    Document doc;
+    BrushState brushes;
+    CanvasInput input{view, doc, brushes, host, host};
 
     void SetUp() override
     {
@@ -143,20 +186,67 @@ struct InputFixture : ::testing::Test {
         view.setImageSize(400, 300);
         view.g.resetToImageCentre();
         view.onResize();
+        input.attachWindow(&host);
+        brushes.slots.working.size = 80;
+        brushes.list.entries[1].size = 200;
     }
-    void moveTo(int cx, int cy) { host.cursor = {1000 + cx, 1000 + cy}; }
+    // The pointer (and the pen over the tablet, which drives it) to a client position.
+    void moveTo(int cx, int cy)
+    {
+        host.cursor = {1000 + cx, 1000 + cy};
+        host.tabletX = host.cursor.x;
+        host.tabletY = host.cursor.y;
+    }
+    // The sample the window or the tablet would push now.
+    PointerSample sample(PointerDevice device = PointerDevice::mouse) const
+    {
+        PointerSample s;
+        if (device == PointerDevice::mouse) {
+            s.x = host.cursor.x - host.origin.x;
+            s.y = host.cursor.y - host.origin.y;
+        } else {
+            s.x = host.tabletX - host.origin.x;
+            s.y = host.tabletY - host.origin.y;
+            s.pressure = host.tabletPressure;
+        }
+        s.modifiers = host.modifiers();
+        s.dragKeys = host.dragKeys();
+        s.time = host.now;
+        s.device = device;
+        s.overCanvas = host.overCanvas;
+        return s;
+    }
+    TabletFrame frame() const
+    {
+        TabletFrame f;
+        f.originX = host.origin.x;
+        f.originY = host.origin.y;
+        f.cursorX = host.cursor.x - host.origin.x;
+        f.cursorY = host.cursor.y - host.origin.y;
+        f.modifiers = host.modifiers();
+        f.dragKeys = host.dragKeys();
+        f.time = host.now;
+        f.overCanvas = host.overCanvas;
+        f.optFlag = host.opts.optFlag;
+        f.sideType1 = host.opts.sideType1;
+        f.sideType2 = host.opts.sideType2;
+        return f;
+    }
+    void down(int32_t kind, PointerDevice d = PointerDevice::mouse) { input.pointerDown(kind, sample(d)); }
+    void move(PointerDevice d = PointerDevice::mouse) { input.pointerMove(sample(d)); }
+    void up(int32_t kind, PointerDevice d = PointerDevice::mouse) { input.pointerUp(kind, sample(d)); }
 };
 
 TEST_F(InputFixture, MouseStrokeRunsThroughTheStrokeEngineWithFullPressure)
 {
     moveTo(100, 50);
-    input.pointerDown(pointerPrimary, false, true);
+    down(pointerPrimary);
     EXPECT_EQ(input.state, InteractionState::freeStroke);
     EXPECT_TRUE(host.captured);
     moveTo(110, 60);
-    input.pointerMove(true);
-    input.pointerMove(false);  // tablet events do not continue a mouse stroke
-    input.pointerUp(pointerPrimary, true);
+    move();
+    move(PointerDevice::penTip);  // tablet events do not continue a mouse stroke
+    up(pointerPrimary);
     EXPECT_EQ(input.state, InteractionState::idle);
     EXPECT_FALSE(host.captured);
     ASSERT_EQ(host.strokeSamples.size(), 3u);
@@ -171,20 +261,28 @@ TEST_F(InputFixture, TabletStrokeUsesPacketPositionAndPressure)
 {
     host.tabletX = 1120.5;
     host.tabletY = 1040.25;
-    input.pointerDown(pointerPrimary, false, false);
+    down(pointerPrimary, PointerDevice::penTip);
     ASSERT_EQ(input.state, InteractionState::freeStroke);
-    EXPECT_EQ(input.source, 0);
+    EXPECT_FALSE(input.fromMouse());
     EXPECT_DOUBLE_EQ(host.strokeSamples[0].x, 220.5);
     EXPECT_DOUBLE_EQ(host.strokeSamples[0].y, 140.25);
     EXPECT_FLOAT_EQ(host.strokeSamples[0].pressure, 0.5f);
     // With the mouse-coordinate option the cursor gives the place, the packet the pressure.
-    host.opts.optFlag |= kOptMouseCoordinates;
-    input.pointerMove(false);
+    TabletInput tablet;
+    TabletContextGeometry g;
+    g.inExtX = g.inExtY = g.outExtX = g.sysExtX = g.sysExtY = 4000;
+    g.outExtY = -4000;  // one unit a pixel, no flip
+    tablet.setGeometry(g);
+    tablet.maxPressure = 1024;
+    TabletFrame f = frame();
+    f.optFlag |= kOptMouseCoordinates;
+    const CanvasTabletPacket packet{1, 1, 1130, 1060, 512};
+    input.pointerMove(tablet.sampleFor(packet, f));
     EXPECT_DOUBLE_EQ(host.strokeSamples[1].x, 200.0);
     EXPECT_FLOAT_EQ(host.strokeSamples[1].pressure, 0.5f);
-    input.pointerUp(pointerPrimary, true);  // mouse release does not end a tablet stroke
+    up(pointerPrimary);  // mouse release does not end a tablet stroke
     EXPECT_EQ(input.state, InteractionState::freeStroke);
-    input.pointerUp(pointerPrimary, false);
+    up(pointerPrimary, PointerDevice::penTip);
     EXPECT_EQ(input.state, InteractionState::idle);
 }
 
@@ -192,27 +290,27 @@ TEST_F(InputFixture, MouseClickRightAfterPenLiftIsIgnored)
 {
     input.notePenUp(host.now);
     host.now += 499;
-    input.pointerDown(pointerPrimary, false, true);
+    down(pointerPrimary);
     EXPECT_EQ(input.state, InteractionState::idle);
     EXPECT_TRUE(host.strokeSamples.empty());
     host.now += 1;
-    input.pointerDown(pointerPrimary, false, true);
+    down(pointerPrimary);
     EXPECT_EQ(input.state, InteractionState::freeStroke);
-    input.pointerUp(pointerPrimary, true);
+    up(pointerPrimary);
     // The rule is for mouse clicks only: the tablet itself may press again at once.
     input.notePenUp(host.now);
-    input.pointerDown(pointerPrimary, false, false);
+    down(pointerPrimary, PointerDevice::penTip);
     EXPECT_EQ(input.state, InteractionState::freeStroke);
 }
 
 TEST_F(InputFixture, PressOutsideTheCanvasIsIgnored)
 {
     moveTo(200, 50);  // x == viewWidth
-    input.pointerDown(pointerPrimary, false, true);
+    down(pointerPrimary);
     EXPECT_EQ(input.state, InteractionState::idle);
     moveTo(10, 10);
     host.overCanvas = false;
-    input.pointerDown(pointerPrimary, false, true);
+    down(pointerPrimary);
     EXPECT_EQ(input.state, InteractionState::idle);
     EXPECT_FALSE(host.captured);
 }
@@ -221,22 +319,22 @@ TEST_F(InputFixture, SpaceWinsOverEveryToolAndCtrlRotates)
 {
     input.tool = toolDotLine;
     host.held = {kVkSpace};
-    input.pointerDown(pointerPrimary, false, true);
+    down(pointerPrimary);
     EXPECT_EQ(input.state, InteractionState::canvasMove);
     moveTo(90, 45);
-    input.pointerMove(true);
+    move();
     EXPECT_EQ(view.g.scrollX, 10);  // the image follows the cursor
     EXPECT_EQ(view.g.scrollY, 5);
-    input.pointerUp(pointerPrimary, true);
+    up(pointerPrimary);
     host.held = {kVkSpace, kVkControl};
     moveTo(150, 50);
-    input.pointerDown(pointerPrimary, false, true);
+    down(pointerPrimary);
     EXPECT_EQ(input.state, InteractionState::canvasRotation);
     moveTo(100, 100);  // from 0 degrees to 90 degrees around the centre (100, 50)
-    input.pointerMove(true);
+    move();
     EXPECT_EQ(view.g.angleDegrees, 90);
     EXPECT_EQ(viewHost.lastSampler, SamplerKind::nearestRotated);  // fast while turning
-    input.pointerUp(pointerPrimary, true);
+    up(pointerPrimary);
     EXPECT_EQ(viewHost.lastSampler, SamplerKind::bilinearRotated);  // quality on release
     EXPECT_TRUE(host.strokeSamples.empty());
 }
@@ -245,23 +343,23 @@ TEST_F(InputFixture, TabletStartedCanvasMoveFollowsTheTablet)
 {
     // No mouse messages arrive while the pen is near, so the tablet must carry the drag.
     host.held = {kVkSpace};
-    input.pointerDown(pointerPrimary, false, false);
+    down(pointerPrimary, PointerDevice::penTip);
     ASSERT_EQ(input.state, InteractionState::canvasMove);
     host.held.clear();
     moveTo(80, 50);
-    input.pointerMove(false);
+    move(PointerDevice::penTip);
     EXPECT_EQ(view.g.scrollX, 20);
-    input.pointerUp(pointerPrimary, false);
+    up(pointerPrimary, PointerDevice::penTip);
     EXPECT_EQ(input.state, InteractionState::idle);
     // A mouse drag is not continued by tablet events.
     host.held = {kVkSpace};
-    input.pointerDown(pointerPrimary, false, true);
+    down(pointerPrimary);
     moveTo(60, 50);
-    input.pointerMove(false);
+    move(PointerDevice::penTip);
     EXPECT_EQ(view.g.scrollX, 20);
-    input.pointerUp(pointerPrimary, false);
+    up(pointerPrimary, PointerDevice::penTip);
     EXPECT_EQ(input.state, InteractionState::canvasMove);
-    input.pointerUp(pointerPrimary, true);
+    up(pointerPrimary);
 }
 
 TEST_F(InputFixture, ShiftAlwaysStartsTheBrushSizeDrag)
@@ -269,41 +367,41 @@ TEST_F(InputFixture, ShiftAlwaysStartsTheBrushSizeDrag)
     input.drawType = drawLine;
     host.held = {kVkShift};
     view.setZoom(200);
-    input.pointerDown(pointerPrimary, false, true);
+    down(pointerPrimary);
     ASSERT_EQ(input.state, InteractionState::brushSizeDrag);
     EXPECT_EQ(input.circleDiameter, 200 * 80 / 1000);
     host.cursor.x += 7;
-    input.pointerMove(true);
-    EXPECT_EQ(host.workingSize, 80 + 10 * 7);
+    move();
+    EXPECT_EQ(brushes.slots.working.size, 80 + 10 * 7);
     host.cursor.x -= 1000;
-    input.pointerMove(true);
-    EXPECT_EQ(host.workingSize, 5);
-    input.pointerUp(pointerPrimary, true);
+    move();
+    EXPECT_EQ(brushes.slots.working.size, 5);
+    up(pointerPrimary);
     // Every circle drawn is erased again: an even number of draws per position.
     EXPECT_EQ(host.log.size() % 2, 0u);
     EXPECT_TRUE(host.requested.empty());
     // Enter with the pen changes the eraser's entry.
     host.held = {kVkShift, kVkReturn};
     moveTo(100, 50);
-    input.pointerDown(pointerPrimary, false, true);
+    down(pointerPrimary);
     host.cursor.x += 2000;
-    input.pointerMove(true);
-    EXPECT_EQ(host.eraserSize, 1000);
-    input.pointerUp(pointerPrimary, true);
+    move();
+    EXPECT_EQ(brushes.list.entries[1].size, 1000);
+    up(pointerPrimary);
 }
 
 TEST_F(InputFixture, EraserEndWithPenGivesFreeHandEraseWhateverTheDrawType)
 {
     host.available = {ToolOperation::straightLine};
     input.drawType = drawLine;
-    input.pointerDown(pointerPrimary, true, false);
+    down(pointerPrimary, PointerDevice::penEraser);
     EXPECT_EQ(input.state, InteractionState::freeStroke);
     EXPECT_EQ(host.log.front(), "begin erase");
     EXPECT_TRUE(host.requested.empty());
-    input.pointerUp(pointerPrimary, false);
+    up(pointerPrimary, PointerDevice::penTip);
     // The eraser tool keeps its draw type.
     input.tool = toolEraser;
-    input.pointerDown(pointerPrimary, false, true);
+    down(pointerPrimary);
     ASSERT_EQ(host.requested.size(), 1u);
     EXPECT_EQ(host.requested[0], ToolOperation::straightLine);
     EXPECT_EQ(input.state, InteractionState::lineLikeDrag);
@@ -312,7 +410,7 @@ TEST_F(InputFixture, EraserEndWithPenGivesFreeHandEraseWhateverTheDrawType)
 TEST_F(InputFixture, UnavailableOperationsRefuseThePress)
 {
     host.held = {'L'};
-    input.pointerDown(pointerPrimary, false, true);
+    down(pointerPrimary);
     EXPECT_EQ(input.state, InteractionState::idle);
     EXPECT_FALSE(host.captured);
     EXPECT_TRUE(host.strokeSamples.empty());
@@ -322,13 +420,13 @@ TEST_F(InputFixture, FillClicksAndKeyFills)
 {
     input.drawType = drawFill;
     moveTo(50, 25);
-    input.pointerDown(pointerPrimary, false, true);
+    down(pointerPrimary);
     EXPECT_EQ(input.state, InteractionState::done);
-    input.pointerUp(pointerPrimary, true);
+    up(pointerPrimary);
     host.held = {0x60, 'P'};  // erase key plus fill-with-pen key: the fill key forces ink
     input.drawType = drawFree;
-    input.pointerDown(pointerPrimary, false, true);
-    input.pointerUp(pointerPrimary, true);
+    down(pointerPrimary);
+    up(pointerPrimary);
     ASSERT_EQ(host.log.size(), 2u);
     EXPECT_EQ(host.log[0], "fill 150,125");
     EXPECT_EQ(host.log[1], "fill 150,125");
@@ -337,44 +435,44 @@ TEST_F(InputFixture, FillClicksAndKeyFills)
 TEST_F(InputFixture, RightButtonFunctions)
 {
     // 0: an erase stroke from the mouse with constant pressure, even from a tablet user.
-    input.pointerDown(pointerRight, false, true);
+    down(pointerRight);
     EXPECT_EQ(input.state, InteractionState::freeStroke);
     EXPECT_EQ(host.log.front(), "begin erase");
     EXPECT_FLOAT_EQ(host.strokeSamples[0].pressure, 1.0f);
-    input.pointerUp(pointerPrimary, true);  // another button's release is ignored
+    up(pointerPrimary);  // another button's release is ignored
     EXPECT_EQ(input.state, InteractionState::freeStroke);
-    input.pointerUp(pointerRight, true);
+    up(pointerRight);
     EXPECT_EQ(input.state, InteractionState::idle);
     // Refused with the area move tool.
     input.tool = toolAreaMove;
-    input.pointerDown(pointerRight, false, true);
+    down(pointerRight);
     EXPECT_EQ(input.state, InteractionState::idle);
     EXPECT_FALSE(host.captured);
     // 2: undo.
     input.tool = toolPen;
     host.opts.rbttFunc = 2;
-    input.pointerDown(pointerRight, false, true);
+    down(pointerRight);
     EXPECT_EQ(host.undos, 1);
     EXPECT_EQ(input.state, InteractionState::done);
-    input.pointerUp(pointerRight, true);
+    up(pointerRight);
     // The rotation tool resets the rotation.
     view.setAngle(40, true);
     input.tool = toolCanvasRotation;
-    input.pointerDown(pointerRight, false, true);
+    down(pointerRight);
     EXPECT_EQ(view.g.angleDegrees, 0);
-    input.pointerUp(pointerRight, true);
+    up(pointerRight);
 }
 
 TEST_F(InputFixture, SideSwitchesAndToolSelection)
 {
     host.opts.sideType2 = 5;
-    input.pointerDown(pointerSideTail, false, true);
+    down(pointerSideTail);
     EXPECT_EQ(input.tool, toolEraser);
-    input.pointerUp(pointerSideTail, true);
+    up(pointerSideTail);
     host.opts.sideType1 = 2;
-    input.pointerDown(pointerSidePen, false, true);
+    down(pointerSidePen);
     EXPECT_EQ(input.state, InteractionState::canvasMove);
-    input.pointerUp(pointerSidePen, true);
+    up(pointerSidePen);
     // Tools that are not built yet cannot be selected.
     input.selectTool(toolText, true);
     EXPECT_EQ(input.tool, toolEraser);
@@ -386,13 +484,15 @@ TEST_F(InputFixture, DotLineDrawsOnlyWhenThePixelChanges)
 {
     input.tool = toolDotLine;
     moveTo(100, 50);
-    input.pointerDown(pointerPrimary, false, true);
+    down(pointerPrimary);
     EXPECT_EQ(input.state, InteractionState::dotLine);
-    input.pointerMove(true);
+    move();
     moveTo(103, 52);
-    input.pointerMove(true);
-    input.pointerUp(pointerPrimary, true);
-    const std::vector<std::string> expected = {"dot 200,150", "dotto 203,152", "dotend 203,152"};
+    move();
+    up(pointerPrimary);
+    // The controller passes every move on; the dot line itself draws only when the pixel changes.
+    const std::vector<std::string> expected = {"dot 200,150", "dotto 200,150", "dotto 203,152",
+                                               "dotend 203,152"};
     EXPECT_EQ(host.log, expected);
 }
 
@@ -400,20 +500,20 @@ TEST_F(InputFixture, AutoSaveRunsOnlyAtTheEndOfAnOperationAfterTheInterval)
 {
     host.opts.optFlag |= kOptAutoSave;
     host.opts.autoSaveMin = 5;
-    input.resetAutoSaveClock();
+    input.resetAutoSaveClock(host.now);
     host.now += 300000;
-    input.pointerDown(pointerPrimary, false, true);
-    input.pointerUp(pointerPrimary, true);
+    down(pointerPrimary);
+    up(pointerPrimary);
     EXPECT_EQ(host.autoSaves, 0);  // exactly the interval is not more than it
     host.now += 1;
-    input.pointerDown(pointerPrimary, false, true);
+    down(pointerPrimary);
     host.now += 1000000;
-    input.pointerMove(true);
+    move();
     EXPECT_EQ(host.autoSaves, 0);  // never during a stroke
-    input.pointerUp(pointerPrimary, true);
+    up(pointerPrimary);
     EXPECT_EQ(host.autoSaves, 1);
-    input.pointerDown(pointerPrimary, false, true);
-    input.pointerUp(pointerPrimary, true);
+    down(pointerPrimary);
+    up(pointerPrimary);
     EXPECT_EQ(host.autoSaves, 1);
 }
 
@@ -426,10 +526,10 @@ TEST_F(InputFixture, WheelZoomsOrChangesLayerButNotDuringADrag)
     // A message without a step changes nothing.
     input.wheel(0);
     EXPECT_EQ(view.g.zoomPercent, 100);
-    input.pointerDown(pointerPrimary, false, true);
+    down(pointerPrimary);
     input.wheel(120);
     EXPECT_EQ(view.g.zoomPercent, 100);
-    input.pointerUp(pointerPrimary, true);
+    up(pointerPrimary);
     host.opts.wheelFunc = 1;
     input.wheel(120);
     input.wheel(-120);
@@ -444,20 +544,20 @@ TEST_F(InputFixture, BrushCircleFollowsTheStroke)
 {
     host.opts.optFlag = kOptBrushCircle;
     view.setZoom(200);
-    input.pointerDown(pointerPrimary, false, true);
+    down(pointerPrimary);
     EXPECT_EQ(input.circleDiameter, 16);  // 80 tenths at 200 %
     moveTo(120, 50);
-    input.pointerMove(true);
-    input.pointerUp(pointerPrimary, true);
+    move();
+    up(pointerPrimary);
     const std::vector<std::string> expected = {"begin ink",        "circle 100,50 16", "circle 100,50 16",
                                                "circle 120,50 16", "circle 120,50 16", "end"};
     EXPECT_EQ(host.log, expected);
     // Eraser-only circle does not show for ink.
     host.log.clear();
     host.opts.optFlag = kOptBrushCircle | kOptBrushCircleEraserOnly;
-    input.pointerDown(pointerPrimary, false, true);
+    down(pointerPrimary);
     EXPECT_EQ(input.circleDiameter, -1);
-    input.pointerUp(pointerPrimary, true);
+    up(pointerPrimary);
 }
 
 TEST_F(InputFixture, CanvasDragMovesTheScrollBarsAndRestoresQualityOnRelease)
@@ -472,16 +572,16 @@ TEST_F(InputFixture, CanvasDragMovesTheScrollBarsAndRestoresQualityOnRelease)
     EXPECT_EQ(viewHost.bars.extentW, view.g.viewWidth + 2 * baseX);
 
     moveTo(100, 50);
-    input.pointerDown(pointerMiddle, false, true);
+    down(pointerMiddle);
     ASSERT_EQ(input.state, InteractionState::canvasMove);
     moveTo(90, 55);
-    input.pointerMove(true);
+    move();
     EXPECT_EQ(view.g.scrollX, 10);
     EXPECT_EQ(view.g.scrollY, -5);
     EXPECT_EQ(viewHost.barX, baseX + 10);
     EXPECT_EQ(viewHost.barY, baseY - 5);
     EXPECT_EQ(viewHost.lastSampler, SamplerKind::nearestScaled);  // fast while dragging
-    input.pointerUp(pointerMiddle, true);
+    up(pointerMiddle);
     EXPECT_EQ(viewHost.lastSampler, SamplerKind::averageScaled);  // quality again below 100 %
 
     // A scroll bar position is an offset from the bar's base.
@@ -572,6 +672,101 @@ TEST(TabletMapping, ExtentSignsDecideTheFlips)
     EXPECT_TRUE(std::isfinite(sx) && std::isfinite(sy));
 }
 
+TEST(TabletSample, CarriesPositionPressureButtonsKeysAndDevice)
+{
+    // Four tablet units a screen pixel: the sample keeps the quarter pixels.
+    TabletContextGeometry g;
+    g.inExtX = g.inExtY = g.outExtX = 4000;
+    g.outExtY = -4000;  // no y flip
+    g.sysExtX = g.sysExtY = 1000;
+    TabletInput tablet;
+    tablet.setGeometry(g);
+    tablet.maxPressure = 1024;
+    TabletFrame f;
+    f.originX = 100;
+    f.originY = 50;
+    f.cursorX = 7;
+    f.cursorY = 9;
+    f.modifiers = modifierShift | modifierSpace;
+    f.dragKeys = 1u << keyDragLine;
+    f.time = 4321;
+    f.overCanvas = false;
+    struct Case {
+        CanvasTabletPacket packet;
+        int32_t optFlag;
+        double x, y;
+        float pressure;
+        uint32_t buttons;
+        PointerDevice device;
+    } const cases[] = {
+        {{1, tabletTip, 1001, 2002, 256}, 0, 150.25, 450.5, 0.25f, buttonLeft, PointerDevice::penTip},
+        {{2, tabletTip | tabletSideLower, 3, 1, 1024},
+         0,
+         -99.25,
+         -49.75,
+         1.0f,
+         buttonLeft | buttonSidePen,
+         PointerDevice::penEraser},
+        {{1, tabletSideUpper, 0, 0, 0}, 0, -100, -50, 0.0f, buttonSideTail, PointerDevice::penTip},
+        // The mouse-coordinate option takes the cursor for the place, the packet for the rest.
+        {{1, tabletTip, 1001, 2002, 512},
+         kOptMouseCoordinates,
+         7,
+         9,
+         0.5f,
+         buttonLeft,
+         PointerDevice::penTip},
+    };
+    for (const Case& c : cases) {
+        f.optFlag = c.optFlag;
+        const PointerSample s = tablet.sampleFor(c.packet, f);
+        EXPECT_DOUBLE_EQ(s.x, c.x) << c.packet.x;
+        EXPECT_DOUBLE_EQ(s.y, c.y) << c.packet.y;
+        EXPECT_FLOAT_EQ(s.pressure, c.pressure);
+        EXPECT_EQ(s.rawPressure, c.packet.pressure);
+        EXPECT_EQ(s.maxPressure, 1024);
+        EXPECT_EQ(s.buttons, c.buttons);
+        EXPECT_EQ(s.device, c.device);
+        EXPECT_EQ(s.modifiers, f.modifiers);
+        EXPECT_EQ(s.dragKeys, f.dragKeys);
+        EXPECT_EQ(s.time, 4321u);
+        EXPECT_FALSE(s.overCanvas);
+    }
+}
+
+TEST_F(InputFixture, SamplesReachToolsInImageCoordinatesWithTheirKeysAndTime)
+{
+    // A mouse-driven erase (right button) draws with full pressure even when a pen moves it.
+    host.tabletPressure = 0.3f;
+    host.held = {kVkControl};
+    host.now = 777;
+    down(pointerRight);
+    move(PointerDevice::penTip);
+    ASSERT_EQ(host.strokeSamples.size(), 1u);  // the tablet does not continue a mouse press
+    up(pointerRight);
+    ASSERT_EQ(host.strokeSamples.size(), 2u);
+    const InputSample& s = host.strokeSamples[0];
+    EXPECT_DOUBLE_EQ(s.x, 200.0);
+    EXPECT_DOUBLE_EQ(s.y, 150.0);
+    EXPECT_DOUBLE_EQ(s.windowX, 100.0);
+    EXPECT_EQ(s.modifiers, uint32_t(modifierControl));
+    EXPECT_EQ(s.time, 777u);
+    EXPECT_EQ(s.device, PointerDevice::mouse);
+    // The pen's side switch set to erase is mouse-sourced but follows the pen, at full pressure.
+    host.opts.sideType1 = sideErase;
+    moveTo(100, 50);
+    down(pointerSidePen, PointerDevice::mouse);
+    ASSERT_EQ(input.state, InteractionState::freeStroke);
+    moveTo(110, 50);
+    move(PointerDevice::penTip);
+    ASSERT_EQ(host.strokeSamples.size(), 4u);
+    EXPECT_DOUBLE_EQ(host.strokeSamples[3].x, 210.0);
+    EXPECT_FLOAT_EQ(host.strokeSamples[3].pressure, 1.0f);
+    EXPECT_EQ(host.strokeSamples[3].device, PointerDevice::penTip);
+    up(pointerSidePen, PointerDevice::mouse);
+    EXPECT_EQ(input.state, InteractionState::idle);
+}
+
 TEST_F(InputFixture, TabletPacketsPressMoveReleaseAndSwitch)
 {
     TabletInput tablet;
@@ -589,7 +784,7 @@ TEST_F(InputFixture, TabletPacketsPressMoveReleaseAndSwitch)
         p.x = x;
         p.y = y;
         p.pressure = 512;
-        tablet.onPacket(p, input, host.opts.optFlag, host.opts.sideType1, host.opts.sideType2, host.now);
+        tablet.onPacket(p, frame(), input);
     };
     // The first packet is compared with itself: no move.
     send(1, 0, 1100, 1050);
@@ -604,7 +799,7 @@ TEST_F(InputFixture, TabletPacketsPressMoveReleaseAndSwitch)
     send(1, 2, 1100, 1050);
     EXPECT_EQ(input.state, InteractionState::canvasMove);
     EXPECT_EQ(input.downKind, pointerSidePen);
-    EXPECT_EQ(input.source, 1);
+    EXPECT_TRUE(input.fromMouse());
     send(1, 0, 1100, 1050);
     EXPECT_EQ(input.state, InteractionState::idle);
     // The upper switch set to undo.
@@ -617,10 +812,10 @@ TEST_F(InputFixture, TabletPacketsPressMoveReleaseAndSwitch)
     send(2, 1, 1100, 1050);
     ASSERT_EQ(input.state, InteractionState::freeStroke);
     EXPECT_EQ(std::count(host.log.begin(), host.log.end(), "begin erase"), 1);
-    EXPECT_EQ(input.source, 0);
+    EXPECT_FALSE(input.fromMouse());
     send(2, 0, 1100, 1050);
     EXPECT_EQ(input.state, InteractionState::idle);
-    input.pointerDown(pointerPrimary, false, true);
+    down(pointerPrimary);
     EXPECT_EQ(input.state, InteractionState::idle);
 }
 

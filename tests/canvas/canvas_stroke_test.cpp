@@ -2,13 +2,15 @@
 
 #include <vector>
 
-#include "canvas/canvas_document_ops.h"
+#include "canvas/canvas_input.h"
+#include "canvas/drawing_tools.h"
 #include "canvas/canvas_renderer.h"
 #include "canvas/tablet_input.h"
 #include "core/document.h"
 #include "paint/brush_entry.h"
 #include "paint/brush_shape.h"
 #include "paint/brush_slots.h"
+#include "paint/brush_state.h"
 #include "paint/builtin_brushes.h"
 #include "paint/tip_generators.h"
 #include "settings/app_settings.h"
@@ -31,52 +33,40 @@ struct ViewHost : CanvasViewHost {
     void viewChanged() override {}
 };
 
-struct Env : CanvasDocumentOps {
-    ViewPoint cursor{60, 50};
-    uint32_t now = 5000;
+// The application side of the controller: counts what it is told.
+struct Shell : CanvasShell {
+    InputOptions opts;
     int finished = 0;
-    bool keyHeld(int) override { return false; }
-    int keyPlusDragKey(int) override { return 0; }
-    ViewPoint cursorScreen() override { return cursor; }
-    ViewPoint clientOriginScreen() override { return {0, 0}; }
-    bool cursorOverCanvas() override { return true; }
-    uint32_t tickCount() override { return now; }
-    TabletInput* tablet = nullptr;
-    std::vector<float> pressures;
-    void tabletPacket(double& x, double& y, float& p) override
-    {
-        if (!tablet) {
-            x = cursor.x;
-            y = cursor.y;
-            p = 1.0f;
-            return;
-        }
-        tablet->currentScreen(x, y);
-        p = tablet->pressure();
-        pressures.push_back(p);
-    }
-    void captureMouse() override {}
-    void releaseMouse() override {}
-    void setCanvasCursor(int32_t) override {}
-    void repaintNow() override {}
-    void xorBrushCircle(int32_t, int32_t, int32_t) override {}
+    int undos = 0;
+    InputOptions options() override { return opts; }
+    void undoOneStep() override { ++undos; }
+    void autoSave() override {}
+    void selectLayerNeighbour(bool) override {}
+    void toolChanged(int32_t) override {}
+    void brushChanged() override {}
+    void layerChanged(const Rect&) override { ++finished; }
 };
 
 struct StrokeFixture : ::testing::Test {
     Document doc;
+    BrushState brushes;
+    AppSettings settings;
     CanvasView view;
     CanvasRenderer renderer;
     ViewHost viewHost;
-    Env env;
-    CanvasInput input{view, env};
+    Shell shell;
+    DrawingTools tools{doc, brushes, settings};
+    CanvasInput input{view, doc, brushes, shell, tools};
+    ViewPoint cursor{60, 50};
+    uint32_t now = 5000;
 
     void SetUp() override
     {
-        installBuiltinBrushList(brushList());
-        installBuiltinTipSet(tipSet());
-        initBrushSlots(brushSlots(), brushList(), 0, 1);
-        appSettings() = AppSettings();
-        appSettings().OptFlag = 0;
+        installBuiltinBrushList(brushes.list);
+        installBuiltinTipSet(brushes.tips);
+        initBrushSlots(brushes.slots, brushes.list, 0, 1);
+        settings.OptFlag = 0;
+        shell.opts = inputOptions(settings);
         ASSERT_TRUE(doc.create(100, 80, true));
         renderer.document = &doc;
         renderer.view = &view;
@@ -87,12 +77,29 @@ struct StrokeFixture : ::testing::Test {
         view.initialise(100, 200, 200, false);
         view.setImageSize(100, 80);
         view.resetToImageCentre();
-        env.document = &doc;
-        env.view = &view;
-        env.onLayerChangeFinished = [this](const Rect&) { ++env.finished; };
         renderer.composeAll();
         view.onResize();
     }
+    PointerSample sample() const
+    {
+        PointerSample s;
+        s.x = cursor.x;
+        s.y = cursor.y;
+        s.time = now;
+        return s;
+    }
+    TabletFrame frame() const
+    {
+        TabletFrame f;
+        f.time = now;
+        f.optFlag = settings.OptFlag;
+        f.sideType1 = settings.SideType1;
+        f.sideType2 = settings.SideType2;
+        return f;
+    }
+    void down(int32_t kind) { input.pointerDown(kind, sample()); }
+    void move() { input.pointerMove(sample()); }
+    void up(int32_t kind) { input.pointerUp(kind, sample()); }
     int inkCount()
     {
         int n = 0;
@@ -105,17 +112,17 @@ struct StrokeFixture : ::testing::Test {
 
 TEST_F(StrokeFixture, MouseStrokeInksTheLayerShowsItAndAddsOneUndoStep)
 {
-    input.pointerDown(pointerPrimary, false, true);
+    down(pointerPrimary);
     for (int i = 1; i <= 10; ++i) {
-        env.cursor = {60 + i * 3, 50};
-        env.now += 5;
-        input.pointerMove(true);
+        cursor = {60 + i * 3, 50};
+        now += 5;
+        move();
     }
-    input.pointerUp(pointerPrimary, true);
+    up(pointerPrimary);
     EXPECT_GT(inkCount(), 50);
     EXPECT_EQ(doc.history.undoCount(), 1);
     EXPECT_TRUE(doc.history.modified());
-    EXPECT_EQ(env.finished, 1);
+    EXPECT_EQ(shell.finished, 1);
     // The canvas shows the ink: image (65, 40) is window (75, 50) with the view centred.
     EXPECT_NE(renderer.backBuffer.pixelAt(75, 50) & 0xffffff, 0xffffffu);
     UndoResult r = doc.history.undo(doc);
@@ -131,13 +138,13 @@ TEST_F(StrokeFixture, EraserToolRemovesInk)
     const int before = inkCount();
     input.selectTool(toolEraser, false);
     ASSERT_EQ(input.tool, toolEraser);
-    input.pointerDown(pointerPrimary, false, true);
+    down(pointerPrimary);
     for (int i = 1; i <= 10; ++i) {
-        env.cursor = {60 + i * 3, 50};
-        env.now += 5;
-        input.pointerMove(true);
+        cursor = {60 + i * 3, 50};
+        now += 5;
+        move();
     }
-    input.pointerUp(pointerPrimary, true);
+    up(pointerPrimary);
     EXPECT_LT(inkCount(), before);
     EXPECT_EQ(doc.history.undoCount(), 1);
 }
@@ -145,10 +152,10 @@ TEST_F(StrokeFixture, EraserToolRemovesInk)
 TEST_F(StrokeFixture, DotLineSetsFullDensityPixels)
 {
     input.selectTool(toolDotLine, false);
-    input.pointerDown(pointerPrimary, false, true);
-    env.cursor = {70, 50};
-    input.pointerMove(true);
-    input.pointerUp(pointerPrimary, true);
+    down(pointerPrimary);
+    cursor = {70, 50};
+    move();
+    up(pointerPrimary);
     // From image (50, 40) to (60, 40).
     for (int x = 50; x <= 60; ++x)
         EXPECT_EQ(doc.current->plane.data[40 * doc.current->plane.stride + x], 255) << x;
@@ -167,24 +174,24 @@ TEST_F(StrokeFixture, FillClickFloodsTheEnclosedAreaOnce)
     }
     const int outline = inkCount();
     input.drawType = drawFill;
-    env.cursor = {60, 50};  // image (50, 40)
-    input.pointerDown(pointerPrimary, false, true);
+    cursor = {60, 50};  // image (50, 40)
+    down(pointerPrimary);
     EXPECT_EQ(input.state, InteractionState::done);
-    input.pointerUp(pointerPrimary, true);
+    up(pointerPrimary);
     EXPECT_EQ(inkCount(), outline + 19 * 19);
     EXPECT_EQ(doc.history.undoCount(), 1);
-    EXPECT_EQ(env.finished, 1);
+    EXPECT_EQ(shell.finished, 1);
     // A click outside the image changes nothing and records nothing.
-    env.cursor = {2, 2};
-    input.pointerDown(pointerPrimary, false, true);
-    input.pointerUp(pointerPrimary, true);
+    cursor = {2, 2};
+    down(pointerPrimary);
+    up(pointerPrimary);
     EXPECT_EQ(doc.history.undoCount(), 1);
     // The eraser tool with the fill type removes the connected shape.
     input.selectTool(toolEraser, false);
     input.drawType = drawFill;
-    env.cursor = {60, 50};
-    input.pointerDown(pointerPrimary, false, true);
-    input.pointerUp(pointerPrimary, true);
+    cursor = {60, 50};
+    down(pointerPrimary);
+    up(pointerPrimary);
     EXPECT_EQ(inkCount(), 0);
     EXPECT_EQ(doc.history.undoCount(), 2);
 }
@@ -192,9 +199,9 @@ TEST_F(StrokeFixture, FillClickFloodsTheEnclosedAreaOnce)
 TEST_F(StrokeFixture, ClickFarOutsideTheImageRecordsNothing)
 {
     view.setZoom(10);  // the image is 10 x 8 window pixels around the centre
-    env.cursor = {2, 2};
-    input.pointerDown(pointerPrimary, false, true);
-    input.pointerUp(pointerPrimary, true);
+    cursor = {2, 2};
+    down(pointerPrimary);
+    up(pointerPrimary);
     EXPECT_EQ(inkCount(), 0);
     EXPECT_EQ(doc.history.undoCount(), 0);
 }
@@ -215,7 +222,7 @@ TEST_F(StrokeFixture, TabletStrokeWithPressureAndEchoClickRule)
     tablet.packetToScreen(300, 750, sx, sy);
     EXPECT_DOUBLE_EQ(sx, 60.0);
     EXPECT_DOUBLE_EQ(sy, 50.0);
-    env.tablet = &tablet;
+    std::vector<float> pressures;  // of the samples pushed while the tip is down
 
     auto packet = [&](uint32_t buttons, int x, int y, int pressure) {
         CanvasTabletPacket p;
@@ -223,32 +230,33 @@ TEST_F(StrokeFixture, TabletStrokeWithPressureAndEchoClickRule)
         p.x = x;
         p.y = y;
         p.pressure = pressure;
-        tablet.onPacket(p, input, appSettings().OptFlag, 0, 0, env.now);
+        if (buttons & tabletTip) pressures.push_back(tablet.sampleFor(p, frame()).pressure);
+        tablet.onPacket(p, frame(), input);
     };
     packet(0, 300, 750, 0);
     packet(1, 300, 750, 500);
     ASSERT_EQ(input.state, InteractionState::freeStroke);
-    EXPECT_EQ(input.source, 0);
+    EXPECT_FALSE(input.fromMouse());
     for (int i = 1; i <= 10; ++i) {
-        env.now += 5;
+        now += 5;
         packet(1, 300 + i * 15, 750, 500 + i * 40);
     }
-    env.now += 5;
+    now += 5;
     packet(0, 450, 750, 0);
     EXPECT_EQ(input.state, InteractionState::idle);
     EXPECT_EQ(doc.history.undoCount(), 1);
     EXPECT_GT(inkCount(), 20);
-    ASSERT_GE(env.pressures.size(), 3u);
-    EXPECT_FLOAT_EQ(env.pressures[0], 0.5f);
-    EXPECT_FLOAT_EQ(env.pressures[5], 0.7f);
+    ASSERT_GE(pressures.size(), 3u);
+    EXPECT_FLOAT_EQ(pressures[0], 0.5f);
+    EXPECT_FLOAT_EQ(pressures[5], 0.7f);
     // The mouse click that the tap produces right after the lift starts nothing.
-    env.now += 100;
-    input.pointerDown(pointerPrimary, false, true);
+    now += 100;
+    down(pointerPrimary);
     EXPECT_EQ(input.state, InteractionState::idle);
-    env.now += 400;
-    input.pointerDown(pointerPrimary, false, true);
+    now += 400;
+    down(pointerPrimary);
     EXPECT_EQ(input.state, InteractionState::freeStroke);
-    input.pointerUp(pointerPrimary, true);
+    up(pointerPrimary);
 }
 
 TEST_F(StrokeFixture, StylusTurnOverSwitchesToolOnlyWithTheOption)
@@ -257,23 +265,92 @@ TEST_F(StrokeFixture, StylusTurnOverSwitchesToolOnlyWithTheOption)
     tablet.setGeometry(TabletContextGeometry{});
     CanvasTabletPacket p;
     p.cursor = 2;
-    tablet.onPacket(p, input, 0, 0, 0, env.now);
+    TabletFrame f = frame();
+    tablet.onPacket(p, f, input);
     EXPECT_EQ(input.tool, toolPen);
-    tablet.onPacket(p, input, 0x100, 0, 0, env.now);
+    f.optFlag = kOptStylusSwitchesTool;
+    tablet.onPacket(p, f, input);
     EXPECT_EQ(input.tool, toolEraser);
     p.cursor = 1;
-    tablet.onPacket(p, input, 0x100, 0, 0, env.now);
+    tablet.onPacket(p, f, input);
     EXPECT_EQ(input.tool, toolPen);
     // The lower side switch set to undo: a press runs one undo and ends with the release.
-    int undos = 0;
-    env.onUndo = [&] { ++undos; };
-    appSettings().SideType1 = 4;
+    f.optFlag = 0;
+    f.sideType1 = sideUndo;
+    shell.opts.sideType1 = sideUndo;
     p.buttons = 2;
-    tablet.onPacket(p, input, 0, 4, 0, env.now);
-    EXPECT_EQ(undos, 1);
+    tablet.onPacket(p, f, input);
+    EXPECT_EQ(shell.undos, 1);
     p.buttons = 0;
-    tablet.onPacket(p, input, 0, 4, 0, env.now);
+    tablet.onPacket(p, f, input);
     EXPECT_EQ(input.state, InteractionState::idle);
+}
+
+TEST(TwoCanvases, KeepTheirOwnBrushesDocumentsAndStrokes)
+{
+    struct QuietView : CanvasViewHost {
+        void clientSize(int32_t& w, int32_t& h) override
+        {
+            w = 120;
+            h = 100;
+        }
+        void renderAll(SamplerKind) override {}
+        void renderImageRect(const ViewRect&, const ViewRect*, SamplerKind) override {}
+        void setScrollBars(bool, const ScrollBarLayout&, int32_t, int32_t) override {}
+        void viewChanged() override {}
+    };
+    struct Canvas {
+        Document doc;
+        BrushState brushes;
+        AppSettings settings;
+        CanvasView view;
+        QuietView viewHost;
+        Shell shell;
+        DrawingTools tools{doc, brushes, settings};
+        CanvasInput input{view, doc, brushes, shell, tools};
+        explicit Canvas(uint16_t size)
+        {
+            installBuiltinBrushList(brushes.list);
+            installBuiltinTipSet(brushes.tips);
+            initBrushSlots(brushes.slots, brushes.list, 0, 1);
+            brushes.slots.working.size = size;
+            settings.OptFlag = 0;
+            shell.opts = inputOptions(settings);
+            doc.create(100, 80, true);
+            view.host = &viewHost;
+            view.initialise(100, 200, 200, false);
+            view.setImageSize(100, 80);
+            view.resetToImageCentre();
+            view.onResize();
+        }
+        int ink() const
+        {
+            int n = 0;
+            for (int y = 0; y < doc.height; ++y)
+                for (int x = 0; x < doc.width; ++x) n += doc.current->plane.at(x, y) != 0;
+            return n;
+        }
+    };
+    Canvas thin(20), thick(200);
+    // The two strokes are interleaved sample by sample.
+    PointerSample s;
+    s.x = 40;
+    s.y = 50;
+    for (Canvas* c : {&thin, &thick}) c->input.pointerDown(pointerPrimary, s);
+    for (int i = 1; i <= 10; ++i) {
+        s.x = 40 + 4 * i;
+        s.time += 5;
+        for (Canvas* c : {&thin, &thick}) c->input.pointerMove(s);
+    }
+    for (Canvas* c : {&thin, &thick}) c->input.pointerUp(pointerPrimary, s);
+    EXPECT_GT(thin.ink(), 0);
+    EXPECT_GT(thick.ink(), 4 * thin.ink());
+    EXPECT_EQ(thin.doc.history.undoCount(), 1);
+    EXPECT_EQ(thick.doc.history.undoCount(), 1);
+    thick.input.selectTool(toolEraser, false);
+    EXPECT_EQ(thick.brushes.slots.mode, BrushModeEraser);
+    EXPECT_EQ(thin.brushes.slots.mode, BrushModePen);
+    EXPECT_EQ(thin.brushes.slots.working.size, 20);
 }
 
 }  // namespace

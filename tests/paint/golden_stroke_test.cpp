@@ -9,6 +9,7 @@
 #include "paint/builtin_brushes.h"
 #include "paint/fill.h"
 #include "paint/segment.h"
+#include "paint/brush_slots.h"
 #include "paint/stroke.h"
 #include "paint/tip_generators.h"
 #include "paint_test_util.h"
@@ -20,7 +21,7 @@ struct GoldenFixture : ::testing::Test {
     BrushList list;
     BrushSlots slots;
     TipSet tips;
-    StrokeEngine engine;
+    StrokeSession engine;
 
     void SetUp() override
     {
@@ -29,14 +30,11 @@ struct GoldenFixture : ::testing::Test {
         installBuiltinTipSet(tips);
         initBrushSlots(slots, list, 0, 1);
     }
-    StrokeContext ctx()
+    StrokeContext ctx(bool eraser)
     {
         StrokeContext c;
         c.doc = &doc;
-        c.slots = &slots;
-        c.list = &list;
-        c.tips = &tips;
-        c.defHosei = 2;
+        c.params = paramsForStroke(entryForStroke(slots, list, eraser), tips, 2);
         return c;
     }
     // A wavy stroke of 40 samples with rising then falling pressure, 3 ms apart.
@@ -48,9 +46,9 @@ struct GoldenFixture : ::testing::Test {
             const double u = double(i) / (n - 1);
             StrokePoint p{8 + 80 * u, 32 + 18 * std::sin(u * 6.28 + phase), float(std::sin(u * 3.14159))};
             if (i == 0)
-                ASSERT_TRUE(engine.beginStroke(ctx(), p, eraser, t));
+                ASSERT_TRUE(engine.beginStroke(ctx(eraser), p, eraser, t));
             else if (i == n - 1)
-                engine.endStroke(p, t);
+                commitUndo(doc, engine.endStroke(p, t));
             else
                 engine.continueStroke(p, t);
             t += 3 + (i % 3);

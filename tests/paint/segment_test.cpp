@@ -77,6 +77,22 @@ TEST(StrokeParams, DerivedFromEntry)
     EXPECT_EQ(50, s.pressure.builtFor());
 }
 
+TEST(StrokeParams, EachKeepsItsOwnPressureCurve)
+{
+    // Parameters built for another brush, or for a shape, leave earlier parameters as they were.
+    BrushEntry soft = builtinBrushEntry(0);
+    soft.pressure = 0;
+    BrushEntry hard = soft;
+    hard.pressure = 100;
+    const StrokeParams a = paramsForStroke(soft, builtinTips(), 0);
+    const StrokeParams b = paramsForStroke(hard, builtinTips(), 0);
+    const StrokeParams shape = paramsForShape(soft, builtinTips());
+    EXPECT_EQ(0, a.pressure.builtFor());
+    EXPECT_NEAR(std::pow(229 / 255.0, 1 / 0.03), a.pressure[229], 1e-6);
+    EXPECT_NEAR(std::cbrt(127 / 255.0), b.pressure[127], 1e-6);
+    EXPECT_FLOAT_EQ(127 / 255.0f, shape.pressure[127]);
+}
+
 TEST(SegmentWalker, IntervalAndCarry)
 {
     // Interval 100 % with size 10.0: dabs every 10 px; a 25 px segment gets dabs at 0, 10, 20 and

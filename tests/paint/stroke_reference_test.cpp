@@ -8,6 +8,7 @@
 #include "core/union_table.h"
 #include "paint/builtin_brushes.h"
 #include "paint/dab.h"
+#include "paint/brush_slots.h"
 #include "paint/stroke.h"
 #include "paint/tip_generators.h"
 #include "paint_test_util.h"
@@ -239,14 +240,11 @@ TEST(StrokeReference, RandomStrokesMatchTheRules)
         ref.n = e.smoothing ? 2 * (e.smoothing - 1) : 2 * defHosei;
         ref.buildTable(e.pressure);
 
-        StrokeEngine engine;
+        StrokeSession engine;
         RecordingObserver observer;
         StrokeContext ctx;
         ctx.doc = &doc;
-        ctx.slots = &slots;
-        ctx.list = &list;
-        ctx.tips = &tips;
-        ctx.defHosei = defHosei;
+        ctx.params = paramsForStroke(entryForStroke(slots, list, eraser), tips, defHosei);
         ctx.observer = &observer;
 
         // A random walk, partly outside the layer, with repeated positions and stalled clocks.
@@ -263,14 +261,25 @@ TEST(StrokeReference, RandomStrokesMatchTheRules)
             p.p = float(rng() % 1001) / 1000;
             now += rng() % 7;
             if (i + 1 == samples) {
-                engine.endStroke(StrokePoint{p.x, p.y, p.p}, now);
+                commitUndo(doc, engine.endStroke(StrokePoint{p.x, p.y, p.p}, now));
                 ref.end(p, now);
             } else {
                 engine.continueStroke(StrokePoint{p.x, p.y, p.p}, now);
                 ref.move(p, now);
             }
         }
-        ASSERT_TRUE(planesEqual(refStroke, doc.strokePlane)) << "iter " << iter;
+        // The session makes the stroke plane ready only in the tiles the stroke reaches: inside the
+        // union it holds exactly the reference, and the reference has no ink outside it.
+        const Rect all = engine.unionRect();
+        for (int y = 0; y < refStroke.height; ++y)
+            for (int x = 0; x < refStroke.width; ++x) {
+                const bool inside = x >= all.x && y >= all.y && x < all.x + all.w && y < all.y + all.h;
+                if (inside)
+                    ASSERT_EQ(refStroke.at(x, y), doc.strokePlane.at(x, y))
+                        << "iter " << iter << " " << x << "," << y;
+                else
+                    ASSERT_EQ(refStroke.at(x, y), 0) << "iter " << iter << " " << x << "," << y;
+            }
         ASSERT_TRUE(planesEqual(refLayer, layer)) << "iter " << iter;
         EXPECT_EQ(ref.changed, observer.changed) << "iter " << iter;
         EXPECT_EQ(ref.all, engine.unionRect()) << "iter " << iter;

@@ -4,6 +4,7 @@
 
 #include "core/union_table.h"
 #include "paint/builtin_brushes.h"
+#include "paint/brush_slots.h"
 #include "paint/stroke.h"
 #include "paint/tip_generators.h"
 #include "paint_test_util.h"
@@ -16,7 +17,7 @@ struct StrokeFixture : ::testing::Test {
     BrushSlots slots;
     TipSet tips;
     RecordingObserver observer;
-    StrokeEngine engine;
+    StrokeSession engine;
 
     void SetUp() override
     {
@@ -26,14 +27,11 @@ struct StrokeFixture : ::testing::Test {
         initBrushSlots(slots, list, 0, 1);
         doc.history.clear();
     }
-    StrokeContext ctx()
+    StrokeContext ctx(bool eraser)
     {
         StrokeContext c;
         c.doc = &doc;
-        c.slots = &slots;
-        c.list = &list;
-        c.tips = &tips;
-        c.defHosei = 0;
+        c.params = paramsForStroke(entryForStroke(slots, list, eraser), tips, 0);
         c.observer = &observer;
         return c;
     }
@@ -43,11 +41,11 @@ struct StrokeFixture : ::testing::Test {
     {
         auto it = pts.begin();
         uint32_t t = 1000;
-        ASSERT_TRUE(engine.beginStroke(ctx(), *it, eraser, t));
+        ASSERT_TRUE(engine.beginStroke(ctx(eraser), *it, eraser, t));
         for (++it; it != pts.end(); ++it) {
             t += 4;
             if (it + 1 == pts.end())
-                engine.endStroke(*it, t);
+                commitUndo(doc, engine.endStroke(*it, t));
             else
                 engine.continueStroke(*it, t);
         }
@@ -60,9 +58,9 @@ TEST_F(StrokeFixture, ClickWithoutMovementRecordsTheWidenedPoint)
 {
     slots.working.size = 80;  // 8 px: margin trunc(4 + 1.5) = 5
     uint32_t t = 50;
-    ASSERT_TRUE(engine.beginStroke(ctx(), StrokePoint{20.5, 20.5, 1.0f}, false, t));
+    ASSERT_TRUE(engine.beginStroke(ctx(false), StrokePoint{20.5, 20.5, 1.0f}, false, t));
     EXPECT_TRUE(observer.changed.empty());  // nothing drawn yet
-    engine.endStroke(StrokePoint{20.5, 20.5, 1.0f}, t + 10);
+    commitUndo(doc, engine.endStroke(StrokePoint{20.5, 20.5, 1.0f}, t + 10));
     EXPECT_EQ(0, countNonZero(layer()));  // no dab between identical points
     ASSERT_EQ(1u, observer.finished.size());
     EXPECT_EQ((Rect{15, 15, 11, 11}), observer.finished[0]);
@@ -72,8 +70,8 @@ TEST_F(StrokeFixture, ClickWithoutMovementRecordsTheWidenedPoint)
     // Farther outside than the margin: nothing is shown or recorded.
     doc.history.clear();
     observer.finished.clear();
-    ASSERT_TRUE(engine.beginStroke(ctx(), StrokePoint{-7, -7, 1.0f}, false, t));
-    engine.endStroke(StrokePoint{-7, -7, 1.0f}, t + 10);
+    ASSERT_TRUE(engine.beginStroke(ctx(false), StrokePoint{-7, -7, 1.0f}, false, t));
+    commitUndo(doc, engine.endStroke(StrokePoint{-7, -7, 1.0f}, t + 10));
     EXPECT_TRUE(observer.finished.empty());
     EXPECT_FALSE(doc.history.modified());
     EXPECT_EQ(0, doc.history.undoCount());
@@ -127,39 +125,39 @@ TEST_F(StrokeFixture, WorkingCopyOrSlotEntry)
 {
     // Pen mode: a pen stroke uses the working copy, an eraser stroke the eraser slot's entry.
     slots.working.size = 300;
-    engine.beginStroke(ctx(), {10, 10, 1}, false, 0);
+    engine.beginStroke(ctx(false), {10, 10, 1}, false, 0);
     EXPECT_DOUBLE_EQ(30.0, engine.params().maxDiameter);
-    engine.endStroke({10, 10, 1}, 1);
-    engine.beginStroke(ctx(), {10, 10, 1}, true, 0);
+    commitUndo(doc, engine.endStroke({10, 10, 1}, 1));
+    engine.beginStroke(ctx(true), {10, 10, 1}, true, 0);
     EXPECT_DOUBLE_EQ(20.0, engine.params().maxDiameter);
-    engine.endStroke({10, 10, 1}, 1);
+    commitUndo(doc, engine.endStroke({10, 10, 1}, 1));
 }
 
 TEST_F(StrokeFixture, CurveModeFirstPoint)
 {
     slots.working.flags = kBrushAntialias | kBrushCurve;
     slots.working.smoothing = 1;
-    ASSERT_TRUE(engine.beginStroke(ctx(), {12, 6, 1}, false, 0));
+    ASSERT_TRUE(engine.beginStroke(ctx(false), {12, 6, 1}, false, 0));
     engine.continueStroke({48, 30, 1}, 5);
     EXPECT_NEAR((5 * 12 + 48) / 6.0, engine.lastPoint().x, 1e-9);
     EXPECT_NEAR((5 * 6 + 30) / 6.0, engine.lastPoint().y, 1e-9);
-    engine.endStroke({48, 30, 1}, 9);
+    commitUndo(doc, engine.endStroke({48, 30, 1}, 9));
 }
 
 TEST_F(StrokeFixture, SmoothingLevelZeroDrawsToEachRawSample)
 {
     slots.working.smoothing = 1;
-    ASSERT_TRUE(engine.beginStroke(ctx(), {12, 6, 1}, false, 0));
+    ASSERT_TRUE(engine.beginStroke(ctx(false), {12, 6, 1}, false, 0));
     engine.continueStroke({30.25, 17.5, 1}, 5);
     EXPECT_EQ(30.25, engine.lastPoint().x);
     EXPECT_EQ(17.5, engine.lastPoint().y);
-    engine.endStroke({30.25, 17.5, 1}, 9);
+    commitUndo(doc, engine.endStroke({30.25, 17.5, 1}, 9));
     // With smoothing the target lags behind, and the end flushes the window to the last sample.
     slots.working.smoothing = 5;  // n = 8
-    ASSERT_TRUE(engine.beginStroke(ctx(), {12, 6, 1}, false, 0));
+    ASSERT_TRUE(engine.beginStroke(ctx(false), {12, 6, 1}, false, 0));
     engine.continueStroke({30, 6, 1}, 5);
     EXPECT_NEAR(12 + 18 * 9.0 / 45.0, engine.lastPoint().x, 1e-9);
-    engine.endStroke({30, 6, 1}, 9);
+    commitUndo(doc, engine.endStroke({30, 6, 1}, 9));
     EXPECT_NEAR(30.0, engine.lastPoint().x, 1e-9);
 }
 
@@ -179,22 +177,25 @@ TEST_F(StrokeFixture, ChangedAreasStayInsideAndUnite)
 
 TEST_F(StrokeFixture, RejectsNonFiniteSamples)
 {
-    EXPECT_FALSE(engine.beginStroke(ctx(), {std::nan(""), 3, 1}, false, 0));
-    ASSERT_TRUE(engine.beginStroke(ctx(), {3, 3, 1}, false, 0));
+    EXPECT_FALSE(engine.beginStroke(ctx(false), {std::nan(""), 3, 1}, false, 0));
+    ASSERT_TRUE(engine.beginStroke(ctx(false), {3, 3, 1}, false, 0));
     engine.continueStroke({std::nan(""), 5, 1}, 4);
     engine.continueStroke({1e300, 5, 1}, 6);
-    engine.endStroke({20, 20, 1}, 8);
+    commitUndo(doc, engine.endStroke({20, 20, 1}, 8));
     EXPECT_FALSE(engine.active());
 }
 
 TEST_F(StrokeFixture, PixelLineMode)
 {
-    ASSERT_TRUE(engine.beginPixelLine(ctx(), {3.9, 4.2, 0.1f}, 0));
+    ASSERT_TRUE(engine.beginPixelLine(ctx(false), {3.9, 4.2, 0.1f}, 0));
     EXPECT_EQ(255, layer().at(3, 4));
-    engine.continueStroke({3.1, 4.9, 1}, 1);  // same integer point: nothing
+    EXPECT_TRUE(engine.continueStroke({3.1, 4.9, 1}, 1).isEmpty());  // same integer point: nothing
     EXPECT_EQ(1u, observer.changed.size());
-    engine.continueStroke({10.5, 4.5, 1}, 2);
-    engine.endStroke({10.5, 8.5, 1}, 3);
+    EXPECT_EQ((Rect{3, 4, 8, 1}), engine.continueStroke({10.5, 4.5, 1}, 2));
+    const PixelUndo undo = engine.endStroke({10.5, 8.5, 1}, 3);
+    EXPECT_EQ((Rect{3, 4, 8, 5}), undo.rect);
+    EXPECT_EQ(&doc.backupPlane, undo.before);
+    EXPECT_TRUE(commitUndo(doc, undo));
     for (int x = 3; x <= 10; ++x) EXPECT_EQ(255, layer().at(x, 4)) << x;
     for (int y = 4; y <= 8; ++y) EXPECT_EQ(255, layer().at(10, y)) << y;
     EXPECT_EQ(12, countNonZero(layer()));
@@ -227,11 +228,11 @@ TEST_F(StrokeFixture, UndoRestoresTheLayer)
 
 TEST_F(StrokeFixture, DocumentReplacedDuringAStrokeEndsIt)
 {
-    ASSERT_TRUE(engine.beginStroke(ctx(), {10, 10, 1}, false, 0));
+    ASSERT_TRUE(engine.beginStroke(ctx(false), {10, 10, 1}, false, 0));
     engine.continueStroke({20, 20, 1}, 4);
     ASSERT_TRUE(doc.create(16, 8, true));
     engine.continueStroke({30, 30, 1}, 8);
     EXPECT_FALSE(engine.active());
-    engine.endStroke({40, 40, 1}, 12);
+    commitUndo(doc, engine.endStroke({40, 40, 1}, 12));
     EXPECT_EQ(0, countNonZero(layer()));
 }

@@ -577,6 +577,57 @@ TEST_F(ServicesTest, ModalDialogsRunWithoutAccelerators)
     EXPECT_EQ(dialogBoxParam(12345, win, endOnCancel, 0), -1);  // no such template
 }
 
+TEST_F(ServicesTest, KeyStateFollowsEveryDialogAndIsRefreshedWhenOneCloses)
+{
+    auto down = [](unsigned vk) { return (getAsyncKeyState(vk) & kKeyDownBit) != 0; };
+    // Ctrl goes down in a program window and comes up inside the file dialog it opened.
+    setFocus(win);
+    simulateKey(win, VK_CONTROL, true, false, true, false, nullptr);
+    ASSERT_TRUE(down(VK_CONTROL));
+    static bool upInsideDialog = false;
+    upInsideDialog = false;
+    setModalHook(
+        [](int kind, WindowHandle d, void*) {
+            if (kind != ModalOpenFile) return;
+            simulateKey(d, VK_CONTROL, false, false, false, false, nullptr);
+            upInsideDialog = (getAsyncKeyState(VK_CONTROL) & kKeyDownBit) == 0;
+            cancelCommonDialog(d);
+        },
+        nullptr);
+    FileDialogParams params;
+    params.owner = win;
+    char path[256] = "";
+    EXPECT_FALSE(getOpenFileName(&params, path, sizeof path));
+    EXPECT_TRUE(upInsideDialog);
+    EXPECT_FALSE(down(VK_CONTROL));
+    // Keys whose release never reached the program (it went elsewhere while a dialog ran) are up
+    // again once the dialog closes, for every kind of dialog; whether Shift, Ctrl or Alt is still
+    // held is the system's answer (here that of the last key press, the Space without Ctrl).
+    const int kinds[] = {ModalColour, ModalDialog};
+    for (int kind : kinds) {
+        setFocus(win);
+        simulateKey(win, VK_CONTROL, true, false, true, false, nullptr);
+        simulateKey(win, VK_SPACE, true, false, false, false, " ");
+        ASSERT_TRUE(down(VK_CONTROL) && down(VK_SPACE));
+        setModalHook(
+            [](int k, WindowHandle d, void*) {
+                if (k == ModalColour) cancelCommonDialog(d);
+                if (k == ModalDialog) simulateKey(d, VK_ESCAPE, true, false, false, false, nullptr);
+            },
+            nullptr);
+        if (kind == ModalColour) {
+            uint32_t colour = 0x123456;
+            EXPECT_FALSE(chooseColor(win, &colour, nullptr));
+        } else {
+            registerDialogTemplate(&kModal);
+            EXPECT_EQ(dialogBoxParam(9400, win, endOnCancel, 0), IDCANCEL);
+        }
+        EXPECT_FALSE(down(VK_CONTROL)) << kind;
+        EXPECT_FALSE(down(VK_SPACE)) << kind;
+    }
+    setModalHook(nullptr, nullptr);
+}
+
 }  // namespace
 
 namespace {

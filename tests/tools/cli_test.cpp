@@ -280,6 +280,49 @@ TEST_F(Cli, ThumbnailOfTheComposite)
     EXPECT_FALSE(std::filesystem::exists(path("t.png")));
 }
 
+TEST_F(Cli, DrawFillsWithGapClosingAndTheVisibleLayers)
+{
+    // Bottom: the colour layer (current); top: a frame with a gap of 3 pixels in its top side.
+    Document d;
+    ASSERT_TRUE(d.create(40, 30, true));
+    Layer* lines = d.appendLayer(false);
+    ASSERT_NE(lines, nullptr);
+    for (int y = 5; y <= 24; ++y)
+        for (int x = 5; x <= 34; ++x) {
+            const bool edge = x <= 6 || x >= 33 || y <= 6 || y >= 23;
+            if (edge && !(y <= 6 && x >= 18 && x <= 20)) lines->plane.row(y)[x] = 255;
+        }
+    d.select(1);
+    const std::string in = path("lines.lnt");
+    ASSERT_TRUE(writeLntFile(in, d, LntWriteOptions{}));
+
+    std::ofstream(path("fill.txt")) << "fill 20 15 gap 4 refer visible\n";
+    CliRun r = run({"draw", in, path("out.lnt"), "--strokes", path("fill.txt")});
+    ASSERT_EQ(r.status, 0) << r.err;
+    Document got;
+    ASSERT_TRUE(readLntFile(path("out.lnt"), got));
+    const DensityPlane& colour = got.layers[0]->plane;
+    EXPECT_EQ(colour.at(20, 15), 255);
+    EXPECT_EQ(colour.at(1, 1), 0);  // the gap held
+    EXPECT_EQ(colour.at(5, 5), 0);  // the lines stay on their own layer
+    EXPECT_EQ(inked(*got.layers[1]), inked(*d.layers[1]));
+
+    // Without gap closing the same click floods the whole colour layer around the lines.
+    std::ofstream(path("flood.txt")) << "fill 20 15 refer visible\n";
+    ASSERT_EQ(run({"draw", in, path("flood.lnt"), "--strokes", path("flood.txt")}).status, 0);
+    ASSERT_TRUE(readLntFile(path("flood.lnt"), got));
+    EXPECT_EQ(got.layers[0]->plane.at(1, 1), 255);
+
+    for (const char* line : {"fill 1 1 gap 21", "fill 1 1 gap", "erasefill 1 1 gap 2", "fill 1 1 refer all",
+                             "fill 1 1 gap 2 gap 3"}) {
+        std::ofstream(path("bad.txt")) << line << "\n";
+        CliRun bad = run({"draw", in, path("bad.lnt"), "--strokes", path("bad.txt")});
+        EXPECT_EQ(bad.status, 1) << line;
+        EXPECT_NE(bad.err.find("bad.txt:1: '"), std::string::npos) << line << ": " << bad.err;
+    }
+    EXPECT_NE(run({"draw", "--help"}).out.find("refer visible"), std::string::npos);
+}
+
 TEST_F(Cli, AnimatedGifAndFrames)
 {
     std::string doc = makeDocument("doc.lnt");
@@ -424,28 +467,26 @@ void replayDirectly(Document& doc, int layer)
     initBrushSlots(slots, list, 0, 1);
     StrokeContext ctx;
     ctx.doc = &doc;
-    ctx.slots = &slots;
-    ctx.list = &list;
-    ctx.tips = &tips;
-    ctx.defHosei = defaults.DefHosei;
+    ctx.params = paramsForStroke(entryForStroke(slots, list, false), tips, defaults.DefHosei);
     doc.select(layer);
-    StrokeEngine e;
+    StrokeSession e;
     ASSERT_TRUE(e.beginStroke(ctx, {5, 5, 0.2f}, false, 0));
     e.continueStroke({20, 12.5, 0.8f}, 16);
     e.continueStroke({33, 20, 1.0f}, 33);
-    e.endStroke({35, 25, 0.5f}, 50);
+    commitUndo(doc, e.endStroke({35, 25, 0.5f}, 50));
     // Eraser with entry 1 over part of it.
     slots.mode = BrushModeEraser;
     slots.workingIndex = slots.eraserIndex;
     slots.working = list.entries[1];
+    ctx.params = paramsForStroke(entryForStroke(slots, list, true), tips, defaults.DefHosei);
     ASSERT_TRUE(e.beginStroke(ctx, {20, 5, 1.0f}, true, 100));
-    e.endStroke({20, 25, 1.0f}, 120);
+    commitUndo(doc, e.endStroke({20, 25, 1.0f}, 120));
     ASSERT_TRUE(e.beginPixelLine(ctx, {0, 29, 1.0f}, 200));
-    e.endStroke({39, 29, 1.0f}, 210);
+    commitUndo(doc, e.endStroke({39, 29, 1.0f}, 210));
     fillTool(doc, 38, 2, false, list.entries[0].density, nullptr);
 }
 
-TEST_F(Cli, DrawReplaysThroughTheStrokeEngine)
+TEST_F(Cli, DrawReplaysThroughTheStrokeSession)
 {
     Document blank;
     ASSERT_TRUE(blank.create(40, 30, true));

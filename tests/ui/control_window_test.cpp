@@ -32,6 +32,8 @@ TEST_F(ControlWindowTest, ToolAndDrawTypeButtons)
         EXPECT_EQ(input.tool, kToolOfButton[b]) << b;
         EXPECT_TRUE(window.toolBar.isChecked(ctlToolFirst + b));
     }
+    command(ctlToolFirst + 1);
+    EXPECT_EQ(slots.mode, BrushModeEraser);
     for (int t = 0; t < drawTypeCount; ++t) {
         command(ctlDrawTypeFirst + t);
         EXPECT_EQ(input.drawType, t);

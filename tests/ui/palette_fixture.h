@@ -5,13 +5,14 @@
 #include <string>
 #include <vector>
 
-#include "canvas/canvas_environment.h"
+#include "canvas/drawing_tools.h"
 #include "canvas/canvas_input.h"
 #include "canvas/canvas_view.h"
 #include "core/document.h"
 #include "paint/brush_entry.h"
 #include "paint/brush_shape.h"
 #include "paint/brush_slots.h"
+#include "paint/brush_state.h"
 #include "platform/common_dialogs.h"
 #include "platform/dialog.h"
 #include "platform/system.h"
@@ -66,17 +67,30 @@ inline void answerModal(int kind, WindowHandle window, void* ctx)
     }
 }
 
+// The canvas side of the controller, as far as the palettes reach it.
+struct QuietCanvasShell : CanvasShell {
+    InputOptions options() override { return InputOptions{}; }
+    void undoOneStep() override {}
+    void autoSave() override {}
+    void selectLayerNeighbour(bool) override {}
+    void toolChanged(int32_t) override {}
+    void brushChanged() override {}
+    void layerChanged(const Rect&) override {}
+};
+
 struct PaletteFixture : ::testing::Test {
     Document doc;
-    BrushList brushes{};
-    BrushSlots slots;
-    TipSet tips{};
+    BrushState brushState;
+    BrushList& brushes = brushState.list;
+    BrushSlots& slots = brushState.slots;
+    TipSet& tips = brushState.tips;
     SizeList sizes;
     AppSettings settings;
     CanvasView view;
-    CanvasEnvironment env;
-    CanvasInput input{view, env};
-    PaletteModel model{doc, brushes, slots, tips, sizes, settings, input, view};
+    QuietCanvasShell canvasShell;
+    DrawingTools tools{doc, brushState, settings};
+    CanvasInput input{view, doc, brushState, canvasShell, tools};
+    PaletteModel model{doc, brushState, sizes, settings, input, view};
     RecordingShell shell;
     ModalScript modal;
 
@@ -84,8 +98,6 @@ struct PaletteFixture : ::testing::Test {
     {
         ASSERT_TRUE(platformInitialise());
         ASSERT_TRUE(doc.create(64, 48, true));
-        env.document = &doc;
-        env.view = &view;
         for (int i = 0; i < kBrushCount; ++i) {
             setBrushName(brushes.entries[i], ("b" + std::to_string(i)).c_str());
             brushes.entries[i].size = static_cast<uint16_t>(10 + i);

@@ -13,6 +13,7 @@
 #include "paint/brush_slots.h"
 #include "paint/builtin_brushes.h"
 #include "paint/fill.h"
+#include "paint/fill_options.h"
 #include "paint/stroke.h"
 #include "paint/tip_generators.h"
 #include "settings/app_settings.h"
@@ -31,8 +32,13 @@ const char kHelp[] =
     "  eraser [N]       draw with the eraser, optionally with brush list entry N\n"
     "  x y pressure ms  one sample: image coordinates, pressure 0..1, time in milliseconds;\n"
     "                   consecutive sample lines are one stroke (first = press, last = release)\n"
-    "  fill X Y         a fill click with the pen (the brush's density)\n"
-    "  erasefill X Y    a fill click with the eraser\n"
+    "  fill X Y [gap N] [refer visible]\n"
+    "                   a fill click with the pen (the brush's density); gap N (1..20) counts gaps\n"
+    "                   in the lines up to N pixels as closed; refer visible takes the lines from\n"
+    "                   every visible layer while filling the current one\n"
+    "  erasefill X Y [refer visible]\n"
+    "                   a fill click with the eraser; refer visible stops it at the lines of the\n"
+    "                   other visible layers\n"
     "  dot              the next stroke uses the one-pixel dot line\n"
     "A blank line or another command ends a stroke. The brush list is the built-in one: entry 0 is\n"
     "the pen, entry 1 the eraser.\n";
@@ -50,12 +56,8 @@ public:
         installBuiltinTipSet(tips_);
         AppSettings defaults;
         initBrushSlots(slots_, list_, defaults.PenBrushNo, defaults.EraseBrushNo);
-        ctx_.doc = &doc;
-        ctx_.slots = &slots_;
-        ctx_.list = &list_;
-        ctx_.tips = &tips_;
-        ctx_.defHosei = defHosei;
         doc_ = &doc;
+        defHosei_ = defHosei;
     }
 
     void choose(bool eraser, int entry)
@@ -76,26 +78,29 @@ public:
     bool endStroke()
     {
         if (pending_.empty()) return true;
-        StrokeEngine engine;
-        bool eraser = slots_.mode == BrushModeEraser;
-        bool ok = dot_ ? engine.beginPixelLine(ctx_, pending_[0].point, pending_[0].ms)
-                       : engine.beginStroke(ctx_, pending_[0].point, eraser, pending_[0].ms);
+        StrokeSession session;
+        const bool eraser = slots_.mode == BrushModeEraser;
+        StrokeContext ctx;
+        ctx.doc = doc_;
+        ctx.params = paramsForStroke(entryForStroke(slots_, list_, eraser), tips_, defHosei_);
+        const bool ok = dot_ ? session.beginPixelLine(ctx, pending_[0].point, pending_[0].ms)
+                             : session.beginStroke(ctx, pending_[0].point, eraser, pending_[0].ms);
         if (ok) {
             for (size_t i = 1; i + 1 < pending_.size(); ++i)
-                engine.continueStroke(pending_[i].point, pending_[i].ms);
+                session.continueStroke(pending_[i].point, pending_[i].ms);
             const Sample& last = pending_.back();
-            engine.endStroke(last.point, last.ms);
+            commitUndo(*doc_, session.endStroke(last.point, last.ms));
         }
         pending_.clear();
         dot_ = false;
         ++strokes_;
         return ok;
     }
-    void fill(double x, double y, bool eraser)
+    void fill(double x, double y, bool eraser, const FillOptions& options)
     {
         endStroke();
         const BrushEntry& entry = entryForStroke(slots_, list_, false);
-        fillTool(*doc_, x, y, eraser, entry.density < 1 ? 1 : entry.density, nullptr);
+        fillToolWith(*doc_, x, y, eraser, entry.density < 1 ? 1 : entry.density, options, nullptr);
         ++fills_;
     }
     int strokes() const { return strokes_; }
@@ -105,8 +110,8 @@ private:
     BrushList list_{};
     TipSet tips_{};
     BrushSlots slots_;
-    StrokeContext ctx_;
     Document* doc_ = nullptr;
+    int defHosei_ = 0;
     std::vector<Sample> pending_;
     bool dot_ = false;
     int strokes_ = 0, fills_ = 0;
@@ -127,6 +132,23 @@ std::vector<std::string> words(const std::string& line)
     std::string s;
     while (in >> s) w.push_back(s);
     return w;
+}
+
+// The words after a fill's coordinates: "gap N" (ink fill only) and "refer visible", each at most once.
+bool parseFillOptions(const std::vector<std::string>& w, size_t from, bool ink, FillOptions& out)
+{
+    for (size_t i = from; i < w.size(); i += 2) {
+        if (i + 1 >= w.size()) return false;
+        long long n = 0;
+        if (w[i] == "gap" && ink && out.gap == 0 && parseInt(w[i + 1], 1, kMaxFillGap, n)) {
+            out.gap = int(n);
+        } else if (w[i] == "refer" && w[i + 1] == "visible" && !out.referVisible) {
+            out.referVisible = true;
+        } else {
+            return false;
+        }
+    }
+    return true;
 }
 
 // Plays the file; false with a message naming the line on a bad line.
@@ -157,10 +179,14 @@ bool replay(std::istream& in, Replayer& r, const std::string& file)
             if (w.size() != 1) return bad("'dot' takes no arguments");
             r.dot();
         } else if (c == "fill" || c == "erasefill") {
+            const bool ink = c == "fill";
             double x, y;
-            if (w.size() != 3 || !parseDouble(w[1], x) || !parseDouble(w[2], y))
-                return bad("'" + c + "' takes X Y");
-            r.fill(x, y, c == "erasefill");
+            FillOptions options;
+            if (w.size() < 3 || !parseDouble(w[1], x) || !parseDouble(w[2], y) ||
+                !parseFillOptions(w, 3, ink, options))
+                return bad(ink ? "'fill' takes X Y [gap 1..20] [refer visible]"
+                               : "'erasefill' takes X Y [refer visible]");
+            r.fill(x, y, !ink, options);
         } else {
             double x, y, p, ms;
             if (w.size() != 4 || !parseDouble(w[0], x) || !parseDouble(w[1], y) || !parseDouble(w[2], p) ||

@@ -1,0 +1,80 @@
+#pragma once
+// The application state: one object that owns the document, the brushes, the canvas view and its
+// controller, and the hooks into the palette windows. Windows and dialogs are handed a reference to
+// it (or to the member they edit) when they are created; nothing below it reaches back up.
+#include <cstdint>
+#include <functional>
+#include <string>
+
+#include "anim/onion.h"
+#include "canvas/canvas_input.h"
+#include "canvas/canvas_renderer.h"
+#include "canvas/canvas_view.h"
+#include "canvas/drawing_tools.h"
+#include "canvas/tablet_input.h"
+#include "core/document.h"
+#include "paint/brush_state.h"
+#include "settings/app_settings.h"
+#include "settings/window_placement_record.h"
+
+class CanvasWindow;
+
+// Refreshes of windows that other parts of the program own; empty until those windows exist.
+struct ShellHooks {
+    std::function<void(int index)> layerRow;
+    std::function<void()> layerWindow;
+    std::function<void()> preview;
+    std::function<void()> controlWindow;
+    std::function<void(int tool)> toolButton;
+    std::function<void()> infoWindow;
+    std::function<void()> updateTitle;
+    std::function<void(bool on)> waitCursor;
+};
+
+class AppState : public CanvasShell, public CanvasViewHost, public DocumentObserver {
+public:
+    explicit AppState(AppSettings& settingsRef);
+    AppState(const AppState&) = delete;
+    AppState& operator=(const AppState&) = delete;
+
+    AppSettings& settings;
+    BrushState brushes;
+    Document document;
+    CanvasView view;
+    CanvasRenderer renderer;
+    TabletInput tablet;
+    DrawingTools tools{document, brushes, settings};
+    CanvasInput input{view, document, brushes, *this, tools};
+    ShellHooks hooks;
+    std::string programDir;
+    WindowPlacementRecord placement;
+    CanvasWindow* window = nullptr;  // the canvas window once it exists
+
+    // CanvasShell.
+    InputOptions options() override { return inputOptions(settings); }
+    void undoOneStep() override;
+    void autoSave() override;
+    void selectLayerNeighbour(bool down) override;
+    void toolChanged(int32_t tool) override;
+    void brushChanged() override;
+    void layerChanged(const Rect& area) override;
+
+    // CanvasViewHost: the canvas window's size and scroll bars, the renderer's pixels.
+    void clientSize(int32_t& w, int32_t& h) override;
+    void renderAll(SamplerKind s) override { renderer.renderAll(s); }
+    void renderImageRect(const ViewRect& i, const ViewRect* w, SamplerKind s) override
+    {
+        renderer.renderImageRect(i, w, s);
+    }
+    void setScrollBars(bool shown, const ScrollBarLayout& l, int32_t x, int32_t y) override;
+    void viewChanged() override;
+
+    // DocumentObserver: the layer and transform operations' refreshes.
+    void documentRefresh(unsigned flags, int index) override;
+
+private:
+    AnimEditParams anim_;  // the onion-skin parameters outlive the compositing calls
+};
+
+// The program's one application state.
+AppState& appState();

@@ -1,0 +1,112 @@
+#include "canvas/drawing_tools.h"
+
+#include "canvas/canvas_input.h"
+#include "core/document.h"
+#include "paint/brush_state.h"
+#include "paint/fill.h"
+#include "paint/stroke.h"
+#include "settings/app_settings.h"
+
+namespace {
+
+StrokePoint toPoint(const InputSample& s)
+{
+    return StrokePoint{s.x, s.y, s.pressure};
+}
+
+// Free-hand strokes and the one-pixel dot line: a stroke session from press to release.
+class StrokeTool : public CanvasTool {
+public:
+    StrokeTool(Document& doc, StrokeParams params, bool eraser, bool dotLine)
+        : doc_(doc), params_(std::move(params)), eraser_(eraser), dotLine_(dotLine)
+    {
+    }
+    InteractionState state() const override
+    {
+        return dotLine_ ? InteractionState::dotLine : InteractionState::freeStroke;
+    }
+    ToolResult begin(const InputSample& s) override
+    {
+        StrokeContext ctx;
+        ctx.doc = &doc_;
+        ToolResult r;
+        if (dotLine_) {
+            session_.beginPixelLine(ctx, toPoint(s), s.time);
+            r.changed = session_.unionRect();
+        } else {
+            ctx.params = params_;
+            session_.beginStroke(ctx, toPoint(s), eraser_, s.time);
+        }
+        return r;
+    }
+    ToolResult move(const InputSample& s) override
+    {
+        ToolResult r;
+        if (session_.active()) r.changed = session_.continueStroke(toPoint(s), s.time, true);
+        return r;
+    }
+    ToolResult release(const InputSample& s) override
+    {
+        ToolResult r;
+        if (!session_.active()) return r;
+        r.undo = session_.endStroke(toPoint(s), s.time);
+        r.changed = session_.lastArea();
+        r.finished = r.undo.rect;
+        return r;
+    }
+
+private:
+    Document& doc_;
+    StrokeParams params_;
+    bool eraser_;
+    bool dotLine_;
+    StrokeSession session_;
+};
+
+// A single click: the flood fill records its own undo step.
+class FillTool : public CanvasTool {
+public:
+    FillTool(Document& doc, bool eraser, int density) : doc_(doc), eraser_(eraser), density_(density) {}
+    InteractionState state() const override { return InteractionState::done; }
+    ToolResult begin(const InputSample& s) override
+    {
+        ToolResult r;
+        if (!doc_.current) return r;
+        const std::optional<Rect> changed = fillTool(doc_, s.x, s.y, eraser_, density_, nullptr);
+        if (changed) r.changed = r.finished = *changed;
+        return r;
+    }
+    ToolResult move(const InputSample&) override { return {}; }
+    ToolResult release(const InputSample&) override { return {}; }
+
+private:
+    Document& doc_;
+    bool eraser_;
+    int density_;
+};
+
+}  // namespace
+
+std::unique_ptr<CanvasTool> DrawingTools::startTool(ToolOperation op, const ToolStart& start)
+{
+    switch (op) {
+        case ToolOperation::freeStroke: {
+            const BrushEntry& entry = entryForStroke(brushes_.slots, brushes_.list, start.erase);
+            return std::make_unique<StrokeTool>(
+                document_, paramsForStroke(entry, brushes_.tips, settings_.DefHosei), start.erase, false);
+        }
+        case ToolOperation::dotLine:
+            return std::make_unique<StrokeTool>(document_, StrokeParams{}, false, true);
+        case ToolOperation::fill:
+            return std::make_unique<FillTool>(document_, start.erase, brushes_.slots.working.density);
+        default:
+            // Shapes, curves, rulers, the area tools and text are not part of this build.
+            return nullptr;
+    }
+}
+
+bool DrawingTools::toolAvailable(int32_t tool)
+{
+    // Every tool can be chosen; presses of those whose operations are not built yet draw nothing.
+    return tool >= 0 && tool < toolCount;
+}
