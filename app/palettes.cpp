@@ -20,9 +20,11 @@ constexpr bool sameCommand(int a, int b)
     return a == b;
 }
 static_assert(sameCommand(shellCmdUndo, cmdUndo) && sameCommand(shellCmdRedo, cmdRedo) &&
-              sameCommand(shellCmdClearLayer, cmdClearLayer) && sameCommand(shellCmdControlWindow, cmdControlWindow) &&
-              sameCommand(shellCmdLayerWindow, cmdLayerWindow) && sameCommand(shellCmdAnimEditMode, cmdAnimEditMode) &&
-              sameCommand(shellCmdMirror, cmdMirror) && sameCommand(shellCmdSizeListWindow, cmdSizeListWindow) &&
+              sameCommand(shellCmdClearLayer, cmdClearLayer) &&
+              sameCommand(shellCmdControlWindow, cmdControlWindow) &&
+              sameCommand(shellCmdLayerWindow, cmdLayerWindow) &&
+              sameCommand(shellCmdAnimEditMode, cmdAnimEditMode) && sameCommand(shellCmdMirror, cmdMirror) &&
+              sameCommand(shellCmdSizeListWindow, cmdSizeListWindow) &&
               sameCommand(layerCmdNew, cmdLayerNew) && sameCommand(layerCmdMergeDown, cmdLayerMergeDown));
 
 namespace {

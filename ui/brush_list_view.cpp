@@ -85,7 +85,8 @@ int BrushListView::onPaint()
                 const uint32_t fill = brushCellFill(i, *slots);
                 surfaceFillRect(m, WinRect{x + 1, y + 1, x + cw - 1, y + ch - 1}, fill);
                 surfaceFrameRect(m, WinRect{x + 1, y + 1, x + cw - 1, y + ch - 1}, kBoxBorder);
-                surfaceFrameRect(m, WinRect{x, y, x + cw, y + ch}, i == slots->workingIndex ? fill : 0x000000);
+                surfaceFrameRect(m, WinRect{x, y, x + cw, y + ch},
+                                 i == slots->workingIndex ? fill : 0x000000);
                 const BrushEntry& e = brushes->entries[i];
                 const std::string name = sjisToUi(std::string(e.name, strnlen(e.name, kBrushNameSize)));
                 WinRect tr{x + 2, y + 2, x + cw - 1, y + ch - 1};

@@ -22,12 +22,18 @@ uint32_t hsvToRgb(int h, int s, int v)
     const int k = s * (360 - d) / 360;
     const int l = (255 - k) * v / 255;
     switch (h / 60) {
-        case 0: return pack(v, l, g);
-        case 1: return pack(f, v, g);
-        case 2: return pack(g, v, l);
-        case 3: return pack(g, f, v);
-        case 4: return pack(l, g, v);
-        default: return pack(v, g, f);
+        case 0:
+            return pack(v, l, g);
+        case 1:
+            return pack(f, v, g);
+        case 2:
+            return pack(g, v, l);
+        case 3:
+            return pack(g, f, v);
+        case 4:
+            return pack(l, g, v);
+        default:
+            return pack(v, g, f);
     }
 }
 

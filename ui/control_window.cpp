@@ -22,11 +22,13 @@
 #include "toolkit/screen_placement.h"
 #include "ui/toolbar_art.h"
 
-const int kToolOfButton[kToolButtonCount] = {toolPen,     toolEraser,    toolDotLine,   toolText,          toolImageMove,
-                                             toolAreaMove, toolAreaErase, toolTrimming, toolCanvasRotation};
+const int kToolOfButton[kToolButtonCount] = {toolPen,       toolEraser,    toolDotLine,
+                                             toolText,      toolImageMove, toolAreaMove,
+                                             toolAreaErase, toolTrimming,  toolCanvasRotation};
 
 namespace {
-constexpr int kCommandStrings = 20003, kToolStrings = 20049, kDrawTypeStrings = 20002, kSmoothingTypes = 20064;
+constexpr int kCommandStrings = 20003, kToolStrings = 20049, kDrawTypeStrings = 20002,
+              kSmoothingTypes = 20064;
 constexpr int kSmoothingLevels = 26;
 const char* const kSmoothingTypeFallback[] = {"適用/強", "適用/中", "適用/弱"};
 
@@ -37,9 +39,9 @@ struct SliderSpec {
     bool tenths;
 };
 const SliderSpec kSliders[6] = {
-    {ctlSize, "ｻｲｽﾞ", 5, 1000, true},     {ctlDensity, "濃度", 1, 255, false},
+    {ctlSize, "ｻｲｽﾞ", 5, 1000, true},        {ctlDensity, "濃度", 1, 255, false},
     {ctlMinSize, "最小ｻｲｽﾞ", 0, 100, false}, {ctlMinDensity, "最小濃度", 0, 100, false},
-    {ctlInterval, "間隔", 1, 100, false},   {ctlPressure, "筆圧", 0, 100, false},
+    {ctlInterval, "間隔", 1, 100, false},    {ctlPressure, "筆圧", 0, 100, false},
 };
 
 constexpr uint32_t kBar = SS_LEFT | SS_NOTIFY;
@@ -138,24 +140,42 @@ bool manualSave(const AppSettings& s)
 int sliderValue(const BrushEntry& e, int id)
 {
     switch (id) {
-        case ctlSize: return e.size;
-        case ctlDensity: return e.density;
-        case ctlMinSize: return e.minSize;
-        case ctlMinDensity: return e.minDensity;
-        case ctlInterval: return e.interval;
-        default: return e.pressure;
+        case ctlSize:
+            return e.size;
+        case ctlDensity:
+            return e.density;
+        case ctlMinSize:
+            return e.minSize;
+        case ctlMinDensity:
+            return e.minDensity;
+        case ctlInterval:
+            return e.interval;
+        default:
+            return e.pressure;
     }
 }
 
 void setSliderValue(BrushEntry& e, int id, int v)
 {
     switch (id) {
-        case ctlSize: e.size = static_cast<uint16_t>(v); break;
-        case ctlDensity: e.density = static_cast<uint8_t>(v); break;
-        case ctlMinSize: e.minSize = static_cast<uint8_t>(v); break;
-        case ctlMinDensity: e.minDensity = static_cast<uint8_t>(v); break;
-        case ctlInterval: e.interval = static_cast<uint8_t>(v); break;
-        default: e.pressure = static_cast<uint8_t>(v); break;
+        case ctlSize:
+            e.size = static_cast<uint16_t>(v);
+            break;
+        case ctlDensity:
+            e.density = static_cast<uint8_t>(v);
+            break;
+        case ctlMinSize:
+            e.minSize = static_cast<uint8_t>(v);
+            break;
+        case ctlMinDensity:
+            e.minDensity = static_cast<uint8_t>(v);
+            break;
+        case ctlInterval:
+            e.interval = static_cast<uint8_t>(v);
+            break;
+        default:
+            e.pressure = static_cast<uint8_t>(v);
+            break;
     }
 }
 
@@ -207,8 +227,8 @@ void ControlWindow::buildToolbars()
     std::vector<uint32_t> art = commandToolbarArt();
     int first = commandBar.addBitmap(art.data(), 8 * 15, 15, kArtTransparent);
     // Images, with separators after redo and zoom out and before the two check buttons.
-    const int order[] = {ctlCmdUndo, ctlCmdRedo, 0, ctlCmdZoomIn, ctlCmdZoomOut, 0, ctlCmdClearLayer,
-                         ctlCmdResetRotation, 0, ctlCmdAnimEdit, ctlCmdMirror};
+    const int order[] = {ctlCmdUndo,       ctlCmdRedo,          0, ctlCmdZoomIn,   ctlCmdZoomOut, 0,
+                         ctlCmdClearLayer, ctlCmdResetRotation, 0, ctlCmdAnimEdit, ctlCmdMirror};
     size_t image = 0;
     for (int id : order) {
         ToolbarButton b;
@@ -267,24 +287,29 @@ int ControlWindow::onInitDialog(LResult* result)
     // The brush list view: exact multiples of the cell size.
     brushView.attach(hwnd, ctlBrushList, model.brushes.list, model.brushes.slots);
     brushView.ctx = this;
-    brushView.onPick = [](void* ctx, int index, int button) { static_cast<ControlWindow*>(ctx)->pickBrush(index, button); };
+    brushView.onPick = [](void* ctx, int index, int button) {
+        static_cast<ControlWindow*>(ctx)->pickBrush(index, button);
+    };
     WindowHandle list = getDlgItem(hwnd, ctlBrushList);
     WinRect lr;
     getWindowRect(list, &lr);
     Point lp{lr.left, lr.top};
     screenToClient(hwnd, &lp);
     moveWindow(list, lp.x, lp.y, lr.width() / 3 * 3, lr.height() / 2 * 2, true);
-    setScrollRange(getDlgItem(hwnd, ctlBrushScroll), SB_CTL, 0, kBrushListColumns - 1, kBrushListVisibleColumns, false);
+    setScrollRange(getDlgItem(hwnd, ctlBrushScroll), SB_CTL, 0, kBrushListColumns - 1,
+                   kBrushListVisibleColumns, false);
 
     for (int i = 0; i < 6; ++i)
         sliders[i].attachValueBar(hwnd, kSliders[i].id, kSliders[i].min, kSliders[i].max,
-                                  sliderValue(model.brushes.slots.working, kSliders[i].id), kSliders[i].tenths);
+                                  sliderValue(model.brushes.slots.working, kSliders[i].id),
+                                  kSliders[i].tenths);
     attachToControl(&smoothing, hwnd, ctlSmoothing);
     smoothing.addString("Default");
     for (int level = 0; level < kSmoothingLevels; ++level) smoothing.addString(std::to_string(level).c_str());
     attachToControl(&smoothingType, hwnd, ctlSmoothingType);
     std::vector<std::string> typesText = split(kSmoothingTypes, ';');
-    for (size_t i = 0; i < 3; ++i) smoothingType.addString(i < typesText.size() ? typesText[i].c_str() : kSmoothingTypeFallback[i]);
+    for (size_t i = 0; i < 3; ++i)
+        smoothingType.addString(i < typesText.size() ? typesText[i].c_str() : kSmoothingTypeFallback[i]);
     attachToControl(&shapes, hwnd, ctlBrushShape);
     reloadShapeNames();
 
@@ -302,7 +327,9 @@ void ControlWindow::showBrush()
     if (!hwnd) return;
     filling_ = true;
     const BrushEntry& w = model.brushes.slots.working;
-    for (int i = 0; i < 6; ++i) sliders[i].setValue(std::clamp(sliderValue(w, kSliders[i].id), kSliders[i].min, kSliders[i].max), true);
+    for (int i = 0; i < 6; ++i)
+        sliders[i].setValue(std::clamp(sliderValue(w, kSliders[i].id), kSliders[i].min, kSliders[i].max),
+                            true);
     smoothing.select(std::clamp<int>(w.smoothing, 0, kSmoothingLevels));
     smoothingType.select(std::clamp<int>(w.smoothingType, 0, 2));
     shapes.select(std::clamp<int>(w.tip, 0, kTipCount - 1));
@@ -359,7 +386,8 @@ void ControlWindow::reloadShapeNames()
 
 void ControlWindow::brushListChanged()
 {
-    model.brushes.slots.working = model.brushes.list.entries[std::clamp(model.brushes.slots.workingIndex, 0, kBrushCount - 1)];
+    model.brushes.slots.working =
+        model.brushes.list.entries[std::clamp(model.brushes.slots.workingIndex, 0, kBrushCount - 1)];
     showBrush();
 }
 
@@ -403,7 +431,8 @@ void ControlWindow::sliderChanged(int id)
 void ControlWindow::comboChanged(int id)
 {
     BrushEntry& w = model.brushes.slots.working;
-    if (id == ctlSmoothing && smoothing.selection() >= 0) w.smoothing = static_cast<uint8_t>(smoothing.selection());
+    if (id == ctlSmoothing && smoothing.selection() >= 0)
+        w.smoothing = static_cast<uint8_t>(smoothing.selection());
     if (id == ctlSmoothingType && smoothingType.selection() >= 0)
         w.smoothingType = static_cast<uint8_t>(smoothingType.selection());
     if (id == ctlBrushShape && shapes.selection() >= 0) w.tip = static_cast<uint8_t>(shapes.selection());
@@ -413,15 +442,30 @@ void ControlWindow::commandBarButton(int id)
 {
     const AppSettings& s = model.settings;
     switch (id) {
-        case ctlCmdUndo: shell.runCommand(shellCmdUndo); break;
-        case ctlCmdRedo: shell.runCommand(shellCmdRedo); break;
+        case ctlCmdUndo:
+            shell.runCommand(shellCmdUndo);
+            break;
+        case ctlCmdRedo:
+            shell.runCommand(shellCmdRedo);
+            break;
         case ctlCmdZoomIn:
-        case ctlCmdZoomOut: model.view.zoomStep(id == ctlCmdZoomIn, s.ScaleDownAdd, s.ScaleUpAdd); break;
-        case ctlCmdClearLayer: shell.runCommand(shellCmdClearLayer); break;
-        case ctlCmdResetRotation: model.view.resetRotation(); break;
-        case ctlCmdAnimEdit: shell.runCommand(shellCmdAnimEditMode); break;
-        case ctlCmdMirror: shell.runCommand(shellCmdMirror); break;
-        default: break;
+        case ctlCmdZoomOut:
+            model.view.zoomStep(id == ctlCmdZoomIn, s.ScaleDownAdd, s.ScaleUpAdd);
+            break;
+        case ctlCmdClearLayer:
+            shell.runCommand(shellCmdClearLayer);
+            break;
+        case ctlCmdResetRotation:
+            model.view.resetRotation();
+            break;
+        case ctlCmdAnimEdit:
+            shell.runCommand(shellCmdAnimEditMode);
+            break;
+        case ctlCmdMirror:
+            shell.runCommand(shellCmdMirror);
+            break;
+        default:
+            break;
     }
     syncViewChecks();
 }
@@ -450,7 +494,9 @@ int ControlWindow::onCommand(int id, int code, WindowHandle)
         if (code != CBN_SELCHANGE) return 1;
         comboChanged(id);
     } else if (id >= ctlAntialias && id <= ctlCurve) {
-        const uint8_t bit = id == ctlAntialias ? kBrushAntialias : id == ctlOverpaint ? kBrushOverpaint : kBrushCurve;
+        const uint8_t bit = id == ctlAntialias   ? kBrushAntialias
+                            : id == ctlOverpaint ? kBrushOverpaint
+                                                 : kBrushCurve;
         BrushEntry& w = model.brushes.slots.working;
         w.flags = static_cast<uint8_t>(isDlgButtonChecked(hwnd, id) ? (w.flags | bit) : (w.flags & ~bit));
     } else if (id == ctlStore) {
@@ -510,7 +556,8 @@ int ControlWindow::onClose()
 void placeControlWindow(ControlWindow& window, const WindowPlacementRecord& saved, const WinRect& main)
 {
     const bool useDefault = saved.CtlWinX == WindowPlacementRecord::kNoPosition;
-    moveTopLeft(window.hwnd, useDefault ? main.right - 270 : saved.CtlWinX, useDefault ? main.top + 55 : saved.CtlWinY);
+    moveTopLeft(window.hwnd, useDefault ? main.right - 270 : saved.CtlWinX,
+                useDefault ? main.top + 55 : saved.CtlWinY);
     keepOnScreen(window.hwnd);
 }
 

@@ -100,7 +100,8 @@ void LayerRowPainter::paintText(SurfaceHandle s, int y, const Layer& layer, bool
     surfaceFillRect(s, shifted(kTextCell, y), fill);
     const int role = layer.role();
     if (role == LayerRoleBackground || role == LayerRoleHidden)
-        surfaceFillRect(s, shifted(kRoleBand, y), role == LayerRoleBackground ? kRoleBackgroundBand : kRoleHiddenBand);
+        surfaceFillRect(s, shifted(kRoleBand, y),
+                        role == LayerRoleBackground ? kRoleBackgroundBand : kRoleHiddenBand);
 
     FontHandle old = surfaceSelectFont(s, font_);
     surfaceSetTextColour(s, kBlack);
@@ -135,8 +136,8 @@ void LayerRowPainter::paintText(SurfaceHandle s, int y, const Layer& layer, bool
     surfaceSelectFont(s, old);
 }
 
-void LayerRowPainter::paintRow(SurfaceHandle s, int y, const Layer& layer, bool current, uint32_t imageBackground,
-                               bool thumbnail, bool text)
+void LayerRowPainter::paintRow(SurfaceHandle s, int y, const Layer& layer, bool current,
+                               uint32_t imageBackground, bool thumbnail, bool text)
 {
     const uint32_t fill = current ? kCurrentFill : kOtherFill;
     surfaceFrameRect(s, WinRect{0, y, kLayerRowWidth, y + kLayerRowHeight}, kBlack);
@@ -151,5 +152,6 @@ void LayerRowPainter::paintList(SurfaceHandle s, int width, int height, const Do
     for (int i = std::max(0, first); i < doc.layerCount() && y < height; ++i, y += kLayerRowHeight)
         paintRow(s, y, *doc.layerAt(i), i == doc.currentIndex, imageBackground);
     if (y < height) surfaceFillRect(s, WinRect{0, y, width, height}, kLayerListBackground);
-    if (width > kLayerRowWidth) surfaceFillRect(s, WinRect{kLayerRowWidth, 0, width, std::min(y, height)}, kLayerListBackground);
+    if (width > kLayerRowWidth)
+        surfaceFillRect(s, WinRect{kLayerRowWidth, 0, width, std::min(y, height)}, kLayerListBackground);
 }

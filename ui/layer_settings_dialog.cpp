@@ -20,7 +20,8 @@ constexpr int kMaxHue = 359;
 const char* const kRoleItems[] = {"ﾌﾚｰﾑ(ｺﾏ)", "背景", "表示しない"};
 
 constexpr uint32_t kEditStyle = ES_NUMBER | ES_AUTOHSCROLL | WS_BORDER | WS_TABSTOP;
-constexpr uint32_t kSpinStyle = UDS_ALIGNRIGHT | UDS_SETBUDDYINT | UDS_AUTOBUDDY | UDS_ARROWKEYS | UDS_NOTHOUSANDS;
+constexpr uint32_t kSpinStyle =
+    UDS_ALIGNRIGHT | UDS_SETBUDDYINT | UDS_AUTOBUDDY | UDS_ARROWKEYS | UDS_NOTHOUSANDS;
 
 DialogControl text(const char* t, int x, int y, int cx)
 {
@@ -244,7 +245,8 @@ void HsvPicker::pick(int x, int y)
     }
     repaintNow(hwnd);
     WindowHandle parent = getParent(hwnd);
-    if (parent) sendMessage(parent, WM_COMMAND, makeWParam(getDlgCtrlId(hwnd), 0), reinterpret_cast<LParam>(hwnd));
+    if (parent)
+        sendMessage(parent, WM_COMMAND, makeWParam(getDlgCtrlId(hwnd), 0), reinterpret_cast<LParam>(hwnd));
 }
 
 int HsvPicker::onLButtonDown(unsigned, int x, int y)
@@ -298,9 +300,11 @@ int HsvPicker::onPaint()
         }
         // The hue marker: a small triangle pointing at the hue row from the gap.
         const int hy = hue * (s - 1) / kMaxHue;
-        for (int i = 0; i < 4; ++i) surfaceLine(m, s + kHueBarGap - 1 - i, hy - i, s + kHueBarGap - 1 - i, hy + i + 1, 0);
+        for (int i = 0; i < 4; ++i)
+            surfaceLine(m, s + kHueBarGap - 1 - i, hy - i, s + kHueBarGap - 1 - i, hy + i + 1, 0);
         const int mx = saturation * (s - 1) / 255, my = (255 - value) * (s - 1) / 255;
-        surfaceInvertRect(m, WinRect{mx - kMarkerHalf, my - kMarkerHalf, mx + kMarkerHalf + 1, my + kMarkerHalf + 1});
+        surfaceInvertRect(
+            m, WinRect{mx - kMarkerHalf, my - kMarkerHalf, mx + kMarkerHalf + 1, my + kMarkerHalf + 1});
         surfaceBlit(dc, 0, 0, c.width(), c.height(), m, 0, 0);
     }
     if (m) deleteMemorySurface(m);
@@ -331,7 +335,8 @@ int PaletteCells::onLButtonDown(unsigned, int x, int y)
 {
     clicked = cellAt(x, y);
     if (clicked >= 0)
-        sendMessage(getParent(hwnd), WM_COMMAND, makeWParam(getDlgCtrlId(hwnd), kPickCode), reinterpret_cast<LParam>(hwnd));
+        sendMessage(getParent(hwnd), WM_COMMAND, makeWParam(getDlgCtrlId(hwnd), kPickCode),
+                    reinterpret_cast<LParam>(hwnd));
     return 1;
 }
 
@@ -339,7 +344,8 @@ int PaletteCells::onRButtonDown(unsigned, int x, int y)
 {
     clicked = cellAt(x, y);
     if (clicked >= 0)
-        sendMessage(getParent(hwnd), WM_COMMAND, makeWParam(getDlgCtrlId(hwnd), kStoreCode), reinterpret_cast<LParam>(hwnd));
+        sendMessage(getParent(hwnd), WM_COMMAND, makeWParam(getDlgCtrlId(hwnd), kStoreCode),
+                    reinterpret_cast<LParam>(hwnd));
     return 1;
 }
 
@@ -352,8 +358,8 @@ int PaletteCells::onPaint()
     surfaceFillRect(dc, c, 0x000000);
     for (int i = 0; colours && i < kColumns * kRows; ++i) {
         const int col = i % kColumns, row = i / kColumns;
-        const WinRect r{col * c.width() / kColumns, row * c.height() / kRows, (col + 1) * c.width() / kColumns,
-                        (row + 1) * c.height() / kRows};
+        const WinRect r{col * c.width() / kColumns, row * c.height() / kRows,
+                        (col + 1) * c.width() / kColumns, (row + 1) * c.height() / kRows};
         surfaceFillRect(dc, WinRect{r.left + 1, r.top + 1, r.right - 1, r.bottom - 1}, colours[i] & 0xffffff);
     }
     endPaint(hwnd, &ps);

@@ -401,7 +401,8 @@ void LayerListView::contextMenu(int row, int x, int y)
                         owner_.model.settings.Palette[i]);
     }
     MenuHandle roles = createPopupMenu();
-    for (int r = 0; r < kRoleCount; ++r) appendMenu(roles, MF_STRING, static_cast<uintptr_t>(layerCmdRoleFirst + r), kRoleNames[r]);
+    for (int r = 0; r < kRoleCount; ++r)
+        appendMenu(roles, MF_STRING, static_cast<uintptr_t>(layerCmdRoleFirst + r), kRoleNames[r]);
     checkMenuRadioItem(roles, layerCmdRoleFirst, layerCmdRoleFirst + kRoleCount - 1,
                        static_cast<unsigned>(layerCmdRoleFirst + layer->role()), MF_BYCOMMAND);
     MenuHandle menu = createPopupMenu();
@@ -436,7 +437,8 @@ int LayerListView::onDrawItem(DrawItemStruct* item)
 {
     if (!item || item->ctlType != ODT_MENU) return 0;
     const WinRect& r = item->rcItem;
-    surfaceFillRect(item->surface, r, getSysColour((item->itemState & ODS_SELECTED) ? COLOR_HIGHLIGHT : COLOR_MENU));
+    surfaceFillRect(item->surface, r,
+                    getSysColour((item->itemState & ODS_SELECTED) ? COLOR_HIGHLIGHT : COLOR_MENU));
     const WinRect box{r.left + 4, r.top + 2, r.right - 4, r.bottom - 2};
     surfaceFillRect(item->surface, box, static_cast<uint32_t>(item->itemData) & 0xffffff);
     surfaceFrameRect(item->surface, box, 0x000000);
@@ -453,8 +455,8 @@ bool LayerWindow::create(WindowHandle owner)
                          WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_THICKFRAME, 0, 0, 200, kDefaultHeight, owner,
                          nullptr))
         return false;
-    if (!toolbar.create(hwnd, kToolbarId, TBSTYLE_FLAT | TBSTYLE_TOOLTIPS | CCS_NODIVIDER | CCS_NORESIZE, 0, 0,
-                        200, 20))
+    if (!toolbar.create(hwnd, kToolbarId, TBSTYLE_FLAT | TBSTYLE_TOOLTIPS | CCS_NODIVIDER | CCS_NORESIZE, 0,
+                        0, 200, 20))
         return false;
     toolbar.setBitmapSize(kIconSide, kIconSide);
     const std::vector<uint32_t> art = layerToolbarArt();

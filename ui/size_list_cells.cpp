@@ -11,10 +11,10 @@ constexpr uint32_t kSizeColour = 0x000000;
 constexpr uint32_t kDensityColour = 0x3c00ff;
 constexpr int kGlyphPoint = 10, kGlyphDensity = 11;
 constexpr uint8_t kGlyphs[12][8] = {
-    {14, 17, 17, 17, 17, 17, 17, 14}, {4, 12, 4, 4, 4, 4, 4, 4},      {14, 17, 17, 2, 4, 8, 16, 31},
-    {14, 17, 17, 6, 1, 17, 17, 14},   {6, 6, 10, 10, 18, 31, 2, 2},    {30, 16, 16, 30, 17, 1, 17, 14},
-    {14, 17, 16, 30, 17, 17, 17, 14}, {31, 17, 2, 2, 4, 4, 4, 4},      {14, 17, 17, 14, 17, 17, 17, 14},
-    {14, 17, 17, 17, 15, 1, 17, 14},  {0, 0, 0, 0, 0, 0, 0, 4},        {4, 4, 10, 10, 14, 17, 17, 17},
+    {14, 17, 17, 17, 17, 17, 17, 14}, {4, 12, 4, 4, 4, 4, 4, 4},    {14, 17, 17, 2, 4, 8, 16, 31},
+    {14, 17, 17, 6, 1, 17, 17, 14},   {6, 6, 10, 10, 18, 31, 2, 2}, {30, 16, 16, 30, 17, 1, 17, 14},
+    {14, 17, 16, 30, 17, 17, 17, 14}, {31, 17, 2, 2, 4, 4, 4, 4},   {14, 17, 17, 14, 17, 17, 17, 14},
+    {14, 17, 17, 17, 15, 1, 17, 14},  {0, 0, 0, 0, 0, 0, 0, 4},     {4, 4, 10, 10, 14, 17, 17, 17},
 };
 
 struct Target {
@@ -102,7 +102,8 @@ void paintSizeGrid(uint32_t* pixels, int stride, int w, int h, const SizeList& l
         for (int column = 0; column < grid.columns; ++column) {
             const int index = (grid.firstRow + row) * grid.columns + column;
             if (index >= list.count()) return;
-            paintCell(t, list.item(index), 5 + kSizeCellWidth * column, 4 + kSizeCellHeight * row, index == pressed);
+            paintCell(t, list.item(index), 5 + kSizeCellWidth * column, 4 + kSizeCellHeight * row,
+                      index == pressed);
         }
     }
 }

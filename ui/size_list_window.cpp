@@ -37,11 +37,12 @@ SizeListWindow::~SizeListWindow()
 bool SizeListWindow::create(WindowHandle owner)
 {
     static bool registered = false;
-    if (!registered) registered = registerWindowClass(kSizeListClass, nullptr, nullptr, nullptr, -1, nullptr, 0);
+    if (!registered)
+        registered = registerWindowClass(kSizeListClass, nullptr, nullptr, nullptr, -1, nullptr, 0);
     if (!registered) return false;
     return createWindowFor(this, WS_EX_TOOLWINDOW, kSizeListClass, "ｻｲｽﾞﾘｽﾄ (右ｸﾘｯｸ:ﾒﾆｭｰ)",
-                           WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_THICKFRAME | WS_VSCROLL, 0, 0, 150, 150, owner,
-                           nullptr);
+                           WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_THICKFRAME | WS_VSCROLL, 0, 0, 150, 150,
+                           owner, nullptr);
 }
 
 int SizeListWindow::preFilter(unsigned message, WParam, LParam l, LResult*)
@@ -125,8 +126,10 @@ void SizeListWindow::apply(int cell)
 {
     const SizeListItem item = model.sizes.item(cell);
     BrushEntry& working = model.brushes.slots.working;
-    if (sizeItemHasDiameter(item)) working.size = static_cast<uint16_t>(std::clamp(sizeItemDiameter(item), 5, 1000));
-    if (sizeItemHasDensity(item)) working.density = static_cast<uint8_t>(std::clamp(sizeItemDensity(item), 1, 255));
+    if (sizeItemHasDiameter(item))
+        working.size = static_cast<uint16_t>(std::clamp(sizeItemDiameter(item), 5, 1000));
+    if (sizeItemHasDensity(item))
+        working.density = static_cast<uint8_t>(std::clamp(sizeItemDensity(item), 1, 255));
     shell.brushChanged();
 }
 
@@ -219,9 +222,15 @@ void SizeListWindow::runCommand(int id, int cell)
     const int size = w.size, density = w.density;
     const bool onCell = cell >= 0 && cell < list.count();
     switch (id) {
-        case sizeCmdAppendBoth: list.append(size, density); break;
-        case sizeCmdAppendSize: list.append(size, 0); break;
-        case sizeCmdAppendDensity: list.append(0, density); break;
+        case sizeCmdAppendBoth:
+            list.append(size, density);
+            break;
+        case sizeCmdAppendSize:
+            list.append(size, 0);
+            break;
+        case sizeCmdAppendDensity:
+            list.append(0, density);
+            break;
         case sizeCmdInsertBoth:
             if (onCell) list.insert(cell, size, density);
             break;
@@ -237,7 +246,8 @@ void SizeListWindow::runCommand(int id, int cell)
         case sizeCmdDelete:
             if (onCell) list.remove(cell);
             break;
-        default: return;
+        default:
+            return;
     }
     rebuild();
 }

@@ -276,15 +276,15 @@ void IconCanvas::ellipse(int x, int y, int w, int h, uint32_t c)
     const double cx = x + (w - 1) / 2.0, cy = y + (h - 1) / 2.0, rx = (w - 1) / 2.0, ry = (h - 1) / 2.0;
     for (int a = 0; a < 64; ++a) {
         const double t = a * 6.283185307179586 / 64;
-        dot(static_cast<int>(std::lround(cx + rx * std::cos(t))), static_cast<int>(std::lround(cy + ry * std::sin(t))),
-            c);
+        dot(static_cast<int>(std::lround(cx + rx * std::cos(t))),
+            static_cast<int>(std::lround(cy + ry * std::sin(t))), c);
     }
 }
 
 std::vector<uint32_t> drawStrip(const IconDrawer* drawers, int count, int side)
 {
-    std::vector<uint32_t> strip(static_cast<size_t>(count) * static_cast<size_t>(side) * static_cast<size_t>(side),
-                                kArtTransparent);
+    std::vector<uint32_t> strip(
+        static_cast<size_t>(count) * static_cast<size_t>(side) * static_cast<size_t>(side), kArtTransparent);
     for (int i = 0; i < count; ++i) {
         IconCanvas c(strip, count * side, i * side, side);
         drawers[i](c);

@@ -16,7 +16,10 @@ struct ControlWindowTest : PaletteFixture {
         processPendingMessages();
     }
     WindowHandle item(int id) { return getDlgItem(window.hwnd, id); }
-    void command(int id, int code = BN_CLICKED) { sendMessage(window.hwnd, WM_COMMAND, makeWParam(id, code), 0); }
+    void command(int id, int code = BN_CLICKED)
+    {
+        sendMessage(window.hwnd, WM_COMMAND, makeWParam(id, code), 0);
+    }
     void clickCell(int column, int row, unsigned message = WM_LBUTTONDOWN)
     {
         const int x = column * window.brushView.cellWidth() + 3, y = row * window.brushView.cellHeight() + 3;

@@ -56,8 +56,8 @@ TEST_F(LayerWindowTest, EveryToolbarCommandChangesTheStackWithOneUndoRecord)
         int layersAfter;
     };
     // From one layer: new, duplicate, move down, move up, merge-and-keep, merge, delete.
-    const Step steps[] = {{layerCmdNew, 2},           {layerCmdDuplicate, 3}, {layerCmdMoveDown, 3},
-                          {layerCmdMoveUp, 3},        {layerCmdMergeDownMove, 3}, {layerCmdMergeDown, 2},
+    const Step steps[] = {{layerCmdNew, 2},    {layerCmdDuplicate, 3},     {layerCmdMoveDown, 3},
+                          {layerCmdMoveUp, 3}, {layerCmdMergeDownMove, 3}, {layerCmdMergeDown, 2},
                           {layerCmdDelete, 1}};
     int undo = doc.history.undoCount();
     for (const Step& s : steps) {
@@ -135,15 +135,15 @@ TEST_F(LayerWindowTest, RowPixelsFollowTheGeometry)
     window.redrawAll();
     const WindowHandle w = list();
     const int r1 = kLayerRowHeight;
-    EXPECT_EQ(pixel(w, 0, 0), 0x000000u);          // outline
-    EXPECT_EQ(pixel(w, 1, 3), 0xffd1c6u);          // thumbnail cell of the current row
-    EXPECT_EQ(pixel(w, 1, r1 + 3), 0xf8f8f8u);     // and of another row
-    EXPECT_EQ(pixel(w, 36, 19), 0x000000u);        // visibility frame
-    EXPECT_EQ(pixel(w, 42, 25), 0x002080u);        // visible mark
-    EXPECT_EQ(pixel(w, 37, r1 + 20), 0x000000u);   // the X of a hidden layer
+    EXPECT_EQ(pixel(w, 0, 0), 0x000000u);         // outline
+    EXPECT_EQ(pixel(w, 1, 3), 0xffd1c6u);         // thumbnail cell of the current row
+    EXPECT_EQ(pixel(w, 1, r1 + 3), 0xf8f8f8u);    // and of another row
+    EXPECT_EQ(pixel(w, 36, 19), 0x000000u);       // visibility frame
+    EXPECT_EQ(pixel(w, 42, 25), 0x002080u);       // visible mark
+    EXPECT_EQ(pixel(w, 37, r1 + 20), 0x000000u);  // the X of a hidden layer
     EXPECT_EQ(pixel(w, 42, r1 + 22), 0xffffffu);
-    EXPECT_EQ(pixel(w, 55, 23), 0x000000u);        // opacity frame
-    EXPECT_EQ(pixel(w, 134, 26), 0x95baf3u);       // full bar at 128
+    EXPECT_EQ(pixel(w, 55, 23), 0x000000u);   // opacity frame
+    EXPECT_EQ(pixel(w, 134, 26), 0x95baf3u);  // full bar at 128
     EXPECT_EQ(pixel(w, 56 + 64 * 79 / 128 - 1, r1 + 26), 0x95baf3u);
     EXPECT_EQ(pixel(w, 56 + 64 * 79 / 128 + 1, r1 + 26), 0xf8f8f8u);
     EXPECT_EQ(pixel(w, 20, 3 * kLayerRowHeight + 5), 0x808080u);  // below the last row
@@ -181,8 +181,17 @@ TEST_F(LayerWindowTest, SettingsDialogCutsTheNameAndConvertsOpacityAndColour)
     EXPECT_EQ(shell.recomposes, 1);
 
     modal.button = IDCANCEL;
-    modal.fill = [](WindowHandle d) { setDlgItemText(d, lsOpacity, "0"); };
+    int runs = 0;
+    modal.fill = [&runs](WindowHandle d) {
+        ++runs;
+        setDlgItemText(d, lsOpacity, "0");
+    };
     press(layerCmdSettings);
+    EXPECT_EQ(doc.current->opacity, 128);
+    // A double click on a row opens it too.
+    simulateMouse(list(), WM_LBUTTONDBLCLK, 100, 10, MK_LBUTTON);
+    simulateMouse(list(), WM_LBUTTONUP, 100, 10, 0);
+    EXPECT_EQ(runs, 2);
     EXPECT_EQ(doc.current->opacity, 128);
 }
 
@@ -192,7 +201,7 @@ TEST(ColourHsv, ConversionsOfTheSixSectors)
         int h, s, v;
         uint32_t rgb;
     };
-    const Case cases[] = {{0, 255, 255, 0xff0000},  {60, 255, 255, 0xffff00}, {120, 255, 255, 0x00ff00},
+    const Case cases[] = {{0, 255, 255, 0xff0000},   {60, 255, 255, 0xffff00},  {120, 255, 255, 0x00ff00},
                           {180, 255, 255, 0x00ffff}, {240, 255, 255, 0x0000ff}, {300, 255, 255, 0xff00ff},
                           {30, 255, 255, 0xff8000},  {200, 0, 90, 0x5a5a5a},    {0, 0, 0, 0x000000}};
     for (const Case& c : cases) {
@@ -226,7 +235,11 @@ TEST_F(LayerFilesTest, SavedLayerReadsBackAndLoadsAsALayerNamedAfterTheFile)
     doc.current->colour = 0x336699;
     doc.current->plane.row(7)[5] = 200;
     const std::string path = (dir / "0123456789012345678901234567890123456789.png").string();
-    ASSERT_TRUE(saveLayerAsPng(*doc.current, path));
+    // Menu, "ファイルに保存", the save dialog answered with the path.
+    modal.filePath = path;
+    setMenuAutoChoice(layerCmdSaveFile);
+    press(layerCmdMenu);
+    ASSERT_TRUE(std::filesystem::exists(path));
     Image32 back;
     bool alpha = false;
     ASSERT_TRUE(loadPicture(path, back, alpha));
@@ -245,10 +258,20 @@ TEST_F(LayerFilesTest, SavedLayerReadsBackAndLoadsAsALayerNamedAfterTheFile)
     EXPECT_EQ(doc.current->plane.at(5, 7), 200);
     EXPECT_EQ(doc.history.undoCount(), undo + 1);
 
+    // "ファイルから読込" through the open dialog; a dropped file while a selection floats is ignored.
+    setMenuAutoChoice(layerCmdLoadFile);
+    press(layerCmdMenu);
+    EXPECT_EQ(doc.layerCount(), 3);
+    shell.floating = true;
+    simulateFileDrop(window.hwnd, paths, 1, Point{20, 40});
+    processPendingMessages();
+    EXPECT_EQ(doc.layerCount(), 3);
+    shell.floating = false;
+
     EXPECT_FALSE(window.loadLayerFile((dir / "missing.png").string()));
     EXPECT_EQ(modal.messageBoxes, 1);
     EXPECT_EQ(modal.lastText, "画像の読み込みに失敗");
-    EXPECT_EQ(doc.layerCount(), 2);
+    EXPECT_EQ(doc.layerCount(), 3);
 }
 
 }  // namespace

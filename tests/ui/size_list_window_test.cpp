@@ -33,7 +33,8 @@ struct SizeListTest : PaletteFixture {
     // Client point of cell i.
     Point cellPoint(int i) const
     {
-        return Point{(i % window.grid.columns) * kSizeCellWidth + 10, (i / window.grid.columns) * kSizeCellHeight + 10};
+        return Point{(i % window.grid.columns) * kSizeCellWidth + 10,
+                     (i / window.grid.columns) * kSizeCellHeight + 10};
     }
     void click(int i, unsigned keys = 0)
     {
@@ -113,8 +114,9 @@ std::vector<int> glyphRows(const std::vector<uint32_t>& px, int stride, int x, i
 TEST(SizeGridDrawing, SizesWithOneDecimalAndDensitiesRightAligned)
 {
     const std::vector<int> zero{14, 17, 17, 17, 17, 17, 17, 14}, one{4, 12, 4, 4, 4, 4, 4, 4},
-        five{30, 16, 16, 30, 17, 1, 17, 14}, nine{14, 17, 17, 17, 15, 1, 17, 14}, point{0, 0, 0, 0, 0, 0, 0, 4},
-        blank(8, 0), marker{4, 4, 10, 10, 14, 17, 17, 17}, seven{31, 17, 2, 2, 4, 4, 4, 4};
+        five{30, 16, 16, 30, 17, 1, 17, 14}, nine{14, 17, 17, 17, 15, 1, 17, 14},
+        point{0, 0, 0, 0, 0, 0, 0, 4}, blank(8, 0), marker{4, 4, 10, 10, 14, 17, 17, 17},
+        seven{31, 17, 2, 2, 4, 4, 4, 4};
     SizeList list;
     list.append(5, 0);
     list.append(1000, 0);
@@ -126,7 +128,9 @@ TEST(SizeGridDrawing, SizesWithOneDecimalAndDensitiesRightAligned)
     std::vector<uint32_t> px(static_cast<size_t>(w * h));
     paintSizeGrid(px.data(), w, w, h, list, grid, -1);
     const uint32_t ink = 0x000000, density = 0x3c00ff;
-    auto at = [&](int cell, int dx, int dy, uint32_t c) { return glyphRows(px, w, 5 + 39 * cell + dx, 4 + dy, c); };
+    auto at = [&](int cell, int dx, int dy, uint32_t c) {
+        return glyphRows(px, w, 5 + 39 * cell + dx, 4 + dy, c);
+    };
     EXPECT_EQ(at(0, 24, 0, ink), five);  // 0.5
     EXPECT_EQ(at(0, 18, 0, ink), point);
     EXPECT_EQ(at(0, 12, 0, ink), zero);
@@ -140,9 +144,9 @@ TEST(SizeGridDrawing, SizesWithOneDecimalAndDensitiesRightAligned)
     EXPECT_EQ(at(3, 0, 11, density), marker);  // density 7: marker and units only
     EXPECT_EQ(at(3, 24, 11, density), seven);
     EXPECT_EQ(at(3, 18, 11, density), blank);
-    EXPECT_EQ(at(3, 24, 0, ink), blank);  // no size
-    EXPECT_EQ(px[static_cast<size_t>(5 * w + 5)] & 0xffffff, 0xe8e8fcu);  // the box
-    EXPECT_EQ(px[0] & 0xffffff, 0x000000u);                                // the outline
+    EXPECT_EQ(at(3, 24, 0, ink), blank);                                    // no size
+    EXPECT_EQ(px[static_cast<size_t>(5 * w + 5)] & 0xffffff, 0xe8e8fcu);    // the box
+    EXPECT_EQ(px[0] & 0xffffff, 0x000000u);                                 // the outline
     EXPECT_EQ(px[static_cast<size_t>(5 * w + 158)] & 0xffffff, 0x808080u);  // beyond the cells
 }
 
