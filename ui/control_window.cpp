@@ -111,22 +111,6 @@ void registerTemplate()
     registerDialogTemplate(&t);
 }
 
-std::vector<std::string> split(int id, char separator)
-{
-    std::vector<std::string> out;
-    std::string item;
-    for (const char* p = loadString(id); *p; ++p) {
-        if (*p == separator) {
-            out.push_back(item);
-            item.clear();
-        } else {
-            item += *p;
-        }
-    }
-    if (!item.empty()) out.push_back(item);
-    return out;
-}
-
 const char* tipAt(const std::vector<std::string>& tips, size_t i)
 {
     return i < tips.size() ? tips[i].c_str() : nullptr;
@@ -179,11 +163,6 @@ void setSliderValue(BrushEntry& e, int id, int v)
     }
 }
 
-std::vector<std::string>& tooltipTexts()
-{
-    static std::vector<std::string> texts;  // the toolbars keep pointers into it
-    return texts;
-}
 }  // namespace
 
 bool ControlWindow::create(WindowHandle owner)
@@ -209,66 +188,37 @@ bool ControlWindow::create(WindowHandle owner)
 
 void ControlWindow::buildToolbars()
 {
-    std::vector<std::string>& texts = tooltipTexts();
-    texts.clear();
-    const std::vector<std::string> cmd = split(kCommandStrings, '/'), tools = split(kToolStrings, '/'),
-                                   types = split(kDrawTypeStrings, '/');
-    texts.reserve(cmd.size() + tools.size() + types.size());
-    auto keep = [&](const std::vector<std::string>& v, size_t i) -> const char* {
-        const char* t = tipAt(v, i);
-        if (!t) return nullptr;
-        texts.push_back(t);
-        return texts.back().c_str();
-    };
-    const uint32_t style = TBSTYLE_FLAT | TBSTYLE_TOOLTIPS | CCS_NODIVIDER | CCS_NORESIZE | CCS_NOPARENTALIGN;
-
-    commandBar.create(hwnd, ctlCommandBar, style, 0, 0, 200, 22);
-    commandBar.setBitmapSize(15, 15);
-    std::vector<uint32_t> art = commandToolbarArt();
-    int first = commandBar.addBitmap(art.data(), 8 * 15, 15, kArtTransparent);
-    // Images, with separators after redo and zoom out and before the two check buttons.
+    const std::vector<std::string> cmd = loadStringList(kCommandStrings, '/'),
+                                   tools = loadStringList(kToolStrings, '/'),
+                                   types = loadStringList(kDrawTypeStrings, '/');
+    // Separators after redo and zoom out and before the two check buttons.
     const int order[] = {ctlCmdUndo,       ctlCmdRedo,          0, ctlCmdZoomIn,   ctlCmdZoomOut, 0,
                          ctlCmdClearLayer, ctlCmdResetRotation, 0, ctlCmdAnimEdit, ctlCmdMirror};
-    size_t image = 0;
+    std::vector<StripButton> buttons;
+    int image = 0;
     for (int id : order) {
-        ToolbarButton b;
         if (id == 0) {
-            b.style = TBSTYLE_SEP;
+            buttons.push_back({-1, 0, 0, nullptr});
         } else {
-            b.bitmap = first + static_cast<int>(image);
-            b.command = id;
-            b.style = id >= ctlCmdAnimEdit ? TBSTYLE_CHECK : TBSTYLE_BUTTON;
-            b.tooltip = keep(cmd, image);
+            const uint8_t style = id >= ctlCmdAnimEdit ? TBSTYLE_CHECK : TBSTYLE_BUTTON;
+            buttons.push_back({image, id, style, tipAt(cmd, static_cast<size_t>(image))});
             ++image;
         }
-        commandBar.addButton(b);
     }
+    createStripToolbar(commandBar, hwnd, ctlCommandBar, 0, 0, commandToolbarArt(), image, 15, buttons);
 
-    toolBar.create(hwnd, ctlToolBar, style, 0, 22, 200, 22);
-    toolBar.setBitmapSize(15, 15);
-    art = toolToolbarArt();
-    first = toolBar.addBitmap(art.data(), kToolButtonCount * 15, 15, kArtTransparent);
-    for (int i = 0; i < kToolButtonCount; ++i) {
-        ToolbarButton b;
-        b.bitmap = first + i;
-        b.command = ctlToolFirst + i;
-        b.style = TBSTYLE_CHECKGROUP;
-        b.tooltip = keep(tools, static_cast<size_t>(kToolOfButton[i]));
-        toolBar.addButton(b);
-    }
+    buttons.clear();
+    for (int i = 0; i < kToolButtonCount; ++i)
+        buttons.push_back(
+            {i, ctlToolFirst + i, TBSTYLE_CHECKGROUP, tipAt(tools, static_cast<size_t>(kToolOfButton[i]))});
+    createStripToolbar(toolBar, hwnd, ctlToolBar, 0, 22, toolToolbarArt(), kToolButtonCount, 15, buttons);
 
-    drawTypeBar.create(hwnd, ctlDrawTypeBar, style, 0, 44, 200, 19);
-    drawTypeBar.setBitmapSize(12, 12);
-    art = drawTypeToolbarArt();
-    first = drawTypeBar.addBitmap(art.data(), drawTypeCount * 12, 12, kArtTransparent);
-    for (int i = 0; i < drawTypeCount; ++i) {
-        ToolbarButton b;
-        b.bitmap = first + i;
-        b.command = ctlDrawTypeFirst + i;
-        b.style = TBSTYLE_CHECKGROUP;
-        b.tooltip = keep(types, static_cast<size_t>(i));
-        drawTypeBar.addButton(b);
-    }
+    buttons.clear();
+    for (int i = 0; i < drawTypeCount; ++i)
+        buttons.push_back(
+            {i, ctlDrawTypeFirst + i, TBSTYLE_CHECKGROUP, tipAt(types, static_cast<size_t>(i))});
+    createStripToolbar(drawTypeBar, hwnd, ctlDrawTypeBar, 0, 44, drawTypeToolbarArt(), drawTypeCount, 12,
+                       buttons);
 }
 
 int ControlWindow::onInitDialog(LResult* result)
@@ -307,7 +257,7 @@ int ControlWindow::onInitDialog(LResult* result)
     smoothing.addString("Default");
     for (int level = 0; level < kSmoothingLevels; ++level) smoothing.addString(std::to_string(level).c_str());
     attachToControl(&smoothingType, hwnd, ctlSmoothingType);
-    std::vector<std::string> typesText = split(kSmoothingTypes, ';');
+    std::vector<std::string> typesText = loadStringList(kSmoothingTypes, ';');
     for (size_t i = 0; i < 3; ++i)
         smoothingType.addString(i < typesText.size() ? typesText[i].c_str() : kSmoothingTypeFallback[i]);
     attachToControl(&shapes, hwnd, ctlBrushShape);
@@ -532,24 +482,6 @@ int ControlWindow::onDrawItem(DrawItemStruct* item)
         const int y = expanded() ? cy - 1 + i : cy + 1 - i;
         surfaceLine(item->surface, cx - i, y, cx + i + 1, y, getSysColour(COLOR_BTNTEXT));
     }
-    return 1;
-}
-
-int ControlWindow::onKeyDown(unsigned vk, LParam keyData)
-{
-    shell.forwardKey(WM_KEYDOWN, vk, keyData);
-    return 1;
-}
-
-int ControlWindow::onKeyUp(unsigned vk, LParam keyData)
-{
-    shell.forwardKey(WM_KEYUP, vk, keyData);
-    return 1;
-}
-
-int ControlWindow::onClose()
-{
-    shell.runCommand(shellCmdControlWindow);
     return 1;
 }
 

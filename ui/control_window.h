@@ -6,6 +6,7 @@
 #include "toolkit/drawn_controls.h"
 #include "ui/brush_list_view.h"
 #include "ui/palette_context.h"
+#include "ui/palette_window.h"
 
 enum ControlWindowControl : int {
     ctlBrushList = 1100,
@@ -44,12 +45,11 @@ constexpr int kToolButtonCount = 9;
 // The tool of each tool bar button.
 extern const int kToolOfButton[kToolButtonCount];
 
-class ControlWindow : public DialogObject {
+class ControlWindow : public PaletteWindow<DialogObject> {
 public:
-    ControlWindow(PaletteModel& m, PaletteShell& s) : model(m), shell(s) {}
+    ControlWindow(PaletteModel& m, PaletteShell& s) : PaletteWindow(s, shellCmdControlWindow), model(m) {}
 
     PaletteModel& model;
-    PaletteShell& shell;
     Toolbar commandBar, toolBar, drawTypeBar;
     BrushListView brushView;
     ValueBar sliders[6];  // size, density, min size, min density, interval, pressure
@@ -72,10 +72,6 @@ public:
     int onCommand(int id, int code, WindowHandle control) override;
     int onHScroll(unsigned code, unsigned position, WindowHandle scrollBar) override;
     int onDrawItem(DrawItemStruct* item) override;
-    int onClose() override;
-    // Keys go on to the main window (tool keys, key-plus-drag).
-    int onKeyDown(unsigned vk, LParam keyData) override;
-    int onKeyUp(unsigned vk, LParam keyData) override;
 
 private:
     int fullHeight_ = 0, compactHeight_ = 0;

@@ -85,6 +85,14 @@ void registerTemplate()
     registerDialogTemplate(&t);
 }
 
+// The command message of a drawn control to its dialog.
+void notifyDialog(WindowHandle control, int code)
+{
+    if (WindowHandle parent = getParent(control))
+        sendMessage(parent, WM_COMMAND, makeWParam(getDlgCtrlId(control), code),
+                    reinterpret_cast<LParam>(control));
+}
+
 void repaintNow(WindowHandle w)
 {
     invalidateRect(w, nullptr, false);
@@ -334,18 +342,14 @@ int PaletteCells::cellAt(int x, int y) const
 int PaletteCells::onLButtonDown(unsigned, int x, int y)
 {
     clicked = cellAt(x, y);
-    if (clicked >= 0)
-        sendMessage(getParent(hwnd), WM_COMMAND, makeWParam(getDlgCtrlId(hwnd), kPickCode),
-                    reinterpret_cast<LParam>(hwnd));
+    if (clicked >= 0) notifyDialog(hwnd, kPickCode);
     return 1;
 }
 
 int PaletteCells::onRButtonDown(unsigned, int x, int y)
 {
     clicked = cellAt(x, y);
-    if (clicked >= 0)
-        sendMessage(getParent(hwnd), WM_COMMAND, makeWParam(getDlgCtrlId(hwnd), kStoreCode),
-                    reinterpret_cast<LParam>(hwnd));
+    if (clicked >= 0) notifyDialog(hwnd, kStoreCode);
     return 1;
 }
 

@@ -31,6 +31,7 @@ constexpr int kToolbarStrings = 20000;
 constexpr int kOpenFilter = 20100;
 constexpr int kSaveFilter = 20101;
 constexpr int kIconSide = 13;
+constexpr int kLayerButtonCount = 9;
 constexpr int kMinHeight = 200;
 constexpr int kDefaultHeight = 240;
 constexpr uint32_t kInsertionLine = 0xff0000;
@@ -46,23 +47,6 @@ bool registerClasses()
                                    static_cast<int32_t>(getSysColour(COLOR_BTNFACE)), nullptr, 0) &&
                registerWindowClass(kLayerListClass, nullptr, nullptr, nullptr, -1, nullptr, CS_DBLCLKS);
     return done;
-}
-
-// The texts of a "/"-separated string of the string table.
-std::vector<std::string> splitString(int id, char separator)
-{
-    std::vector<std::string> out;
-    std::string item;
-    for (const char* p = loadString(id); *p; ++p) {
-        if (*p == separator) {
-            out.push_back(item);
-            item.clear();
-        } else {
-            item += *p;
-        }
-    }
-    if (!item.empty()) out.push_back(item);
-    return out;
 }
 
 // An arrow carrying a small rectangle (the reorder drag).
@@ -455,21 +439,15 @@ bool LayerWindow::create(WindowHandle owner)
                          WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_THICKFRAME, 0, 0, 200, kDefaultHeight, owner,
                          nullptr))
         return false;
-    if (!toolbar.create(hwnd, kToolbarId, TBSTYLE_FLAT | TBSTYLE_TOOLTIPS | CCS_NODIVIDER | CCS_NORESIZE, 0,
-                        0, 200, 20))
+    const std::vector<std::string> tips = loadStringList(kToolbarStrings, '/');
+    std::vector<StripButton> buttons;
+    for (int i = 0; i < kLayerButtonCount; ++i)
+        buttons.push_back(
+            {i, layerCmdNew + i, TBSTYLE_BUTTON,
+             i < static_cast<int>(tips.size()) ? tips[static_cast<size_t>(i)].c_str() : nullptr});
+    if (!createStripToolbar(toolbar, hwnd, kToolbarId, 0, 0, layerToolbarArt(), kLayerButtonCount, kIconSide,
+                            buttons))
         return false;
-    toolbar.setBitmapSize(kIconSide, kIconSide);
-    const std::vector<uint32_t> art = layerToolbarArt();
-    const int first = toolbar.addBitmap(art.data(), 9 * kIconSide, kIconSide, kArtTransparent);
-    static std::vector<std::string> tips;
-    tips = splitString(kToolbarStrings, '/');
-    for (int i = 0; i < 9; ++i) {
-        ToolbarButton b;
-        b.bitmap = first + i;
-        b.command = layerCmdNew + i;
-        b.tooltip = i < static_cast<int>(tips.size()) ? tips[static_cast<size_t>(i)].c_str() : nullptr;
-        toolbar.addButton(b);
-    }
     toolbarHeight_ = toolbar.overallSize().y;
     if (!list.create(hwnd)) return false;
     // The list's scroll bar width: the frame minus the client of the list.
@@ -500,24 +478,6 @@ int LayerWindow::onSizing(unsigned, WinRect* rect)
     getWindowRect(hwnd, &w);
     rect->right = rect->left + w.width();  // the width is fixed
     if (rect->height() < kMinHeight) rect->bottom = rect->top + kMinHeight;
-    return 1;
-}
-
-int LayerWindow::onKeyDown(unsigned vk, LParam keyData)
-{
-    shell.forwardKey(WM_KEYDOWN, vk, keyData);
-    return 1;
-}
-
-int LayerWindow::onKeyUp(unsigned vk, LParam keyData)
-{
-    shell.forwardKey(WM_KEYUP, vk, keyData);
-    return 1;
-}
-
-int LayerWindow::onClose()
-{
-    shell.runCommand(shellCmdLayerWindow);
     return 1;
 }
 

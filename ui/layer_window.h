@@ -7,6 +7,7 @@
 #include "toolkit/control_wrappers.h"
 #include "ui/layer_rows.h"
 #include "ui/palette_context.h"
+#include "ui/palette_window.h"
 
 // Toolbar buttons 0..4 use the main window's accelerator commands, so a forwarded accelerator and a
 // click are the same command.
@@ -88,12 +89,14 @@ private:
     void contextMenu(int row, int x, int y);
 };
 
-class LayerWindow : public WindowObject {
+class LayerWindow : public PaletteWindow<WindowObject> {
 public:
-    LayerWindow(PaletteModel& m, PaletteShell& s) : model(m), shell(s), list(*this) {}
+    LayerWindow(PaletteModel& m, PaletteShell& s)
+        : PaletteWindow(s, shellCmdLayerWindow), model(m), list(*this)
+    {
+    }
 
     PaletteModel& model;
-    PaletteShell& shell;
     Toolbar toolbar;
     LayerRowPainter painter;
     LayerListView list;
@@ -110,10 +113,6 @@ public:
     // Loads a picture file as a new layer above the current one; false (and a message) on failure.
     bool loadLayerFile(const std::string& path);
 
-    int onClose() override;
-    // Keys go on to the main window (tool keys, key-plus-drag).
-    int onKeyDown(unsigned vk, LParam keyData) override;
-    int onKeyUp(unsigned vk, LParam keyData) override;
     int onCommand(int id, int code, WindowHandle control) override;
     int onSize(unsigned type, int width, int height) override;
     int onSizing(unsigned edge, WinRect* rect) override;

@@ -252,24 +252,6 @@ void SizeListWindow::runCommand(int id, int cell)
     rebuild();
 }
 
-int SizeListWindow::onKeyDown(unsigned vk, LParam keyData)
-{
-    shell.forwardKey(WM_KEYDOWN, vk, keyData);
-    return 1;
-}
-
-int SizeListWindow::onKeyUp(unsigned vk, LParam keyData)
-{
-    shell.forwardKey(WM_KEYUP, vk, keyData);
-    return 1;
-}
-
-int SizeListWindow::onClose()
-{
-    shell.runCommand(shellCmdSizeListWindow);
-    return 1;
-}
-
 void placeSizeListWindow(SizeListWindow& window, const WindowPlacementRecord& saved, const WinRect& main)
 {
     WinRect r{saved.SListWinLeft, saved.SListWinTop, saved.SListWinRight, saved.SListWinBottom};

@@ -4,6 +4,7 @@
 #include "settings/window_placement_record.h"
 #include "toolkit/window_object.h"
 #include "ui/palette_context.h"
+#include "ui/palette_window.h"
 #include "ui/size_list_cells.h"
 
 enum SizeListCommand : int {
@@ -17,15 +18,14 @@ enum SizeListCommand : int {
     sizeCmdDelete = 41407,
 };
 
-class SizeListWindow : public WindowObject {
+class SizeListWindow : public PaletteWindow<WindowObject> {
 public:
     enum class Mouse { none, applying, menuOpen, deleting, replacing };
 
-    SizeListWindow(PaletteModel& m, PaletteShell& s) : model(m), shell(s) {}
+    SizeListWindow(PaletteModel& m, PaletteShell& s) : PaletteWindow(s, shellCmdSizeListWindow), model(m) {}
     ~SizeListWindow() override;
 
     PaletteModel& model;
-    PaletteShell& shell;
     SizeGrid grid;
 
     bool create(WindowHandle owner);
@@ -35,10 +35,6 @@ public:
     Mouse mouse() const { return mouse_; }
 
     int preFilter(unsigned message, WParam w, LParam l, LResult* result) override;
-    int onClose() override;
-    // Keys go on to the main window (tool keys, key-plus-drag).
-    int onKeyDown(unsigned vk, LParam keyData) override;
-    int onKeyUp(unsigned vk, LParam keyData) override;
     int onPaint() override;
     int onSize(unsigned type, int width, int height) override;
     int onVScroll(unsigned code, unsigned position, WindowHandle scrollBar) override;
