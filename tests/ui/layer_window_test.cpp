@@ -1,6 +1,7 @@
 // The layer window through real mouse events on the offscreen platform.
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 
 #include "core/image32.h"
@@ -193,6 +194,38 @@ TEST_F(LayerWindowTest, SettingsDialogCutsTheNameAndConvertsOpacityAndColour)
     simulateMouse(list(), WM_LBUTTONUP, 100, 10, 0);
     EXPECT_EQ(runs, 2);
     EXPECT_EQ(doc.current->opacity, 128);
+}
+
+TEST_F(LayerWindowTest, PickerAndPaletteDriveTheColour)
+{
+    settings.Palette[9] = 0x203040;
+    uint32_t fromPicker = 0;
+    modal.fill = [&](WindowHandle d) {
+        WindowHandle picker = getDlgItem(d, lsPicker);
+        WinRect c;
+        getClientRect(picker, &c);
+        const int side = std::min(c.width(), c.height());
+        // The hue bar's top row is red; the square's top-right corner is full saturation and value.
+        simulateMouse(picker, WM_LBUTTONDOWN, side + 12, 0, MK_LBUTTON);
+        simulateMouse(picker, WM_LBUTTONUP, side + 12, 0, 0);
+        simulateMouse(picker, WM_LBUTTONDOWN, side - 1, 0, MK_LBUTTON);
+        simulateMouse(picker, WM_LBUTTONUP, side - 1, 0, 0);
+        bool ok = false;
+        fromPicker = static_cast<uint32_t>(getDlgItemInt(d, lsRedEdit, &ok, false) << 16) |
+                     static_cast<uint32_t>(getDlgItemInt(d, lsGreenEdit, &ok, false) << 8) |
+                     static_cast<uint32_t>(getDlgItemInt(d, lsBlueEdit, &ok, false));
+        // Right click stores the colour into cell 0; left click on cell 9 takes that colour.
+        WindowHandle cells = getDlgItem(d, lsPalette);
+        getClientRect(cells, &c);
+        simulateMouse(cells, WM_RBUTTONDOWN, 1, 1, MK_RBUTTON);
+        simulateMouse(cells, WM_RBUTTONUP, 1, 1, 0);
+        simulateMouse(cells, WM_LBUTTONDOWN, c.width() * 3 / 16, c.height() * 3 / 4, MK_LBUTTON);
+        simulateMouse(cells, WM_LBUTTONUP, c.width() * 3 / 16, c.height() * 3 / 4, 0);
+    };
+    press(layerCmdSettings);
+    EXPECT_EQ(fromPicker, 0xff0000u);
+    EXPECT_EQ(settings.Palette[0], 0xff0000u);
+    EXPECT_EQ(doc.current->colour, 0x203040u);
 }
 
 TEST(ColourHsv, ConversionsOfTheSixSectors)
