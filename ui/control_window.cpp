@@ -170,7 +170,10 @@ bool ControlWindow::create(WindowHandle owner)
     registerTemplate();
     if (!createModelessDialog(this, kControlWindowTemplate, owner)) return false;
     // The panel's own size in pixels, set once the dialog exists (its template size follows the font).
+    // The client of a hidden dialog is laid out by a resize only: size it once, then add the margins.
     WinRect frame, client;
+    getWindowRect(hwnd, &frame);
+    moveWindow(hwnd, frame.left, frame.top, panelClient_.x, panelClient_.y, false);
     getWindowRect(hwnd, &frame);
     getClientRect(hwnd, &client);
     moveWindow(hwnd, frame.left, frame.top, panelClient_.x + frame.width() - client.width(),
