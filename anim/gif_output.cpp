@@ -21,7 +21,7 @@ int gifFrameDelay(int fps)
 }
 
 bool writeAnimatedGif(ByteSink& sink, const Document& doc, const GifOutputSettings& in,
-                      const std::function<void()>& progressStep)
+                      const std::function<void()>& progressStep, const std::atomic<bool>* stop)
 {
     if (doc.width <= 0 || doc.height <= 0) return false;
     const int scale = std::clamp(in.scale, 1, 100);
@@ -35,6 +35,7 @@ bool writeAnimatedGif(ByteSink& sink, const Document& doc, const GifOutputSettin
     if (!gifBegin(sink, w, h, shift, in.ink, in.paper)) return false;
     const int delay = gifFrameDelay(in.fps);
     for (const auto& layer : doc.layers) {
+        if (stop && stop->load()) return false;
         const int role = layer->role();
         if (role == LayerRoleBackground) {
             reducer.background().copyFrom(layer->plane);
@@ -54,11 +55,11 @@ bool writeAnimatedGif(ByteSink& sink, const Document& doc, const GifOutputSettin
 }
 
 bool writeAnimatedGif(const std::string& path, const Document& doc, const GifOutputSettings& settings,
-                      const std::function<void()>& progressStep)
+                      const std::function<void()>& progressStep, const std::atomic<bool>* stop)
 {
     FileSink file;
     if (!file.open(path)) return false;
-    if (!writeAnimatedGif(file, doc, settings, progressStep)) {
+    if (!writeAnimatedGif(file, doc, settings, progressStep, stop)) {
         file.abort();
         return false;
     }

@@ -44,7 +44,8 @@ bool writeOne(const std::string& path, const DensityPlane& plane, uint32_t colou
 }  // namespace
 
 bool writeLayerSequence(const Document& doc, const SequenceOutputSettings& in,
-                        const std::function<void()>& progressStep, SequenceOutputResult* result)
+                        const std::function<void()>& progressStep, SequenceOutputResult* result,
+                        const std::atomic<bool>* stop)
 {
     SequenceOutputResult local;
     SequenceOutputResult& res = result ? *result : local;
@@ -59,6 +60,7 @@ bool writeLayerSequence(const Document& doc, const SequenceOutputSettings& in,
     if (!reducer.prepare(doc.width, doc.height, w, h)) return false;
     int64_t counter = s.firstNumber;
     for (const auto& layer : doc.layers) {
+        if (stop && stop->load()) break;
         const int role = layer->role();
         const DensityPlane* chosen = nullptr;
         switch (s.type) {

@@ -2,6 +2,7 @@
 // Sequential output of the layers as numbered picture files: every layer, frames composed over
 // their backgrounds, only frames or only backgrounds; 8-bit BMP, 8-bit PNG or 32-bit PNG;
 // optionally shrunk. Each file shows one layer's density in that layer's line colour.
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -40,6 +41,8 @@ std::string sequenceFileName(const SequenceOutputSettings& settings, int64_t num
 
 // Writes the files, replacing existing files of the same names. progressStep (may be empty) is
 // called once after every layer. False only when the working planes or the reduction cannot be
-// made (nothing written then); files that fail are counted in result and skipped.
+// made (nothing written then); files that fail are counted in result and skipped. Setting stop (may
+// be null) ends the output before the next layer; every file written is complete.
 bool writeLayerSequence(const Document& doc, const SequenceOutputSettings& settings,
-                        const std::function<void()>& progressStep, SequenceOutputResult* result = nullptr);
+                        const std::function<void()>& progressStep, SequenceOutputResult* result = nullptr,
+                        const std::atomic<bool>* stop = nullptr);

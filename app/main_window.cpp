@@ -2,6 +2,8 @@
 
 #include <filesystem>
 
+#include "app/animation_output_dialogs.h"
+#include "app/animation_test_dialog.h"
 #include "app/app_core.h"
 #include "app/command_ids.h"
 #include "app/document_commands.h"
@@ -61,12 +63,9 @@ MainWindow& mainWindow()
 bool commandAvailable(int id)
 {
     switch (id) {
-        case cmdAnimatedGif:
-        case cmdSequentialOutput:
         case cmdPreviewWindow:
         case cmdImageViewWindow:
         case cmdInfoWindow:
-        case cmdAnimationTest:
         case cmdHideAll:
         case cmdEnvironment:
         case cmdKeySettings:
@@ -154,6 +153,16 @@ bool MainWindow::executeCommand(int id)
             return true;
         case cmdSaveAlphaPng:
             saveAlphaPngCommand(s);
+            return true;
+        case cmdAnimatedGif:
+            animatedGifCommand(hwnd, appDocument(), a, s.path);
+            return true;
+        case cmdSequentialOutput:
+            sequenceOutputCommand(hwnd, appDocument(), a);
+            return true;
+        case cmdAnimationTest:
+            runAnimationTest(hwnd, appDocument(), a);
+            setForegroundWindow(hwnd);
             return true;
         case cmdUndo:
         case cmdRedo:

@@ -28,6 +28,7 @@ public:
 class ProgressDialog : public DialogObject {
 public:
     std::function<bool(SaveProgress&)> job;
+    std::atomic<bool>* cancel = nullptr;
     PostedProgress progress;
     std::thread worker;
     bool result = false;
@@ -60,7 +61,8 @@ public:
     int onNcActivate(bool active, LParam) override { return keepCaptionActive(active); }
     int onCommand(int id, int, WindowHandle) override
     {
-        // The dialog cannot be closed while the job runs.
+        // The dialog cannot be closed while the job runs; a job that can stop is asked to.
+        if (id == IDCANCEL && cancel) cancel->store(true);
         return (id == IDOK || id == IDCANCEL) ? 1 : 0;
     }
     int onUserMessage(unsigned message, WParam w, LParam) override
@@ -75,10 +77,12 @@ public:
 
 }  // namespace
 
-bool runProgressJob(WindowHandle owner, const std::function<bool(SaveProgress&)>& job)
+bool runProgressJob(WindowHandle owner, const std::function<bool(SaveProgress&)>& job,
+                    std::atomic<bool>* cancel)
 {
     ProgressDialog d;
     d.job = job;
+    d.cancel = cancel;
     const intptr_t r = runModalDialog(&d, 124, owner);
     if (d.worker.joinable()) d.worker.join();
     if (r < 0) {

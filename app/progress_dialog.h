@@ -1,10 +1,13 @@
 #pragma once
 // The progress dialog (124, "処理中..."): runs a job on a worker thread while the user-interface
 // thread waits in the modal dialog; the worker moves the bar and posts its result.
+#include <atomic>
 #include <functional>
 
 #include "platform/win_types.h"
 
 class SaveProgress;
 
-bool runProgressJob(WindowHandle owner, const std::function<bool(SaveProgress&)>& job);
+// With cancel given, Escape sets it and the dialog waits for the job to notice it and end.
+bool runProgressJob(WindowHandle owner, const std::function<bool(SaveProgress&)>& job,
+                    std::atomic<bool>* cancel = nullptr);

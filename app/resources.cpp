@@ -2,7 +2,9 @@
 
 #include <vector>
 
+#include "app/animation_resources.h"
 #include "app/command_ids.h"
+#include "app/dialog_controls.h"
 #include "app/menu_resources.h"
 #include "app/strings.h"
 #include "platform/controls.h"
@@ -12,6 +14,8 @@
 #include "platform/window.h"
 
 namespace {
+
+using namespace dialog_template;
 
 void appendMenuItems(const std::vector<MenuNode>& nodes, std::vector<MenuTemplateItem>& out)
 {
@@ -34,35 +38,6 @@ void appendMenuItems(const std::vector<MenuNode>& nodes, std::vector<MenuTemplat
             out.push_back(item);
         }
     }
-}
-
-// The dialogs use the window layer's default GUI font: the classic face is not installed on this
-// platform, and a named face would be created per dialog and never released by the window layer.
-const char* const kFont = nullptr;
-constexpr uint32_t kDlgStyle = DS_MODALFRAME | DS_SETFONT | DS_CENTER | WS_POPUP | WS_CAPTION | WS_SYSMENU;
-constexpr uint32_t kEdit = ES_NUMBER | ES_AUTOHSCROLL | WS_BORDER | WS_TABSTOP;
-constexpr uint32_t kSpin = UDS_ALIGNRIGHT | UDS_SETBUDDYINT | UDS_AUTOBUDDY | UDS_ARROWKEYS | UDS_NOTHOUSANDS;
-
-DialogControl label(const char* text, int x, int y, int cx, int cy = 8)
-{
-    return DialogControl{"STATIC", text, -1, x, y, cx, cy, SS_LEFT, 0, false};
-}
-DialogControl edit(int id, int x, int y, int cx)
-{
-    return DialogControl{"EDIT", "", id, x, y, cx, 12, kEdit, 0, false};
-}
-DialogControl spin(int id, int x, int y)
-{
-    return DialogControl{"msctls_updown32", "", id, x, y, 10, 12, kSpin, 0, false};
-}
-DialogControl button(const char* text, int id, int x, int y, int cx, bool def = false)
-{
-    return DialogControl{
-        "BUTTON", text, id, x, y, cx, 14, (def ? BS_DEFPUSHBUTTON : BS_PUSHBUTTON) | WS_TABSTOP, 0, false};
-}
-DialogControl group(const char* text, int x, int y, int cx, int cy)
-{
-    return DialogControl{"BUTTON", text, -1, x, y, cx, cy, BS_GROUPBOX, 0, false};
 }
 
 // New image (115).
@@ -157,28 +132,6 @@ const DialogControl kProgress[] = {
     DialogControl{"msctls_progress32", "", 1001, 8, 8, 170, 12, 0, 0, false},
 };
 
-DialogTemplate makeTemplate(int number, const char* caption, int cx, int cy, const DialogControl* controls,
-                            int count, uint32_t style = kDlgStyle)
-{
-    DialogTemplate t;
-    t.number = number;
-    t.caption = caption;
-    t.cx = cx;
-    t.cy = cy;
-    t.style = style;
-    t.fontFace = kFont;
-    t.fontPoints = 9;
-    t.controls = controls;
-    t.controlCount = count;
-    return t;
-}
-
-template <size_t N>
-int countOf(const DialogControl (&)[N])
-{
-    return static_cast<int>(N);
-}
-
 }  // namespace
 
 void registerAppResources()
@@ -204,6 +157,7 @@ void registerAppResources()
                      DS_MODALFRAME | DS_SETFONT | DS_CENTER | WS_POPUP | WS_CAPTION),
     };
     for (const DialogTemplate& t : templates) registerDialogTemplate(&t);
+    registerAnimationResources();
 }
 
 void installAccelerators(NativeWindow* mainWindow)

@@ -88,22 +88,26 @@ void TabletInput::onPacket(const CanvasTabletPacket& p, const TabletFrame& f, Ca
     }
 
     // Side switches go to the controller as mouse-sourced presses, so that what they start follows
-    // the pointer like a mouse drag.
+    // the pointer like a mouse drag. A switch left to the driver acts as the mouse button the driver
+    // reports it as (the lower one as the middle button, the upper one as the right button), with
+    // the canvas functions of those buttons.
     const uint32_t changed = prev.buttons ^ s.buttons;
     struct Switch {
         uint32_t bit;
         int32_t setting;
         int32_t kind;
-    } const switches[] = {{buttonSidePen, f.sideType1, pointerSidePen},
-                          {buttonSideTail, f.sideType2, pointerSideTail}};
+        int32_t driverKind;
+    } const switches[] = {{buttonSidePen, f.sideType1, pointerSidePen, pointerMiddle},
+                          {buttonSideTail, f.sideType2, pointerSideTail, pointerRight}};
     PointerSample asMouse = s;
     asMouse.device = PointerDevice::mouse;
     for (const Switch& w : switches) {
-        if (w.setting == sideDriver || !(changed & w.bit)) continue;
+        if (!(changed & w.bit)) continue;
+        const int32_t kind = w.setting == sideDriver ? w.driverKind : w.kind;
         if (s.buttons & w.bit)
-            input.pointerDown(w.kind, asMouse);
+            input.pointerDown(kind, asMouse);
         else
-            input.pointerUp(w.kind, asMouse);
+            input.pointerUp(kind, asMouse);
     }
 
     if (changed & buttonLeft) {

@@ -11,6 +11,12 @@ constexpr uint32_t kEmpty = 0xFFFFFFFFu;  // key 0xFFFFF never occurs: prefix 40
 constexpr int kSlots = 8192;
 constexpr size_t kOutSize = 256 * 256;  // whole sub-blocks collected before a sink write
 
+// The application extension that makes players loop for ever (loop count 0). Readers take it from
+// before the first image, so it follows the global colour table.
+constexpr uint8_t kLoopExtension[] = {0x21, 0xFF, 11,  'N', 'E', 'T', 'S', 'C', 'A', 'P',
+                                      'E',  '2',  '.', '0', 3,   1,   0,   0,   0};
+constexpr uint8_t kTrailer = 0x3B;
+
 int clampShift(int s)
 {
     return s < 0 ? 0 : (s > 7 ? 7 : s);
@@ -50,6 +56,7 @@ bool gifBegin(ByteSink& sink, int width, int height, int shift, uint32_t ink, ui
         table[i * 3 + 2] = uint8_t(c);
     }
     sink.write(table, size_t(n) * 3);
+    sink.write(kLoopExtension, sizeof kLoopExtension);
     return sink.ok();
 }
 
@@ -189,8 +196,7 @@ bool gifFrame(ByteSink& sink, GifLzwEncoder& lzw, const uint8_t* indices, int wi
 
 bool gifEnd(ByteSink& sink)
 {
-    static const uint8_t tail[] = {0x21, 0xFF, 11,  'N', 'E', 'T', 'S', 'C', 'A', 'P',
-                                   'E',  '2',  '.', '0', 3,   1,   0,   0,   0,   0x3B};
-    sink.write(tail, sizeof tail);
+    const uint8_t trailer = kTrailer;
+    sink.write(&trailer, 1);
     return sink.ok();
 }

@@ -12,8 +12,8 @@ class ByteSink;
 // with truncation toward zero.
 uint32_t gifRampColour(int i, int shift, uint32_t ink, uint32_t paper);
 
-// Header, logical screen descriptor and colour table. shift is clamped to 0..7; width and height to
-// 1..65535 are the caller's business (false when outside).
+// Header, logical screen descriptor, colour table and the endless looping extension. shift is clamped to
+// 0..7; width and height to 1..65535 are the caller's business (false when outside).
 bool gifBegin(ByteSink& sink, int width, int height, int shift, uint32_t ink, uint32_t paper);
 
 // The LZW state: a hash table of 8192 slots, reused from frame to frame.
@@ -51,5 +51,5 @@ private:
 bool gifFrame(ByteSink& sink, GifLzwEncoder& lzw, const uint8_t* indices, int width, int height, int delay,
               int shift);
 
-// The looping application extension and the trailer.
+// The trailer.
 bool gifEnd(ByteSink& sink);

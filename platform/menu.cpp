@@ -281,6 +281,11 @@ void rebuild(NativeMenu* m)
                 QAction* a = w->menuBar->addAction(itemText(it.text));
                 a->setData(it.id);
                 a->setEnabled(!(it.flags & (MF_GRAYED | MF_DISABLED)));
+                // A command directly on the bar (no pop-up) reports itself like a pop-up's item.
+                const int id = it.id;
+                QObject::connect(a, &QAction::triggered, a, [w, id]() {
+                    if (::isWindow(w)) postMessage(w, WM_COMMAND, makeWParam(id, 0), 0);
+                });
             }
         }
         return;
@@ -738,4 +743,17 @@ bool chooseMenuCommand(WindowHandle runningMenu, int command)
     bool found = chooseIn(q, command);
     q->close();
     return found;
+}
+
+bool clickMenuBarCommand(WindowHandle window, int command)
+{
+    if (!::isWindow(window) || !window->menuBar) return false;
+    for (QAction* a : window->menuBar->actions()) {
+        bool ok = false;
+        if (!a->menu() && a->isEnabled() && a->data().toInt(&ok) == command && ok) {
+            a->trigger();
+            return true;
+        }
+    }
+    return false;
 }

@@ -64,3 +64,6 @@ void setMenuAutoChoice(int command);
 // Test support for a running pop-up (announced to the modal hook as ModalMenu): chooses a command
 // among its items, sub-menus and owner-drawn cells, as a click would; false when it has none such.
 bool chooseMenuCommand(WindowHandle runningMenu, int command);
+// Test support: clicks a command that stands directly on a window's menu bar (no pop-up); false
+// when the bar has no such enabled item.
+bool clickMenuBarCommand(WindowHandle window, int command);

@@ -45,8 +45,14 @@ Decoded decode(const std::vector<uint8_t>& bytes)
         DGifSavedExtensionToGCB(gif, i, &gcb);
         d.delays.push_back(gcb.DelayTime);
     }
-    for (int i = 0; i < gif->ExtensionBlockCount; ++i)
-        if (gif->ExtensionBlocks[i].Function == APPLICATION_EXT_FUNC_CODE) d.loops = true;
+    // The looping extension comes before the first image: giflib files it with that image, or with
+    // the trailing blocks when there is no image.
+    const int count =
+        gif->ImageCount > 0 ? gif->SavedImages[0].ExtensionBlockCount : gif->ExtensionBlockCount;
+    const ExtensionBlock* blocks =
+        gif->ImageCount > 0 ? gif->SavedImages[0].ExtensionBlocks : gif->ExtensionBlocks;
+    for (int i = 0; i < count; ++i)
+        if (blocks[i].Function == APPLICATION_EXT_FUNC_CODE) d.loops = true;
     DGifCloseFile(gif, &err);
     return d;
 }

@@ -789,11 +789,20 @@ TEST_F(InputFixture, TabletPacketsPressMoveReleaseAndSwitch)
     // The first packet is compared with itself: no move.
     send(1, 0, 1100, 1050);
     EXPECT_TRUE(host.strokeSamples.empty());
-    // Switches set to the driver's own mapping do nothing here.
-    send(1, 2 | 4, 1100, 1050);
-    EXPECT_EQ(input.state, InteractionState::idle);
-    EXPECT_FALSE(host.captured);
+    // Switches left to the driver act as the buttons it reports: the lower one as the middle button
+    // (canvas move), the upper one as the right button (by default the eraser without pressure).
+    send(1, 2, 1100, 1050);
+    EXPECT_EQ(input.state, InteractionState::canvasMove);
+    EXPECT_EQ(input.downKind, pointerMiddle);
+    EXPECT_TRUE(host.captured);
     send(1, 0, 1100, 1050);
+    EXPECT_EQ(input.state, InteractionState::idle);
+    send(1, 4, 1100, 1050);
+    EXPECT_EQ(input.state, InteractionState::freeStroke);
+    EXPECT_EQ(input.downKind, pointerRight);
+    EXPECT_EQ(std::count(host.log.begin(), host.log.end(), "begin erase"), 1);
+    send(1, 0, 1100, 1050);
+    EXPECT_EQ(input.state, InteractionState::idle);
     // The lower switch set to canvas move starts the move as a mouse-sourced drag.
     host.opts.sideType1 = 2;
     send(1, 2, 1100, 1050);
@@ -811,7 +820,7 @@ TEST_F(InputFixture, TabletPacketsPressMoveReleaseAndSwitch)
     // The eraser end's tip gives an erase stroke; the lift ends it and starts the tap rule.
     send(2, 1, 1100, 1050);
     ASSERT_EQ(input.state, InteractionState::freeStroke);
-    EXPECT_EQ(std::count(host.log.begin(), host.log.end(), "begin erase"), 1);
+    EXPECT_EQ(std::count(host.log.begin(), host.log.end(), "begin erase"), 2);
     EXPECT_FALSE(input.fromMouse());
     send(2, 0, 1100, 1050);
     EXPECT_EQ(input.state, InteractionState::idle);

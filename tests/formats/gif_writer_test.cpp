@@ -9,6 +9,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <random>
 #include <string>
 #include <vector>
@@ -76,6 +77,10 @@ std::vector<unsigned> readCodes(const std::vector<uint8_t>& data, int m)
     return codes;
 }
 
+// The endless looping extension, which follows the global colour table.
+const uint8_t kLoop[] = {0x21, 0xFF, 11,  'N', 'E', 'T', 'S', 'C', 'A', 'P',
+                         'E',  '2',  '.', '0', 3,   1,   0,   0,   0};
+
 std::vector<uint8_t> oneFrameGif(const std::vector<uint8_t>& idx, int w, int h, int shift, int delay = 10)
 {
     MemorySink sink;
@@ -84,6 +89,21 @@ std::vector<uint8_t> oneFrameGif(const std::vector<uint8_t>& idx, int w, int h, 
     EXPECT_TRUE(gifFrame(sink, lzw, idx.data(), w, h, delay, shift));
     EXPECT_TRUE(gifEnd(sink));
     return sink.bytes;
+}
+
+// A file of `frames` frames whose index i of frame f is index(i, f), black on white.
+bool writeFileAnimation(const std::string& path, int w, int h, int shift, int frames, int delay,
+                        const std::function<size_t(size_t i, int f)>& index)
+{
+    FileSink file;
+    GifLzwEncoder lzw;
+    if (!file.open(path) || !gifBegin(file, w, h, shift, 0x000000, 0xFFFFFF)) return false;
+    std::vector<uint8_t> idx(size_t(w) * size_t(h));
+    for (int f = 0; f < frames; ++f) {
+        for (size_t i = 0; i < idx.size(); ++i) idx[i] = uint8_t(index(i, f));
+        if (!gifFrame(file, lzw, idx.data(), w, h, delay, shift)) return false;
+    }
+    return gifEnd(file) && file.commit();
 }
 
 TEST(GifWriter, HeaderAndColourTableByShift)
@@ -97,7 +117,9 @@ TEST(GifWriter, HeaderAndColourTableByShift)
         MemorySink sink;
         ASSERT_TRUE(gifBegin(sink, 300, 2, c.shift, 0x102030, 0xF0E0D0));
         const std::vector<uint8_t>& f = sink.bytes;
-        ASSERT_EQ(f.size(), 13u + size_t(c.entries) * 3);
+        const size_t table = 13 + size_t(c.entries) * 3;
+        ASSERT_EQ(f.size(), table + sizeof kLoop);
+        EXPECT_EQ(0, std::memcmp(&f[table], kLoop, sizeof kLoop));
         EXPECT_EQ(std::string(f.begin(), f.begin() + 6), "GIF89a");
         EXPECT_EQ(f[6] | f[7] << 8, 300);
         EXPECT_EQ(f[8] | f[9] << 8, 2);
@@ -122,7 +144,7 @@ TEST(GifWriter, HeaderAndColourTableByShift)
 TEST(GifWriter, OnePixelFrameIsClearIndexEnd)
 {
     std::vector<uint8_t> f = oneFrameGif({1}, 1, 1, 7);
-    size_t pos = 13 + 6;  // header, 2-entry table
+    size_t pos = 13 + 6 + sizeof kLoop;  // header, 2-entry table, looping extension
     const uint8_t gce[] = {0x21, 0xF9, 4, 0x04, 10, 0, 0, 0};
     ASSERT_EQ(0, std::memcmp(&f[pos], gce, 8));
     pos += 8;
@@ -135,10 +157,9 @@ TEST(GifWriter, OnePixelFrameIsClearIndexEnd)
     EXPECT_EQ(readCodes(data, 2), (std::vector<unsigned>{4, 1, 5}));
     // clear (100), 1 (001), end (101) in 3-bit codes, least significant bit first: 0b101001100.
     EXPECT_EQ(data, (std::vector<uint8_t>{0x4C, 0x01}));
-    const uint8_t tail[] = {0x21, 0xFF, 11,  'N', 'E', 'T', 'S', 'C', 'A', 'P',
-                            'E',  '2',  '.', '0', 3,   1,   0,   0,   0,   0x3B};
-    ASSERT_EQ(f.size(), pos + sizeof tail);
-    EXPECT_EQ(0, std::memcmp(&f[pos], tail, sizeof tail));
+    // Only the trailer follows the last image.
+    ASSERT_EQ(f.size(), pos + 1);
+    EXPECT_EQ(f[pos], 0x3B);
 }
 
 TEST(GifWriter, RepeatedIndexRestartsTheTableAfterCode4094)
@@ -148,7 +169,7 @@ TEST(GifWriter, RepeatedIndexRestartsTheTableAfterCode4094)
     // string is not found.
     std::vector<uint8_t> idx(4000 * 2000, 7);
     std::vector<uint8_t> f = oneFrameGif(idx, 4000, 2000, 0);
-    size_t pos = 13 + 768 + 8 + 10;
+    size_t pos = 13 + 768 + sizeof kLoop + 8 + 10;
     ASSERT_EQ(f[pos++], 8);
     std::vector<int> sizes;
     std::vector<uint8_t> data = subBlocks(f, pos, sizes);
@@ -193,12 +214,12 @@ TEST(GifWriter, ExactlyFullSubBlockIsFollowedByTheTerminator)
     for (int w = 500; w < 4000 && !found; ++w) {
         std::vector<uint8_t> idx(pool.begin(), pool.begin() + w);
         std::vector<uint8_t> f = oneFrameGif(idx, w, 1, 7);
-        size_t pos = 13 + 6 + 8 + 10 + 1;
+        size_t pos = 13 + 6 + sizeof kLoop + 8 + 10 + 1;
         std::vector<int> sizes;
         std::vector<uint8_t> data = subBlocks(f, pos, sizes);
         if (data.size() == 255) {
             EXPECT_EQ(sizes, (std::vector<int>{255, 0}));
-            EXPECT_EQ(f[pos], 0x21);  // the looping extension follows directly
+            EXPECT_EQ(f[pos], 0x3B);  // the trailer follows directly
             found = true;
         }
     }
@@ -246,8 +267,35 @@ TEST(GifWriter, NoFramesStillGivesAValidFile)
     MemorySink sink;
     ASSERT_TRUE(gifBegin(sink, 4, 4, 7, 0, 0xFFFFFF));
     ASSERT_TRUE(gifEnd(sink));
-    EXPECT_EQ(sink.bytes.size(), 13u + 6 + 20);
+    ASSERT_EQ(sink.bytes.size(), 13u + 6 + sizeof kLoop + 1);
+    EXPECT_EQ(0, std::memcmp(&sink.bytes[13 + 6], kLoop, sizeof kLoop));
     EXPECT_EQ(sink.bytes.back(), 0x3B);
+}
+
+// Pillow takes the loop count only from the extensions before the first image: a file whose
+// extension came after the last frame would open with no "loop" and play once.
+TEST(GifWriter, PillowSeesTheEndlessLoopOnOpening)
+{
+    if (std::system("/usr/bin/python3 -c 'import PIL' > /dev/null 2>&1") != 0)
+        GTEST_SKIP() << "Pillow is not installed";
+    auto dir = std::filesystem::temp_directory_path() / ("linetta_gif_pil_" + std::to_string(::getpid()));
+    std::filesystem::create_directories(dir);
+    const std::string path = (dir / "anim.gif").string();
+    ASSERT_TRUE(
+        writeFileAnimation(path, 16, 8, 6, 3, 7, [](size_t i, int f) { return (i + size_t(f)) % 4; }));
+    const std::string out = (dir / "pil.txt").string();
+    const std::string script =
+        "import sys\n"
+        "from PIL import Image\n"
+        "im = Image.open(sys.argv[1])\n"
+        "loop = im.info.get('loop')\n"
+        "print(loop, im.n_frames, im.size[0], im.size[1], im.info.get('duration'))\n";
+    const std::string cmd = "/usr/bin/python3 -c \"" + script + "\" '" + path + "' > '" + out + "' 2>&1";
+    ASSERT_EQ(std::system(cmd.c_str()), 0);
+    std::ifstream in(out);
+    std::string info((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(info, "0 3 16 8 70\n");
+    std::filesystem::remove_all(dir);
 }
 
 TEST(GifWriter, GifsicleReadsAnimation)
@@ -255,19 +303,8 @@ TEST(GifWriter, GifsicleReadsAnimation)
     auto dir = std::filesystem::temp_directory_path() / ("linetta_gif_" + std::to_string(::getpid()));
     std::filesystem::create_directories(dir);
     std::string path = (dir / "anim.gif").string();
-    {
-        FileSink file;
-        ASSERT_TRUE(file.open(path));
-        GifLzwEncoder lzw;
-        ASSERT_TRUE(gifBegin(file, 64, 48, 4, 0x000000, 0xFFFFFF));
-        std::vector<uint8_t> idx(64 * 48);
-        for (int f = 0; f < 4; ++f) {
-            for (size_t i = 0; i < idx.size(); ++i) idx[i] = uint8_t((i / 64 + f * 3) % 16);
-            ASSERT_TRUE(gifFrame(file, lzw, idx.data(), 64, 48, 10, 4));
-        }
-        ASSERT_TRUE(gifEnd(file));
-        ASSERT_TRUE(file.commit());
-    }
+    ASSERT_TRUE(writeFileAnimation(path, 64, 48, 4, 4, 10,
+                                   [](size_t i, int f) { return (i / 64 + size_t(f) * 3) % 16; }));
     std::string out = (dir / "info.txt").string();
     std::string cmd = "gifsicle --info '" + path + "' > '" + out + "' 2>&1";
     ASSERT_EQ(std::system(cmd.c_str()), 0);

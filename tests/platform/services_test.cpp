@@ -231,6 +231,13 @@ TEST_F(ServicesTest, MenusFromTemplatesAndTheirEdits)
     ASSERT_NE(last(WM_MENUSELECT), nullptr);  // the menu has closed
     EXPECT_EQ(hiWord(last(WM_MENUSELECT)->w), 0xFFFF);
     EXPECT_EQ(last(WM_MENUSELECT)->l, 0);
+    // A command standing on the bar itself reports itself as well.
+    appendMenu(bar, 0, 40200, "閉じる(&C)");
+    rec.clear();
+    ASSERT_TRUE(clickMenuBarCommand(win, 40200));
+    processPendingMessages();
+    ASSERT_NE(last(WM_COMMAND), nullptr);
+    EXPECT_EQ(loWord(last(WM_COMMAND)->w), 40200);
     setMenuAutoChoice(500);
     rec.clear();
     EXPECT_EQ(trackPopupMenu(pop, 0, 0, 0, win), 1);

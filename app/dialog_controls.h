@@ -1,0 +1,68 @@
+#pragma once
+// Building blocks of the program's dialog templates (positions and sizes in dialog units).
+#include <cstddef>
+
+#include "platform/controls.h"
+#include "platform/dialog.h"
+#include "platform/window.h"
+
+// Kept in a namespace of their own: the short names are meant for the template tables only.
+namespace dialog_template {
+
+constexpr uint32_t kDlgStyle = DS_MODALFRAME | DS_SETFONT | DS_CENTER | WS_POPUP | WS_CAPTION | WS_SYSMENU;
+constexpr uint32_t kEdit = ES_NUMBER | ES_AUTOHSCROLL | WS_BORDER | WS_TABSTOP;
+constexpr uint32_t kSpin = UDS_ALIGNRIGHT | UDS_SETBUDDYINT | UDS_AUTOBUDDY | UDS_ARROWKEYS | UDS_NOTHOUSANDS;
+
+inline DialogControl label(const char* text, int x, int y, int cx, int cy = 8)
+{
+    return DialogControl{"STATIC", text, -1, x, y, cx, cy, SS_LEFT, 0, false};
+}
+inline DialogControl edit(int id, int x, int y, int cx, uint32_t style = kEdit)
+{
+    return DialogControl{"EDIT", "", id, x, y, cx, 12, style, 0, false};
+}
+inline DialogControl spin(int id, int x, int y)
+{
+    return DialogControl{"msctls_updown32", "", id, x, y, 10, 12, kSpin, 0, false};
+}
+inline DialogControl button(const char* text, int id, int x, int y, int cx, bool def = false)
+{
+    return DialogControl{
+        "BUTTON", text, id, x, y, cx, 14, (def ? BS_DEFPUSHBUTTON : BS_PUSHBUTTON) | WS_TABSTOP, 0, false};
+}
+inline DialogControl group(const char* text, int x, int y, int cx, int cy)
+{
+    return DialogControl{"BUTTON", text, -1, x, y, cx, cy, BS_GROUPBOX, 0, false};
+}
+// A drop-down list; cy includes the open list.
+inline DialogControl comboList(int id, int x, int y, int cx, int cy = 80)
+{
+    return DialogControl{"COMBOBOX", "",   id, x, y, cx, cy, CBS_DROPDOWNLIST | WS_VSCROLL | WS_TABSTOP,
+                         0,          false};
+}
+
+// A template with the window layer's default GUI font: the classic face is not installed on this
+// platform, and a named face would be created per dialog and never released by the window layer.
+inline DialogTemplate makeTemplate(int number, const char* caption, int cx, int cy,
+                                   const DialogControl* controls, int count, uint32_t style = kDlgStyle)
+{
+    DialogTemplate t;
+    t.number = number;
+    t.caption = caption;
+    t.cx = cx;
+    t.cy = cy;
+    t.style = style;
+    t.fontFace = nullptr;
+    t.fontPoints = 9;
+    t.controls = controls;
+    t.controlCount = count;
+    return t;
+}
+
+template <size_t N>
+int countOf(const DialogControl (&)[N])
+{
+    return static_cast<int>(N);
+}
+
+}  // namespace dialog_template
