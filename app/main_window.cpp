@@ -392,8 +392,13 @@ void MainWindow::handleKey(unsigned vk)
             in.selectTool(in.tool == toolPen ? toolEraser : toolPen, true);
             break;
         case KeyActionKind::drawType:
-            // The free line and the fill are part of this build; the shape and curve types are not.
-            if (a.value == drawFree || a.value == drawFill) in.drawType = a.value;
+            // Every draw type can be chosen, as on the control window's bar; presses of those whose
+            // tools are not built yet draw nothing.
+            if (a.value >= 0 && a.value < drawTypeCount) {
+                in.drawType = a.value;
+                appSettings().DrawType = a.value;
+                if (shellHooks().controlWindow) shellHooks().controlWindow();
+            }
             break;
         case KeyActionKind::opacityUp:
         case KeyActionKind::opacityDown:

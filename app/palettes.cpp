@@ -120,6 +120,8 @@ bool createControlWindow()
         c.refreshCaption();
         c.syncViewChecks();
         c.scrollBrushIntoView(c.model.brushes.slots.workingIndex);
+        c.setToolButton(c.model.input.tool);
+        c.setDrawTypeButton(c.model.input.drawType);
     };
     hooks.toolButton = [](int tool) { controlWindow().setToolButton(tool); };
     return true;

@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <vector>
 
 #include "app/app_core.h"
 #include "app/command_ids.h"
@@ -20,6 +21,7 @@
 #include "platform/system.h"
 #include "platform/window.h"
 #include "settings/app_settings.h"
+#include "settings/size_list.h"
 #include "ui/control_window.h"
 #include "ui/layer_window.h"
 #include "ui/size_list_window.h"
@@ -80,6 +82,43 @@ TEST(PaletteStartup, DefaultPlacementTogglesAcceleratorsAndSavedGeometry)
     getWindowText(controlWindow().hwnd, caption, sizeof caption);
     EXPECT_STREQ(caption, "(400x400) [200%] [0度]");
 
+    // A stroke on the canvas refreshes the current row's thumbnail at pen-up.
+    {
+        WinRect c;
+        getClientRect(main.canvas.hwnd, &c);
+        const int cx = c.width() / 2, cy = c.height() / 2;
+        // The thumbnail cell of row 0.
+        auto thumbnail = [] {
+            std::vector<uint32_t> px, cell;
+            int w = 0, h = 0;
+            grabClientPixels(layerWindow().list.hwnd, &px, &w, &h);
+            for (int y = 2; y < 33; ++y)
+                for (int x = 2; x < 32; ++x) cell.push_back(px[static_cast<size_t>(y * w + x)]);
+            return cell;
+        };
+        const std::vector<uint32_t> before = thumbnail();
+        // A diagonal crosses the thumbnail's sample rows and columns.
+        simulateMouse(main.canvas.hwnd, WM_LBUTTONDOWN, cx - 100, cy - 100, MK_LBUTTON);
+        for (int i = 1; i <= 40; ++i)
+            simulateMouse(main.canvas.hwnd, WM_MOUSEMOVE, cx - 100 + i * 5, cy - 100 + i * 5, MK_LBUTTON);
+        simulateMouse(main.canvas.hwnd, WM_LBUTTONUP, cx + 100, cy + 100, 0);
+        processPendingMessages();
+        int ink = 0;
+        const DensityPlane& plane = appDocument().current->plane;
+        for (int y = 0; y < plane.height; ++y)
+            for (int x = 0; x < plane.width; ++x) ink += plane.at(x, y) != 0;
+        EXPECT_GT(ink, 0);
+        EXPECT_NE(thumbnail(), before);
+    }
+
+    // A pick in the size list moves the control window's size slider.
+    sizeList().append(345, 0);
+    sizeListWindow().rebuild();
+    simulateMouse(sizeListWindow().hwnd, WM_LBUTTONDOWN, 10, 10, MK_LBUTTON);
+    simulateMouse(sizeListWindow().hwnd, WM_LBUTTONUP, 10, 10, 0);
+    EXPECT_EQ(controlWindow().sliders[0].value, 345);
+    sizeList().clear();
+
     // The view menu's marks follow the windows, whichever way they were toggled.
     EXPECT_TRUE(menuChecked(main, cmdLayerWindow));
     EXPECT_TRUE(main.executeCommand(cmdLayerWindow));
@@ -102,7 +141,7 @@ TEST(PaletteStartup, DefaultPlacementTogglesAcceleratorsAndSavedGeometry)
     simulateKey(main.hwnd, 'D', true, true, true, false, nullptr);
     simulateKey(main.hwnd, 'D', false, true, true, false, nullptr);
     EXPECT_EQ(appDocument().layerCount(), 1);
-    EXPECT_EQ(appDocument().history.undoCount(), 2);
+    EXPECT_EQ(appDocument().history.undoCount(), 3);  // the stroke, the new layer, its deletion
 
     moveWindow(layerWindow().hwnd, r.left + 20, r.top + 30, layer.width(), 300, true);
     setModalHook(answerNo, nullptr);
