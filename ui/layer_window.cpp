@@ -145,8 +145,9 @@ void LayerListView::rebuild()
     redrawAll();
 }
 
-void LayerListView::scrollToRow(int row)
+void LayerListView::showRow(int row)
 {
+    // The last visible row is cut by the window's edge: a row counts as shown above it.
     const int page = std::max(1, visibleRows() - 1);
     if (row < first_)
         first_ = row;
@@ -154,7 +155,7 @@ void LayerListView::scrollToRow(int row)
         first_ = row - page + 1;
     else
         return;
-    rebuild();
+    updateScrollRange();
 }
 
 int LayerListView::onPaint()
@@ -493,12 +494,10 @@ int LayerWindow::onCommand(int id, int, WindowHandle)
     return 1;
 }
 
-void LayerWindow::afterStackChange(bool rebuildList)
+void LayerWindow::afterStackChange()
 {
-    Document& doc = model.document;
-    if (rebuildList) list.rebuild();
-    list.scrollToRow(doc.currentIndex);
-    list.redrawAll();
+    list.showRow(model.document.currentIndex);
+    list.rebuild();
     shell.recompose();
 }
 
@@ -513,24 +512,24 @@ void LayerWindow::runCommand(int id)
         case layerCmdNew:
         case layerCmdDuplicate:
             if (doc.newLayer(id == layerCmdDuplicate, true))
-                afterStackChange(true);
+                afterStackChange();
             else
                 warn(kLayerCreateFailed);
             break;
         case layerCmdDelete:
-            if (doc.deleteLayer(true)) afterStackChange(true);
+            if (doc.deleteLayer(true)) afterStackChange();
             break;
         case layerCmdMergeDownMove:
-            if (doc.mergeDownClear(true)) afterStackChange(false);
+            if (doc.mergeDownClear(true)) afterStackChange();
             break;
         case layerCmdMergeDown:
-            if (doc.mergeDownDelete(true)) afterStackChange(true);
+            if (doc.mergeDownDelete(true)) afterStackChange();
             break;
         case layerCmdMoveUp:
-            if (doc.moveUp(true)) afterStackChange(false);
+            if (doc.moveUp(true)) afterStackChange();
             break;
         case layerCmdMoveDown:
-            if (doc.moveDown(true)) afterStackChange(false);
+            if (doc.moveDown(true)) afterStackChange();
             break;
         case layerCmdSettings:
             openSettings();
@@ -591,7 +590,7 @@ bool LayerWindow::loadLayerFile(const std::string& path)
         warn(r == LayerLoad::noLayer ? kLayerCreateFailed : kPictureFailed);
         return false;
     }
-    afterStackChange(true);
+    afterStackChange();
     return true;
 }
 

@@ -53,7 +53,8 @@ public:
     void redrawAll();
     // After the layer count changed: scroll range and every row.
     void rebuild();
-    void scrollToRow(int row);
+    // Moves the first row so that `row` is shown (no redraw).
+    void showRow(int row);
 
     int onPaint() override;
     int onSize(unsigned type, int width, int height) override;
@@ -122,7 +123,8 @@ public:
 private:
     int toolbarHeight_ = 0;
     int frameWidth_ = 0;
-    void afterStackChange(bool rebuild);
+    // Scroll range, the current row in view, the rows and the canvas after a change of the stack.
+    void afterStackChange();
     void showMenu();
     void loadFromFile();
     void saveToFile();

@@ -74,6 +74,23 @@ TEST_F(LayerWindowTest, EveryToolbarCommandChangesTheStackWithOneUndoRecord)
     EXPECT_EQ(doc.history.undoCount(), undo);
 }
 
+TEST_F(LayerWindowTest, TheCurrentRowStaysInViewAndTheWheelScrolls)
+{
+    for (int i = 0; i < 15; ++i) press(layerCmdNew);
+    for (int i = 0; i < 15; ++i) press(layerCmdMoveDown);
+    ASSERT_EQ(doc.currentIndex, 15);
+    const int first = window.list.firstRow();
+    EXPECT_GT(first, 0);
+    WinRect c;
+    getClientRect(list(), &c);
+    EXPECT_LT((doc.currentIndex - first) * kLayerRowHeight + 20, c.height());  // its name and boxes show
+    EXPECT_EQ(pixel(list(), 1, (doc.currentIndex - first) * kLayerRowHeight + 3), 0xffd1c6u);
+    simulateWheel(list(), 50, 50, 120, 0);
+    EXPECT_EQ(window.list.firstRow(), std::max(0, first - 3));
+    simulateWheel(list(), 50, 50, -120 * 10, 0);
+    EXPECT_EQ(window.list.firstRow(), doc.layerCount() - window.list.visibleRows());
+}
+
 TEST_F(LayerWindowTest, AFloatingSelectionRefusesEveryCommand)
 {
     shell.floating = true;
