@@ -164,11 +164,7 @@ int LayerListView::onPaint()
     SurfaceHandle s = beginPaint(hwnd, &ps);
     WinRect c;
     getClientRect(hwnd, &c);
-    if (buffer_) {
-        surfaceBlit(s, 0, 0, std::min(c.width(), bufferW_), std::min(c.height(), bufferH_), buffer_, 0, 0);
-    } else {
-        surfaceFillRect(s, c, kLayerListBackground);
-    }
+    blitBackBuffer(s, c, buffer_, bufferW_, bufferH_, kLayerListBackground);
     if (slot_ >= 0) {
         const int y = kLayerRowHeight * (slot_ - first_);
         surfaceFillRect(s, WinRect{0, y - 1, c.width(), y + 1}, kInsertionLine);

@@ -1,6 +1,19 @@
 #include "ui/palette_window.h"
 
+#include <algorithm>
+
+#include "platform/surface.h"
 #include "ui/toolbar_art.h"
+
+void blitBackBuffer(SurfaceHandle dc, const WinRect& client, SurfaceHandle buffer, int bufferW, int bufferH,
+                    uint32_t empty)
+{
+    if (buffer)
+        surfaceBlit(dc, 0, 0, std::min(client.width(), bufferW), std::min(client.height(), bufferH), buffer,
+                    0, 0);
+    else
+        surfaceFillRect(dc, client, empty);
+}
 
 bool createStripToolbar(Toolbar& bar, WindowHandle parent, int id, int x, int y,
                         const std::vector<uint32_t>& strip, int count, int side,

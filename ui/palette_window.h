@@ -34,6 +34,10 @@ private:
     int toggleCommand_;
 };
 
+// Paints a window's back buffer at (0, 0) into its client rectangle; without a buffer, `empty` fills it.
+void blitBackBuffer(SurfaceHandle dc, const WinRect& client, SurfaceHandle buffer, int bufferW, int bufferH,
+                    uint32_t empty);
+
 // One button of an image toolbar: its image in the strip (−1: a separator), command and style.
 struct StripButton {
     int image;

@@ -98,10 +98,7 @@ int SizeListWindow::onPaint()
     SurfaceHandle s = beginPaint(hwnd, &ps);
     WinRect c;
     getClientRect(hwnd, &c);
-    if (buffer_)
-        surfaceBlit(s, 0, 0, std::min(c.width(), bufferW_), std::min(c.height(), bufferH_), buffer_, 0, 0);
-    else
-        surfaceFillRect(s, c, kSizeListBackground);
+    blitBackBuffer(s, c, buffer_, bufferW_, bufferH_, kSizeListBackground);
     endPaint(hwnd, &ps);
     return 1;
 }
