@@ -10,6 +10,8 @@
 namespace dialog_template {
 
 constexpr uint32_t kDlgStyle = DS_MODALFRAME | DS_SETFONT | DS_CENTER | WS_POPUP | WS_CAPTION | WS_SYSMENU;
+// A page shown inside another dialog (the tabbed pages of the environment settings).
+constexpr uint32_t kPageStyle = DS_CONTROL | DS_SETFONT | WS_CHILD;
 constexpr uint32_t kEdit = ES_NUMBER | ES_AUTOHSCROLL | WS_BORDER | WS_TABSTOP;
 constexpr uint32_t kSpin = UDS_ALIGNRIGHT | UDS_SETBUDDYINT | UDS_AUTOBUDDY | UDS_ARROWKEYS | UDS_NOTHOUSANDS;
 
@@ -20,6 +22,11 @@ inline DialogControl label(const char* text, int x, int y, int cx, int cy = 8)
 inline DialogControl edit(int id, int x, int y, int cx, uint32_t style = kEdit)
 {
     return DialogControl{"EDIT", "", id, x, y, cx, 12, style, 0, false};
+}
+// A text field (any characters), for names and decimal numbers.
+inline DialogControl textEdit(int id, int x, int y, int cx, uint32_t extra = 0)
+{
+    return edit(id, x, y, cx, ES_AUTOHSCROLL | WS_BORDER | WS_TABSTOP | extra);
 }
 inline DialogControl spin(int id, int x, int y)
 {
@@ -33,6 +40,15 @@ inline DialogControl button(const char* text, int id, int x, int y, int cx, bool
 inline DialogControl group(const char* text, int x, int y, int cx, int cy)
 {
     return DialogControl{"BUTTON", text, -1, x, y, cx, cy, BS_GROUPBOX, 0, false};
+}
+inline DialogControl checkBox(const char* text, int id, int x, int y, int cx)
+{
+    return DialogControl{"BUTTON", text, id, x, y, cx, 10, BS_AUTOCHECKBOX | WS_TABSTOP, 0, false};
+}
+// An owner-drawn button showing a colour.
+inline DialogControl colourButton(int id, int x, int y, int cx, int cy = 14)
+{
+    return DialogControl{"BUTTON", "", id, x, y, cx, cy, BS_OWNERDRAW | WS_TABSTOP, 0, false};
 }
 // A drop-down list; cy includes the open list.
 inline DialogControl comboList(int id, int x, int y, int cx, int cy = 80)

@@ -7,11 +7,13 @@
 #include "app/app_core.h"
 #include "app/command_ids.h"
 #include "app/document_commands.h"
+#include "app/info_window_setup.h"
 #include "app/image_dialogs.h"
 #include "app/key_dispatch.h"
 #include "app/menu_resources.h"
 #include "app/palettes.h"
 #include "app/resources.h"
+#include "app/settings_commands.h"
 #include "app/shell_rules.h"
 #include "app/startup.h"
 #include "paint/brush_entry.h"
@@ -65,13 +67,7 @@ bool commandAvailable(int id)
     switch (id) {
         case cmdPreviewWindow:
         case cmdImageViewWindow:
-        case cmdInfoWindow:
         case cmdHideAll:
-        case cmdEnvironment:
-        case cmdKeySettings:
-        case cmdLineSettings:
-        case cmdBrushList:
-        case cmdBrushShapes:
             return false;
         default:
             return true;
@@ -135,6 +131,9 @@ bool MainWindow::executeCommand(int id)
     switch (id) {
         case cmdNew:
             newImageCommand(s);
+            return true;
+        case cmdInfoWindow:
+            toggleInfoWindow();
             return true;
         case cmdOpen:
             openCommand(s);
@@ -253,6 +252,21 @@ bool MainWindow::executeCommand(int id)
                 recomposeAndRedrawAll();
                 if (shellHooks().layerWindow) shellHooks().layerWindow();
             }
+            return true;
+        case cmdEnvironment:
+            runEnvironmentCommand(appState(), hwnd);
+            return true;
+        case cmdKeySettings:
+            runKeySettingsCommand(appState(), hwnd);
+            return true;
+        case cmdLineSettings:
+            runLineTaperCommand(appState(), hwnd);
+            return true;
+        case cmdBrushList:
+            runBrushListCommand(appState(), hwnd, -1);
+            return true;
+        case cmdBrushShapes:
+            runBrushShapesCommand(appState(), hwnd);
             return true;
         default:
             return false;

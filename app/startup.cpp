@@ -8,6 +8,7 @@
 #include "app/app_core.h"
 #include "app/app_icon.h"
 #include "app/document_commands.h"
+#include "app/info_window_setup.h"
 #include "app/main_window.h"
 #include "app/palettes.h"
 #include "app/shell_ui.h"
@@ -102,6 +103,7 @@ bool initialiseApplication(const std::string& commandLine, const StartupOptions&
     app.window = &canvas;
     if (!createControlWindow()) return false;
     if (!createLayerWindow()) return false;
+    if (!createInfoWindow(main.hwnd, app)) return false;
     if (!createSizeListWindow()) return false;
 
     app.input.resetAutoSaveClock(getTickCount());
@@ -122,6 +124,7 @@ bool initialiseApplication(const std::string& commandLine, const StartupOptions&
     getWindowRect(main.hwnd, &mainRect);
     placeControlWindow(controlWindow(), placement, mainRect);
     placeLayerWindow(layerWindow(), placement, mainRect);
+    placeInfoWindow(placement, mainRect);
     placeSizeListWindow(sizeListWindow(), placement, mainRect);
     gPlacementDone = true;
     main.updateTitle();
@@ -134,6 +137,7 @@ bool initialiseApplication(const std::string& commandLine, const StartupOptions&
     showWindow(main.hwnd, show);
     updateWindow(main.hwnd);
     showPaletteWindows();
+    if (appSettings().ViewFlag & kViewInfoWindow) showWindow(infoWindow().hwnd, SW_SHOWNOACTIVATE);
     setForegroundWindow(main.hwnd);
     return true;
 }
@@ -159,6 +163,7 @@ void shutDownOnDestroy()
         p.MainShowCmd = isZoomed(main.hwnd) ? 3 : isIconic(main.hwnd) ? 2 : 1;
     }
     storePalettePlacements(p);
+    rememberInfoWindowPlacement(p);
     appSaveData();
     main.canvas.closeTablet();
     releaseDocumentLayers();

@@ -433,7 +433,10 @@ void CanvasInput::pointerUp(int32_t kind, const PointerSample& s)
                 const ToolResult r = active_->release(imageSample(s, true));
                 apply(r);
                 if (window_) window_->repaintNow();
-                if (!r.done) return;
+                if (!r.done) {
+                    state = active_->state();  // e.g. the Bezier chord goes on to its handles
+                    return;
+                }
             }
             break;
     }
@@ -463,16 +466,20 @@ void CanvasInput::autoSaveCheck(uint32_t now)
 bool CanvasInput::keyDown(int virtualKey)
 {
     if (!waitingForClicks() || !active_) return false;
-    if (virtualKey == kVkEscape || virtualKey == kVkReturn) {
-        apply(active_->finish());
-        active_.reset();
-        state = InteractionState::idle;
-        if (window_) window_->captureMouse(false);
+    ToolResult r;
+    if (virtualKey == kVkEscape || virtualKey == kVkReturn)
+        r = active_->finish();
+    else if (!active_->key(virtualKey, r))
+        return false;
+    apply(r);
+    if (window_) window_->repaintNow();
+    if (!r.done) {
+        state = active_->state();
         return true;
     }
-    ToolResult r;
-    if (!active_->key(virtualKey, r)) return false;
-    apply(r);
+    active_.reset();
+    state = InteractionState::idle;
+    if (window_) window_->captureMouse(false);
     return true;
 }
 

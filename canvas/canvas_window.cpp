@@ -176,6 +176,11 @@ void CanvasWindow::xorBrushCircle(int32_t x, int32_t y, int32_t diameter)
     if (parts.renderer) parts.renderer->xorBrushCircle(x, y, diameter);
 }
 
+void CanvasWindow::xorOverlay(const DensityPlane& overlay, const ViewRect& r)
+{
+    if (parts.renderer) parts.renderer->xorOverlay(overlay, r);
+}
+
 uint32_t CanvasWindow::modifiersNow() const
 {
     struct Key {

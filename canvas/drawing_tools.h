@@ -2,6 +2,7 @@
 // The application's tool provider: it knows the document, the brushes and the settings, and makes
 // the tool for each operation the controller starts. A new tool is one more case in startTool.
 #include "canvas/canvas_tool.h"
+#include "paint/ruler.h"
 
 class Document;
 struct AppSettings;
@@ -14,10 +15,19 @@ public:
     {
     }
 
+    // The ruler chosen in the information window (RulerType) and the guides set on the canvas;
+    // neither is saved.
+    int32_t selectedRuler = rulerOff;
+    RulerGeometry rulers;
+
     std::unique_ptr<CanvasTool> startTool(ToolOperation op, const ToolStart& start) override;
     bool toolAvailable(int32_t tool) override;
+    int32_t rulerType() override { return selectedRuler; }
+    InputSample constrainByRuler(const InputSample& s) override;
+    void prepareRulerStroke(const InputSample& s) override;
 
 private:
+    RulerStroke rulerStroke_;
     Document& document_;
     BrushState& brushes_;
     const AppSettings& settings_;

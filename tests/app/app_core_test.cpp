@@ -6,6 +6,7 @@
 #include <string>
 
 #include "app/app_core.h"
+#include "program_fixture.h"
 #include "core/document.h"
 #include "settings/app_settings.h"
 
@@ -13,65 +14,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// Stands in for the canvas window's size and forwards the pixels to the renderer.
-struct WindowlessViewHost : CanvasViewHost {
-    void clientSize(int32_t& w, int32_t& h) override
-    {
-        w = 300;
-        h = 200;
-    }
-    void renderAll(SamplerKind s) override { appState().renderer.renderAll(s); }
-    void renderImageRect(const ViewRect& i, const ViewRect* w, SamplerKind s) override
-    {
-        appState().renderer.renderImageRect(i, w, s);
-    }
-    void setScrollBars(bool, const ScrollBarLayout&, int32_t, int32_t) override {}
-    void viewChanged() override {}
-};
-
-struct CoreFixture : ::testing::Test {
-    fs::path dir;
-    ViewPoint cursor{150, 100};
-    uint32_t now = 1000;
-    int invalidations = 0;
-    WindowlessViewHost viewHost;
-
-    void SetUp() override
-    {
-        appSettings() = AppSettings();
-        dir = fs::temp_directory_path() / ("linetta_app_core_" + std::to_string(::getpid()));
-        fs::remove_all(dir);
-        fs::create_directories(dir);
-        ASSERT_TRUE(appLoadData(dir.string()));
-        appSettings().OptFlag = 0;
-        appState().view.host = &viewHost;
-        appState().renderer.invalidate = [this](const ViewRect&) { ++invalidations; };
-        ASSERT_TRUE(appCreateBackBuffer(640, 480));
-        refreshAllViewsCore(nullptr);
-    }
-    void TearDown() override
-    {
-        appState().view.host = &appState();
-        appState().renderer.invalidate = nullptr;
-        fs::remove_all(dir);
-    }
-    PointerSample sample() const
-    {
-        PointerSample s;
-        s.x = cursor.x;
-        s.y = cursor.y;
-        s.time = now;
-        return s;
-    }
-    int ink()
-    {
-        Document& d = appDocument();
-        int n = 0;
-        for (int y = 0; y < d.height; ++y)
-            for (int x = 0; x < d.width; ++x) n += d.current->plane.at(x, y) != 0;
-        return n;
-    }
-};
+using CoreFixture = ProgramFixture;
 
 TEST_F(CoreFixture, StrokeUndoRedoAndWholeImageCommands)
 {

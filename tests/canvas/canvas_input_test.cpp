@@ -70,6 +70,7 @@ struct FakeHost : CanvasInputHost, CanvasShell, ToolProvider {
     void xorImageRect(int32_t, int32_t, int32_t, int32_t) override {}
     void xorEllipse(int32_t, int32_t, int32_t, int32_t) override {}
     void xorCrosshair(int32_t, int32_t) override {}
+    void xorOverlay(const DensityPlane&, const ViewRect&) override {}
     void xorBrushCircle(int32_t x, int32_t y, int32_t d) override
     {
         log.push_back("circle " + std::to_string(x) + "," + std::to_string(y) + " " + std::to_string(d));

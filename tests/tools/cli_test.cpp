@@ -25,6 +25,10 @@
 #include "paint/brush_slots.h"
 #include "paint/builtin_brushes.h"
 #include "paint/fill.h"
+#include "paint/pixel_undo.h"
+#include "paint/ruler.h"
+#include "paint/shape_draw.h"
+#include "paint/shape_geometry.h"
 #include "paint/stroke.h"
 #include "paint/tip_generators.h"
 #include "settings/app_settings.h"
@@ -522,6 +526,103 @@ TEST_F(Cli, DrawReplaysThroughTheStrokeSession)
     EXPECT_FALSE(std::filesystem::exists(path("bad.png")));
     EXPECT_EQ(run({"draw", in, path("x.png"), "--strokes", path("s.txt"), "--layer", "2"}).status, 2);
     EXPECT_EQ(run({"draw", in, path("x.png"), "--strokes", path("none.txt")}).status, 1);
+}
+
+// The shape lines through the engines in this process: the pen (entry 0), then the eraser.
+void drawShapesDirectly(Document& doc)
+{
+    static TipSet tips;
+    installBuiltinTipSet(tips);
+    ShapeBrush pen{paramsForShape(builtinBrushEntry(0), tips), false};
+    commitUndo(doc, drawShape(doc, straightLinePath({5, 5}, {75, 10}, {40, 30}), pen).undo);
+    const PointF corners[4] = {{10, 20}, {50, 20}, {50, 45}, {10, 45}};  // given as 50 45 10 20
+    commitUndo(doc, drawShape(doc, framePath(corners), pen).undo);
+    commitUndo(doc, drawShape(doc, ellipsePath({60, 40}, 12, 7, 1, 0, false), pen).undo);
+    commitUndo(doc, drawShape(doc, bezierPath({2, 58}, {20, 30}, {50, 70}, {78, 50}, {0, 50}), pen).undo);
+    commitUndo(doc, drawShape(doc, splinePath({{70, 5}, {78, 20}, {66, 30}}), pen).undo);
+    ShapeSession session;
+    session.begin(doc);
+    for (PointF p : {PointF{20, 2}, PointF{30, 2}, PointF{40, 2}})
+        session.add(straightLinePath({40, 30}, p, {40, 30}), pen);
+    commitUndo(doc, session.finish());
+    session.begin(doc);
+    session.add(plainSegmentPath({1, 30}, {8, 35}), pen);
+    session.add(plainSegmentPath({8, 35}, {1, 40}), pen);
+    commitUndo(doc, session.finish());
+    const ShapeBrush eraser{paramsForShape(builtinBrushEntry(1), tips), true};
+    commitUndo(doc, drawShape(doc, straightLinePath({0, 21}, {80, 21}, {}), eraser).undo);
+}
+
+TEST_F(Cli, DrawShapesCurvesAndRulers)
+{
+    Document blank;
+    ASSERT_TRUE(blank.create(80, 60, true));
+    std::string in = path("blank.lnt");
+    ASSERT_TRUE(writeLntFile(in, blank, LntWriteOptions{}));
+    std::ofstream(path("shapes.txt")) << "taper line 40 30\n"
+                                         "line 5 5 75 10\n"
+                                         "rect 50 45 10 20\n"
+                                         "ellipse 60 40 48 47\n"
+                                         "taper bezier 0 50\n"
+                                         "bezier 2 58 20 30 50 70 78 50\n"
+                                         "spline 70 5 78 20 78 20 66 30\n"
+                                         "concentrated 40 30 20 2 30 2 40 2\n"
+                                         "polyline 1 30 8 35 1 40\n"
+                                         "eraser\n"
+                                         "taper line 0 0\n"
+                                         "line 0 21 80 21\n";
+    CliRun r = run({"draw", in, path("shapes.lnt"), "--strokes", path("shapes.txt")});
+    ASSERT_EQ(r.status, 0) << r.err;
+    Document got, want;
+    ASSERT_TRUE(readLntFile(path("shapes.lnt"), got));
+    ASSERT_TRUE(readLntFile(in, want));
+    drawShapesDirectly(want);
+    EXPECT_GT(inked(*got.layers[0]), 1000);
+    for (int y = 0; y < 60; ++y)
+        ASSERT_EQ(0, std::memcmp(got.layers[0]->plane.row(y), want.layers[0]->plane.row(y), 80))
+            << "row " << y;
+
+    // A parallel ruler at 90 degrees turns a horizontal stroke into a vertical one through its start;
+    // 'ruler off' frees the next stroke.
+    std::ofstream(path("ruler.txt")) << "ruler parallel 10 10 10 50\n"
+                                        "20 10 1 0\n30 10 1 16\n60 10 1 33\n"
+                                        "ruler off\n"
+                                        "10 55 1 100\n70 55 1 130\n";
+    r = run({"draw", in, path("ruler.png"), "--strokes", path("ruler.txt")});
+    ASSERT_EQ(r.status, 0) << r.err;
+    ASSERT_TRUE(readLntFile(in, want));
+    r = run({"draw", in, path("ruler.lnt"), "--strokes", path("ruler.txt")});
+    ASSERT_TRUE(readLntFile(path("ruler.lnt"), got));
+    const DensityPlane& p = got.layers[0]->plane;
+    EXPECT_GT(p.at(20, 45), 100);  // 40 pixels down from the start
+    EXPECT_EQ(p.at(40, 10), 0);    // not along the pointer's way
+    EXPECT_GT(p.at(40, 55), 100);  // the free stroke
+
+    struct Bad {
+        const char* line;
+        const char* message;
+    };
+    const Bad bads[] = {
+        {"line 1 2 3", "'line' takes X0 Y0 X1 Y1"}, {"bezier 1 2 3 4 5 6 7 x", "'bezier' takes"},
+        {"polyline 1 2", "'polyline' takes"},       {"taper line 10 101", "'taper' takes"},
+        {"ruler circle 5", "'ruler' takes"},        {"ruler spiral 1 2", "'ruler' takes"},
+    };
+    for (const Bad& b : bads) {
+        std::ofstream(path("bad.txt")) << "pen\n" << b.line << "\n";
+        CliRun e = run({"draw", in, path("bad.png"), "--strokes", path("bad.txt")});
+        EXPECT_EQ(e.status, 1) << b.line;
+        EXPECT_NE(e.err.find(std::string("bad.txt:2: ") + b.message), std::string::npos) << e.err;
+    }
+    std::string spline = "spline";
+    for (int i = 0; i < 101; ++i) spline += " " + std::to_string(i) + " 1";
+    std::ofstream(path("long.txt")) << spline << "\n";
+    EXPECT_EQ(run({"draw", in, path("bad.png"), "--strokes", path("long.txt")}).status, 1);
+    EXPECT_FALSE(std::filesystem::exists(path("bad.png")));
+
+    const CliRun help = run({"draw", "--help"});
+    for (const char* word :
+         {"concentrated CX CY", "bezier X0 Y0 C1X", "spline X0", "ruler parallel", "ruler off"})
+        EXPECT_NE(help.out.find(word), std::string::npos) << word;
 }
 
 }  // namespace
