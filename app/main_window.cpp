@@ -5,6 +5,7 @@
 #include "app/animation_output_dialogs.h"
 #include "app/animation_test_dialog.h"
 #include "app/app_core.h"
+#include "canvas/area_tools.h"
 #include "app/command_ids.h"
 #include "app/document_commands.h"
 #include "app/info_window_setup.h"
@@ -15,6 +16,7 @@
 #include "app/resources.h"
 #include "app/settings_commands.h"
 #include "app/shell_rules.h"
+#include "app/text_dialog_setup.h"
 #include "app/startup.h"
 #include "paint/brush_entry.h"
 #include "paint/brush_slots.h"
@@ -27,6 +29,7 @@
 #include "settings/recent_files.h"
 #include "settings/text_utils.h"
 #include "ui/layer_window.h"
+#include "ui/text_dialog.h"
 
 namespace {
 
@@ -345,8 +348,10 @@ int MainWindow::onCommand(int id, int, WindowHandle)
     return executeCommand(id) ? 1 : 0;
 }
 
-int MainWindow::onActivate(unsigned, WindowHandle, bool)
+int MainWindow::onActivate(unsigned state, WindowHandle, bool)
 {
+    // While the text dialog shows it keeps the keyboard: activation goes back to it.
+    if (state != WA_INACTIVE && textDialog().showing) setForegroundWindow(textDialog().hwnd);
     return 0;
 }
 
@@ -364,6 +369,10 @@ void MainWindow::handleKey(unsigned vk)
         return;
     }
     if (!in.idle()) return;
+    if (vk == kVkEscape && appAreaTools().selectionExists()) {
+        appAreaTools().cancelSelection();
+        return;
+    }
     const int32_t command = keyTableCommandFor(appSettings().keyTable, static_cast<int>(vk));
     const bool enter = keyDown(0x0D);
     const bool manual = (appSettings().OptFlag & kOptManualBrushSave) != 0;

@@ -29,11 +29,10 @@ static_assert(sameCommand(shellCmdUndo, cmdUndo) && sameCommand(shellCmdRedo, cm
 
 namespace {
 
-// A floating selection of the area and move tools refuses the layer commands. Those tools are not part
-// of this build yet; their query belongs here.
+// A floating selection of the area and move tools refuses the layer commands.
 bool floatingSelectionExists()
 {
-    return false;
+    return appState().areaTools.selectionFloating();
 }
 
 class AppPaletteShell : public PaletteShell {

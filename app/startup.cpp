@@ -12,6 +12,7 @@
 #include "app/main_window.h"
 #include "app/palettes.h"
 #include "app/shell_ui.h"
+#include "app/text_dialog_setup.h"
 #include "core/cpu_check.h"
 #include "platform/common_dialogs.h"
 #include "platform/system.h"
@@ -100,6 +101,7 @@ bool initialiseApplication(const std::string& commandLine, const StartupOptions&
     parts.renderer = &app.renderer;
     parts.settings = &app.settings;
     if (!canvas.create(main.hwnd, parts, dir)) return false;
+    if (!createTextDialogWindow(main.hwnd)) return false;
     app.window = &canvas;
     if (!createControlWindow()) return false;
     if (!createLayerWindow()) return false;
@@ -126,6 +128,7 @@ bool initialiseApplication(const std::string& commandLine, const StartupOptions&
     placeLayerWindow(layerWindow(), placement, mainRect);
     placeInfoWindow(placement, mainRect);
     placeSizeListWindow(sizeListWindow(), placement, mainRect);
+    placeTextDialogWindow(mainRect, placement);
     gPlacementDone = true;
     main.updateTitle();
     WinRect client;
@@ -164,6 +167,7 @@ void shutDownOnDestroy()
     }
     storePalettePlacements(p);
     rememberInfoWindowPlacement(p);
+    rememberTextDialogPlacement(p);
     appSaveData();
     main.canvas.closeTablet();
     releaseDocumentLayers();

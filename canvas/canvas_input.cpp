@@ -451,6 +451,13 @@ void CanvasInput::endInteraction(uint32_t now)
     autoSaveCheck(now);
 }
 
+void CanvasInput::endTextPlacement()
+{
+    if (state != InteractionState::textPlacement) return;
+    active_.reset();
+    state = InteractionState::idle;
+}
+
 void CanvasInput::autoSaveCheck(uint32_t now)
 {
     const InputOptions o = shell_.options();

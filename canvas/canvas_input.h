@@ -177,6 +177,8 @@ public:
     }
     void resetAutoSaveClock(uint32_t now) { lastAutoSaveTick = now; }
     bool idle() const { return state == InteractionState::idle; }
+    // The text dialog closed: the text placement interaction ends.
+    void endTextPlacement();
     bool waitingForClicks() const
     {
         return state == InteractionState::bezierHandle || state == InteractionState::spline ||

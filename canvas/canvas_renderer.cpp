@@ -79,6 +79,10 @@ void CanvasRenderer::renderAll(SamplerKind sampler)
     const ViewRect all{0, 0, view->g.viewWidth, view->g.viewHeight};
     if (all.w <= 0 || all.h <= 0) return;
     sampleInto(all, sampler);
+    if (selectionOutline) {
+        const ViewCorners& c = *selectionOutline;
+        xorImageRect(c.x1, c.y1, c.x2, c.y2);
+    }
     if (invalidate) invalidate(all);
 }
 

@@ -3,6 +3,7 @@
 // view samplers, the partial recomposite after drawing, and the inverted preview outlines.
 #include <cstdint>
 #include <functional>
+#include <optional>
 
 #include "canvas/canvas_tool.h"
 #include "canvas/canvas_view.h"
@@ -21,6 +22,8 @@ public:
     uint32_t canvasBackground = 0xb4b4b4;
     // Compositing parameters, read at every recomposite (settings, grid and animation mode).
     std::function<DisplayParams()> displayParams;
+    // The selection outline (inclusive image corners) that every full render draws again on top.
+    std::optional<ViewCorners> selectionOutline;
     // Marks a window rectangle for repainting.
     std::function<void(const ViewRect&)> invalidate;
 

@@ -291,7 +291,9 @@ int CanvasWindow::onSize(unsigned, int, int)
 int CanvasWindow::onLButtonDown(unsigned keys, int x, int y)
 {
     if (!parts.input) return 0;
-    if (mainWindow && getForegroundWindow() != mainWindow) setForegroundWindow(mainWindow);
+    // Clicks that move the text of the text dialog leave the dialog active.
+    const bool textDialog = textDialogActive && textDialogActive();
+    if (mainWindow && !textDialog && getForegroundWindow() != mainWindow) setForegroundWindow(mainWindow);
     parts.input->pointerDown(pointerPrimary, mouseSample(keys, x, y));
     return 1;
 }

@@ -1,5 +1,6 @@
 #include "canvas/drawing_tools.h"
 
+#include "canvas/area_canvas_tool.h"
 #include "canvas/canvas_input.h"
 #include "canvas/shape_tools.h"
 #include "core/document.h"
@@ -123,8 +124,13 @@ std::unique_ptr<CanvasTool> DrawingTools::startTool(ToolOperation op, const Tool
             if (op == ToolOperation::rulerSetting && selectedRuler == rulerOff) return nullptr;
             return std::make_unique<ShapeTool>(op, start, setup);
         }
+        case ToolOperation::imageMove:
+        case ToolOperation::areaMoveCopy:
+        case ToolOperation::areaErase:
+        case ToolOperation::trimming:
+        case ToolOperation::textPlacement:
+            return areaTools ? startAreaTool(*areaTools, op, start) : nullptr;
         default:
-            // The area tools and text are not part of this build.
             return nullptr;
     }
 }
@@ -145,6 +151,19 @@ void DrawingTools::prepareRulerStroke(const InputSample& s)
 
 bool DrawingTools::toolAvailable(int32_t tool)
 {
-    // Every tool can be chosen; presses of those whose operations are not built yet draw nothing.
-    return tool >= 0 && tool < toolCount;
+    switch (tool) {
+        case toolPen:
+        case toolEraser:
+        case toolCanvasRotation:
+        case toolDotLine:
+            return true;
+        case toolImageMove:
+        case toolAreaMove:
+        case toolAreaErase:
+        case toolTrimming:
+        case toolText:
+            return areaTools != nullptr;
+        default:
+            return false;
+    }
 }

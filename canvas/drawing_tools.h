@@ -4,6 +4,7 @@
 #include "canvas/canvas_tool.h"
 #include "paint/ruler.h"
 
+class AreaTools;
 class Document;
 struct AppSettings;
 struct BrushState;
@@ -19,6 +20,8 @@ public:
     // neither is saved.
     int32_t selectedRuler = rulerOff;
     RulerGeometry rulers;
+    // The area and text tools; without them those tools are unavailable.
+    AreaTools* areaTools = nullptr;
 
     std::unique_ptr<CanvasTool> startTool(ToolOperation op, const ToolStart& start) override;
     bool toolAvailable(int32_t tool) override;

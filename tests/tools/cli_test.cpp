@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "core/compose.h"
@@ -30,6 +31,10 @@
 #include "paint/shape_draw.h"
 #include "paint/shape_geometry.h"
 #include "paint/stroke.h"
+#include "paint/area_ops.h"
+#include "paint/text_placement.h"
+#include "platform/freetype_glyph_source.h"
+#include "settings/text_settings.h"
 #include "paint/tip_generators.h"
 #include "settings/app_settings.h"
 
@@ -622,6 +627,79 @@ TEST_F(Cli, DrawShapesCurvesAndRulers)
     const CliRun help = run({"draw", "--help"});
     for (const char* word :
          {"concentrated CX CY", "bezier X0 Y0 C1X", "spline X0", "ruler parallel", "ruler off"})
+        EXPECT_NE(help.out.find(word), std::string::npos) << word;
+}
+
+TEST_F(Cli, DrawAreaAndTextLinesRunTheToolsCode)
+{
+    const std::string in = makeDocument("in.lnt");
+    std::ofstream(path("a.txt")) << "erase-rect 30 25 45 40   # partly outside\n"
+                                    "erase-rect 50 0 60 5     # wholly outside: nothing\n"
+                                    "move-rect 12 2 2 8 5 6\n"
+                                    "move-rect 20 10 25 14 -3 -4 copy\n"
+                                    "text 4 3 12 vertical font MS PGothic -- \xe3\x81\x82\\nA#b\n"
+                                    "trim 1 1 34 27\n";
+    CliRun r = run({"draw", in, path("out.lnt"), "--strokes", path("a.txt")});
+    ASSERT_EQ(r.status, 0) << r.err;
+
+    Document got, want;
+    ASSERT_TRUE(readLntFile(path("out.lnt"), got));
+    ASSERT_TRUE(readLntFile(in, want));
+    ASSERT_TRUE(eraseArea(want, Rect{30, 25, 16, 16}));
+    AreaSelection sel;
+    for (const auto& [rect, dx, dy, copy] :
+         {std::tuple{Rect{2, 2, 11, 7}, 5, 6, false}, std::tuple{Rect{20, 10, 6, 5}, -3, -4, true}}) {
+        ASSERT_TRUE(sel.choose(want, rect));
+        sel.lift(want, true, copy);
+        sel.moveTo(want, dx, dy);
+        sel.commit(want);
+    }
+    AppSettings settings;
+    settings.Flag = kTextVertical;
+    std::strcpy(settings.FontName, "MS PGothic");
+    const TextSettings text = textSettingsFrom(settings);
+    auto font = createFont(text, systemGlyphSource());
+    ASSERT_TRUE(font);
+    ASSERT_TRUE(stampText(want, 4, 3, utf8ToCp932("\xe3\x81\x82\r\nA#b"), *font, text));
+    ASSERT_TRUE(trimDocument(want, Rect{1, 1, 34, 27}));
+
+    ASSERT_EQ(got.width, 34);
+    ASSERT_EQ(got.height, 27);
+    ASSERT_EQ(got.layerCount(), 3);
+    EXPECT_GT(inked(*got.layers[1]), 0);
+    for (int i = 0; i < 3; ++i)
+        for (int y = 0; y < got.height; ++y)
+            ASSERT_EQ(0, std::memcmp(got.layers[i]->plane.row(y), want.layers[i]->plane.row(y), 34))
+                << "layer " << i << " row " << y;
+}
+
+TEST_F(Cli, DrawAreaLinesReportMalformedLines)
+{
+    const std::string in = makeDocument("in.lnt");
+    const std::pair<const char*, const char*> cases[] = {
+        {"erase-rect 1 2 3\n", "'erase-rect' takes X0 Y0 X1 Y1"},
+        {"trim 1 2 3 x\n", "'trim' takes"},
+        {"move-rect 1 2 3 4 5 6 paste\n", "'move-rect' takes"},
+        {"text 1 2 12 -- \n", nullptr},  // empty text: nothing drawn, not an error
+        {"text 1 2 12 A\n", "'text' takes"},
+        {"text 1 2 1001 -- A\n", "'text' takes"},
+        {"text 1 2 12 font -- A\n", "'font' takes"},
+    };
+    for (const auto& [line, message] : cases) {
+        SCOPED_TRACE(line);
+        std::ofstream(path("b.txt")) << "pen\n" << line;
+        CliRun r = run({"draw", in, path("b.lnt"), "--strokes", path("b.txt")});
+        if (!message) {
+            EXPECT_EQ(r.status, 0) << r.err;
+            continue;
+        }
+        EXPECT_EQ(r.status, 1);
+        EXPECT_NE(r.err.find(std::string("b.txt:2: ") + message), std::string::npos) << r.err;
+    }
+    CliRun help = run({"draw", "--help"});
+    EXPECT_EQ(help.status, 0);
+    for (const char* word : {"erase-rect X0 Y0 X1 Y1", "trim X0 Y0 X1 Y1",
+                             "move-rect X0 Y0 X1 Y1 DX DY [copy]", "text X Y SIZE [vertical]"})
         EXPECT_NE(help.out.find(word), std::string::npos) << word;
 }
 

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "canvas/drawing_tools.h"
+#include "canvas/canvas_tool.h"
 #include "canvas/canvas_input.h"
 #include "canvas/canvas_view.h"
 #include "core/document.h"
@@ -78,6 +78,12 @@ struct QuietCanvasShell : CanvasShell {
     void layerChanged(const Rect&) override {}
 };
 
+// Every tool can be chosen; no press starts anything (the palettes only pick tools).
+struct ChoosingOnlyTools : ToolProvider {
+    std::unique_ptr<CanvasTool> startTool(ToolOperation, const ToolStart&) override { return nullptr; }
+    bool toolAvailable(int32_t tool) override { return tool >= 0 && tool < toolCount; }
+};
+
 struct PaletteFixture : ::testing::Test {
     Document doc;
     BrushState brushState;
@@ -88,7 +94,7 @@ struct PaletteFixture : ::testing::Test {
     AppSettings settings;
     CanvasView view;
     QuietCanvasShell canvasShell;
-    DrawingTools tools{doc, brushState, settings};
+    ChoosingOnlyTools tools;
     CanvasInput input{view, doc, brushState, canvasShell, tools};
     PaletteModel model{doc, brushState, sizes, settings, input, view};
     RecordingShell shell;

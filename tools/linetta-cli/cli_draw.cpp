@@ -20,6 +20,7 @@
 #include "paint/segment.h"
 #include "tools/linetta-cli/cli_common.h"
 #include "tools/linetta-cli/cli_draw_shapes.h"
+#include "tools/linetta-cli/cli_draw_area.h"
 
 namespace {
 
@@ -27,9 +28,10 @@ const char kHelp[] =
     "Usage: linetta-cli draw IN OUT --strokes FILE [--layer I]\n"
     "\n"
     "Opens IN, replays the recorded input of FILE on layer I (counted from the top, default the\n"
-    "current layer) through Linetta's strokes, fill and shapes, and saves OUT by its extension.\n"
+    "current layer) through Linetta's strokes, fill, shapes, area and text tools, and saves OUT by\n"
+    "its extension.\n"
     "\n"
-    "FILE is text, one command a line; '#' starts a comment:\n"
+    "FILE is text, one command a line; '#' starts a comment (except in a text line's TEXT):\n"
     "  pen [N]          draw with the pen, optionally with brush list entry N (0..31)\n"
     "  eraser [N]       draw with the eraser, optionally with brush list entry N\n"
     "  x y pressure ms  one sample: image coordinates, pressure 0..1, time in milliseconds;\n"
@@ -41,10 +43,10 @@ const char kHelp[] =
     "  erasefill X Y [refer visible]\n"
     "                   a fill click with the eraser; refer visible stops it at the lines of the\n"
     "                   other visible layers\n"
-    "  dot              the next stroke uses the one-pixel dot line\n"
+    "  dot              the next stroke uses the one-pixel dot line\n";
+const char kHelpTail[] =
     "A blank line or another command ends a stroke. The brush list is the built-in one: entry 0 is\n"
-    "the pen, entry 1 the eraser.\n"
-    "\n";
+    "the pen, entry 1 the eraser.\n";
 
 struct Sample {
     StrokePoint point;
@@ -122,6 +124,7 @@ public:
         const ShapeBrush brush{paramsForShape(entryForStroke(slots_, list_, eraser), tips_), eraser};
         return runShapeLine(w, *doc_, brush, shapes_, error);
     }
+    Document& document() { return *doc_; }
     int strokes() const { return strokes_; }
     int fills() const { return fills_; }
 
@@ -182,9 +185,17 @@ bool replay(std::istream& in, Replayer& r, const std::string& file)
     };
     while (std::getline(in, line)) {
         ++number;
-        size_t hash = line.find('#');
-        if (hash != std::string::npos) line.erase(hash);
-        std::vector<std::string> w = words(line);
+        // The text after a text line's "--" is taken whole, '#' included.
+        std::vector<std::string> w;
+        std::string text;
+        bool hasDashes = false;
+        splitAtDashes(line, w, text, hasDashes);
+        if (w.empty() || w[0] != "text") {
+            size_t hash = line.find('#');
+            if (hash != std::string::npos) line.erase(hash);
+            w = words(line);
+            hasDashes = false;
+        }
         if (w.empty()) {
             r.endStroke();
             continue;
@@ -194,6 +205,12 @@ bool replay(std::istream& in, Replayer& r, const std::string& file)
         const ShapeLineResult shape = r.shapeLine(w, why);
         if (shape == ShapeLineResult::bad) return bad(why);
         if (shape == ShapeLineResult::done) continue;
+        if (isAreaCommand(c)) {
+            r.endStroke();
+            std::string why;
+            if (!runAreaLine(r.document(), w, hasDashes ? &text : nullptr, why)) return bad(why);
+            continue;
+        }
         if (c == "pen" || c == "eraser") {
             long long n = -1;
             if (w.size() > 2 || (w.size() == 2 && !parseInt(w[1], 0, kBrushCount - 1, n)))
@@ -238,6 +255,8 @@ int runDraw(int argc, char** argv)
     if (args.help()) {
         std::fputs(kHelp, stdout);
         std::fputs(kShapeLinesHelp, stdout);
+        std::fputs(kAreaLinesHelp, stdout);
+        std::fputs(kHelpTail, stdout);
         return kExitOk;
     }
     if (args.positional().size() != 2) return usageError("draw", "expected IN and OUT");
