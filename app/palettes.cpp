@@ -6,6 +6,7 @@
 #include "app/document_commands.h"
 #include "app/main_window.h"
 #include "app/startup.h"
+#include "app/text_dialog_setup.h"
 #include "core/document.h"
 #include "platform/window.h"
 #include "settings/app_settings.h"
@@ -13,6 +14,7 @@
 #include "ui/control_window.h"
 #include "ui/layer_window.h"
 #include "ui/size_list_window.h"
+#include "ui/text_dialog.h"
 
 // The palettes name the main window's commands themselves; they must be the same numbers.
 constexpr bool sameCommand(int a, int b)
@@ -58,6 +60,7 @@ public:
     void openBrushListDialog(int) override {}
     std::string documentPath() override { return documentSession().path; }
     bool placementDone() override { return ::placementDone(); }
+    WindowHandle shownTextDialog() override { return textDialog().showing ? textDialog().hwnd : nullptr; }
 };
 
 AppPaletteShell& paletteShell()

@@ -488,6 +488,13 @@ int ControlWindow::onDrawItem(DrawItemStruct* item)
     return 1;
 }
 
+int ControlWindow::onActivate(unsigned state, WindowHandle, bool)
+{
+    if (state == WA_INACTIVE) return 0;
+    if (WindowHandle text = shell.shownTextDialog()) setForegroundWindow(text);
+    return 0;
+}
+
 void placeControlWindow(ControlWindow& window, const WindowPlacementRecord& saved, const WinRect& main)
 {
     const bool useDefault = saved.CtlWinX == WindowPlacementRecord::kNoPosition;

@@ -72,6 +72,8 @@ public:
     int onCommand(int id, int code, WindowHandle control) override;
     int onHScroll(unsigned code, unsigned position, WindowHandle scrollBar) override;
     int onDrawItem(DrawItemStruct* item) override;
+    // While the text dialog is shown, an activation of this window goes on to it.
+    int onActivate(unsigned state, WindowHandle other, bool minimised) override;
 
 private:
     int fullHeight_ = 0, compactHeight_ = 0;

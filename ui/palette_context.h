@@ -54,6 +54,8 @@ public:
     virtual void brushChanged() = 0;
     // The brush list dialog on an entry (double click in the brush list).
     virtual void openBrushListDialog(int index) = 0;
+    // The text dialog while it is shown (it takes the activation from the control window), else null.
+    virtual WindowHandle shownTextDialog() = 0;
     // Window placement at start-up has finished: size changes redraw from then on.
     virtual bool placementDone() = 0;
     // The current document's path, empty for a new document.

@@ -108,6 +108,26 @@ TEST_F(ControlWindowTest, EveryControlEditsTheWorkingBrush)
     EXPECT_NE(brushes.entries[0].size, 5);
 }
 
+TEST_F(ControlWindowTest, ActivationGoesOnToAShownTextDialog)
+{
+    WindowHandle text =
+        createWindowEx(0, "STATIC", "", WS_POPUP | WS_CAPTION, 0, 0, 80, 60, nullptr, nullptr, nullptr);
+    ASSERT_NE(text, nullptr);
+    showWindow(text, SW_SHOW);
+    setForegroundWindow(window.hwnd);
+    processPendingMessages();
+    const WindowHandle before = getActiveWindow();
+    ASSERT_NE(before, text);
+    sendMessage(window.hwnd, WM_ACTIVATE, WA_ACTIVE, 0);  // no text dialog: nothing moves
+    processPendingMessages();
+    EXPECT_EQ(getActiveWindow(), before);
+    shell.textDialog = text;
+    sendMessage(window.hwnd, WM_ACTIVATE, WA_ACTIVE, 0);
+    processPendingMessages();
+    EXPECT_EQ(getActiveWindow(), text);
+    destroyWindow(text);
+}
+
 TEST_F(ControlWindowTest, StoreIsOnlyForManualSaving)
 {
     EXPECT_FALSE(isWindowEnabled(item(ctlStore)));

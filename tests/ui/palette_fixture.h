@@ -19,6 +19,7 @@
 #include "platform/window.h"
 #include "settings/app_settings.h"
 #include "settings/size_list.h"
+#include "tests/support/quiet_canvas_shell.h"
 #include "ui/palette_context.h"
 
 struct RecordingShell : PaletteShell {
@@ -40,6 +41,8 @@ struct RecordingShell : PaletteShell {
     void openBrushListDialog(int) override {}
     std::string documentPath() override { return path; }
     bool placementDone() override { return true; }
+    WindowHandle textDialog = nullptr;
+    WindowHandle shownTextDialog() override { return textDialog; }
 };
 
 // Answers modal windows: counts message boxes, runs a filler on dialogs and presses a button.
@@ -66,17 +69,6 @@ inline void answerModal(int kind, WindowHandle window, void* ctx)
         sendMessage(window, WM_COMMAND, static_cast<WParam>(s->button), 0);
     }
 }
-
-// The canvas side of the controller, as far as the palettes reach it.
-struct QuietCanvasShell : CanvasShell {
-    InputOptions options() override { return InputOptions{}; }
-    void undoOneStep() override {}
-    void autoSave() override {}
-    void selectLayerNeighbour(bool) override {}
-    void toolChanged(int32_t) override {}
-    void brushChanged() override {}
-    void layerChanged(const Rect&) override {}
-};
 
 // Every tool can be chosen; no press starts anything (the palettes only pick tools).
 struct ChoosingOnlyTools : ToolProvider {
