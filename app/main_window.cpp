@@ -7,6 +7,7 @@
 #include "app/app_core.h"
 #include "canvas/area_tools.h"
 #include "app/command_ids.h"
+#include "app/dialog_ids.h"
 #include "app/document_commands.h"
 #include "app/info_window_setup.h"
 #include "app/image_dialogs.h"
@@ -38,7 +39,7 @@ const char* const kMainClass = "Main";
 
 bool keyDown(unsigned vk)
 {
-    return (getAsyncKeyState(vk) & 0x8000) != 0;
+    return (getAsyncKeyState(vk) & kKeyDownBit) != 0;
 }
 
 // The README that the home-page command opens: beside the program, or in the source tree above a
@@ -85,7 +86,7 @@ bool MainWindow::create()
         registered = registerWindowClass(kMainClass, nullptr, nullptr, nullptr, -1, nullptr, 0);
         if (!registered) return false;
     }
-    menuBar = loadMenu(102);
+    menuBar = loadMenu(resMainMenu);
     if (!createWindowFor(this, WS_EX_ACCEPTFILES, kMainClass, "Linetta - 新規作成",
                          WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN, 0, 0, 500, 400, nullptr, menuBar))
         return false;
@@ -365,7 +366,7 @@ void MainWindow::handleKey(unsigned vk)
 {
     CanvasInput& in = appInput();
     if (in.waitingForClicks()) {
-        in.keyDown(static_cast<int>(vk));
+        in.keyDown(static_cast<int>(vk), getTickCount());
         return;
     }
     if (!in.idle()) return;
@@ -374,7 +375,7 @@ void MainWindow::handleKey(unsigned vk)
         return;
     }
     const int32_t command = keyTableCommandFor(appSettings().keyTable, static_cast<int>(vk));
-    const bool enter = keyDown(0x0D);
+    const bool enter = keyDown(kVkReturn);
     const bool manual = (appSettings().OptFlag & kOptManualBrushSave) != 0;
     const bool brushTool = in.tool == toolPen || in.tool == toolEraser;
     if (command < 0) {

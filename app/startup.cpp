@@ -7,6 +7,7 @@
 
 #include "app/app_core.h"
 #include "app/app_icon.h"
+#include "app/command_ids.h"
 #include "app/document_commands.h"
 #include "app/info_window_setup.h"
 #include "app/main_window.h"
@@ -155,7 +156,7 @@ void shutDownOnDestroy()
     }
     MainWindow& main = mainWindow();
     // Leave full screen first so that the window's own rectangle is the one remembered.
-    if (main.hwnd && (appSettings().ViewFlag & kViewFullScreen)) main.executeCommand(40128);
+    if (main.hwnd && (appSettings().ViewFlag & kViewFullScreen)) main.executeCommand(cmdFullScreen);
     WindowPlacementRecord& p = appState().placement;
     WinRect r;
     if (main.hwnd && getNormalRect(main.hwnd, &r)) {

@@ -14,6 +14,8 @@ constexpr int32_t kMaxBrushSize = 1000;
 constexpr uint32_t kMsPerMinute = 60000;
 constexpr int32_t kMinAutoSaveMin = 1;
 constexpr int32_t kMaxAutoSaveMin = 60;
+// A brush size in tenths of a pixel times the zoom in percent, over this, is window pixels.
+constexpr int32_t kTenthsTimesPercent = 1000;
 
 ViewPoint windowPoint(const PointerSample& s)
 {
@@ -332,7 +334,7 @@ void CanvasInput::startBrushSizeDrag(const PointerSample& s)
 {
     state = InteractionState::brushSizeDrag;
     sizeForEraserEntry_ = (tool == toolPen && s.held(modifierEnter));
-    circleDiameter = view_.g.zoomPercent * brushSize(sizeForEraserEntry_) / 1000;
+    circleDiameter = view_.g.zoomPercent * brushSize(sizeForEraserEntry_) / kTenthsTimesPercent;
     sizeCentre_ = windowPoint(s);
     if (window_) window_->xorBrushCircle(sizeCentre_.x, sizeCentre_.y, circleDiameter);
 }
@@ -385,7 +387,7 @@ void CanvasInput::pointerMove(const PointerSample& s)
                 static_cast<int32_t>(std::clamp<int64_t>(next, kMinBrushSize, kMaxBrushSize));
             if (window_) window_->xorBrushCircle(sizeCentre_.x, sizeCentre_.y, circleDiameter);
             if (clamped != size) setBrushSize(sizeForEraserEntry_, clamped);
-            circleDiameter = view_.g.zoomPercent * clamped / 1000;
+            circleDiameter = view_.g.zoomPercent * clamped / kTenthsTimesPercent;
             if (window_) window_->xorBrushCircle(sizeCentre_.x, sizeCentre_.y, circleDiameter);
             break;
         }
@@ -470,7 +472,7 @@ void CanvasInput::autoSaveCheck(uint32_t now)
     }
 }
 
-bool CanvasInput::keyDown(int virtualKey)
+bool CanvasInput::keyDown(int virtualKey, uint32_t now)
 {
     if (!waitingForClicks() || !active_) return false;
     ToolResult r;
@@ -484,9 +486,7 @@ bool CanvasInput::keyDown(int virtualKey)
         state = active_->state();
         return true;
     }
-    active_.reset();
-    state = InteractionState::idle;
-    if (window_) window_->captureMouse(false);
+    endInteraction(now);
     return true;
 }
 

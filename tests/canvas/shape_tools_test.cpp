@@ -463,9 +463,9 @@ TEST_F(ControllerRig, MultiClickToolsEndByEscEnterRightButtonOrBackspace)
         click({80, 70});
         EXPECT_EQ(input.state, InteractionState::multiClick);
         if (way == 0)
-            EXPECT_TRUE(input.keyDown(kVkEscape));
+            EXPECT_TRUE(input.keyDown(kVkEscape, 0));
         else if (way == 1)
-            EXPECT_TRUE(input.keyDown(kVkReturn));
+            EXPECT_TRUE(input.keyDown(kVkReturn, 0));
         else
             input.pointerUp(pointerRight, sample({80, 70}));
         EXPECT_EQ(input.state, InteractionState::idle) << way;
@@ -478,10 +478,10 @@ TEST_F(ControllerRig, MultiClickToolsEndByEscEnterRightButtonOrBackspace)
     click({10, 10});
     click({60, 60});
     EXPECT_EQ(input.state, InteractionState::spline);
-    EXPECT_FALSE(input.keyDown('A'));
-    EXPECT_TRUE(input.keyDown(kVkBack));
+    EXPECT_FALSE(input.keyDown('A', 0));
+    EXPECT_TRUE(input.keyDown(kVkBack, 0));
     EXPECT_EQ(input.state, InteractionState::spline);
-    EXPECT_TRUE(input.keyDown(kVkBack));  // the only point left: cancelled
+    EXPECT_TRUE(input.keyDown(kVkBack, 0));  // the only point left: cancelled
     EXPECT_EQ(input.state, InteractionState::idle);
     EXPECT_FALSE(window.captured);
     EXPECT_TRUE(previewGone());

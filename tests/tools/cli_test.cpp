@@ -195,7 +195,6 @@ TEST_F(Cli, InfoTextAndJson)
 
     CliRun missing = run({"info", path("none.lnt")});
     EXPECT_EQ(missing.status, 1);
-    EXPECT_NE(missing.err.find("画像の読み込みに失敗"), std::string::npos);
     EXPECT_NE(missing.err.find("cannot read"), std::string::npos);
 }
 
@@ -223,14 +222,14 @@ TEST_F(Cli, ConvertLikeTheProgram)
     EXPECT_EQ(std::system(("djpeg -outfile /dev/null " + quote(path("doc.jpg"))).c_str()), 0);
     CliRun bad = run({"convert", doc, path("doc.jpeg")});
     EXPECT_EQ(bad.status, 1);
-    EXPECT_NE(bad.err.find("保存に失敗しました"), std::string::npos);
+    EXPECT_NE(bad.err.find("cannot save"), std::string::npos);
     EXPECT_FALSE(std::filesystem::exists(path("doc.jpeg")));
     EXPECT_NE(bad.err.find("the extension decides"), std::string::npos) << bad.err;
     // A known extension that cannot be written blames the folder, not the extension.
     CliRun unwritable = run({"convert", doc, path("no such folder/doc.png")});
     EXPECT_EQ(unwritable.status, 1);
-    EXPECT_NE(unwritable.err.find("保存に失敗しました"), std::string::npos);
-    EXPECT_NE(unwritable.err.find("could not be written"), std::string::npos) << unwritable.err;
+    EXPECT_NE(unwritable.err.find("cannot save"), std::string::npos);
+    EXPECT_NE(unwritable.err.find("could not be created"), std::string::npos) << unwritable.err;
     EXPECT_EQ(unwritable.err.find("the extension decides"), std::string::npos) << unwritable.err;
 
     // PNG levels give the same picture; the transparent PNG carries the visible layers' coverage.
@@ -250,12 +249,12 @@ TEST_F(Cli, ConvertLikeTheProgram)
     ASSERT_EQ(run({"convert", doc, path("np.lnt"), "--no-preview"}).status, 0);
     EXPECT_LT(std::filesystem::file_size(path("np.lnt")), std::filesystem::file_size(path("p.lnt")));
 
-    // A damaged PSD reports the program's message.
+    // A damaged PSD says what is wrong with it.
     std::ofstream(path("broken.psd"), std::ios::binary)
         << std::string("8BPS\0\1", 6) << std::string(30, '\xff');
     CliRun damaged = run({"convert", path("broken.psd"), path("x.png")});
     EXPECT_EQ(damaged.status, 1);
-    EXPECT_NE(damaged.err.find("PSD: "), std::string::npos) << damaged.err;
+    EXPECT_NE(damaged.err.find("the PSD file"), std::string::npos) << damaged.err;
 }
 
 TEST_F(Cli, ThumbnailOfTheComposite)
@@ -431,6 +430,37 @@ TEST_F(Cli, OptionsDefaultToTheSettingsDefaults)
               3);
 }
 
+TEST_F(Cli, DamagedNativeFileIsUsedAsFarAsItGoesAndTheStatusSaysSo)
+{
+    std::string doc = makeDocument("doc.lnt");
+    std::string good = slurp(doc);
+    std::ofstream(path("cut.lnt"), std::ios::binary) << good.substr(0, good.size() - 10);
+    CliRun info = run({"info", path("cut.lnt")});
+    EXPECT_EQ(info.status, 3);
+    EXPECT_NE(info.out.find("layers: 3"), std::string::npos) << info.out;
+    EXPECT_NE(info.err.find("the file is damaged"), std::string::npos) << info.err;
+    EXPECT_NE(info.err.find("incomplete layers (counted from the top): 0 \"layer 3\""), std::string::npos)
+        << info.err;
+    // A conversion still writes what could be read.
+    EXPECT_EQ(run({"convert", path("cut.lnt"), path("back.lnt")}).status, 3);
+    Document back;
+    ASSERT_TRUE(readLntFile(path("back.lnt"), back));
+    EXPECT_EQ(back.layerCount(), 3);
+}
+
+TEST_F(Cli, SaveFailuresSayWhy)
+{
+    // A canvas too narrow for the thumbnail of the sibling format: no talk of folders.
+    Document wide;
+    ASSERT_TRUE(wide.create(9000, 1, true));
+    ASSERT_TRUE(writeLntFile(path("wide.lnt"), wide, LntWriteOptions{}));
+    CliRun r = run({"convert", path("wide.lnt"), path("wide.tnr")});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.err.find("thumbnail"), std::string::npos) << r.err;
+    EXPECT_EQ(r.err.find("folder"), std::string::npos) << r.err;
+    EXPECT_FALSE(std::filesystem::exists(path("wide.tnr")));
+}
+
 TEST_F(Cli, DamagedFilesOfEveryFormatFailCleanly)
 {
     // Good files of every format convert can open, then cut short and scribbled over: the tool
@@ -456,8 +486,10 @@ TEST_F(Cli, DamagedFilesOfEveryFormatFailCleanly)
             std::string in = path("bad" + std::to_string(k) + ext);
             std::ofstream(in, std::ios::binary) << bad;
             CliRun r = run({"convert", in, path("out.png")});
-            EXPECT_TRUE(r.status == 0 || r.status == 1) << n << " case " << k << " status " << r.status;
-            if (r.status == 1) {
+            // 3: a damaged native file opened with what it still holds, and said so.
+            EXPECT_TRUE(r.status == 0 || r.status == 1 || (r.status == 3 && ext == ".lnt"))
+                << n << " case " << k << " status " << r.status;
+            if (r.status != 0) {
                 EXPECT_FALSE(r.err.empty()) << n << " case " << k;
             }
         }

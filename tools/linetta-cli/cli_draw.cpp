@@ -268,7 +268,8 @@ int runDraw(int argc, char** argv)
         return kExitFailure;
     }
     Document doc;
-    if (!openDocumentOrReport(args.positional()[0], doc)) return kExitFailure;
+    bool damaged = false;
+    if (!openDocumentOrReport(args.positional()[0], doc, damaged)) return kExitFailure;
     if (args.has("--layer")) {
         long long i;
         if (!parseInt(args.value("--layer"), 0, doc.layerCount() - 1, i))
@@ -279,5 +280,6 @@ int runDraw(int argc, char** argv)
     AppSettings defaults;
     Replayer replayer(doc, defaults.DefHosei);
     if (!replay(strokes, replayer, strokesPath)) return kExitFailure;
-    return saveDocumentOrReport(args.positional()[1], doc, defaultSaveSettings()) ? kExitOk : kExitFailure;
+    return saveDocumentOrReport(args.positional()[1], doc, defaultSaveSettings()) ? doneStatus(damaged)
+                                                                                  : kExitFailure;
 }

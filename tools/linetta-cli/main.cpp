@@ -18,7 +18,10 @@ const char kUsage[] =
     "  draw IN OUT --strokes FILE    replay strokes, fills and shapes, then save OUT\n"
     "  thumbnail IN OUT SIZE         PNG preview of the composite, longer side SIZE\n"
     "\n"
-    "'linetta-cli COMMAND --help' describes a command.\n";
+    "'linetta-cli COMMAND --help' describes a command.\n"
+    "\n"
+    "Exit status: 0 done; 1 the work could not be done; 2 wrong arguments; 3 done, but the input file\n"
+    "was damaged and only what could be read of it was used (the layers concerned are named).\n";
 
 }  // namespace
 
