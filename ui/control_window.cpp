@@ -30,6 +30,7 @@ namespace {
 constexpr int kCommandStrings = 20003, kToolStrings = 20049, kDrawTypeStrings = 20002,
               kSmoothingTypes = 20064;
 constexpr int kSmoothingLevels = 26;
+constexpr int kBarIconSide = 15, kDrawTypeIconSide = 12;  // the image strips of the three bars
 const char* const kSmoothingTypeFallback[] = {"適用/強", "適用/中", "適用/弱"};
 
 struct SliderSpec {
@@ -208,20 +209,22 @@ void ControlWindow::buildToolbars()
             ++image;
         }
     }
-    createStripToolbar(commandBar, hwnd, ctlCommandBar, 0, 0, commandToolbarArt(), image, 15, buttons);
+    createStripToolbar(commandBar, hwnd, ctlCommandBar, 0, 0, commandToolbarArt(), image, kBarIconSide,
+                       buttons);
 
     buttons.clear();
     for (int i = 0; i < kToolButtonCount; ++i)
         buttons.push_back(
             {i, ctlToolFirst + i, TBSTYLE_CHECKGROUP, tipAt(tools, static_cast<size_t>(kToolOfButton[i]))});
-    createStripToolbar(toolBar, hwnd, ctlToolBar, 0, 22, toolToolbarArt(), kToolButtonCount, 15, buttons);
+    createStripToolbar(toolBar, hwnd, ctlToolBar, 0, 0, toolToolbarArt(), kToolButtonCount, kBarIconSide,
+                       buttons);
 
     buttons.clear();
     for (int i = 0; i < drawTypeCount; ++i)
         buttons.push_back(
             {i, ctlDrawTypeFirst + i, TBSTYLE_CHECKGROUP, tipAt(types, static_cast<size_t>(i))});
-    createStripToolbar(drawTypeBar, hwnd, ctlDrawTypeBar, 0, 44, drawTypeToolbarArt(), drawTypeCount, 12,
-                       buttons);
+    createStripToolbar(drawTypeBar, hwnd, ctlDrawTypeBar, 0, 0, drawTypeToolbarArt(), drawTypeCount,
+                       kDrawTypeIconSide, buttons);
 }
 
 int ControlWindow::onInitDialog(LResult* result)

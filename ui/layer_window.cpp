@@ -32,6 +32,8 @@ constexpr int kOpenFilter = 20100;
 constexpr int kSaveFilter = 20101;
 constexpr int kIconSide = 13;
 constexpr int kLayerButtonCount = 9;
+// The modes of Document::showLayers.
+constexpr int kHideEvery = 0, kShowEvery = 1, kShowCurrentOnly = 2;
 constexpr int kMinHeight = 200;
 constexpr int kDefaultHeight = 240;
 constexpr uint32_t kInsertionLine = 0xff0000;
@@ -212,7 +214,7 @@ void LayerListView::rowPress(unsigned keys, int row)
         const int former = doc.currentIndex;
         doc.selectAndShow(row);
         if (keys & MK_CONTROL) {
-            doc.showLayers(2);
+            doc.showLayers(kShowCurrentOnly);
             redrawAll();
         } else {
             redrawRow(former, false, true);
@@ -536,7 +538,9 @@ void LayerWindow::runCommand(int id)
         case layerCmdShowCurrentOnly:
         case layerCmdShowAll:
         case layerCmdHideAll:
-            doc.showLayers(id == layerCmdShowCurrentOnly ? 2 : id == layerCmdShowAll ? 1 : 0);
+            doc.showLayers(id == layerCmdShowCurrentOnly ? kShowCurrentOnly
+                           : id == layerCmdShowAll       ? kShowEvery
+                                                         : kHideEvery);
             list.redrawAll();
             break;
         case layerCmdLoadFile:
