@@ -46,6 +46,12 @@ void AppState::selectLayerNeighbour(bool down)
     commandSelectLayer(down);
 }
 
+void AppState::toolChanged(int32_t tool)
+{
+    areaTools.commitSelection();
+    if (hooks.toolButton) hooks.toolButton(tool);
+}
+
 void AppState::brushChanged()
 {
     if (hooks.controlWindow) hooks.controlWindow();

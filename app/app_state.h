@@ -26,6 +26,7 @@ struct ShellHooks {
     std::function<void()> layerWindow;
     std::function<void()> preview;
     std::function<void()> controlWindow;
+    std::function<void(int tool)> toolButton;
     std::function<void()> infoWindow;
     std::function<void()> updateTitle;
     std::function<void(bool on)> waitCursor;
@@ -60,7 +61,7 @@ public:
     void undoOneStep() override;
     void autoSave() override;
     void selectLayerNeighbour(bool down) override;
-    void toolChanged(int32_t) override { areaTools.commitSelection(); }
+    void toolChanged(int32_t tool) override;
     void brushChanged() override;
     void layerChanged(const Rect& area) override;
 

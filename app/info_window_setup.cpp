@@ -4,6 +4,7 @@
 #include "app/startup.h"
 #include "platform/window.h"
 #include "settings/app_settings.h"
+#include "toolkit/screen_placement.h"
 
 namespace {
 constexpr int kDefaultOffsetX = 7;
@@ -40,7 +41,7 @@ void placeInfoWindow(const WindowPlacementRecord& record, const WinRect& mainRec
         y = mainRect.top + kDefaultOffsetY;
     }
     moveWindow(w, x, y, r.width(), r.height(), false);
-    keepWindowOnScreen(w);
+    keepOnScreen(w);
 }
 
 void toggleInfoWindow()

@@ -13,6 +13,7 @@
 #include "app/image_dialogs.h"
 #include "app/key_dispatch.h"
 #include "app/menu_resources.h"
+#include "app/palettes.h"
 #include "app/resources.h"
 #include "app/settings_commands.h"
 #include "app/shell_rules.h"
@@ -28,6 +29,7 @@
 #include "settings/data_folder.h"
 #include "settings/recent_files.h"
 #include "settings/text_utils.h"
+#include "ui/layer_window.h"
 #include "ui/text_dialog.h"
 
 namespace {
@@ -67,11 +69,8 @@ MainWindow& mainWindow()
 bool commandAvailable(int id)
 {
     switch (id) {
-        case cmdControlWindow:
-        case cmdLayerWindow:
         case cmdPreviewWindow:
         case cmdImageViewWindow:
-        case cmdSizeListWindow:
         case cmdHideAll:
             return false;
         default:
@@ -127,6 +126,11 @@ bool MainWindow::executeCommand(int id)
         return true;
     }
     if (!commandAvailable(id)) return false;
+    if (togglePaletteWindow(id)) return true;
+    if (id >= cmdLayerNew && id <= cmdLayerMergeDown) {
+        layerWindow().runCommand(id);
+        return true;
+    }
     AppSettings& a = appSettings();
     switch (id) {
         case cmdNew:
@@ -222,6 +226,7 @@ bool MainWindow::executeCommand(int id)
             return true;
         case cmdAnimEditMode:
             commandToggleAnimEdit();
+            if (shellHooks().controlWindow) shellHooks().controlWindow();
             return true;
         case cmdMirror:
             a.ViewFlag ^= kViewMirror;
@@ -411,7 +416,13 @@ void MainWindow::handleKey(unsigned vk)
             in.selectTool(in.tool == toolPen ? toolEraser : toolPen, true);
             break;
         case KeyActionKind::drawType:
-            if (a.value >= 0 && a.value < drawTypeCount) in.drawType = a.value;
+            // Every draw type can be chosen, as on the control window's bar; presses of those whose
+            // tools are not built yet draw nothing.
+            if (a.value >= 0 && a.value < drawTypeCount) {
+                in.drawType = a.value;
+                appSettings().DrawType = a.value;
+                if (shellHooks().controlWindow) shellHooks().controlWindow();
+            }
             break;
         case KeyActionKind::opacityUp:
         case KeyActionKind::opacityDown:

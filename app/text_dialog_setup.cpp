@@ -5,6 +5,7 @@
 #include "app/startup.h"
 #include "platform/window.h"
 #include "settings/app_settings.h"
+#include "toolkit/screen_placement.h"
 #include "settings/window_placement_record.h"
 #include "ui/text_dialog.h"
 
@@ -38,7 +39,7 @@ void placeTextDialogWindow(const WinRect& main, const WindowPlacementRecord& p)
     const int x = saved ? p.TextWinX : main.left + kDefaultOffset;
     const int y = saved ? p.TextWinY : main.top + kDefaultOffset;
     moveWindow(w, x, y, r.width(), r.height(), false);
-    keepWindowOnScreen(w);
+    keepOnScreen(w);
 }
 
 void rememberTextDialogPlacement(WindowPlacementRecord& p)

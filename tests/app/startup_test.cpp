@@ -176,7 +176,8 @@ TEST(Startup, OpensTheCommandLineDrawsUndoesAndWritesEverythingAtExit)
 
     // Commands whose windows come later are greyed; the others are not.
     EXPECT_TRUE(getMenuState(main.menuBar, 40121, MF_BYCOMMAND) & MF_GRAYED);
-    EXPECT_TRUE(getMenuState(main.menuBar, 40100, MF_BYCOMMAND) & MF_GRAYED);
+    EXPECT_TRUE(getMenuState(main.menuBar, 40102, MF_BYCOMMAND) & MF_GRAYED);
+    EXPECT_FALSE(getMenuState(main.menuBar, 40100, MF_BYCOMMAND) & MF_GRAYED);
     for (int settingsCommand : {40200, 40201, 40203, 40204, 40205})
         EXPECT_FALSE(getMenuState(main.menuBar, settingsCommand, MF_BYCOMMAND) & MF_GRAYED)
             << settingsCommand;
