@@ -4,6 +4,7 @@
 
 #include "platform/controls.h"
 #include "platform/dialog.h"
+#include "platform/surface.h"
 #include "platform/window.h"
 
 // Kept in a namespace of their own: the short names are meant for the template tables only.
@@ -57,8 +58,9 @@ inline DialogControl comboList(int id, int x, int y, int cx, int cy = 80)
                          0,          false};
 }
 
-// A template with the window layer's default GUI font: the classic face is not installed on this
-// platform, and a named face would be created per dialog and never released by the window layer.
+// A template with the dialog font of the program's dialogs, "ＭＳ Ｐゴシック" at 9 points (drawn with its
+// installed stand-in; the window layer keeps one font per face and size for the whole run).
+constexpr int kDialogFontPoints = 9;
 inline DialogTemplate makeTemplate(int number, const char* caption, int cx, int cy,
                                    const DialogControl* controls, int count, uint32_t style = kDlgStyle)
 {
@@ -68,8 +70,8 @@ inline DialogTemplate makeTemplate(int number, const char* caption, int cx, int 
     t.cx = cx;
     t.cy = cy;
     t.style = style;
-    t.fontFace = nullptr;
-    t.fontPoints = 9;
+    t.fontFace = kUiFontFace;
+    t.fontPoints = kDialogFontPoints;
     t.controls = controls;
     t.controlCount = count;
     return t;

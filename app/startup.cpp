@@ -7,9 +7,13 @@
 
 #include "app/app_core.h"
 #include "app/app_icon.h"
+#include "app/command_ids.h"
 #include "app/document_commands.h"
+#include "app/info_window_setup.h"
 #include "app/main_window.h"
+#include "app/palettes.h"
 #include "app/shell_ui.h"
+#include "app/text_dialog_setup.h"
 #include "core/cpu_check.h"
 #include "platform/common_dialogs.h"
 #include "platform/system.h"
@@ -17,26 +21,14 @@
 #include "settings/app_settings.h"
 #include "settings/data_folder.h"
 #include "settings/text_utils.h"
+#include "toolkit/screen_placement.h"
+#include "ui/control_window.h"
+#include "ui/layer_window.h"
+#include "ui/size_list_window.h"
 
 namespace {
 bool gPlacementDone = false;
 bool gShutDown = false;
-
-void keepOnScreen(WindowHandle w)
-{
-    if (isIconic(w) || isZoomed(w)) return;
-    WinRect v;
-    if (!getVirtualScreen(&v)) return;
-    WinRect r;
-    if (!getWindowRect(w, &r)) return;
-    int x = r.left, y = r.top;
-    const int ww = r.width(), hh = r.height();
-    if (x < v.left) x = v.left;
-    if (y < v.top) y = v.top;
-    if (x > v.right - ww && v.right - ww > v.left) x = v.right - ww;
-    if (y > v.bottom - hh && v.bottom - hh > v.top) y = v.bottom - hh;
-    if (x != r.left || y != r.top) moveWindow(w, x, y, ww, hh, true);
-}
 
 int placeMainWindow(const WindowPlacementRecord& p)
 {
@@ -110,7 +102,12 @@ bool initialiseApplication(const std::string& commandLine, const StartupOptions&
     parts.renderer = &app.renderer;
     parts.settings = &app.settings;
     if (!canvas.create(main.hwnd, parts, dir)) return false;
+    if (!createTextDialogWindow(main.hwnd)) return false;
     app.window = &canvas;
+    if (!createControlWindow()) return false;
+    if (!createLayerWindow()) return false;
+    if (!createInfoWindow(main.hwnd, app)) return false;
+    if (!createSizeListWindow()) return false;
 
     app.input.resetAutoSaveClock(getTickCount());
     canvas.openTablet();
@@ -124,15 +121,27 @@ bool initialiseApplication(const std::string& commandLine, const StartupOptions&
 
     commandLineOpen(session, commandLine, ec ? std::string() : startDir);
 
-    const int show = placeMainWindow(appState().placement);
+    const WindowPlacementRecord& placement = appState().placement;
+    const int show = placeMainWindow(placement);
+    WinRect mainRect;
+    getWindowRect(main.hwnd, &mainRect);
+    placeControlWindow(controlWindow(), placement, mainRect);
+    placeLayerWindow(layerWindow(), placement, mainRect);
+    placeInfoWindow(placement, mainRect);
+    placeSizeListWindow(sizeListWindow(), placement, mainRect);
+    placeTextDialogWindow(mainRect, placement);
     gPlacementDone = true;
     main.updateTitle();
     WinRect client;
     getClientRect(main.hwnd, &client);
     moveWindow(canvas.hwnd, 0, 0, client.width(), client.height(), false);
     refreshAllViewsCore(nullptr);
+    layerWindow().rebuild();
+    sizeListWindow().rebuild();
     showWindow(main.hwnd, show);
     updateWindow(main.hwnd);
+    showPaletteWindows();
+    if (appSettings().ViewFlag & kViewInfoWindow) showWindow(infoWindow().hwnd, SW_SHOWNOACTIVATE);
     setForegroundWindow(main.hwnd);
     return true;
 }
@@ -147,7 +156,7 @@ void shutDownOnDestroy()
     }
     MainWindow& main = mainWindow();
     // Leave full screen first so that the window's own rectangle is the one remembered.
-    if (main.hwnd && (appSettings().ViewFlag & kViewFullScreen)) main.executeCommand(40128);
+    if (main.hwnd && (appSettings().ViewFlag & kViewFullScreen)) main.executeCommand(cmdFullScreen);
     WindowPlacementRecord& p = appState().placement;
     WinRect r;
     if (main.hwnd && getNormalRect(main.hwnd, &r)) {
@@ -157,6 +166,9 @@ void shutDownOnDestroy()
         p.MainWinBottom = r.bottom;
         p.MainShowCmd = isZoomed(main.hwnd) ? 3 : isIconic(main.hwnd) ? 2 : 1;
     }
+    storePalettePlacements(p);
+    rememberInfoWindowPlacement(p);
+    rememberTextDialogPlacement(p);
     appSaveData();
     main.canvas.closeTablet();
     releaseDocumentLayers();
