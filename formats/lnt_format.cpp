@@ -10,6 +10,7 @@
 #include "core/image32.h"
 #include "formats/blank_document.h"
 #include "formats/layer_deflate.h"
+#include "formats/layer_inflate.h"
 #include "formats/zlib_stream.h"
 
 namespace {
@@ -165,14 +166,32 @@ bool readLayers(ByteSource& src, Document& doc, const LntHeader& h, bool recover
 {
     std::unique_ptr<uint8_t[]> runBuf;
     size_t runCap = 0;
+    // zlib records are inflated on several threads, a batch at a time; damage is judged in record
+    // order once a batch is done, as if they had been inflated one after another.
+    LayerInflater inflater;
+    auto judge = [&](int record, InflateOutcome got, bool cut) {
+        if (got == InflateOutcome::Failed) return false;
+        if (got == InflateOutcome::Partial || cut) {
+            if (!recover) return false;
+            damaged.push_back(record);
+        }
+        return true;
+    };
+    auto settle = [&] {
+        bool ok = true;
+        for (const LayerInflater::Outcome& o : inflater.inflateHeld())
+            ok = ok && judge(o.record, o.outcome, o.cut);
+        return ok;
+    };
     for (unsigned i = 0; i < h.layerCount; ++i) {
         uint8_t rec[42];
         if (!src.read(rec, sizeof rec)) {
-            if (!recover || i == 0) return false;  // nothing of any layer is left to keep
+            if (!settle() || !recover || i == 0) return false;  // nothing of any layer is left to keep
             missing = int(h.layerCount - i);
             return true;
         }
-        Layer* layer = doc.appendLayer(false);
+        // An inflated record writes every byte of its plane (or the inflater clears the rest).
+        Layer* layer = doc.appendLayer(false, h.encoding != 0);
         if (!layer) return false;
         layer->setNameField(reinterpret_cast<const char*>(rec));
         layer->opacity = std::min<uint8_t>(rec[32], LayerOpacityMax);
@@ -182,19 +201,19 @@ bool readLayers(ByteSource& src, Document& doc, const LntHeader& h, bool recover
         const bool cut = d > src.remaining();
         const uint32_t n = cut ? uint32_t(src.remaining()) : d;
         DensityPlane& plane = layer->plane;
-        const InflateOutcome got = h.encoding == 0
-                                       ? inflateRecordPartially(src, n, plane.data, plane.byteSize())
-                                       : readZeroRunLayer(src, n, plane, runBuf, runCap);
-        if (got == InflateOutcome::Failed) return false;
-        if (got == InflateOutcome::Partial || cut) {
-            if (!recover) return false;
-            damaged.push_back(int(i));
+        if (h.encoding == 0) {
+            // The record is cut when the file ends inside it; the inflater tells so with its outcome.
+            if (!inflater.add(src, d, plane.data, plane.byteSize(), int(i))) return false;
+            if ((cut || inflater.full()) && !settle()) return false;
+        } else if (!judge(int(i), readZeroRunLayer(src, n, plane, runBuf, runCap), cut)) {
+            return false;
         }
         if (cut) {
             missing = int(h.layerCount - i - 1);
             return true;
         }
     }
+    if (!settle()) return false;
     if (h.layerCount == 0 && !doc.appendLayer(false)) return false;
     return true;
 }

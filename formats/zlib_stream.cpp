@@ -101,12 +101,19 @@ int inflateInto(z_stream_s& s, uint8_t* out, size_t outSize, size_t& produced)
 
 InflateOutcome inflateRecordPartially(ByteSource& src, uint64_t limit, uint8_t* out, size_t outSize)
 {
+    size_t produced = 0;
+    return inflateRecordPartially(src, limit, out, outSize, produced);
+}
+
+InflateOutcome inflateRecordPartially(ByteSource& src, uint64_t limit, uint8_t* out, size_t outSize,
+                                      size_t& produced)
+{
     constexpr size_t kPiece = 8192;
     uint8_t in[kPiece];
     z_stream s{};
+    produced = 0;
     if (inflateInit(&s) != Z_OK) return InflateOutcome::Failed;
     uint64_t readSoFar = 0;
-    size_t produced = 0;
     bool whole = false;
     for (;;) {
         if (s.avail_in == 0 && readSoFar < limit) {

@@ -67,6 +67,9 @@ bool inflateRecord(ByteSource& src, uint64_t limit, uint8_t* out, size_t outSize
 // its end when it holds fewer. Failed: zlib could not start (memory), nothing was read.
 enum class InflateOutcome { Whole, Partial, Failed };
 InflateOutcome inflateRecordPartially(ByteSource& src, uint64_t limit, uint8_t* out, size_t outSize);
+// The same, telling how many bytes of out were written (outSize when Whole).
+InflateOutcome inflateRecordPartially(ByteSource& src, uint64_t limit, uint8_t* out, size_t outSize,
+                                      size_t& produced);
 
 // One inflate step (no flush) of s into out[produced, outSize), giving zlib at most 1 GiB of room at
 // a time; produced grows by what it wrote. Returns zlib's result.

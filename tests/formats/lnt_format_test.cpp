@@ -352,6 +352,39 @@ TEST_F(LntFiles, DamagedLayersAreRecoveredAsFarAsTheFileGoes)
     expectBlank400(doc);
 }
 
+// More layers than are inflated at a time: damage in two different batches is found in record
+// order, and every other layer comes back exactly.
+TEST_F(LntFiles, ManyLayersAreInflatedTogetherAndDamageIsFoundInOrder)
+{
+    Document original;
+    fillTestDocument(original, 33, 17, 37);
+    Bytes file = writeToMemory(original, LntWriteOptions{});
+    auto expectPlanes = [&](const Document& doc, std::vector<int> skipped) {
+        ASSERT_EQ(doc.layerCount(), 37);
+        for (int i = 0; i < 37; ++i) {
+            if (std::find(skipped.begin(), skipped.end(), i) != skipped.end()) continue;
+            const DensityPlane& got = doc.layers[size_t(i)]->plane;
+            const DensityPlane& want = original.layers[size_t(i)]->plane;
+            for (int y = 0; y < 17; ++y)
+                ASSERT_EQ(std::memcmp(got.row(y), want.row(y), 33), 0) << "layer " << i << " row " << y;
+        }
+    };
+    Document whole;
+    ASSERT_TRUE(readFromMemory(file, whole));
+    expectPlanes(whole, {});
+
+    const std::vector<size_t> at = recordStarts(file);
+    for (int record : {5, 30})
+        for (size_t i = at[size_t(record)] + 42 + 2; i < at[size_t(record)] + 42 + 12; ++i) file[i] ^= 0x5a;
+    Document doc;
+    LntDamage damage;
+    MemorySource in(file.data(), file.size());
+    ASSERT_TRUE(readLnt(in, doc, nullptr, &damage));
+    EXPECT_EQ(damage.incompleteLayers, (std::vector<int>{36 - 30, 36 - 5}));
+    EXPECT_EQ(damage.missingLayers, 0);
+    expectPlanes(doc, {5, 30});
+}
+
 TEST_F(LntFiles, MemoryGoneAfterTheResetStillLeavesTheBlankDocument)
 {
     // The document's rasters fit the budget exactly, so neither its first layer nor even a blank
