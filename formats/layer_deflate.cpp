@@ -2,10 +2,9 @@
 
 #include "core/document.h"
 #include "formats/byte_sink.h"
-#include "formats/zlib_stream.h"
+#include "formats/layer_compress.h"
 
-LayerDeflater::LayerDeflater(const Document& doc, int level, size_t bufferSize, int threads)
-    : doc_(doc), level_(level), bufferSize_(bufferSize)
+LayerDeflater::LayerDeflater(const Document& doc, int threads) : doc_(doc)
 {
     start(threads);
 }
@@ -55,7 +54,7 @@ bool LayerDeflater::compress(int i, std::vector<uint8_t>& out) const
         sink.bytes.reserve(plane.byteSize() / 4 + 1024);
     } catch (...) {
     }
-    if (deflateBlock(sink, plane.data, plane.byteSize(), level_, bufferSize_) < 0) return false;
+    if (deflateLayer(sink, plane.data, plane.byteSize()) < 0) return false;
     out.swap(sink.bytes);
     return true;
 }

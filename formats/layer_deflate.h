@@ -1,7 +1,7 @@
 #pragma once
 // Compresses the layers of a document on worker threads ahead of a writer that stores them in
-// order. Each layer becomes the same zlib stream the writer would make itself (same level, same
-// output buffer size), so the file's bytes do not depend on the number of threads. At most a few
+// order. Each layer becomes the same zlib stream the writer would make itself (deflateLayer), so the
+// file's bytes do not depend on the number of threads. At most a few
 // layers per thread are held compressed at a time.
 //
 // By default a layer's input is its plane's stride × height bytes. A custom job turns layer i into
@@ -21,7 +21,7 @@ class LayerDeflater {
 public:
     using Job = std::function<bool(int layer, std::vector<uint8_t>& out)>;
 
-    LayerDeflater(const Document& doc, int level, size_t bufferSize, int threads);
+    LayerDeflater(const Document& doc, int threads);
     LayerDeflater(const Document& doc, Job job, int threads);
     ~LayerDeflater();
     LayerDeflater(const LayerDeflater&) = delete;
@@ -43,8 +43,6 @@ private:
     void start(int threads);
 
     const Document& doc_;
-    int level_ = 6;
-    size_t bufferSize_ = 8192;
     Job job_;
     std::vector<Slot> slots_;
     std::mutex mutex_;

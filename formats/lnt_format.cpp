@@ -9,6 +9,7 @@
 #include "core/document.h"
 #include "core/image32.h"
 #include "formats/blank_document.h"
+#include "formats/layer_compress.h"
 #include "formats/layer_deflate.h"
 #include "formats/layer_inflate.h"
 #include "formats/zlib_stream.h"
@@ -75,7 +76,7 @@ bool writeLnt(ByteSink& sink, const Document& doc, const LntWriteOptions& option
     // they come back in order.
     std::unique_ptr<LayerDeflater> ahead;
     if (!options.zeroRun && options.threads > 1 && doc.layerCount() > 1)
-        ahead.reset(new (std::nothrow) LayerDeflater(doc, kLevel, kBuffer, options.threads));
+        ahead.reset(new (std::nothrow) LayerDeflater(doc, options.threads));
 
     bool failed = false;
     if (options.zeroRun || options.omitPreview) {
@@ -101,7 +102,7 @@ bool writeLnt(ByteSink& sink, const Document& doc, const LntWriteOptions& option
         } else {
             uint64_t sizePos = sink.position();
             if (!sink.writeU32le(0)) return false;
-            int64_t n = deflateBlock(sink, plane.data, plane.byteSize(), kLevel, kBuffer);
+            int64_t n = deflateLayer(sink, plane.data, plane.byteSize());
             if (n < 0 || n > 0xffffffffLL || !sink.patchU32le(sizePos, uint32_t(n))) return false;
         }
         if (options.progressStep) options.progressStep();

@@ -1,0 +1,38 @@
+#include "formats/layer_compress.h"
+
+#include <libdeflate.h>
+
+#include <memory>
+#include <new>
+
+#include "formats/byte_sink.h"
+
+namespace {
+
+constexpr int kLevel = 7;
+
+struct CompressorFree {
+    void operator()(libdeflate_compressor* c) const { libdeflate_free_compressor(c); }
+};
+
+// Compresses into a buffer of `room` bytes; 0 when the stream does not fit (or memory is short).
+size_t compressInto(libdeflate_compressor* c, const void* data, size_t n, size_t room,
+                    std::unique_ptr<uint8_t[]>& out)
+{
+    out.reset(new (std::nothrow) uint8_t[room]);
+    return out ? libdeflate_zlib_compress(c, data, n, out.get(), room) : 0;
+}
+
+}  // namespace
+
+int64_t deflateLayer(ByteSink& sink, const void* data, size_t n)
+{
+    std::unique_ptr<libdeflate_compressor, CompressorFree> c(libdeflate_alloc_compressor(kLevel));
+    if (!c) return -1;
+    // Layers of line art shrink a lot: try a quarter of the input first, the bound only if needed.
+    std::unique_ptr<uint8_t[]> out;
+    size_t size = compressInto(c.get(), data, n, n / 4 + 4096, out);
+    if (size == 0) size = compressInto(c.get(), data, n, libdeflate_zlib_compress_bound(c.get(), n), out);
+    if (size == 0 || !sink.write(out.get(), size)) return -1;
+    return int64_t(size);
+}

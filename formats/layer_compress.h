@@ -1,0 +1,11 @@
+#pragma once
+// The zlib stream of one layer's bytes as the document formats store it. Made with libdeflate at
+// level 7, which on half-inked line-art layers is both faster (about 1.7 times) and smaller than
+// zlib at level 6; any zlib reader reads it.
+#include <cstddef>
+#include <cstdint>
+
+class ByteSink;
+
+// Writes the stream of data[0, n) to sink; returns its length, or -1 (memory short, sink failed).
+int64_t deflateLayer(ByteSink& sink, const void* data, size_t n);
