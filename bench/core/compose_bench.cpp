@@ -96,7 +96,9 @@ void BM_ComposeRect128(benchmark::State& state)
     setCounters(state, 128 * 128, n);
 }
 
-// Read every plane row and write every composite row, nothing else.
+// Read every plane row and write every composite row, nothing else, on one thread. The composite
+// itself runs on every core (machinePool()); its baseline on every core is BM_ReadPlanesAllCores
+// in flatten_bench.cpp.
 void BM_BandwidthBaseline(benchmark::State& state)
 {
     const int n = int(state.range(0));
@@ -121,6 +123,7 @@ void BM_BandwidthBaseline(benchmark::State& state)
         benchmark::DoNotOptimize(s.composite.pixels);
     }
     setCounters(state, int64_t(kSize) * kSize, n);
+    state.counters["threads"] = 1;
 }
 
 // The kernels alone on one warm row, for comparing the instruction sets.

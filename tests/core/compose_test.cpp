@@ -10,6 +10,7 @@
 #include "core/flatten_row.h"
 #include "core/grid.h"
 #include "core/image32.h"
+#include "multi_layer_rows.h"
 
 namespace {
 
@@ -98,34 +99,9 @@ TEST(DisplayBlend, VectorKernelsMatchScalarExactly)
 // Groups of layers blended into one row give the bytes of blending them one after another.
 TEST(DisplayBlend, MultiLayerKernelsMatchLayerByLayer)
 {
-    std::vector<BlendRowsFn> kernels = {blendRowsScalarLoop, blendRowsBest()};
+    std::vector<MultiLayerRowFn> kernels = {blendRowsScalarLoop, blendRowsBest()};
     if (blendRowAvx2Available()) kernels.push_back(blendRowsAvx2);
-    std::mt19937 rng(11);
-    for (int round = 0; round < 200; ++round) {
-        const int layers = 1 + int(rng() % 11);
-        const int n = int(rng() % 150);
-        std::vector<std::vector<uint8_t>> dens(size_t(layers), std::vector<uint8_t>(size_t(n) + 1));
-        std::vector<const uint8_t*> ptrs;
-        std::vector<uint32_t> colours;
-        std::vector<int> opacities;
-        for (auto& d : dens) {
-            const bool empty = rng() % 4 == 0;  // whole runs without ink are skipped
-            for (auto& v : d) v = empty ? 0 : uint8_t(rng() % 3 ? rng() : 0);
-            ptrs.push_back(d.data());
-            colours.push_back(rng());
-            opacities.push_back(int(rng() % 129));
-        }
-        std::vector<uint32_t> base(size_t(n) + 1);
-        for (auto& v : base) v = rng();
-        std::vector<uint32_t> ref = base;
-        for (int j = 0; j < layers; ++j)
-            blendRowScalar(ref.data(), ptrs[size_t(j)], n, colours[size_t(j)], opacities[size_t(j)]);
-        for (BlendRowsFn k : kernels) {
-            std::vector<uint32_t> got = base;
-            k(got.data(), ptrs.data(), colours.data(), opacities.data(), layers, n);
-            ASSERT_EQ(got, ref) << "layers " << layers << " n " << n;
-        }
-    }
+    expectMultiLayerRowsMatch(blendRowScalar, kernels, 11, 200);
 }
 
 class ComposeTest : public ::testing::Test {

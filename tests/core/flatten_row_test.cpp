@@ -5,6 +5,7 @@
 
 #include "core/blend.h"
 #include "core/flatten_row.h"
+#include "multi_layer_rows.h"
 
 namespace {
 
@@ -135,34 +136,9 @@ namespace {
 // Groups of layers flattened into one row give the bytes of flattening them one after another.
 TEST(FlattenRow, MultiLayerKernelsMatchLayerByLayer)
 {
-    std::vector<FlattenRowsFn> kernels = {flattenRowsSse2Loop, flattenRowsBest()};
+    std::vector<MultiLayerRowFn> kernels = {flattenRowsSse2Loop, flattenRowsBest()};
     if (blendRowAvx2Available()) kernels.push_back(flattenRowsAvx2);
-    std::mt19937 rng(13);
-    for (int round = 0; round < 300; ++round) {
-        const int layers = 1 + int(rng() % 11);
-        const int n = int(rng() % 150);
-        std::vector<std::vector<uint8_t>> dens(size_t(layers), std::vector<uint8_t>(size_t(n) + 1));
-        std::vector<const uint8_t*> ptrs;
-        std::vector<uint32_t> colours;
-        std::vector<int> opacities;
-        for (auto& d : dens) {
-            const bool empty = rng() % 4 == 0;  // whole runs without ink are skipped
-            for (auto& v : d) v = empty ? 0 : uint8_t(rng() % 3 ? rng() : 0);
-            ptrs.push_back(d.data());
-            colours.push_back(rng());
-            opacities.push_back(int(rng() % 129));
-        }
-        std::vector<uint32_t> base(size_t(n) + 1);
-        for (auto& v : base) v = rng();
-        std::vector<uint32_t> ref = base;
-        for (int j = 0; j < layers; ++j)
-            flattenRowScalar(ref.data(), ptrs[size_t(j)], n, colours[size_t(j)], opacities[size_t(j)]);
-        for (FlattenRowsFn k : kernels) {
-            std::vector<uint32_t> got = base;
-            k(got.data(), ptrs.data(), colours.data(), opacities.data(), layers, n);
-            ASSERT_EQ(got, ref) << "layers " << layers << " n " << n;
-        }
-    }
+    expectMultiLayerRowsMatch(flattenRowScalar, kernels, 13, 300);
 }
 
 }  // namespace
