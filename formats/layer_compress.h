@@ -1,7 +1,8 @@
 #pragma once
-// The zlib stream of one layer's bytes as the document formats store it. Made with libdeflate at
-// level 7, which on half-inked line-art layers is both faster (about 1.7 times) and smaller than
-// zlib at level 6; any zlib reader reads it.
+// The zlib stream of one layer as the document formats store it (.lnt density planes, .tnr layer
+// images). Made with libdeflate at level 7, which on half-inked line-art layers is both faster
+// (about 1.7 times for planes, 1.6 for layer images) and smaller than zlib at level 6; any zlib
+// reader reads it.
 #include <cstddef>
 #include <cstdint>
 

@@ -9,6 +9,7 @@
 #include "core/document.h"
 #include "core/image32.h"
 #include "formats/blank_document.h"
+#include "formats/layer_compress.h"
 #include "formats/layer_deflate.h"
 #include "formats/zlib_stream.h"
 
@@ -76,7 +77,7 @@ bool writeTnr(ByteSink& sink, const Document& doc, uint32_t imageBkCol,
                 return false;
             fillLayerImage(image, layer.plane, layer.colour);
             MemorySink s;
-            if (deflateBlock(s, image.pixels, image.pixelCount() * 4, 6, 8192) < 0) return false;
+            if (deflateLayer(s, image.pixels, image.pixelCount() * 4) < 0) return false;
             out.swap(s.bytes);
             return true;
         };
@@ -131,7 +132,7 @@ bool writeTnr(ByteSink& sink, const Document& doc, uint32_t imageBkCol,
         fillLayerImage(work, layer.plane, layer.colour);
         uint64_t sizePos = sink.position();
         if (!sink.writeU32le(0)) return false;
-        int64_t n = deflateBlock(sink, work.pixels, work.pixelCount() * 4, 6, 8192);
+        int64_t n = deflateLayer(sink, work.pixels, work.pixelCount() * 4);
         if (n < 0 || n > 0xffffffffLL || !sink.patchU32le(sizePos, uint32_t(n))) return false;
         if (progressStep) progressStep();
     }
