@@ -46,12 +46,15 @@ private:
 // whole-picture work into bands.
 ThreadPool& machinePool();
 
-// Cuts the rows of r into bands that start on multiples of alignRows (image rows; the first and last
-// band are cut at r) and calls band(Rect) for each on the machine pool. Work below minPixels
-// (r.w * r.h * weight, weight >= 1 being the work per pixel) stays on the calling thread.
+// Cuts the rows of r into bands that start on multiples of BandAlignRows (image rows; the first and
+// last band are cut at r) and calls band(Rect) for each on the machine pool, each band with at least
+// BandMinWork of work (r.w * r.h * weight, weight >= 1 being the work per pixel). Less than twice
+// that stays whole on the calling thread.
 void forEachBand(const Rect& r, int64_t weight, const std::function<void(const Rect&)>& band);
 
-// Work per band call below which a picture is not cut, in pixel-weights.
-constexpr int64_t BandMinWork = int64_t(1) << 20;
+// The least work of a band, in pixel-weights. Stroke rectangles stay below twice this (waking the
+// workers of a busy machine costs more than their share of a 100-pixel rectangle through 200
+// layers); full recomposites and flattens are far above it.
+constexpr int64_t BandMinWork = int64_t(1) << 22;
 // Bands start on the tile rows of the density planes.
 constexpr int32_t BandAlignRows = 64;

@@ -67,12 +67,15 @@ struct Scene {
     PointerSample pointer;
     bool ok = false;
 
-    Scene(int size, int layers, int zoom)
+    // brushPx 0 keeps the built-in pen's diameter; halfInked fills every layer's planes with line art
+    // over about half its area instead of a sprinkle of pixels.
+    Scene(int size, int layers, int zoom, int brushPx = 0, bool halfInked = false)
     {
         UnionTable::build();
         installBuiltinBrushList(brushes.list);
         installBuiltinTipSet(brushes.tips);
         initBrushSlots(brushes.slots, brushes.list, 0, 1);
+        if (brushPx > 0) brushes.slots.working.size = uint16_t(brushPx * 10);
         if (!doc.create(size, size, true)) return;
         for (int i = 1; i < layers; ++i)
             if (!doc.newLayer(false, false)) return;
@@ -80,7 +83,19 @@ struct Scene {
         for (int i = 0; i < doc.layerCount(); ++i) {
             Layer* l = doc.layerAt(i);
             l->colour = 0x102030u * static_cast<uint32_t>(i % 7);
-            for (int y = 0; y < size; y += 3) l->plane.setPixel((y * 7 + i * 13) % size, y, 200);
+            if (!halfInked) {
+                for (int y = 0; y < size; y += 3) l->plane.setPixel((y * 7 + i * 13) % size, y, 200);
+                continue;
+            }
+            // Soft-edged diagonal bands with varying density over half the area, as strokes and
+            // fills leave them.
+            for (int y = 0; y < size; ++y) {
+                uint8_t* row = l->plane.row(y);
+                for (int x = 0; x < size; ++x) {
+                    const int band = (x + y * (i % 3 + 1) + i * 97) % 400;
+                    row[x] = band < 200 ? uint8_t(band < 20 ? band * 12 : 255 - ((x ^ y) & 15)) : 0;
+                }
+            }
         }
         renderer.document = &doc;
         renderer.view = &view;
@@ -100,9 +115,10 @@ struct Scene {
     }
 };
 
-void runStrokes(benchmark::State& state, int size, int layers, int zoom)
+void runStrokes(benchmark::State& state, int size, int layers, int zoom, int brushPx = 0,
+                bool halfInked = false)
 {
-    Scene scene(size, layers, zoom);
+    Scene scene(size, layers, zoom, brushPx, halfInked);
     if (!scene.ok) {
         state.SkipWithError("document could not be created");
         return;
@@ -146,8 +162,18 @@ void BM_StrokeSample_2000x2000_10Layers_Zoom50(benchmark::State& state)
     runStrokes(state, 2000, 10, 50);
 }
 
+// Half-inked line art: 2000 x 2000 with 50 or 200 layers, brushes of 8, 30 and 100 pixels. The
+// stroke draws on the top layer; the changed rectangle is recomposited through every layer on the
+// calling thread or, when large enough, on the machine's threads (machinePool()).
+void BM_StrokeSample_HalfInked(benchmark::State& state)
+{
+    runStrokes(state, 2000, int(state.range(0)), 100, int(state.range(1)), true);
+    state.counters["brush_px"] = double(state.range(1));
+}
+
 }  // namespace
 
+BENCHMARK(BM_StrokeSample_HalfInked)->ArgsProduct({{50, 200}, {8, 30, 100}})->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_StrokeSample_2000x2000_10Layers)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_StrokeSample_2000x2000_10Layers_Zoom50)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_StrokeSample_4000x4000_50Layers)->Unit(benchmark::kMicrosecond);
