@@ -26,6 +26,7 @@ AppState::AppState(AppSettings& settingsRef)
     renderer.document = &document;
     renderer.view = &view;
     renderer.displayParams = [this] { return displayParamsFromSettings(settings, anim_); };
+    renderer.guides = [this] { return tools.symmetryGuideLines(); };
     view.host = this;
 }
 
