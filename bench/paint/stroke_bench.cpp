@@ -10,6 +10,7 @@
 #include "paint/segment.h"
 #include "paint/brush_slots.h"
 #include "paint/stroke.h"
+#include "paint/symmetry.h"
 #include "paint/tip_generators.h"
 
 namespace {
@@ -125,6 +126,44 @@ void BM_StrokeStep(benchmark::State& state)
     }
     commitUndo(s.doc, engine.endStroke(sample(i + 1), t += 4));
     state.SetItemsProcessed(state.iterations());
+}
+
+// The same step drawn with symmetry: off, mirrored across both axes through the page's centre
+// (4 copies, each combined and recomposited on its own), and turned fourfold around it.
+void BM_SymmetricStrokeStep(benchmark::State& state)
+{
+    Setup& s = setup();
+    if (!s.ok) {
+        state.SkipWithError("document");
+        return;
+    }
+    s.slots.working = builtinBrushEntry(0);
+    s.slots.working.size = 80;
+    s.slots.working.smoothing = 11;
+    s.slots.working.smoothingType = 0;
+    const Symmetry symmetry{SymmetryMode(state.range(0)), kSide / 2.0, kSide / 2.0, 4};
+    StrokeContext ctx = s.ctx();
+    ctx.copies = symmetryCopies(symmetry);
+    StrokeSession engine;
+    uint32_t t = 0;
+    int i = 0;
+    engine.beginStroke(ctx, sample(0), false, t);
+    for (auto _ : state) {
+        ++i;
+        if (i % 4000 == 0) {
+            state.PauseTiming();
+            commitUndo(s.doc, engine.endStroke(sample(i), t += 4));
+            s.doc.current->plane.clear();
+            engine.beginStroke(ctx, sample(i), false, t);
+            state.ResumeTiming();
+            continue;
+        }
+        engine.continueStroke(sample(i), t += 4);
+    }
+    commitUndo(s.doc, engine.endStroke(sample(i + 1), t += 4));
+    state.SetItemsProcessed(state.iterations());
+    static const char* names[] = {"off", "vertical", "horizontal", "both axes", "radial 4"};
+    state.SetLabel(names[state.range(0)]);
 }
 
 // Pen-down, ten samples and pen-up with its undo record, on documents of three sizes: the cost of a
@@ -255,5 +294,6 @@ BENCHMARK(BM_FillEmpty9000)->Unit(benchmark::kMillisecond)->Iterations(2);
 BENCHMARK(BM_ShortStroke)->Arg(400)->Arg(4000)->Arg(9000)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_StrokeReplay)->ArgsProduct({{0, 1, 2}, {0, 1}})->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_StrokeStep)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_SymmetricStrokeStep)->Arg(0)->Arg(3)->Arg(4)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_FillEmpty)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FillPage)->Unit(benchmark::kMillisecond);
