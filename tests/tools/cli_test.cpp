@@ -662,6 +662,55 @@ TEST_F(Cli, DrawShapesCurvesAndRulers)
         EXPECT_NE(help.out.find(word), std::string::npos) << word;
 }
 
+TEST_F(Cli, DrawSymmetryCopiesStrokesAndShapesUntilTurnedOff)
+{
+    Document blank;
+    ASSERT_TRUE(blank.create(80, 60, true));
+    const std::string in = path("blank.lnt");
+    ASSERT_TRUE(writeLntFile(in, blank, LntWriteOptions{}));
+    std::ofstream(path("sym.txt")) << "symmetry vertical 40\n"
+                                      "10 20 1 0\n20 22 1 16\n30 20 1 33\n"
+                                      "symmetry both 40 30\n"
+                                      "line 5 50 15 55\n"
+                                      "symmetry radial 40 30 4\n"
+                                      "line 40 3 40 8\n"
+                                      "symmetry off\n"
+                                      "35 40 1 0\n38 44 1 20\n";
+    const CliRun r = run({"draw", in, path("sym.lnt"), "--strokes", path("sym.txt")});
+    ASSERT_EQ(r.status, 0) << r.err;
+    Document got;
+    ASSERT_TRUE(readLntFile(path("sym.lnt"), got));
+    const DensityPlane& p = got.layers[0]->plane;
+    // Pixel i mirrors to 79 - i across x = 40, row j to 59 - j across y = 30.
+    struct Inked {
+        int x, y;
+        bool ink;
+    };
+    const Inked checks[] = {
+        {20, 22, true}, {59, 22, true},                                   // the stroke and its mirror
+        {10, 52, true}, {69, 52, true},  {10, 7, true},  {69, 7, true},   // the line in four
+        {40, 5, true},  {64, 30, true},  {40, 54, true}, {15, 30, true},  // four quarter turns
+        {36, 42, true}, {43, 42, false},                                  // single again
+    };
+    for (const Inked& c : checks) {
+        if (c.ink)
+            EXPECT_GT(p.at(c.x, c.y), 100) << c.x << "," << c.y;
+        else
+            EXPECT_EQ(p.at(c.x, c.y), 0) << c.x << "," << c.y;
+    }
+    for (const char* line : {"symmetry", "symmetry diagonal 3", "symmetry both 1", "symmetry vertical x",
+                             "symmetry radial 1 2 13", "symmetry radial 1 2 3.5", "symmetry off 2"}) {
+        std::ofstream(path("bad.txt")) << line << "\n";
+        const CliRun bad = run({"draw", in, path("bad.lnt"), "--strokes", path("bad.txt")});
+        EXPECT_EQ(bad.status, 1) << line;
+        EXPECT_NE(bad.err.find("bad.txt:1: 'symmetry' takes"), std::string::npos) << line << ": " << bad.err;
+    }
+    const CliRun help = run({"draw", "--help"});
+    for (const char* word :
+         {"symmetry vertical X", "symmetry both X Y", "symmetry radial CX CY N", "symmetry off"})
+        EXPECT_NE(help.out.find(word), std::string::npos) << word;
+}
+
 TEST_F(Cli, DrawAreaAndTextLinesRunTheToolsCode)
 {
     const std::string in = makeDocument("in.lnt");
