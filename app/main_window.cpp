@@ -10,6 +10,7 @@
 #include "app/dialog_ids.h"
 #include "app/document_commands.h"
 #include "app/info_window_setup.h"
+#include "app/line_art_menu.h"
 #include "app/image_dialogs.h"
 #include "app/key_dispatch.h"
 #include "app/menu_resources.h"
@@ -268,7 +269,7 @@ bool MainWindow::executeCommand(int id)
             runBrushShapesCommand(appState(), hwnd);
             return true;
         default:
-            return false;
+            return runLineArtCommand(appState(), id);
     }
 }
 
@@ -326,6 +327,7 @@ int MainWindow::onInitMenuPopup(MenuHandle menu, int, bool systemMenu)
         checkViewMenu(menu);
         return 1;
     }
+    checkLineArtMenu(menuBar, appSettings());
     return 0;
 }
 
