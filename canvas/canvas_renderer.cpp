@@ -60,31 +60,6 @@ void imageToWindowF(const ViewGeometry& g, double ix, double iy, double& wx, dou
     wy = g.halfH() + q - g.scrollY;
 }
 
-// Clips the segment to the box [l, r] x [t, b] (Liang-Barsky); false when nothing is left.
-bool clipSegment(double& x1, double& y1, double& x2, double& y2, double l, double t, double r, double b)
-{
-    double t0 = 0, t1 = 1;
-    const double dx = x2 - x1, dy = y2 - y1;
-    const double p[4] = {-dx, dx, -dy, dy}, q[4] = {x1 - l, r - x1, y1 - t, b - y1};
-    for (int i = 0; i < 4; ++i) {
-        if (p[i] == 0) {
-            if (q[i] < 0) return false;
-            continue;
-        }
-        const double u = q[i] / p[i];
-        if (p[i] < 0)
-            t0 = std::max(t0, u);
-        else
-            t1 = std::min(t1, u);
-        if (t0 > t1) return false;
-    }
-    x2 = x1 + t1 * dx;
-    y2 = y1 + t1 * dy;
-    x1 += t0 * dx;
-    y1 += t0 * dy;
-    return true;
-}
-
 }  // namespace
 
 bool CanvasRenderer::createBackBuffer(int32_t width, int32_t height)
@@ -127,10 +102,11 @@ void CanvasRenderer::drawGuides(const ViewRect& w)
     const int32_t left = std::max(w.x, 0), top = std::max(w.y, 0);
     if (left > right || top > bottom) return;
     for (const GuideLine& line : guides()) {
-        double x1, y1, x2, y2;
-        imageToWindowF(g, line.x1, line.y1, x1, y1);
-        imageToWindowF(g, line.x2, line.y2, x2, y2);
-        if (!clipSegment(x1, y1, x2, y2, left, top, right, bottom)) continue;
+        GuideLine wl;
+        imageToWindowF(g, line.x1, line.y1, wl.x1, wl.y1);
+        imageToWindowF(g, line.x2, line.y2, wl.x2, wl.y2);
+        if (!clipGuide(wl, left, top, right, bottom)) continue;
+        const double x1 = wl.x1, y1 = wl.y1, x2 = wl.x2, y2 = wl.y2;
         // The dash pattern follows the window position, so partial redraws continue it.
         walkLine(int32_t(std::lround(x1)), int32_t(std::lround(y1)), int32_t(std::lround(x2)),
                  int32_t(std::lround(y2)), true, [&](int32_t x, int32_t y) {

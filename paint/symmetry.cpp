@@ -61,6 +61,32 @@ std::vector<PathTransform> symmetryCopies(const Symmetry& s)
     return {};
 }
 
+bool clipGuide(GuideLine& g, double l, double t, double r, double b)
+{
+    // Liang-Barsky.
+    double t0 = 0, t1 = 1;
+    const double dx = g.x2 - g.x1, dy = g.y2 - g.y1;
+    const double p[4] = {-dx, dx, -dy, dy}, q[4] = {g.x1 - l, r - g.x1, g.y1 - t, b - g.y1};
+    for (int i = 0; i < 4; ++i) {
+        if (p[i] == 0) {
+            if (q[i] < 0) return false;
+            continue;
+        }
+        const double u = q[i] / p[i];
+        if (p[i] < 0)
+            t0 = std::max(t0, u);
+        else
+            t1 = std::min(t1, u);
+        if (t0 > t1) return false;
+    }
+    const double x1 = g.x1, y1 = g.y1;
+    g.x2 = x1 + t1 * dx;
+    g.y2 = y1 + t1 * dy;
+    g.x1 = x1 + t0 * dx;
+    g.y1 = y1 + t0 * dy;
+    return true;
+}
+
 std::vector<GuideLine> symmetryGuides(const Symmetry& s, int width, int height)
 {
     std::vector<GuideLine> out;
@@ -78,5 +104,8 @@ std::vector<GuideLine> symmetryGuides(const Symmetry& s, int width, int height)
             out.push_back({s.x, s.y, s.x + reach * std::cos(a), s.y + reach * std::sin(a)});
         }
     }
-    return out;
+    std::vector<GuideLine> onImage;
+    for (GuideLine g : out)
+        if (clipGuide(g, 0, 0, width, height)) onImage.push_back(g);
+    return onImage;
 }

@@ -28,11 +28,14 @@ double snapToSixteenth(double v);
 std::vector<PathTransform> symmetryCopies(const Symmetry& s);
 
 // The guides of the axes for an image of width x height: vertical and horizontal lines across
-// the image, the radial spokes from the centre to beyond the image's edge.
+// the image, the radial spokes from the centre to the image's edge; only what lies on the image.
 struct GuideLine {
     double x1 = 0, y1 = 0, x2 = 0, y2 = 0;
 };
 std::vector<GuideLine> symmetryGuides(const Symmetry& s, int width, int height);
+
+// Clips g to the box [l, r] x [t, b]; false when nothing of it is left.
+bool clipGuide(GuideLine& g, double l, double t, double r, double b);
 
 // (x, y) through t.
 inline void mapPoint(const PathTransform& t, double& x, double& y)

@@ -276,7 +276,15 @@ TEST(Symmetry, CopiesAndGuidesOfEachMode)
     EXPECT_EQ(symmetryGuides({SymmetryMode::both, 1, 1, 0}, 40, 30).size(), 2u);
     const std::vector<GuideLine> r = symmetryGuides({SymmetryMode::radial, 20, 15, 3}, 40, 30);
     ASSERT_EQ(r.size(), 3u);
-    for (const GuideLine& g : r) EXPECT_GT(std::hypot(g.x2 - g.x1, g.y2 - g.y1), 50.0);  // leaves the image
+    // The spokes end at the image's edge: straight up to (20, 0), the others on the lower corners' sides.
+    EXPECT_DOUBLE_EQ(r[0].y2, 0.0);
+    EXPECT_NEAR(r[0].x2, 20.0, 1e-9);
+    for (const GuideLine& g : r) {
+        EXPECT_EQ(g.x1, 20.0);
+        EXPECT_TRUE(g.x2 < 1e-9 || g.x2 > 40 - 1e-9 || g.y2 < 1e-9 || g.y2 > 30 - 1e-9)
+            << g.x2 << "," << g.y2;
+    }
+    EXPECT_TRUE(symmetryGuides({SymmetryMode::vertical, 50, 3, 0}, 40, 30).empty());  // off the image
     EXPECT_TRUE(symmetryGuides({SymmetryMode::off, 1, 1, 0}, 40, 30).empty());
 
     EXPECT_EQ(snapToSixteenth(10.03), 10.0);
