@@ -95,55 +95,9 @@ void BM_StrokeReplay(benchmark::State& state)
     state.SetLabel(std::string("smoothing ") + names[state.range(0)] + (state.range(1) ? " curve" : ""));
 }
 
-// One free-hand step: one sample, 8 px brush, level 10 smoothing (the stroke is begun outside the
-// timing).
-void BM_StrokeStep(benchmark::State& state)
+// Steps of one long stroke with ctx, begun again outside the timing every 4000 samples.
+void strokeSteps(benchmark::State& state, Setup& s, const StrokeContext& ctx)
 {
-    Setup& s = setup();
-    if (!s.ok) {
-        state.SkipWithError("document");
-        return;
-    }
-    s.slots.working = builtinBrushEntry(0);
-    s.slots.working.size = 80;
-    s.slots.working.smoothing = 11;
-    s.slots.working.smoothingType = uint8_t(state.range(0));
-    StrokeSession engine;
-    uint32_t t = 0;
-    int i = 0;
-    engine.beginStroke(s.ctx(), sample(0), false, t);
-    for (auto _ : state) {
-        ++i;
-        if (i % 4000 == 0) {
-            state.PauseTiming();
-            commitUndo(s.doc, engine.endStroke(sample(i), t += 4));
-            s.doc.current->plane.clear();
-            engine.beginStroke(s.ctx(), sample(i), false, t);
-            state.ResumeTiming();
-            continue;
-        }
-        engine.continueStroke(sample(i), t += 4);
-    }
-    commitUndo(s.doc, engine.endStroke(sample(i + 1), t += 4));
-    state.SetItemsProcessed(state.iterations());
-}
-
-// The same step drawn with symmetry: off, mirrored across both axes through the page's centre
-// (4 copies, each combined and recomposited on its own), and turned fourfold around it.
-void BM_SymmetricStrokeStep(benchmark::State& state)
-{
-    Setup& s = setup();
-    if (!s.ok) {
-        state.SkipWithError("document");
-        return;
-    }
-    s.slots.working = builtinBrushEntry(0);
-    s.slots.working.size = 80;
-    s.slots.working.smoothing = 11;
-    s.slots.working.smoothingType = 0;
-    const Symmetry symmetry{SymmetryMode(state.range(0)), kSide / 2.0, kSide / 2.0, 4};
-    StrokeContext ctx = s.ctx();
-    ctx.copies = symmetryCopies(symmetry);
     StrokeSession engine;
     uint32_t t = 0;
     int i = 0;
@@ -162,6 +116,38 @@ void BM_SymmetricStrokeStep(benchmark::State& state)
     }
     commitUndo(s.doc, engine.endStroke(sample(i + 1), t += 4));
     state.SetItemsProcessed(state.iterations());
+}
+
+// The 8 px brush with level 10 smoothing of the given type; false when the document is missing.
+bool stepBrush(benchmark::State& state, Setup& s, int smoothingType)
+{
+    if (!s.ok) {
+        state.SkipWithError("document");
+        return false;
+    }
+    s.slots.working = builtinBrushEntry(0);
+    s.slots.working.size = 80;
+    s.slots.working.smoothing = 11;
+    s.slots.working.smoothingType = uint8_t(smoothingType);
+    return true;
+}
+
+// One free-hand step: one sample, 8 px brush, level 10 smoothing of the type range(0).
+void BM_StrokeStep(benchmark::State& state)
+{
+    Setup& s = setup();
+    if (stepBrush(state, s, int(state.range(0)))) strokeSteps(state, s, s.ctx());
+}
+
+// The same step drawn with symmetry: off, mirrored across both axes through the page's centre
+// (4 copies, each combined and recomposited on its own), and turned fourfold around it.
+void BM_SymmetricStrokeStep(benchmark::State& state)
+{
+    Setup& s = setup();
+    if (!stepBrush(state, s, 0)) return;
+    StrokeContext ctx = s.ctx();
+    ctx.copies = symmetryCopies({SymmetryMode(state.range(0)), kSide / 2.0, kSide / 2.0, 4});
+    strokeSteps(state, s, ctx);
     static const char* names[] = {"off", "vertical", "horizontal", "both axes", "radial 4"};
     state.SetLabel(names[state.range(0)]);
 }

@@ -116,6 +116,16 @@ protected:
         return p;
     }
 
+    // A blank document of one layer.
+    std::string blankDocument(const std::string& name, int width, int height)
+    {
+        Document blank;
+        EXPECT_TRUE(blank.create(width, height, true));
+        const std::string p = path(name);
+        EXPECT_TRUE(writeLntFile(p, blank, LntWriteOptions{}));
+        return p;
+    }
+
     static long long inked(const Layer& l)
     {
         long long n = 0;
@@ -664,10 +674,7 @@ TEST_F(Cli, DrawShapesCurvesAndRulers)
 
 TEST_F(Cli, DrawSymmetryCopiesStrokesAndShapesUntilTurnedOff)
 {
-    Document blank;
-    ASSERT_TRUE(blank.create(80, 60, true));
-    const std::string in = path("blank.lnt");
-    ASSERT_TRUE(writeLntFile(in, blank, LntWriteOptions{}));
+    const std::string in = blankDocument("blank.lnt", 80, 60);
     std::ofstream(path("sym.txt")) << "symmetry vertical 40\n"
                                       "10 20 1 0\n20 22 1 16\n30 20 1 33\n"
                                       "symmetry both 40 30\n"
