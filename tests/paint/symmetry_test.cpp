@@ -291,3 +291,27 @@ TEST(Symmetry, CopiesAndGuidesOfEachMode)
     EXPECT_EQ(snapToSixteenth(10.04), 10.0625);
     EXPECT_EQ(snapToSixteenth(std::nan("")), 0.0);
 }
+
+TEST_F(SymmetryFixture, DotLinePixelsAreMirroredThroughTheirCentres)
+{
+    auto dotLine = [](Document& doc, const std::vector<PathTransform>& copies) {
+        StrokeContext ctx;
+        ctx.doc = &doc;
+        ctx.copies = copies;
+        StrokeSession s;
+        ASSERT_TRUE(s.beginPixelLine(ctx, {10.2, 5.7, 1}, 0));
+        s.continueStroke({30.9, 5.1, 1}, 4);
+        commitUndo(doc, s.endStroke({30.9, 20.3, 1}, 8));
+    };
+    Document plain, doc;
+    fresh(plain);
+    fresh(doc);
+    dotLine(plain, {});
+    dotLine(doc, symmetryCopies({SymmetryMode::vertical, 48, 0, 0}));
+    EXPECT_EQ(countNonZero(plain.current->plane), 21 + 15);
+    EXPECT_TRUE(planesEqual(doc.current->plane,
+                            withCopies(plain.current->plane, {[](int& x, int&) { x = 95 - x; }})));
+    EXPECT_EQ(doc.history.undoCount(), 1);
+    EXPECT_TRUE(doc.history.undo(doc).applied);
+    EXPECT_EQ(countNonZero(doc.current->plane), 0);
+}
