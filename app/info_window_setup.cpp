@@ -2,9 +2,11 @@
 
 #include "app/app_state.h"
 #include "app/startup.h"
+#include "app/text_dialog_setup.h"
 #include "platform/window.h"
 #include "settings/app_settings.h"
 #include "toolkit/screen_placement.h"
+#include "ui/text_dialog.h"
 
 namespace {
 constexpr int kDefaultOffsetX = 7;
@@ -24,6 +26,10 @@ bool createInfoWindow(WindowHandle owner, AppState& app)
     links.view = &app.view;
     links.rulerType = &app.tools.selectedRuler;
     links.closeRequested = [] { toggleInfoWindow(); };
+    // While text is being placed the text dialog keeps the keyboard.
+    links.activated = [] {
+        if (textDialog().showing) setForegroundWindow(textDialog().hwnd);
+    };
     if (!infoWindow().create(owner, links)) return false;
     app.hooks.infoWindow = [] { infoWindow().refreshInfo(); };
     return true;
