@@ -5,6 +5,7 @@
 #include "app/animation_output_dialogs.h"
 #include "app/animation_test_dialog.h"
 #include "app/app_core.h"
+#include "app/window_table.h"
 #include "app/command_ids.h"
 #include "app/document_commands.h"
 #include "app/image_dialogs.h"
@@ -60,14 +61,10 @@ MainWindow& mainWindow()
 
 bool commandAvailable(int id)
 {
+    // A palette window's toggle works once its window exists.
+    if (const WindowPlacementEntry* e = paletteEntryForCommand(id))
+        return appState().windows.handle(e->window);
     switch (id) {
-        case cmdControlWindow:
-        case cmdLayerWindow:
-        case cmdPreviewWindow:
-        case cmdImageViewWindow:
-        case cmdInfoWindow:
-        case cmdSizeListWindow:
-        case cmdHideAll:
         case cmdEnvironment:
         case cmdKeySettings:
         case cmdLineSettings:
@@ -91,16 +88,18 @@ bool MainWindow::create()
     if (!createWindowFor(this, WS_EX_ACCEPTFILES, kMainClass, "Linetta - 新規作成",
                          WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN, 0, 0, 500, 400, nullptr, menuBar))
         return false;
-    if (menuBar) {
-        // Commands whose windows or dialogs are not part of this build stay greyed.
-        for (const MenuNode& top : mainMenuTree())
-            for (const MenuNode& item : top.children)
-                if (!item.isSubmenu() && !item.isSeparator() && !commandAvailable(item.id))
-                    enableMenuItem(menuBar, item.id, MF_BYCOMMAND | MF_GRAYED);
-        drawMenuBar(hwnd);
-    }
     installAccelerators(hwnd);
     return true;
+}
+
+void MainWindow::greyMissingCommands()
+{
+    if (!menuBar) return;
+    for (const MenuNode& top : mainMenuTree())
+        for (const MenuNode& item : top.children)
+            if (!item.isSubmenu() && !item.isSeparator() && !commandAvailable(item.id))
+                enableMenuItem(menuBar, item.id, MF_BYCOMMAND | MF_GRAYED);
+    drawMenuBar(hwnd);
 }
 
 void MainWindow::updateTitle()
@@ -128,6 +127,7 @@ bool MainWindow::executeCommand(int id)
     }
     if (!commandAvailable(id)) return false;
     AppSettings& a = appSettings();
+    if (appState().windows.toggle(id, a.ViewFlag)) return true;
     switch (id) {
         case cmdNew:
             newImageCommand(s);
@@ -229,6 +229,10 @@ bool MainWindow::executeCommand(int id)
             return true;
         case cmdFullScreen:
             toggleFullScreen();
+            return true;
+        case cmdHideAll:
+            appState().windows.hideAllOrRestore(a.ViewFlag, a.ViewBkFlag);
+            setForegroundWindow(hwnd);
             return true;
         case cmdHelp: {
             const std::string help = shippedFile(programFolderPath(), kHelpFileName);

@@ -10,6 +10,8 @@
 #include "app/document_commands.h"
 #include "app/main_window.h"
 #include "app/shell_ui.h"
+#include "app/view_windows.h"
+#include "app/window_table.h"
 #include "core/cpu_check.h"
 #include "platform/common_dialogs.h"
 #include "platform/system.h"
@@ -17,26 +19,12 @@
 #include "settings/app_settings.h"
 #include "settings/data_folder.h"
 #include "settings/text_utils.h"
+#include "ui/image_view_window.h"
+#include "ui/preview_window.h"
 
 namespace {
 bool gPlacementDone = false;
 bool gShutDown = false;
-
-void keepOnScreen(WindowHandle w)
-{
-    if (isIconic(w) || isZoomed(w)) return;
-    WinRect v;
-    if (!getVirtualScreen(&v)) return;
-    WinRect r;
-    if (!getWindowRect(w, &r)) return;
-    int x = r.left, y = r.top;
-    const int ww = r.width(), hh = r.height();
-    if (x < v.left) x = v.left;
-    if (y < v.top) y = v.top;
-    if (x > v.right - ww && v.right - ww > v.left) x = v.right - ww;
-    if (y > v.bottom - hh && v.bottom - hh > v.top) y = v.bottom - hh;
-    if (x != r.left || y != r.top) moveWindow(w, x, y, ww, hh, true);
-}
 
 int placeMainWindow(const WindowPlacementRecord& p)
 {
@@ -111,6 +99,8 @@ bool initialiseApplication(const std::string& commandLine, const StartupOptions&
     parts.settings = &app.settings;
     if (!canvas.create(main.hwnd, parts, dir)) return false;
     app.window = &canvas;
+    if (!createPreviewWindow() || !createImageViewWindow()) return false;
+    main.greyMissingCommands();
 
     app.input.resetAutoSaveClock(getTickCount());
     canvas.openTablet();
@@ -124,15 +114,21 @@ bool initialiseApplication(const std::string& commandLine, const StartupOptions&
 
     commandLineOpen(session, commandLine, ec ? std::string() : startDir);
 
-    const int show = placeMainWindow(appState().placement);
+    const int show = placeMainWindow(app.placement);
+    WinRect mainRect;
+    getWindowRect(main.hwnd, &mainRect);
+    app.windows.placeAll(app.placement, mainRect);
     gPlacementDone = true;
     main.updateTitle();
     WinRect client;
     getClientRect(main.hwnd, &client);
     moveWindow(canvas.hwnd, 0, 0, client.width(), client.height(), false);
     refreshAllViewsCore(nullptr);
+    previewWindow().relayout();
+    imageViewWindow().adjustBuffer(true);
     showWindow(main.hwnd, show);
     updateWindow(main.hwnd);
+    app.windows.showVisible(app.settings.ViewFlag);
     setForegroundWindow(main.hwnd);
     return true;
 }
@@ -157,6 +153,7 @@ void shutDownOnDestroy()
         p.MainWinBottom = r.bottom;
         p.MainShowCmd = isZoomed(main.hwnd) ? 3 : isIconic(main.hwnd) ? 2 : 1;
     }
+    appState().windows.storeAll(p);
     appSaveData();
     main.canvas.closeTablet();
     releaseDocumentLayers();

@@ -1,0 +1,283 @@
+#include "ui/preview_window.h"
+
+#include <string>
+
+#include "core/document.h"
+#include "platform/menu.h"
+#include "platform/surface.h"
+#include "platform/window.h"
+#include "settings/app_settings.h"
+
+namespace {
+
+const char* const kPreviewClass = "Preview";
+constexpr int kMinTrackW = 80, kMinTrackH = 60;
+constexpr uint32_t kControlBack = 0x000000, kControlFrame = 0x909090, kControlText = 0xffffff;
+constexpr uint32_t kOutlineColour = 0xff0000;
+
+// The zoom menu: the presets in order, then the two option checks.
+constexpr int kPresetZooms[] = {400, 300, 200, 100, 90, 80, 70, 60, 50, 40, 30, 20, 10};
+constexpr int kMenuPresetBase = 1;  // item id of preset i is kMenuPresetBase + i
+constexpr int kMenuSwapButtons = 100;
+constexpr int kMenuFit = 101;
+
+}  // namespace
+
+PreviewWindow::PreviewWindow(AppSettings& settings, const Document& document, PreviewShell& shell)
+    : view(settings), settings_(settings), document_(document), shell_(shell)
+{
+}
+
+PreviewWindow::~PreviewWindow()
+{
+    if (font_) deleteFont(font_);
+}
+
+bool PreviewWindow::create(WindowHandle owner)
+{
+    static bool registered = false;
+    if (!registered)
+        registered = registerWindowClass(kPreviewClass, nullptr, nullptr, nullptr, -1, nullptr, 0);
+    if (!registered) return false;
+    if (!createWindowFor(this, WS_EX_TOOLWINDOW, kPreviewClass, "ﾌﾟﾚﾋﾞｭｰ",
+                         WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_THICKFRAME, 0, 0, 150, 150, owner, nullptr))
+        return false;
+    font_ = createFont(13, FW_BOLD, false, false, 1, VARIABLE_PITCH, "Arial");
+    return true;
+}
+
+int PreviewWindow::preFilter(unsigned message, WParam, LParam l, LResult*)
+{
+    if (message != WM_GETMINMAXINFO) return 0;
+    if (auto* mmi = reinterpret_cast<MinMaxInfo*>(l)) mmi->minTrackSize = {kMinTrackW, kMinTrackH};
+    return 0;
+}
+
+void PreviewWindow::redrawAll()
+{
+    view.background = settings_.CanvasBkCol;
+    view.renderAll(document_.composite);
+    if (hwnd) invalidateRect(hwnd, nullptr, false);
+}
+
+void PreviewWindow::redrawImageRect(const Rect& image)
+{
+    if (!hwnd || !isWindowVisible(hwnd)) return;
+    const Rect r = view.renderImageRect(document_.composite, image);
+    if (r.isEmpty()) return;
+    const WinRect w{r.x, r.y, r.right(), r.bottom()};
+    invalidateRect(hwnd, &w, false);
+}
+
+void PreviewWindow::relayout()
+{
+    if (!hwnd) return;
+    WinRect c;
+    getClientRect(hwnd, &c);
+    view.background = settings_.CanvasBkCol;
+    view.relayout(c.width(), c.height(), document_.composite);
+    invalidateRect(hwnd, nullptr, false);
+}
+
+void PreviewWindow::canvasViewChanged()
+{
+    if (hwnd && isWindowVisible(hwnd)) invalidateRect(hwnd, nullptr, false);
+}
+
+int PreviewWindow::onClose()
+{
+    shell_.runCommand(kPreviewToggleCommand);
+    return 1;
+}
+
+void PreviewWindow::paintCanvasOutline(SurfaceHandle s)
+{
+    PreviewPoint corners[4];
+    if (!shell_.canvasCorners(corners)) return;
+    PreviewPoint p[4];
+    for (int i = 0; i < 4; ++i)
+        p[i] = view.imageToWindow(corners[i].x, corners[i].y, document_.width, document_.height);
+    for (int i = 0; i < 4; ++i) {
+        const PreviewPoint& a = p[i];
+        const PreviewPoint& b = p[(i + 1) % 4];
+        surfaceLine(s, a.x, a.y, b.x, b.y, kOutlineColour);
+    }
+}
+
+void PreviewWindow::paintZoomControl(SurfaceHandle s)
+{
+    const int x0 = view.clientW - kPreviewZoomControlW;
+    const WinRect cells[3] = {{x0, 0, x0 + kPreviewZoomCellEnd, kPreviewZoomControlH},
+                              {x0 + kPreviewZoomCellEnd, 0, x0 + kPreviewPlusCellEnd, kPreviewZoomControlH},
+                              {x0 + kPreviewPlusCellEnd, 0, x0 + kPreviewZoomControlW, kPreviewZoomControlH}};
+    const std::string texts[3] = {std::to_string(view.zoom()), "+", "-"};
+    FontHandle old = font_ ? surfaceSelectFont(s, font_) : nullptr;
+    surfaceSetTransparentText(s, true);
+    surfaceSetTextColour(s, kControlText);
+    for (int i = 0; i < 3; ++i) {
+        WinRect r = cells[i];
+        surfaceFillRect(s, r, kControlBack);
+        surfaceFrameRect(s, r, kControlFrame);
+        surfaceDrawText(s, texts[i].c_str(), &r, DT_CENTER | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX);
+    }
+    if (font_) surfaceSelectFont(s, old);
+}
+
+int PreviewWindow::onPaint()
+{
+    PaintStruct ps;
+    SurfaceHandle s = beginPaint(hwnd, &ps);
+    if (s) {
+        const Image32& b = view.buffer;
+        if (b.pixels)
+            surfaceBlitImage32(s, 0, 0, std::min(view.clientW, b.width), std::min(view.clientH, b.height),
+                               b.pixels, b.width, b.height, 0, 0);
+        else
+            surfaceFillRect(s, WinRect{0, 0, view.clientW, view.clientH}, view.background);
+        paintCanvasOutline(s);
+        paintZoomControl(s);
+    }
+    endPaint(hwnd, &ps);
+    return 1;
+}
+
+int PreviewWindow::onSize(unsigned type, int, int)
+{
+    if (type != SIZE_MINIMIZED && shell_.placementDone()) relayout();
+    return 1;
+}
+
+bool PreviewWindow::jumps(Drag button) const
+{
+    const bool swapped = (settings_.PrevFlag & kPreviewSwapButtons) != 0;
+    return button == (swapped ? Drag::left : Drag::right);
+}
+
+void PreviewWindow::jumpAt(int x, int y)
+{
+    const PreviewPoint p = view.windowToImage(x, y, document_.width, document_.height);
+    shell_.jumpCanvasTo(p.x, p.y);
+    invalidateRect(hwnd, nullptr, false);
+}
+
+void PreviewWindow::press(Drag button, int x, int y)
+{
+    if (drag_ != Drag::none) return;
+    if (button == Drag::left && x >= view.clientW - kPreviewZoomControlW && y < kPreviewZoomControlH) {
+        clickZoomControl(x - (view.clientW - kPreviewZoomControlW));
+        return;
+    }
+    setCapture(hwnd);
+    drag_ = button;
+    lastX_ = x;
+    lastY_ = y;
+    if (jumps(button)) jumpAt(x, y);
+}
+
+void PreviewWindow::release(Drag button)
+{
+    if (drag_ != button) return;
+    drag_ = Drag::none;
+    releaseCapture();
+}
+
+int PreviewWindow::onLButtonDown(unsigned, int x, int y)
+{
+    press(Drag::left, static_cast<int16_t>(x), static_cast<int16_t>(y));
+    return 1;
+}
+
+int PreviewWindow::onRButtonDown(unsigned, int x, int y)
+{
+    press(Drag::right, static_cast<int16_t>(x), static_cast<int16_t>(y));
+    return 1;
+}
+
+int PreviewWindow::onLButtonUp(unsigned, int, int)
+{
+    release(Drag::left);
+    return 1;
+}
+
+int PreviewWindow::onRButtonUp(unsigned, int, int)
+{
+    release(Drag::right);
+    return 1;
+}
+
+int PreviewWindow::onMouseMove(unsigned, int xs, int ys)
+{
+    if (drag_ == Drag::none) return 1;
+    const int x = static_cast<int16_t>(xs), y = static_cast<int16_t>(ys);
+    if (jumps(drag_)) {
+        jumpAt(x, y);
+        return 1;
+    }
+    view.scrollX += lastX_ - x;
+    view.scrollY += lastY_ - y;
+    view.applyLimits(document_.width, document_.height);
+    lastX_ = x;
+    lastY_ = y;
+    redrawAll();
+    return 1;
+}
+
+int PreviewWindow::onCaptureChanged(WindowHandle gaining)
+{
+    if (gaining != hwnd) drag_ = Drag::none;
+    return 1;
+}
+
+int PreviewWindow::onKeyDown(unsigned vk, LParam keyData)
+{
+    shell_.forwardKey(WM_KEYDOWN, vk, keyData);
+    return 1;
+}
+
+int PreviewWindow::onKeyUp(unsigned vk, LParam keyData)
+{
+    shell_.forwardKey(WM_KEYUP, vk, keyData);
+    return 1;
+}
+
+void PreviewWindow::zoomChanged()
+{
+    view.applyLimits(document_.width, document_.height);
+    redrawAll();
+}
+
+void PreviewWindow::clickZoomControl(int x)
+{
+    if (x < kPreviewZoomCellEnd) {
+        zoomMenu();
+        return;
+    }
+    if (view.stepZoom(x < kPreviewPlusCellEnd)) zoomChanged();
+}
+
+void PreviewWindow::zoomMenu()
+{
+    MenuHandle menu = createPopupMenu();
+    if (!menu) return;
+    for (int i = 0; i < static_cast<int>(std::size(kPresetZooms)); ++i)
+        appendMenu(menu, MF_STRING, static_cast<uintptr_t>(kMenuPresetBase + i),
+                   std::to_string(kPresetZooms[i]).c_str());
+    appendMenu(menu, MF_SEPARATOR, 0, nullptr);
+    const uint16_t f = settings_.PrevFlag;
+    appendMenu(menu, MF_STRING | ((f & kPreviewSwapButtons) ? MF_CHECKED : 0), kMenuSwapButtons,
+               "左/右ﾎﾞﾀﾝ動作の入れ替え");
+    appendMenu(menu, MF_STRING | ((f & kPreviewFit) ? MF_CHECKED : 0), kMenuFit, "ｳｨﾝﾄﾞｳに合わせて全体表示");
+    Point at{view.clientW - kPreviewZoomControlW, kPreviewZoomControlH};
+    clientToScreen(hwnd, &at);
+    const int chosen = trackPopupMenu(menu, TPM_LEFTALIGN | TPM_TOPALIGN | TPM_RETURNCMD, at.x, at.y, hwnd);
+    destroyMenu(menu);
+    if (chosen == kMenuSwapButtons) {
+        settings_.PrevFlag ^= kPreviewSwapButtons;
+    } else if (chosen == kMenuFit) {
+        settings_.PrevFlag ^= kPreviewFit;
+        if (settings_.PrevFlag & kPreviewFit) relayout();
+    } else if (chosen >= kMenuPresetBase &&
+               chosen < kMenuPresetBase + static_cast<int>(std::size(kPresetZooms))) {
+        if (view.setPresetZoom(kPresetZooms[chosen - kMenuPresetBase])) zoomChanged();
+    }
+}
