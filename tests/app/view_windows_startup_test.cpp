@@ -30,7 +30,8 @@ namespace {
 
 fs::path freshDir(const char* name)
 {
-    const fs::path dir = fs::temp_directory_path() / (std::string("linetta_views_") + name + "_" + std::to_string(::getpid()));
+    const fs::path dir =
+        fs::temp_directory_path() / (std::string("linetta_views_") + name + "_" + std::to_string(::getpid()));
     fs::remove_all(dir);
     fs::create_directories(dir);
     return dir;
@@ -88,7 +89,8 @@ TEST(ViewWindowsStartup, SavedGeometryTabAndThePreviewFollowingTheDocument)
         std::ofstream ini(dir / "config.ini");
         // The preview was on a monitor left of the screen that is gone; the image view lies beyond
         // the right edge. The preview was visible at exit.
-        ini << "[Window]\r\nPrevWinLeft=-3000\r\nPrevWinTop=-2000\r\nPrevWinRight=-2800\r\nPrevWinBottom=-1800\r\n"
+        ini << "[Window]\r\nPrevWinLeft=-3000\r\nPrevWinTop=-2000\r\nPrevWinRight=-2800\r\nPrevWinBottom=-"
+               "1800\r\n"
                "ImgVWinLeft=50000\r\nImgVWinTop=40\r\nImgVWinRight=50180\r\nImgVWinBottom=200\r\n"
                "[Env]\r\nViewFlag=2695\r\n";
     }
@@ -132,7 +134,8 @@ TEST(ViewWindowsStartup, SavedGeometryTabAndThePreviewFollowingTheDocument)
     getClientRect(main.canvas.hwnd, &c);
     const int cx = c.width() / 2, cy = c.height() / 2;
     simulateMouse(main.canvas.hwnd, WM_LBUTTONDOWN, cx - 40, cy - 40, MK_LBUTTON);
-    for (int k = 1; k <= 16; ++k) simulateMouse(main.canvas.hwnd, WM_MOUSEMOVE, cx - 40 + k * 5, cy - 40 + k * 5, MK_LBUTTON);
+    for (int k = 1; k <= 16; ++k)
+        simulateMouse(main.canvas.hwnd, WM_MOUSEMOVE, cx - 40 + k * 5, cy - 40 + k * 5, MK_LBUTTON);
     simulateMouse(main.canvas.hwnd, WM_LBUTTONUP, cx + 40, cy + 40, 0);
     processPendingMessages();
     EXPECT_GT(inkedPreviewPixels(), 0);

@@ -13,7 +13,8 @@ Image32 patterned(int w, int h)
     Image32 img;
     img.create(w, h);
     for (int y = 0; y < h; ++y)
-        for (int x = 0; x < w; ++x) img.row(y)[x] = static_cast<uint32_t>((x * 7 + y * 13) & 0xff) * 0x010101u;
+        for (int x = 0; x < w; ++x)
+            img.row(y)[x] = static_cast<uint32_t>((x * 7 + y * 13) & 0xff) * 0x010101u;
     return img;
 }
 
@@ -32,9 +33,10 @@ TEST(PreviewZoom, StepsFromTheControl)
         int from;
         bool in;
         int to;
-    } cases[] = {{150, true, 250}, {150, false, 50}, {400, true, 400}, {10, false, 10},
-                 {95, true, 100}, {100, true, 200}, {100, false, 90}, {7, true, 20}, {300, false, 200}};
-    for (const auto& c : cases) EXPECT_EQ(previewZoomStep(c.from, c.in), c.to) << c.from << (c.in ? " +" : " -");
+    } cases[] = {{150, true, 250}, {150, false, 50}, {400, true, 400}, {10, false, 10},  {95, true, 100},
+                 {100, true, 200}, {100, false, 90}, {7, true, 20},    {300, false, 200}};
+    for (const auto& c : cases)
+        EXPECT_EQ(previewZoomStep(c.from, c.in), c.to) << c.from << (c.in ? " +" : " -");
 }
 
 TEST(PreviewZoom, FitModeTakesTheLargestRectangleAndIgnoresSteps)
