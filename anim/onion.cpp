@@ -34,9 +34,11 @@ private:
 
 AnimEditParams animEditParams(const uint32_t colours[6], uint32_t animEditFlag)
 {
+    // AnimEditFlag bit: the onion skin wraps around from the last frame to the first.
+    constexpr uint32_t kAnimEditLoop = 1u;
     AnimEditParams p;
     for (int i = 0; i < 6; ++i) p.colours[i] = clampDensity(colours[i]);
-    p.loop = (animEditFlag & 1u) != 0;
+    p.loop = (animEditFlag & kAnimEditLoop) != 0;
     return p;
 }
 

@@ -14,11 +14,14 @@
 #include "core/transform_document.h"
 #include "formats/document_io.h"
 #include "platform/clipboard.h"
+#include "platform/freetype_glyph_source.h"
 #include "platform/system.h"
 #include "settings/app_settings.h"
 
-AppState::AppState(AppSettings& settingsRef) : settings(settingsRef)
+AppState::AppState(AppSettings& settingsRef)
+    : settings(settingsRef), areaTools(document, view.g, *this, settingsRef, systemGlyphSource())
 {
+    tools.areaTools = &areaTools;
     document.observer = this;
     renderer.document = &document;
     renderer.view = &view;
@@ -41,6 +44,12 @@ void AppState::autoSave()
 void AppState::selectLayerNeighbour(bool down)
 {
     commandSelectLayer(down);
+}
+
+void AppState::toolChanged(int32_t tool)
+{
+    areaTools.commitSelection();
+    if (hooks.toolButton) hooks.toolButton(tool);
 }
 
 void AppState::brushChanged()
@@ -97,6 +106,28 @@ void AppState::documentRefresh(unsigned flags, int index)
         hooks.layerRow(index);
 }
 
+void AppState::redrawWhole(bool quality)
+{
+    renderer.composeAll();
+    view.redrawAll(quality);
+}
+
+void AppState::repaintNow()
+{
+    if (window) window->repaintNow();
+}
+
+void AppState::documentSizeChanged()
+{
+    refreshAllViewsCore(nullptr);
+    if (hooks.updateTitle) hooks.updateTitle();
+}
+
+void AppState::dragCursor(bool moving)
+{
+    if (window) window->setCanvasCursor(moving ? toolImageMove : toolAreaMove);
+}
+
 AppState& appState()
 {
     static AppState* state = new AppState(appSettings());  // lives until the process ends
@@ -147,6 +178,27 @@ CanvasInput& appInput()
 ShellHooks& shellHooks()
 {
     return core().hooks;
+}
+AreaTools& appAreaTools()
+{
+    return core().areaTools;
+}
+
+void finishAreaOperation()
+{
+    AppState& c = core();
+    c.areaTools.commitSelection();
+    if (!c.areaTools.placingText()) return;
+    if (c.hooks.cancelTextDialog)
+        c.hooks.cancelTextDialog();
+    else
+        appFinishText(false);
+}
+
+void appFinishText(bool draw)
+{
+    core().areaTools.finishText(draw);
+    core().input.endTextPlacement();
 }
 
 bool appLoadData(const std::string& programDir)
@@ -207,6 +259,12 @@ void refreshAllViewsCore(const std::string* path)
 {
     AppState& c = core();
     if (path) {
+        // Another document: what the area tools held belongs to the old one. The text dialog closes
+        // only after that, so that it has nothing of the old layer to put back.
+        const bool placing = c.areaTools.placingText();
+        c.areaTools.documentReplaced();
+        if (placing && c.hooks.cancelTextDialog) c.hooks.cancelTextDialog();
+        c.input.endTextPlacement();
         documentSession().path = *path;
         if (c.hooks.updateTitle) c.hooks.updateTitle();
         c.document.history.clear();
@@ -226,6 +284,7 @@ void refreshAllViewsCore(const std::string* path)
 
 void commandUndo(bool redo)
 {
+    finishAreaOperation();
     AppState& c = core();
     Document& d = c.document;
     const UndoResult r = redo ? d.history.redo(d) : d.history.undo(d);
@@ -245,21 +304,25 @@ void commandUndo(bool redo)
 // The layer and transform operations ask for their own refresh through the document's observer.
 void commandClearLayer()
 {
+    finishAreaOperation();
     core().document.clearLayer();
 }
 
 void commandFlipLayer(bool vertical)
 {
+    finishAreaOperation();
     documentFlipLayer(core().document, vertical);
 }
 
 void commandInvertLayer()
 {
+    finishAreaOperation();
     documentInvertLayer(core().document);
 }
 
 void commandFlipAll(bool vertical)
 {
+    finishAreaOperation();
     waitCursor(true);
     documentFlipAll(core().document, vertical);
     waitCursor(false);
@@ -267,6 +330,7 @@ void commandFlipAll(bool vertical)
 
 void commandTurnAll(bool clockwise)
 {
+    finishAreaOperation();
     waitCursor(true);
     const bool ok = documentTurnAll(core().document, clockwise);
     waitCursor(false);
@@ -275,6 +339,7 @@ void commandTurnAll(bool clockwise)
 
 bool commandResizeCanvas(int32_t width, int32_t height, int anchorX, int anchorY)
 {
+    finishAreaOperation();
     waitCursor(true);
     const bool ok = documentResizeCanvas(core().document, width, height, anchorX, anchorY);
     waitCursor(false);
@@ -284,6 +349,7 @@ bool commandResizeCanvas(int32_t width, int32_t height, int anchorX, int anchorY
 
 bool commandScaleAll(int32_t width, int32_t height)
 {
+    finishAreaOperation();
     waitCursor(true);
     const bool ok = documentScale(core().document, width, height);
     waitCursor(false);
@@ -306,6 +372,7 @@ void commandToggleAnimEdit()
 
 void commandSelectLayer(bool down)
 {
+    finishAreaOperation();
     core().document.selectNeighbour(down);
 }
 
@@ -336,6 +403,7 @@ void commandCopyToClipboard(bool whole)
 
 void commandPasteAsLayer(bool from32)
 {
+    finishAreaOperation();
     core().document.pasteAsLayer(from32, systemClipboard());
 }
 

@@ -10,6 +10,13 @@ Document& appDocument();
 CanvasView& appView();
 CanvasInput& appInput();
 ShellHooks& shellHooks();
+AreaTools& appAreaTools();
+
+// The edit preamble of the document commands: a selection of the area tools is put down where it
+// stands, as one undo step, and a text being placed is taken away (its dialog closes).
+void finishAreaOperation();
+// The text dialog closed: draw its text (one undo step) or take the preview away; text placement ends.
+void appFinishText(bool draw);
 
 // Start-up steps 2 to 6 (settings, tables, data files, document) and the view's state; false when
 // the start-up document cannot be created.

@@ -8,6 +8,7 @@
 
 #include "anim/onion.h"
 #include "app/window_table.h"
+#include "canvas/area_tools.h"
 #include "canvas/canvas_input.h"
 #include "canvas/canvas_renderer.h"
 #include "canvas/canvas_view.h"
@@ -30,12 +31,15 @@ struct ShellHooks {
     // The canvas view moved, zoomed or turned.
     std::function<void()> canvasViewMoved;
     std::function<void()> controlWindow;
+    std::function<void(int tool)> toolButton;
     std::function<void()> infoWindow;
     std::function<void()> updateTitle;
     std::function<void(bool on)> waitCursor;
+    std::function<void()> showTextDialog;
+    std::function<void()> cancelTextDialog;  // closes it as "ｷｬﾝｾﾙ" does
 };
 
-class AppState : public CanvasShell, public CanvasViewHost, public DocumentObserver {
+class AppState : public CanvasShell, public CanvasViewHost, public DocumentObserver, public AreaToolHost {
 public:
     explicit AppState(AppSettings& settingsRef);
     AppState(const AppState&) = delete;
@@ -47,6 +51,9 @@ public:
     CanvasView view;
     CanvasRenderer renderer;
     TabletInput tablet;
+    // The area and text tools; areaTools.selectionFloating() is the query the other windows ask
+    // before layer commands and layer selection ("現在は実行できません" while it holds).
+    AreaTools areaTools;
     DrawingTools tools{document, brushes, settings};
     CanvasInput input{view, document, brushes, *this, tools};
     ShellHooks hooks;
@@ -60,7 +67,7 @@ public:
     void undoOneStep() override;
     void autoSave() override;
     void selectLayerNeighbour(bool down) override;
-    void toolChanged(int32_t) override {}
+    void toolChanged(int32_t tool) override;
     void brushChanged() override;
     void layerChanged(const Rect& area) override;
 
@@ -73,6 +80,27 @@ public:
 
     // DocumentObserver: the layer and transform operations' refreshes.
     void documentRefresh(unsigned flags, int index) override;
+
+    // AreaToolHost: the canvas and the windows as the area and text tools see them.
+    void xorImageRect(const ViewCorners& c) override { renderer.xorImageRect(c.x1, c.y1, c.x2, c.y2); }
+    void setPersistentOutline(const ViewCorners* c) override
+    {
+        renderer.selectionOutline = c ? std::optional<ViewCorners>(*c) : std::nullopt;
+    }
+    void redrawImageRect(const Rect& r) override { view.redrawImageRect(ViewRect{r.x, r.y, r.w, r.h}); }
+    void redrawWhole(bool quality) override;
+    void repaintNow() override;
+    void layerChangeFinished() override { layerChanged(Rect{}); }
+    void documentSizeChanged() override;
+    void waitCursor(bool on) override
+    {
+        if (hooks.waitCursor) hooks.waitCursor(on);
+    }
+    void dragCursor(bool moving) override;
+    void showTextDialog() override
+    {
+        if (hooks.showTextDialog) hooks.showTextDialog();
+    }
 
 private:
     AnimEditParams anim_;  // the onion-skin parameters outlive the compositing calls

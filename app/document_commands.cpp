@@ -1,18 +1,20 @@
 #include "app/document_commands.h"
 
+#include <cstdio>
+#include <cstring>
+
 #include "app/shell_rules.h"
+#include "app/strings.h"
 #include "core/compose.h"
 #include "core/document.h"
 #include "core/image32.h"
+#include "core/text_codec.h"
 #include "formats/document_io.h"
 #include "formats/png_export.h"
 #include "settings/app_settings.h"
 #include "settings/recent_files.h"
 
 namespace {
-const char* const kAskSave = "イメージが変更されています。保存しますか？";
-const char* const kAskOverwrite = "上書き保存します。よろしいですか？";
-const char* const kNewFailed = "新規ｲﾒｰｼﾞの作成に失敗";
 
 SaveSettings saveSettingsFromApp()
 {
@@ -25,6 +27,56 @@ SaveSettings saveSettingsFromApp()
     s.threads = 2;
     s.settleMs = 100;
     return s;
+}
+
+std::string formatted(int stringId, const char* value)
+{
+    std::string text(appString(stringId));
+    const size_t at = text.find("%s");
+    if (at != std::string::npos) text.replace(at, 2, value);
+    return text;
+}
+
+// What the user is told about an open that did not go cleanly.
+std::string openMessage(const OpenResult& r, const Document& doc)
+{
+    switch (r.status) {
+        case OpenStatus::Ok:
+            return std::string();
+        case OpenStatus::TooLarge: {
+            char text[96];
+            std::snprintf(text, sizeof text, appString(kStrPictureTooLarge), Document::MaxSize,
+                          Document::MaxSize);
+            return text;
+        }
+        case OpenStatus::PsdNotRgb8:
+            return appString(kStrPsdNotRgb8);
+        case OpenStatus::PsdFormatError:
+            return appString(kStrPsdFormatError);
+        case OpenStatus::PsdSizeOutOfRange:
+            return appString(kStrPsdSizeOutOfRange);
+        case OpenStatus::Damaged: {
+            std::string text = appString(kStrFileDamaged);
+            std::string names;
+            for (int index : r.incompleteLayers) {
+                const Layer* layer = doc.layerAt(index);
+                if (!layer) continue;
+                names += (names.empty() ? "\"" : ", \"") +
+                         cp932ToUtf8(std::string_view(layer->name, strnlen(layer->name, LayerNameSize))) +
+                         "\"";
+            }
+            if (!names.empty()) text += "\n" + formatted(kStrIncompleteLayers, names.c_str());
+            if (r.missingLayers > 0) {
+                char missing[96];
+                std::snprintf(missing, sizeof missing, appString(kStrMissingLayers), r.missingLayers);
+                text += std::string("\n") + missing;
+            }
+            return text;
+        }
+        case OpenStatus::ReadFailed:
+            break;
+    }
+    return appString(kStrOpenFailed);
 }
 }  // namespace
 
@@ -57,7 +109,7 @@ std::string proposedSaveName(const std::string& documentPath)
 bool confirmDiscard(DocumentSession& s)
 {
     if (!s.doc || !s.doc->history.modified()) return true;
-    switch (s.ui->askYesNoCancel(kAskSave)) {
+    switch (s.ui->askYesNoCancel(appString(kStrAskSaveChanges))) {
         case Answer::cancel:
             return false;
         case Answer::no:
@@ -80,8 +132,9 @@ bool openFileCommand(DocumentSession& s, const std::string& path, bool messages,
     // path and its undo steps are given up only for a file that opened.
     Document incoming;
     OpenResult r = openDocumentFile(path, incoming);
-    if (r.status != OpenStatus::Ok) {
-        if (messages) s.ui->warn(openStatusMessage(r.status));
+    const bool opened = r.status == OpenStatus::Ok || r.status == OpenStatus::Damaged;
+    if (!opened) {
+        if (messages) s.ui->warn(openMessage(r, incoming));
         return false;
     }
     s.doc->swapPicture(incoming);
@@ -90,6 +143,11 @@ bool openFileCommand(DocumentSession& s, const std::string& path, bool messages,
         addRecentFile(recentIniPath(s), r.path);
     }
     s.ui->refreshAllViews(&r.path);
+    if (r.status == OpenStatus::Damaged) {
+        // What was recovered is not the file: closing asks to save it, a plain save rewrites it.
+        s.doc->history.setModified(true);
+        if (messages) s.ui->warn(openMessage(r, *s.doc));
+    }
     return true;
 }
 
@@ -104,13 +162,16 @@ bool saveCommand(DocumentSession& s, bool saveAs, bool* written)
         s.path = chosen;
         appSettings().SaveDir = folderOf(chosen);
     } else if (appSettings().OptFlag & kOptConfirmOverwrite) {
-        if (!s.ui->askYesNo(fileNamePart(s.path) + "\n\n" + kAskOverwrite)) return false;
+        if (!s.ui->askYesNo(fileNamePart(s.path) + "\n\n" + appString(kStrAskOverwrite))) return false;
     }
     const std::string path = s.path;
     const Document& doc = *s.doc;
     const SaveSettings settings = saveSettingsFromApp();
-    const bool ok = s.ui->runWithProgress(
-        [&](SaveProgress& progress) { return runSaveJob(path, doc, settings, &progress); });
+    SaveStatus status = SaveStatus::WriteFailed;
+    const bool ok = s.ui->runWithProgress([&](SaveProgress& progress) {
+        status = runSaveJob(path, doc, settings, &progress);
+        return status == SaveStatus::Ok;
+    });
     if (written) *written = ok;
     if (ok) {
         s.ui->updateTitle();
@@ -120,7 +181,11 @@ bool saveCommand(DocumentSession& s, bool saveAs, bool* written)
         // The document is still the file it was (or untitled), as its title says: a later plain
         // save must not go to the name that just failed.
         s.path = previousPath;
-        s.ui->warn(kSaveFailedMessage);
+        // A reason the user could not guess is added; the rest speak for themselves.
+        std::string text = appString(kStrSaveFailed);
+        if (status == SaveStatus::ThumbnailTooSmall)
+            text += std::string("\n") + appString(kStrTnrThumbnailImpossible);
+        s.ui->warn(text);
     }
     return true;
 }
@@ -132,7 +197,7 @@ void newImageCommand(DocumentSession& s)
     if (!s.ui->askNewImageSize(w, h)) return;
     if (!confirmDiscard(s)) return;
     if (!s.doc->create(w, h, true)) {
-        s.ui->warn(kNewFailed);
+        s.ui->warn(appString(kStrNewImageFailed));
         return;
     }
     appSettings().LastImgW = static_cast<int16_t>(w);

@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "app/dialog_ids.h"
 #include "app/image_dialog_rules.h"
 #include "platform/common_dialogs.h"
 #include "platform/controls.h"
@@ -15,6 +16,12 @@
 #include "toolkit/window_object.h"
 
 namespace {
+
+// Sides of an image in pixels, and the percentages of the scale dialog.
+constexpr int32_t kMinImageSide = 10;
+constexpr int32_t kMaxImageSide = 9000;
+constexpr int32_t kMinPercent = 1;
+constexpr int32_t kMaxPercent = 1000;
 
 int32_t fieldValue(WindowHandle dlg, int id, int32_t min, int32_t max)
 {
@@ -34,14 +41,14 @@ void setNumber(WindowHandle dlg, int id, int64_t v)
 // The spin ranges of the width and height fields of the image size dialogs.
 void setSizeSpins(WindowHandle dlg)
 {
-    setSpin(dlg, 1050, 10, 9000);
-    setSpin(dlg, 1051, 10, 9000);
+    setSpin(dlg, idcWidthSpin, kMinImageSide, kMaxImageSide);
+    setSpin(dlg, idcHeightSpin, kMinImageSide, kMaxImageSide);
 }
 
 void showCurrentSize(WindowHandle dlg, int32_t w, int32_t h)
 {
     const std::string current = std::to_string(w) + " x " + std::to_string(h);
-    setDlgItemText(dlg, 1100, current.c_str());
+    setDlgItemText(dlg, idcCurrentSize, current.c_str());
 }
 
 // Cancel closes the dialog with 0; other commands are left to the caller.
@@ -57,10 +64,10 @@ public:
     ArrowButton arrow;
     int onInitDialog(LResult* result) override
     {
-        arrow.attachArrowButton(hwnd, 1150);
+        arrow.attachArrowButton(hwnd, idcRecentSizes);
         const AppSettings& s = appSettings();
-        setNumber(hwnd, 1000, s.LastImgW);
-        setNumber(hwnd, 1001, s.LastImgH);
+        setNumber(hwnd, idcWidth, s.LastImgW);
+        setNumber(hwnd, idcHeight, s.LastImgH);
         setSizeSpins(hwnd);
         *result = 1;
         return 1;
@@ -69,12 +76,12 @@ public:
     int onCommand(int id, int code, WindowHandle) override
     {
         switch (id) {
-            case 1150:
+            case idcRecentSizes:
                 if (code == BN_CLICKED) showRecentSizes();
                 return 1;
             case IDOK: {
-                const int32_t w = fieldValue(hwnd, 1000, 10, 9000);
-                const int32_t h = fieldValue(hwnd, 1001, 10, 9000);
+                const int32_t w = fieldValue(hwnd, idcWidth, kMinImageSide, kMaxImageSide);
+                const int32_t h = fieldValue(hwnd, idcHeight, kMinImageSide, kMaxImageSide);
                 pushRecentSize(appSettings().NewSizeRecent, w, h);
                 endDialog(this,
                           static_cast<intptr_t>((static_cast<uint32_t>(w) << 16) | static_cast<uint32_t>(h)));
@@ -97,17 +104,17 @@ private:
         for (int i = 0; i < kNewSizeRecentCount; ++i) {
             const uint32_t v = static_cast<uint32_t>(recent[i]);
             const std::string text = std::to_string(v >> 16) + "x" + std::to_string(v & 0xFFFF);
-            appendMenu(menu, MF_STRING, static_cast<uintptr_t>(3000 + i), text.c_str());
+            appendMenu(menu, MF_STRING, static_cast<uintptr_t>(kRecentSizeCommand + i), text.c_str());
         }
         WinRect r;
-        getWindowRect(getDlgItem(hwnd, 1150), &r);
+        getWindowRect(getDlgItem(hwnd, idcRecentSizes), &r);
         const int chosen = trackPopupMenu(
             menu, TPM_LEFTALIGN | TPM_TOPALIGN | TPM_RIGHTBUTTON | TPM_RETURNCMD, r.left, r.bottom, hwnd);
         destroyMenu(menu);
-        if (chosen >= 3000 && chosen < 3000 + kNewSizeRecentCount) {
-            const uint32_t v = static_cast<uint32_t>(recent[chosen - 3000]);
-            setNumber(hwnd, 1000, v >> 16);
-            setNumber(hwnd, 1001, v & 0xFFFF);
+        if (chosen >= kRecentSizeCommand && chosen < kRecentSizeCommand + kNewSizeRecentCount) {
+            const uint32_t v = static_cast<uint32_t>(recent[chosen - kRecentSizeCommand]);
+            setNumber(hwnd, idcWidth, v >> 16);
+            setNumber(hwnd, idcHeight, v & 0xFFFF);
         }
     }
 };
@@ -119,10 +126,10 @@ public:
     int onInitDialog(LResult* result) override
     {
         showCurrentSize(hwnd, w0, h0);
-        setNumber(hwnd, 1000, w0);
-        setNumber(hwnd, 1001, h0);
+        setNumber(hwnd, idcWidth, w0);
+        setNumber(hwnd, idcHeight, h0);
         setSizeSpins(hwnd);
-        checkRadioButton(hwnd, 1400, 1408, 1400);
+        checkRadioButton(hwnd, idcAnchorFirst, idcAnchorLast, idcAnchorFirst);
         *result = 1;
         return 1;
     }
@@ -130,11 +137,11 @@ public:
     int onCommand(int id, int, WindowHandle) override
     {
         if (id == IDOK) {
-            choice.width = fieldValue(hwnd, 1000, 10, 9000);
-            choice.height = fieldValue(hwnd, 1001, 10, 9000);
+            choice.width = fieldValue(hwnd, idcWidth, kMinImageSide, kMaxImageSide);
+            choice.height = fieldValue(hwnd, idcHeight, kMinImageSide, kMaxImageSide);
             int i = 0;
             for (int k = 0; k < 9; ++k)
-                if (isDlgButtonChecked(hwnd, 1400 + k) == BST_CHECKED) {
+                if (isDlgButtonChecked(hwnd, idcAnchorFirst + k) == BST_CHECKED) {
                     i = k;
                     break;
                 }
@@ -157,9 +164,9 @@ public:
         fields_ = ScaleFields{w0, h0, 100, 100};
         writeFields(-1);
         setSizeSpins(hwnd);
-        setSpin(hwnd, 1052, 1, 1000);
-        setSpin(hwnd, 1053, 1, 1000);
-        checkDlgButton(hwnd, 1250, BST_CHECKED);
+        setSpin(hwnd, idcWidthPercentSpin, kMinPercent, kMaxPercent);
+        setSpin(hwnd, idcHeightPercentSpin, kMinPercent, kMaxPercent);
+        checkDlgButton(hwnd, idcKeepAspect, BST_CHECKED);
         linked_ = true;
         *result = 1;
         return 1;
@@ -167,27 +174,27 @@ public:
     int onNcActivate(bool active, LParam) override { return keepCaptionActive(active); }
     int onCommand(int id, int code, WindowHandle) override
     {
-        if (code == EN_CHANGE && id >= 1000 && id <= 1003) {
+        if (code == EN_CHANGE && id >= idcWidth && id <= idcHeightPercent) {
             if (!linked_) return 1;
             linked_ = false;
-            const bool keep = isDlgButtonChecked(hwnd, 1250) == BST_CHECKED;
-            // Fields 1000..1003 in order, with the range each one is read in.
+            const bool keep = isDlgButtonChecked(hwnd, idcKeepAspect) == BST_CHECKED;
+            // Fields idcWidth..idcHeightPercent in order, with the range each one is read in.
             static const struct {
                 ScaleField field;
                 int32_t min, max;
-            } kFields[] = {{ScaleField::width, 10, 9000},
-                           {ScaleField::height, 10, 9000},
-                           {ScaleField::widthPercent, 1, 1000},
-                           {ScaleField::heightPercent, 1, 1000}};
-            const auto& f = kFields[id - 1000];
+            } kFields[] = {{ScaleField::width, kMinImageSide, kMaxImageSide},
+                           {ScaleField::height, kMinImageSide, kMaxImageSide},
+                           {ScaleField::widthPercent, kMinPercent, kMaxPercent},
+                           {ScaleField::heightPercent, kMinPercent, kMaxPercent}};
+            const auto& f = kFields[id - idcWidth];
             scaleLinkage(fields_, f.field, fieldValue(hwnd, id, f.min, f.max), w0, h0, keep);
             writeFields(id);
             linked_ = true;
             return 1;
         }
         if (id == IDOK) {
-            width = fieldValue(hwnd, 1000, 10, 9000);
-            height = fieldValue(hwnd, 1001, 10, 9000);
+            width = fieldValue(hwnd, idcWidth, kMinImageSide, kMaxImageSide);
+            height = fieldValue(hwnd, idcHeight, kMinImageSide, kMaxImageSide);
             endDialog(this, 1);
             return 1;
         }
@@ -197,14 +204,21 @@ public:
 private:
     void writeFields(int except)
     {
-        if (except != 1000) setNumber(hwnd, 1000, fields_.w);
-        if (except != 1001) setNumber(hwnd, 1001, fields_.h);
-        if (except != 1002) setNumber(hwnd, 1002, fields_.pw);
-        if (except != 1003) setNumber(hwnd, 1003, fields_.ph);
+        if (except != idcWidth) setNumber(hwnd, idcWidth, fields_.w);
+        if (except != idcHeight) setNumber(hwnd, idcHeight, fields_.h);
+        if (except != idcWidthPercent) setNumber(hwnd, idcWidthPercent, fields_.pw);
+        if (except != idcHeightPercent) setNumber(hwnd, idcHeightPercent, fields_.ph);
     }
     ScaleFields fields_;
     bool linked_ = false;
 };
+
+// The grid colour setting: the colour in the low 24 bits, the density (1..255) in the top byte.
+constexpr uint32_t kColourMask = 0xFFFFFF;
+constexpr int kDensityShift = 24;
+constexpr int32_t kMinGridSide = 5;
+constexpr int32_t kMinDensity = 1;
+constexpr int32_t kMaxDensity = 255;
 
 class GridDialog : public DialogObject {
 public:
@@ -212,30 +226,31 @@ public:
     int onInitDialog(LResult* result) override
     {
         const AppSettings& s = appSettings();
-        colour.attachColourButton(hwnd, 1150, s.GridCol & 0xFFFFFF);
-        setNumber(hwnd, 1000, s.GridW);
-        setNumber(hwnd, 1001, s.GridH);
-        setNumber(hwnd, 1002, s.GridCol >> 24);
-        setSpin(hwnd, 1050, 5, 9000);
-        setSpin(hwnd, 1051, 5, 9000);
-        setSpin(hwnd, 1052, 1, 255);
+        colour.attachColourButton(hwnd, idcGridColour, s.GridCol & kColourMask);
+        setNumber(hwnd, idcWidth, s.GridW);
+        setNumber(hwnd, idcHeight, s.GridH);
+        setNumber(hwnd, idcGridDensity, s.GridCol >> kDensityShift);
+        setSpin(hwnd, idcWidthSpin, kMinGridSide, kMaxImageSide);
+        setSpin(hwnd, idcHeightSpin, kMinGridSide, kMaxImageSide);
+        setSpin(hwnd, idcGridDensitySpin, kMinDensity, kMaxDensity);
         *result = 1;
         return 1;
     }
     int onDrawItem(DrawItemStruct* item) override { return colour.drawColourButton(item) ? 1 : 0; }
     int onCommand(int id, int code, WindowHandle) override
     {
-        if (id == 1150 && code == BN_CLICKED) {
+        if (id == idcGridColour && code == BN_CLICKED) {
             uint32_t chosen = 0;
-            if (chooseColour(hwnd, colour.colour(), &chosen)) colour.setColour(chosen & 0xFFFFFF);
+            if (chooseColour(hwnd, colour.colour(), &chosen)) colour.setColour(chosen & kColourMask);
             return 1;
         }
         if (id == IDOK) {
             AppSettings& s = appSettings();
-            s.GridW = fieldValue(hwnd, 1000, 5, 9000);
-            s.GridH = fieldValue(hwnd, 1001, 5, 9000);
-            const uint32_t density = static_cast<uint32_t>(fieldValue(hwnd, 1002, 1, 255));
-            s.GridCol = (colour.colour() & 0xFFFFFF) | (density << 24);
+            s.GridW = fieldValue(hwnd, idcWidth, kMinGridSide, kMaxImageSide);
+            s.GridH = fieldValue(hwnd, idcHeight, kMinGridSide, kMaxImageSide);
+            const uint32_t density =
+                static_cast<uint32_t>(fieldValue(hwnd, idcGridDensity, kMinDensity, kMaxDensity));
+            s.GridCol = (colour.colour() & kColourMask) | (density << kDensityShift);
             endDialog(this, 1);
             return 1;
         }
@@ -260,7 +275,7 @@ public:
 uint32_t askNewImageSize(WindowHandle owner)
 {
     NewImageDialog d;
-    const intptr_t r = runModalDialog(&d, 115, owner);
+    const intptr_t r = runModalDialog(&d, dlgNewImage, owner);
     return r > 0 ? static_cast<uint32_t>(r) : 0;
 }
 
@@ -269,7 +284,7 @@ bool askCanvasSize(WindowHandle owner, int32_t currentW, int32_t currentH, Canva
     CanvasSizeDialog d;
     d.w0 = currentW;
     d.h0 = currentH;
-    if (runModalDialog(&d, 119, owner) != 1) return false;
+    if (runModalDialog(&d, dlgImageSize, owner) != 1) return false;
     out = d.choice;
     return true;
 }
@@ -279,7 +294,7 @@ bool askScaleSize(WindowHandle owner, int32_t currentW, int32_t currentH, int32_
     ScaleDialog d;
     d.w0 = currentW;
     d.h0 = currentH;
-    if (runModalDialog(&d, 118, owner) != 1) return false;
+    if (runModalDialog(&d, dlgScale, owner) != 1) return false;
     width = d.width;
     height = d.height;
     return true;
@@ -288,11 +303,11 @@ bool askScaleSize(WindowHandle owner, int32_t currentW, int32_t currentH, int32_
 bool editGridSettings(WindowHandle owner)
 {
     GridDialog d;
-    return runModalDialog(&d, 114, owner) == 1;
+    return runModalDialog(&d, dlgGrid, owner) == 1;
 }
 
 void showVersionDialog(WindowHandle owner)
 {
     VersionDialog d;
-    runModalDialog(&d, 104, owner);
+    runModalDialog(&d, dlgVersion, owner);
 }

@@ -1,69 +1,74 @@
 #include "app/key_dispatch.h"
 
 #include "app/command_ids.h"
+#include "canvas/canvas_input.h"
 #include "settings/key_table.h"
+
+namespace {
+
+// A command byte is category * 32 + index.
+constexpr int kCategoryShift = 5;
+constexpr uint8_t kIndexMask = 0x1F;
+
+enum KeyCategory : int {
+    categoryTool = 0,
+    categoryEdit = 1,
+    categoryView = 2,
+    categoryKeyDrag = 3,  // read by the canvas while a press starts
+    categoryBrush = 4,
+    categoryDrawType = 5,
+    categoryLayer = 6,
+};
+
+using K = KeyActionKind;
+constexpr KeyAction kEdit[] = {{K::command, cmdUndo},
+                               {K::command, cmdRedo},
+                               {K::command, cmdClearLayer},
+                               {K::command, cmdFlipLayerHorizontal}};
+constexpr KeyAction kView[] = {{K::command, cmdControlWindow},
+                               {K::command, cmdLayerWindow},
+                               {K::command, cmdPreviewWindow},
+                               {K::command, cmdImageViewWindow},
+                               {K::command, cmdAnimationTest},
+                               {K::command, cmdGrid},
+                               {K::zoomIn, 0},
+                               {K::zoomOut, 0},
+                               {K::zoom100, 0},
+                               {K::resetRotation, 0},
+                               {K::command, cmdMirror}};
+constexpr KeyAction kBrush[] = {{K::brushStep, 0},      {K::brushStep, 1},  {K::brushStep, 2},
+                                {K::brushStep, 3},      {K::layerAbove, 0}, {K::layerBelow, 0},
+                                {K::togglePenEraser, 0}};
+constexpr KeyAction kLayer[] = {
+    {K::command, cmdLayerNew}, {K::opacityUp, 0}, {K::opacityDown, 0}, {K::toggleVisible, 0}};
+
+template <size_t N>
+KeyAction pick(const KeyAction (&table)[N], int index)
+{
+    return index < static_cast<int>(N) ? table[index] : KeyAction{};
+}
+
+}  // namespace
 
 KeyAction keyActionForCommandByte(uint8_t commandByte)
 {
-    const int category = commandByte >> 5;
-    const int index = commandByte & 0x1F;
-    switch (category) {
-        case 0:
-            if (index < 9) return {KeyActionKind::selectTool, index};
-            break;
-        case 1: {
-            static const uint16_t edit[4] = {cmdUndo, cmdRedo, cmdClearLayer, cmdFlipLayerHorizontal};
-            if (index < 4) return {KeyActionKind::command, edit[index]};
-            break;
-        }
-        case 2:
-            if (index <= 4) return {KeyActionKind::command, cmdControlWindow + index};
-            switch (index) {
-                case 5:
-                    return {KeyActionKind::command, cmdGrid};
-                case 6:
-                    return {KeyActionKind::zoomIn, 0};
-                case 7:
-                    return {KeyActionKind::zoomOut, 0};
-                case 8:
-                    return {KeyActionKind::zoom100, 0};
-                case 9:
-                    return {KeyActionKind::resetRotation, 0};
-                case 10:
-                    return {KeyActionKind::command, cmdMirror};
-                default:
-                    break;
-            }
-            break;
-        case 3:
-            break;  // key-plus-drag: read by the canvas while a press starts
-        case 4:
-            if (index <= 3) return {KeyActionKind::brushStep, index};
-            if (index == 4) return {KeyActionKind::layerAbove, 0};
-            if (index == 5) return {KeyActionKind::layerBelow, 0};
-            if (index == 6) return {KeyActionKind::togglePenEraser, 0};
-            break;
-        case 5:
-            if (index < 9) return {KeyActionKind::drawType, index};
-            break;
-        case 6:
-            switch (index) {
-                case 0:
-                    return {KeyActionKind::command, cmdLayerNew};
-                case 1:
-                    return {KeyActionKind::opacityUp, 0};
-                case 2:
-                    return {KeyActionKind::opacityDown, 0};
-                case 3:
-                    return {KeyActionKind::toggleVisible, 0};
-                default:
-                    break;
-            }
-            break;
+    const int index = commandByte & kIndexMask;
+    switch (commandByte >> kCategoryShift) {
+        case categoryTool:
+            return index < toolCount ? KeyAction{K::selectTool, index} : KeyAction{};
+        case categoryEdit:
+            return pick(kEdit, index);
+        case categoryView:
+            return pick(kView, index);
+        case categoryBrush:
+            return pick(kBrush, index);
+        case categoryDrawType:
+            return index < drawTypeCount ? KeyAction{K::drawType, index} : KeyAction{};
+        case categoryLayer:
+            return pick(kLayer, index);
         default:
-            break;
+            return {};
     }
-    return {};
 }
 
 int32_t keyTableCommandFor(const KeyTable& table, int virtualKey)

@@ -6,13 +6,19 @@
 #include "app/animation_test_dialog.h"
 #include "app/app_core.h"
 #include "app/window_table.h"
+#include "canvas/area_tools.h"
 #include "app/command_ids.h"
+#include "app/dialog_ids.h"
 #include "app/document_commands.h"
+#include "app/info_window_setup.h"
 #include "app/image_dialogs.h"
 #include "app/key_dispatch.h"
 #include "app/menu_resources.h"
+#include "app/palettes.h"
 #include "app/resources.h"
+#include "app/settings_commands.h"
 #include "app/shell_rules.h"
+#include "app/text_dialog_setup.h"
 #include "app/startup.h"
 #include "paint/brush_entry.h"
 #include "paint/brush_slots.h"
@@ -24,6 +30,8 @@
 #include "settings/data_folder.h"
 #include "settings/recent_files.h"
 #include "settings/text_utils.h"
+#include "ui/layer_window.h"
+#include "ui/text_dialog.h"
 
 namespace {
 
@@ -32,7 +40,7 @@ const char* const kMainClass = "Main";
 
 bool keyDown(unsigned vk)
 {
-    return (getAsyncKeyState(vk) & 0x8000) != 0;
+    return (getAsyncKeyState(vk) & kKeyDownBit) != 0;
 }
 
 // The README that the home-page command opens: beside the program, or in the source tree above a
@@ -61,19 +69,10 @@ MainWindow& mainWindow()
 
 bool commandAvailable(int id)
 {
-    // A palette window's toggle works once its window exists.
+    // A palette window's toggle works once its window exists; everything else always does.
     if (const WindowPlacementEntry* e = paletteEntryForCommand(id))
         return appState().windows.handle(e->window);
-    switch (id) {
-        case cmdEnvironment:
-        case cmdKeySettings:
-        case cmdLineSettings:
-        case cmdBrushList:
-        case cmdBrushShapes:
-            return false;
-        default:
-            return true;
-    }
+    return true;
 }
 
 bool MainWindow::create()
@@ -84,7 +83,7 @@ bool MainWindow::create()
         registered = registerWindowClass(kMainClass, nullptr, nullptr, nullptr, -1, nullptr, 0);
         if (!registered) return false;
     }
-    menuBar = loadMenu(102);
+    menuBar = loadMenu(resMainMenu);
     if (!createWindowFor(this, WS_EX_ACCEPTFILES, kMainClass, "Linetta - 新規作成",
                          WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN, 0, 0, 500, 400, nullptr, menuBar))
         return false;
@@ -126,6 +125,10 @@ bool MainWindow::executeCommand(int id)
         return true;
     }
     if (!commandAvailable(id)) return false;
+    if (id >= cmdLayerNew && id <= cmdLayerMergeDown) {
+        layerWindow().runCommand(id);
+        return true;
+    }
     AppSettings& a = appSettings();
     if (appState().windows.toggle(id, a.ViewFlag)) return true;
     switch (id) {
@@ -219,6 +222,7 @@ bool MainWindow::executeCommand(int id)
             return true;
         case cmdAnimEditMode:
             commandToggleAnimEdit();
+            if (shellHooks().controlWindow) shellHooks().controlWindow();
             return true;
         case cmdMirror:
             a.ViewFlag ^= kViewMirror;
@@ -252,6 +256,21 @@ bool MainWindow::executeCommand(int id)
                 recomposeAndRedrawAll();
                 if (shellHooks().layerWindow) shellHooks().layerWindow();
             }
+            return true;
+        case cmdEnvironment:
+            runEnvironmentCommand(appState(), hwnd);
+            return true;
+        case cmdKeySettings:
+            runKeySettingsCommand(appState(), hwnd);
+            return true;
+        case cmdLineSettings:
+            runLineTaperCommand(appState(), hwnd);
+            return true;
+        case cmdBrushList:
+            runBrushListCommand(appState(), hwnd, -1);
+            return true;
+        case cmdBrushShapes:
+            runBrushShapesCommand(appState(), hwnd);
             return true;
         default:
             return false;
@@ -330,8 +349,10 @@ int MainWindow::onCommand(int id, int, WindowHandle)
     return executeCommand(id) ? 1 : 0;
 }
 
-int MainWindow::onActivate(unsigned, WindowHandle, bool)
+int MainWindow::onActivate(unsigned state, WindowHandle, bool)
 {
+    // While the text dialog shows it keeps the keyboard: activation goes back to it.
+    if (state != WA_INACTIVE && textDialog().showing) setForegroundWindow(textDialog().hwnd);
     return 0;
 }
 
@@ -345,12 +366,16 @@ void MainWindow::handleKey(unsigned vk)
 {
     CanvasInput& in = appInput();
     if (in.waitingForClicks()) {
-        in.keyDown(static_cast<int>(vk));
+        in.keyDown(static_cast<int>(vk), getTickCount());
         return;
     }
     if (!in.idle()) return;
+    if (vk == kVkEscape && appAreaTools().selectionExists()) {
+        appAreaTools().cancelSelection();
+        return;
+    }
     const int32_t command = keyTableCommandFor(appSettings().keyTable, static_cast<int>(vk));
-    const bool enter = keyDown(0x0D);
+    const bool enter = keyDown(kVkReturn);
     const bool manual = (appSettings().OptFlag & kOptManualBrushSave) != 0;
     const bool brushTool = in.tool == toolPen || in.tool == toolEraser;
     if (command < 0) {
@@ -391,8 +416,13 @@ void MainWindow::handleKey(unsigned vk)
             in.selectTool(in.tool == toolPen ? toolEraser : toolPen, true);
             break;
         case KeyActionKind::drawType:
-            // The free line and the fill are part of this build; the shape and curve types are not.
-            if (a.value == drawFree || a.value == drawFill) in.drawType = a.value;
+            // Every draw type can be chosen, as on the control window's bar; presses of those whose
+            // tools are not built yet draw nothing.
+            if (a.value >= 0 && a.value < drawTypeCount) {
+                in.drawType = a.value;
+                appSettings().DrawType = a.value;
+                if (shellHooks().controlWindow) shellHooks().controlWindow();
+            }
             break;
         case KeyActionKind::opacityUp:
         case KeyActionKind::opacityDown:

@@ -1,5 +1,7 @@
 #include "app/progress_dialog.h"
 
+#include "app/dialog_ids.h"
+
 #include <atomic>
 #include <thread>
 
@@ -35,7 +37,7 @@ public:
 
     int onInitDialog(LResult* out) override
     {
-        WindowHandle bar = getDlgItem(hwnd, 1001);
+        WindowHandle bar = getDlgItem(hwnd, idcProgressBar);
         progress.bar = bar;
         sendMessage(bar, PBM_SETSTEP, 1, 0);
         sendMessage(bar, PBM_SETPOS, 0, 0);
@@ -83,7 +85,7 @@ bool runProgressJob(WindowHandle owner, const std::function<bool(SaveProgress&)>
     ProgressDialog d;
     d.job = job;
     d.cancel = cancel;
-    const intptr_t r = runModalDialog(&d, 124, owner);
+    const intptr_t r = runModalDialog(&d, dlgProgress, owner);
     if (d.worker.joinable()) d.worker.join();
     if (r < 0) {
         // The dialog could not be made: do the work without it.

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "app/command_ids.h"
+#include "settings/app_settings.h"
 
 std::string fileNamePart(const std::string& path)
 {
@@ -22,21 +23,32 @@ std::string windowTitle(const std::string& documentPath, bool fileNameOnly)
     return title;
 }
 
+namespace {
+// The palette windows' bits of the view flags and the commands that show or hide them.
+struct PaletteToggle {
+    uint16_t bit;
+    uint16_t command;
+};
+constexpr PaletteToggle kPaletteToggles[] = {
+    {kViewControlWindow, cmdControlWindow}, {kViewLayerWindow, cmdLayerWindow},
+    {kViewPreviewWindow, cmdPreviewWindow}, {kViewImageViewWindow, cmdImageViewWindow},
+    {kViewInfoWindow, cmdInfoWindow},       {kViewSizeListWindow, cmdSizeListWindow},
+};
+// The low bits of the view flags that ViewBkFlag remembers while the windows are hidden.
+constexpr uint16_t kViewBkFlagMask = 0x7F;
+}  // namespace
+
 HideAllResult hideAllToggles(uint16_t viewFlag, uint16_t viewBkFlag)
 {
-    static const uint16_t commands[6] = {cmdControlWindow,   cmdLayerWindow, cmdPreviewWindow,
-                                         cmdImageViewWindow, cmdInfoWindow,  cmdSizeListWindow};
     HideAllResult r;
     r.viewBkFlag = viewBkFlag;
-    if (viewFlag & 0x0400) {
-        for (int i = 0; i < 6; ++i) {
-            const uint16_t bit = static_cast<uint16_t>(1u << i);
-            if ((viewFlag & bit) != (viewBkFlag & bit)) r.toggles.push_back(commands[i]);
-        }
+    if (viewFlag & kViewWindowsHidden) {
+        for (const PaletteToggle& t : kPaletteToggles)
+            if ((viewFlag & t.bit) != (viewBkFlag & t.bit)) r.toggles.push_back(t.command);
     } else {
-        r.viewBkFlag = static_cast<uint16_t>(viewFlag & 0x7F);
-        for (int i = 0; i < 6; ++i)
-            if (viewFlag & (1u << i)) r.toggles.push_back(commands[i]);
+        r.viewBkFlag = static_cast<uint16_t>(viewFlag & kViewBkFlagMask);
+        for (const PaletteToggle& t : kPaletteToggles)
+            if (viewFlag & t.bit) r.toggles.push_back(t.command);
     }
     return r;
 }
@@ -48,13 +60,13 @@ void clampSizing(int edge, SizingRect& r, int32_t maxW, int32_t maxH, int32_t mi
     const int32_t cw = std::clamp(w, minW, std::max(minW, maxW));
     const int32_t ch = std::clamp(h, minH, std::max(minH, maxH));
     if (cw != w) {
-        if (edge == 1 || edge == 4 || edge == 7)
+        if (edge == kSizingLeft || edge == kSizingTopLeft || edge == kSizingBottomLeft)
             r.left = r.right - cw;
         else
             r.right = r.left + cw;
     }
     if (ch != h) {
-        if (edge == 3 || edge == 4 || edge == 5)
+        if (edge == kSizingTop || edge == kSizingTopLeft || edge == kSizingTopRight)
             r.top = r.bottom - ch;
         else
             r.bottom = r.top + ch;

@@ -18,8 +18,19 @@ struct HideAllResult {
 };
 HideAllResult hideAllToggles(uint16_t viewFlag, uint16_t viewBkFlag);
 
-// Sizing limits of the main window: the edge being dragged moves. Edges as WMSZ_ values:
-// 1 left, 2 right, 3 top, 4 top-left, 5 top-right, 6 bottom, 7 bottom-left, 8 bottom-right.
+// The edges of a sizing drag, numbered as the window layer's WMSZ_ values.
+enum SizingEdge : int {
+    kSizingLeft = 1,
+    kSizingRight = 2,
+    kSizingTop = 3,
+    kSizingTopLeft = 4,
+    kSizingTopRight = 5,
+    kSizingBottom = 6,
+    kSizingBottomLeft = 7,
+    kSizingBottomRight = 8
+};
+
+// Sizing limits of the main window: the edge being dragged (a SizingEdge) moves.
 struct SizingRect {
     int32_t left, top, right, bottom;
 };

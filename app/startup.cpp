@@ -7,9 +7,13 @@
 
 #include "app/app_core.h"
 #include "app/app_icon.h"
+#include "app/command_ids.h"
 #include "app/document_commands.h"
+#include "app/info_window_setup.h"
 #include "app/main_window.h"
+#include "app/palettes.h"
 #include "app/shell_ui.h"
+#include "app/text_dialog_setup.h"
 #include "app/view_windows.h"
 #include "app/window_table.h"
 #include "core/cpu_check.h"
@@ -19,8 +23,11 @@
 #include "settings/app_settings.h"
 #include "settings/data_folder.h"
 #include "settings/text_utils.h"
+#include "toolkit/screen_placement.h"
 #include "ui/image_view_window.h"
+#include "ui/layer_window.h"
 #include "ui/preview_window.h"
+#include "ui/size_list_window.h"
 
 namespace {
 bool gPlacementDone = false;
@@ -99,7 +106,11 @@ bool initialiseApplication(const std::string& commandLine, const StartupOptions&
     parts.settings = &app.settings;
     if (!canvas.create(main.hwnd, parts, dir)) return false;
     app.window = &canvas;
-    if (!createPreviewWindow() || !createImageViewWindow()) return false;
+    // The windows in their fixed order, all hidden.
+    if (!createControlWindow() || !createLayerWindow() || !createPreviewWindow() ||
+        !createImageViewWindow() || !createInfoWindow(main.hwnd, app) || !createSizeListWindow() ||
+        !createTextDialogWindow(main.hwnd))
+        return false;
     main.greyMissingCommands();
 
     app.input.resetAutoSaveClock(getTickCount());
@@ -124,8 +135,10 @@ bool initialiseApplication(const std::string& commandLine, const StartupOptions&
     getClientRect(main.hwnd, &client);
     moveWindow(canvas.hwnd, 0, 0, client.width(), client.height(), false);
     refreshAllViewsCore(nullptr);
+    layerWindow().rebuild();
     previewWindow().relayout();
     imageViewWindow().adjustBuffer(true);
+    sizeListWindow().rebuild();
     showWindow(main.hwnd, show);
     updateWindow(main.hwnd);
     app.windows.showVisible(app.settings.ViewFlag);
@@ -143,7 +156,7 @@ void shutDownOnDestroy()
     }
     MainWindow& main = mainWindow();
     // Leave full screen first so that the window's own rectangle is the one remembered.
-    if (main.hwnd && (appSettings().ViewFlag & kViewFullScreen)) main.executeCommand(40128);
+    if (main.hwnd && (appSettings().ViewFlag & kViewFullScreen)) main.executeCommand(cmdFullScreen);
     WindowPlacementRecord& p = appState().placement;
     WinRect r;
     if (main.hwnd && getNormalRect(main.hwnd, &r)) {

@@ -2,6 +2,8 @@
 // The program's spine: start-up, the message loop and the exit sequence.
 #include <string>
 
+#include "platform/win_types.h"
+
 struct StartupOptions {
     // The program's folder; empty: the folder of the executable.
     std::string programDir;

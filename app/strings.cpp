@@ -29,8 +29,8 @@ const StringEntry kStrings[] = {
     {20065, "すべて/先頭～ｶﾚﾝﾄﾚｲﾔ/ｶﾚﾝﾄﾚｲﾔ～終端/ｶﾚﾝﾄﾚｲﾔの前後指定秒数分/"},
     {20066, "ﾌﾚｰﾑ(ｺﾏ)/背景/表示しない/"},
     {20067, "各ﾚｲﾔすべて/ﾌﾚｰﾑ+背景(合成)/ﾌﾚｰﾑのみ/背景のみ/"},
-    {20068, "イメージが変更されています。保存しますか？"},
-    {20069, "上書き保存します。よろしいですか？"},
+    {kStrAskSaveChanges, "イメージが変更されています。保存しますか？"},
+    {kStrAskOverwrite, "上書き保存します。よろしいですか？"},
     {20100, "画像ﾌｧｲﾙ(BMP/PNG/JPEG/GIF)\t*.bmp;*.png;*.jpg;*.jpeg;*.gif\tすべてのﾌｧｲﾙ(*.*)\t*.*"},
     {20101, "32BIT PNGﾌｧｲﾙ(*.png)\t*.png\tすべてのﾌｧｲﾙ(*.*)\t*.*"},
     {20102,
@@ -39,11 +39,28 @@ const StringEntry kStrings[] = {
     {20103,
      "画像ﾌｧｲﾙ(LNT/TNR/PSD/BMP/PNG/JPEG/GIF)\t*.lnt;*.tnr;*.psd;*.bmp;*.png;*.jpg;*.jpeg;*gif\t"
      "Linettaﾌｧｲﾙ(*.lnt)\t*.lnt\tすべてのﾌｧｲﾙ(*.*)\t*.*"},
-    {20200, "画像の読み込みに失敗"},
+    {kStrOpenFailed, "画像の読み込みに失敗"},
+    {kStrPictureTooLarge, "画像ｻｲｽﾞは%dx%dまでです"},
+    {kStrPsdNotRgb8, "PSD: ｶﾗｰが8bitRGBではありません"},
+    {kStrPsdFormatError, "PSD: ﾌｫｰﾏｯﾄｴﾗｰ"},
+    {kStrPsdSizeOutOfRange, "画像ｻｲｽﾞが小さいか大きすぎます"},
+    {kStrSaveFailed, "保存に失敗しました"},
+    {kStrNewImageFailed, "新規ｲﾒｰｼﾞの作成に失敗"},
+    {kStrFileDamaged, "ﾌｧｲﾙが破損しています。読み込めた部分だけを開きました"},
+    {kStrIncompleteLayers, "途中までしか読み込めなかったﾚｲﾔ: %s"},
+    {kStrMissingLayers, "読み込めなかったﾚｲﾔ: %d枚"},
+    {kStrTnrThumbnailImpossible, "縦横比が極端なため、TNR形式のｻﾑﾈｲﾙを作れません"},
 };
 }  // namespace
 
 void registerAppStrings()
 {
     registerStrings(kStrings, static_cast<int>(sizeof kStrings / sizeof kStrings[0]));
+}
+
+const char* appString(int id)
+{
+    for (const StringEntry& entry : kStrings)
+        if (entry.id == id) return entry.text;
+    return "";
 }

@@ -1,3 +1,25 @@
 #pragma once
-// Fills the window toolkit's string table with the program's strings (20000..20200).
+// The program's string table (20000..20210): lists, file-dialog filters, questions and messages.
+
+// Numbers of the strings that the program's own code shows.
+enum AppStringId : int {
+    kStrAskSaveChanges = 20068,
+    kStrAskOverwrite = 20069,
+    kStrOpenFailed = 20200,
+    kStrPictureTooLarge = 20201,  // printf format with the largest width and height
+    kStrPsdNotRgb8 = 20202,
+    kStrPsdFormatError = 20203,
+    kStrPsdSizeOutOfRange = 20204,
+    kStrSaveFailed = 20205,
+    kStrNewImageFailed = 20206,
+    kStrFileDamaged = 20207,
+    kStrIncompleteLayers = 20208,  // printf format with the list of layer names
+    kStrMissingLayers = 20209,     // printf format with the number of layers
+    kStrTnrThumbnailImpossible = 20210,
+};
+
+// Fills the window toolkit's string table with the program's strings.
 void registerAppStrings();
+
+// The text of one string of the table ("" for an unknown number); needs no registration.
+const char* appString(int id);

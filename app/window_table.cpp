@@ -4,9 +4,9 @@
 #include <iterator>
 
 #include "app/command_ids.h"
-#include "platform/system.h"
 #include "platform/window.h"
 #include "settings/app_settings.h"
+#include "toolkit/screen_placement.h"
 
 namespace {
 
@@ -14,19 +14,19 @@ using R = WindowPlacementRecord;
 
 const WindowPlacementEntry kEntries[kPlacedWindowCount] = {
     {PlacedWindow::control, SavedGeometry::position, &R::CtlWinX, &R::CtlWinY, nullptr, nullptr, true, false,
-     -270, 55, 0, 0, kViewControlWindow, cmdControlWindow},
+     -270, 55, 0, 0, 0, kViewControlWindow, cmdControlWindow},
     {PlacedWindow::layer, SavedGeometry::positionHeight, &R::LayerWinX, &R::LayerWinY, &R::LayerWinH, nullptr,
-     false, true, 10, -270, 0, 240, kViewLayerWindow, cmdLayerWindow},
+     false, true, 10, -270, 0, 240, 200, kViewLayerWindow, cmdLayerWindow},
     {PlacedWindow::preview, SavedGeometry::rectangle, &R::PrevWinLeft, &R::PrevWinTop, &R::PrevWinRight,
-     &R::PrevWinBottom, false, false, 7, 60, 150, 150, kViewPreviewWindow, cmdPreviewWindow},
+     &R::PrevWinBottom, false, false, 7, 60, 150, 150, 0, kViewPreviewWindow, cmdPreviewWindow},
     {PlacedWindow::imageView, SavedGeometry::rectangle, &R::ImgVWinLeft, &R::ImgVWinTop, &R::ImgVWinRight,
-     &R::ImgVWinBottom, false, false, 50, 60, 150, 150, kViewImageViewWindow, cmdImageViewWindow},
+     &R::ImgVWinBottom, false, false, 50, 60, 150, 150, 0, kViewImageViewWindow, cmdImageViewWindow},
     {PlacedWindow::info, SavedGeometry::position, &R::InfoWinX, &R::InfoWinY, nullptr, nullptr, false, false,
-     7, 150, 0, 0, kViewInfoWindow, cmdInfoWindow},
+     7, 150, 0, 0, 0, kViewInfoWindow, cmdInfoWindow},
     {PlacedWindow::sizeList, SavedGeometry::rectangle, &R::SListWinLeft, &R::SListWinTop, &R::SListWinRight,
-     &R::SListWinBottom, false, false, 7, 120, 150, 150, kViewSizeListWindow, cmdSizeListWindow},
+     &R::SListWinBottom, false, false, 7, 120, 150, 150, 0, kViewSizeListWindow, cmdSizeListWindow},
     {PlacedWindow::textDialog, SavedGeometry::position, &R::TextWinX, &R::TextWinY, nullptr, nullptr, false,
-     false, 100, 100, 0, 0, 0, 0},
+     false, 100, 100, 0, 0, 0, 0, 0},
 };
 
 // The palette windows in the order hide-all visits them.
@@ -59,23 +59,12 @@ WinRect placementTarget(const WindowPlacementEntry& e, const WindowPlacementReco
         if (e.defaultW) w = e.defaultW;
         if (e.defaultH) h = e.defaultH;
     } else if (e.saved == SavedGeometry::positionHeight) {
-        h = saved.*e.right;
+        h = std::max(e.minSavedH, saved.*e.right);
     } else if (e.saved == SavedGeometry::rectangle) {
         w = saved.*e.right - x;
         h = saved.*e.bottom - y;
     }
     return WinRect{x, y, x + std::max(1, w), y + std::max(1, h)};
-}
-
-WinRect keepRectOnScreen(const WinRect& r, const WinRect& v)
-{
-    int32_t x = r.left, y = r.top;
-    const int32_t w = r.width(), h = r.height();
-    if (x < v.left) x = v.left;
-    if (y < v.top) y = v.top;
-    if (x > v.right - w && v.right - w > v.left) x = v.right - w;
-    if (y > v.bottom - h && v.bottom - h > v.top) y = v.bottom - h;
-    return WinRect{x, y, x + w, y + h};
 }
 
 void storePlacement(const WindowPlacementEntry& e, const WinRect& r, WindowPlacementRecord& saved)
@@ -88,15 +77,6 @@ void storePlacement(const WindowPlacementEntry& e, const WinRect& r, WindowPlace
         saved.*e.right = r.right;
         saved.*e.bottom = r.bottom;
     }
-}
-
-void keepOnScreen(WindowHandle w)
-{
-    if (!w || isIconic(w) || isZoomed(w)) return;
-    WinRect v, r;
-    if (!getVirtualScreen(&v) || !getWindowRect(w, &r)) return;
-    const WinRect k = keepRectOnScreen(r, v);
-    if (k.left != r.left || k.top != r.top) moveWindow(w, k.left, k.top, k.width(), k.height(), true);
 }
 
 void PlacedWindows::attach(PlacedWindow w, WindowHandle handle, void (*beforeShow)())

@@ -27,6 +27,7 @@ struct WindowPlacementEntry {
     bool fromRight, fromBottom;
     int32_t dx, dy;
     int32_t defaultW, defaultH;  // 0: the size is kept
+    int32_t minSavedH;           // a saved height is raised to this
     uint16_t viewBit;            // 0: not a palette window (never shown at start-up)
     int toggleCommand;
 };
@@ -39,9 +40,6 @@ const WindowPlacementEntry* paletteEntryForCommand(int command);
 // window's current size.
 WinRect placementTarget(const WindowPlacementEntry& e, const WindowPlacementRecord& saved,
                         const WinRect& main, int32_t currentW, int32_t currentH);
-// The on-screen rule: the top-left corner is pulled into the virtual screen, and a window that fits is
-// pulled in on the right and bottom too. Only the position changes.
-WinRect keepRectOnScreen(const WinRect& r, const WinRect& virtualScreen);
 // The geometry of a window's restored rectangle written into the record.
 void storePlacement(const WindowPlacementEntry& e, const WinRect& normal, WindowPlacementRecord& saved);
 
@@ -70,7 +68,3 @@ private:
     };
     Slot slots_[kPlacedWindowCount];
 };
-
-// Moves the window's restored rectangle into the virtual screen (nothing for a maximised or
-// minimised window).
-void keepOnScreen(WindowHandle window);

@@ -14,6 +14,8 @@ constexpr int32_t kMaxBrushSize = 1000;
 constexpr uint32_t kMsPerMinute = 60000;
 constexpr int32_t kMinAutoSaveMin = 1;
 constexpr int32_t kMaxAutoSaveMin = 60;
+// A brush size in tenths of a pixel times the zoom in percent, over this, is window pixels.
+constexpr int32_t kTenthsTimesPercent = 1000;
 
 ViewPoint windowPoint(const PointerSample& s)
 {
@@ -332,7 +334,7 @@ void CanvasInput::startBrushSizeDrag(const PointerSample& s)
 {
     state = InteractionState::brushSizeDrag;
     sizeForEraserEntry_ = (tool == toolPen && s.held(modifierEnter));
-    circleDiameter = view_.g.zoomPercent * brushSize(sizeForEraserEntry_) / 1000;
+    circleDiameter = view_.g.zoomPercent * brushSize(sizeForEraserEntry_) / kTenthsTimesPercent;
     sizeCentre_ = windowPoint(s);
     if (window_) window_->xorBrushCircle(sizeCentre_.x, sizeCentre_.y, circleDiameter);
 }
@@ -385,7 +387,7 @@ void CanvasInput::pointerMove(const PointerSample& s)
                 static_cast<int32_t>(std::clamp<int64_t>(next, kMinBrushSize, kMaxBrushSize));
             if (window_) window_->xorBrushCircle(sizeCentre_.x, sizeCentre_.y, circleDiameter);
             if (clamped != size) setBrushSize(sizeForEraserEntry_, clamped);
-            circleDiameter = view_.g.zoomPercent * clamped / 1000;
+            circleDiameter = view_.g.zoomPercent * clamped / kTenthsTimesPercent;
             if (window_) window_->xorBrushCircle(sizeCentre_.x, sizeCentre_.y, circleDiameter);
             break;
         }
@@ -433,7 +435,10 @@ void CanvasInput::pointerUp(int32_t kind, const PointerSample& s)
                 const ToolResult r = active_->release(imageSample(s, true));
                 apply(r);
                 if (window_) window_->repaintNow();
-                if (!r.done) return;
+                if (!r.done) {
+                    state = active_->state();  // e.g. the Bezier chord goes on to its handles
+                    return;
+                }
             }
             break;
     }
@@ -448,6 +453,13 @@ void CanvasInput::endInteraction(uint32_t now)
     autoSaveCheck(now);
 }
 
+void CanvasInput::endTextPlacement()
+{
+    if (state != InteractionState::textPlacement) return;
+    active_.reset();
+    state = InteractionState::idle;
+}
+
 void CanvasInput::autoSaveCheck(uint32_t now)
 {
     const InputOptions o = shell_.options();
@@ -460,19 +472,21 @@ void CanvasInput::autoSaveCheck(uint32_t now)
     }
 }
 
-bool CanvasInput::keyDown(int virtualKey)
+bool CanvasInput::keyDown(int virtualKey, uint32_t now)
 {
     if (!waitingForClicks() || !active_) return false;
-    if (virtualKey == kVkEscape || virtualKey == kVkReturn) {
-        apply(active_->finish());
-        active_.reset();
-        state = InteractionState::idle;
-        if (window_) window_->captureMouse(false);
+    ToolResult r;
+    if (virtualKey == kVkEscape || virtualKey == kVkReturn)
+        r = active_->finish();
+    else if (!active_->key(virtualKey, r))
+        return false;
+    apply(r);
+    if (window_) window_->repaintNow();
+    if (!r.done) {
+        state = active_->state();
         return true;
     }
-    ToolResult r;
-    if (!active_->key(virtualKey, r)) return false;
-    apply(r);
+    endInteraction(now);
     return true;
 }
 

@@ -165,8 +165,9 @@ public:
     void pointerDown(int32_t kind, const PointerSample& s);
     void pointerMove(const PointerSample& s);
     void pointerUp(int32_t kind, const PointerSample& s);
-    // Returns true when the key was consumed by a waiting multi-click interaction.
-    bool keyDown(int virtualKey);
+    // A key at tick now; true when a waiting multi-click interaction consumed it (Esc and Enter end
+    // it like a right-button release).
+    bool keyDown(int virtualKey, uint32_t now);
     void wheel(int32_t delta);
     void selectTool(int32_t index, bool fromKey);
     // Tablet pen tip released (for the 500 ms rule).
@@ -177,6 +178,8 @@ public:
     }
     void resetAutoSaveClock(uint32_t now) { lastAutoSaveTick = now; }
     bool idle() const { return state == InteractionState::idle; }
+    // The text dialog closed: the text placement interaction ends.
+    void endTextPlacement();
     bool waitingForClicks() const
     {
         return state == InteractionState::bezierHandle || state == InteractionState::spline ||

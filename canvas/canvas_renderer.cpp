@@ -79,6 +79,10 @@ void CanvasRenderer::renderAll(SamplerKind sampler)
     const ViewRect all{0, 0, view->g.viewWidth, view->g.viewHeight};
     if (all.w <= 0 || all.h <= 0) return;
     sampleInto(all, sampler);
+    if (selectionOutline) {
+        const ViewCorners& c = *selectionOutline;
+        xorImageRect(c.x1, c.y1, c.x2, c.y2);
+    }
     if (invalidate) invalidate(all);
 }
 
@@ -186,30 +190,35 @@ void CanvasRenderer::xorEllipse(int32_t left, int32_t top, int32_t right, int32_
     const double b = h / 2.0;
     const double cx = left + a;
     const double cy = top + b;
-    // Walk rows and columns so the outline has no gaps; collect pixels in a set per row span.
-    std::vector<std::pair<int32_t, int32_t>> pts;
-    auto add = [&](int32_t x, int32_t y) { pts.emplace_back(x, y); };
     if (a < 0.5 || b < 0.5) {
         xorLine(left, top, left + w, top + h);
         return;
     }
+    // Walk rows and columns so the outline has no gaps. A column's point can only repeat a row's
+    // point of the same row, so the row points are kept per row to invert every pixel once.
+    std::vector<int32_t> rowLeft(size_t(h) + 1), rowRight(size_t(h) + 1);
     for (int32_t y = top; y <= top + h; ++y) {
         const double dy = (y - cy) / b;
         const double t = 1.0 - dy * dy;
         const double dx = t > 0 ? a * std::sqrt(t) : 0.0;
-        add(static_cast<int32_t>(cx - dx + 0.5), y);
-        add(static_cast<int32_t>(cx + dx + 0.5), y);
+        const int32_t xl = static_cast<int32_t>(cx - dx + 0.5), xr = static_cast<int32_t>(cx + dx + 0.5);
+        rowLeft[size_t(y - top)] = xl;
+        rowRight[size_t(y - top)] = xr;
+        invert(xl, y);
+        if (xr != xl) invert(xr, y);
     }
+    auto onRow = [&](int32_t x, int32_t y) {
+        if (y < top || y > top + h) return false;
+        return x == rowLeft[size_t(y - top)] || x == rowRight[size_t(y - top)];
+    };
     for (int32_t x = left; x <= left + w; ++x) {
         const double dx = (x - cx) / a;
         const double t = 1.0 - dx * dx;
         const double dy = t > 0 ? b * std::sqrt(t) : 0.0;
-        add(x, static_cast<int32_t>(cy - dy + 0.5));
-        add(x, static_cast<int32_t>(cy + dy + 0.5));
+        const int32_t yt = static_cast<int32_t>(cy - dy + 0.5), yb = static_cast<int32_t>(cy + dy + 0.5);
+        if (!onRow(x, yt)) invert(x, yt);
+        if (yb != yt && !onRow(x, yb)) invert(x, yb);
     }
-    std::sort(pts.begin(), pts.end());
-    pts.erase(std::unique(pts.begin(), pts.end()), pts.end());
-    for (const auto& p : pts) invert(p.first, p.second);
     invalidateBox(left, top, left + w, top + h);
 }
 
@@ -227,4 +236,18 @@ void CanvasRenderer::xorBrushCircle(int32_t x, int32_t y, int32_t diameter)
     const int32_t left = x - diameter / 2;
     const int32_t top = y - diameter / 2;
     xorEllipse(left, top, left + diameter, y + diameter - diameter / 2);
+}
+
+void CanvasRenderer::xorOverlay(const DensityPlane& plane, const ViewRect& r)
+{
+    ViewRect c = r;
+    if (view) {
+        const int32_t l = std::max(c.x, 0), t = std::max(c.y, 0);
+        const int32_t rr = std::min(c.x + c.w, view->g.viewWidth),
+                      b = std::min(c.y + c.h, view->g.viewHeight);
+        c = {l, t, rr - l, b - t};
+    }
+    if (c.w <= 0 || c.h <= 0) return;
+    backBuffer.xorPlane(plane, c.x, c.y, c.w, c.h);
+    invalidateBox(c.x, c.y, c.x + c.w - 1, c.y + c.h - 1);
 }

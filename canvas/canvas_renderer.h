@@ -3,14 +3,18 @@
 // view samplers, the partial recomposite after drawing, and the inverted preview outlines.
 #include <cstdint>
 #include <functional>
+#include <optional>
 
+#include "canvas/canvas_tool.h"
 #include "canvas/canvas_view.h"
 #include "core/compose.h"
+#include "core/density_plane.h"
 #include "core/image32.h"
 
 class Document;
 
-class CanvasRenderer {
+// The renderer is also the preview the tools draw into.
+class CanvasRenderer : public CanvasPreview {
 public:
     Image32 backBuffer;
     Document* document = nullptr;
@@ -18,6 +22,8 @@ public:
     uint32_t canvasBackground = 0xb4b4b4;
     // Compositing parameters, read at every recomposite (settings, grid and animation mode).
     std::function<DisplayParams()> displayParams;
+    // The selection outline (inclusive image corners) that every full render draws again on top.
+    std::optional<ViewCorners> selectionOutline;
     // Marks a window rectangle for repainting.
     std::function<void(const ViewRect&)> invalidate;
 
@@ -30,12 +36,14 @@ public:
     void composeAll();
 
     // Inverted outlines in window pixels; drawing the same outline twice restores the buffer.
-    void xorLine(int32_t x1, int32_t y1, int32_t x2, int32_t y2);
-    void xorRect(int32_t x1, int32_t y1, int32_t x2, int32_t y2);
-    void xorImageRect(int32_t x1, int32_t y1, int32_t x2, int32_t y2);
-    void xorEllipse(int32_t left, int32_t top, int32_t right, int32_t bottom);
-    void xorCrosshair(int32_t x, int32_t y);
-    void xorBrushCircle(int32_t x, int32_t y, int32_t diameter);
+    void xorLine(int32_t x1, int32_t y1, int32_t x2, int32_t y2) override;
+    void xorRect(int32_t x1, int32_t y1, int32_t x2, int32_t y2) override;
+    void xorImageRect(int32_t x1, int32_t y1, int32_t x2, int32_t y2) override;
+    void xorEllipse(int32_t left, int32_t top, int32_t right, int32_t bottom) override;
+    void xorCrosshair(int32_t x, int32_t y) override;
+    void xorBrushCircle(int32_t x, int32_t y, int32_t diameter) override;
+    // Blue, green and red XOR-ed with the plane's byte inside r (window pixels, clipped to the view).
+    void xorOverlay(const DensityPlane& plane, const ViewRect& r) override;
 
 private:
     void sampleInto(const ViewRect& windowRect, SamplerKind sampler);

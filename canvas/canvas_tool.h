@@ -10,7 +10,9 @@
 #include "core/rect.h"
 #include "paint/pixel_undo.h"
 
+class DensityPlane;
 struct ViewGeometry;
+struct ViewRect;
 
 // Interaction states (what a pointer move or release means while an interaction runs).
 enum class InteractionState {
@@ -71,6 +73,9 @@ public:
     virtual void xorEllipse(int32_t left, int32_t top, int32_t right, int32_t bottom) = 0;
     virtual void xorCrosshair(int32_t x, int32_t y) = 0;
     virtual void xorBrushCircle(int32_t x, int32_t y, int32_t diameter) = 0;
+    // Blue, green and red XOR-ed with the overlay's bytes inside r (window pixels): the curve
+    // tools' previews.
+    virtual void xorOverlay(const DensityPlane& overlay, const ViewRect& r) = 0;
 };
 
 class CanvasTool {

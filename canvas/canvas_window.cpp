@@ -18,6 +18,10 @@ namespace {
 
 const char* const kClassName = "Client";
 
+// Opaque cursor pixels (0xAARRGGBB).
+constexpr uint32_t kCursorBlack = 0xff000000u;
+constexpr uint32_t kCursorWhite = 0xffffffffu;
+
 // The key's state as the platform keeps it for every window of the program.
 bool keyIsDown(unsigned vk)
 {
@@ -34,12 +38,12 @@ CursorHandle makeArrowCursor(void (*mark)(std::vector<uint32_t>&))
     // The classic arrow: a white body with a black outline, 12 rows high.
     for (int y = 0; y < 17; ++y) {
         const int w = y < 12 ? y : 0;
-        for (int x = 0; x <= w; ++x) put(x, y, (x == 0 || x == w || y == 11) ? 0xff000000u : 0xffffffffu);
+        for (int x = 0; x <= w; ++x) put(x, y, (x == 0 || x == w || y == 11) ? kCursorBlack : kCursorWhite);
     }
     for (int y = 11; y < 17; ++y) {
-        put(4 + (y - 11) / 2, y, 0xff000000u);
-        put(6 + (y - 11) / 2, y, 0xff000000u);
-        put(5 + (y - 11) / 2, y, 0xffffffffu);
+        put(4 + (y - 11) / 2, y, kCursorBlack);
+        put(6 + (y - 11) / 2, y, kCursorBlack);
+        put(5 + (y - 11) / 2, y, kCursorWhite);
     }
     mark(px);
     return createCursorFromPixels(px.data(), 32, 32, 0, 0);
@@ -48,12 +52,12 @@ CursorHandle makeArrowCursor(void (*mark)(std::vector<uint32_t>&))
 void markRectangle(std::vector<uint32_t>& px)
 {
     for (int x = 14; x <= 26; ++x) {
-        px[18 * 32 + x] = 0xff000000u;
-        px[28 * 32 + x] = 0xff000000u;
+        px[18 * 32 + x] = kCursorBlack;
+        px[28 * 32 + x] = kCursorBlack;
     }
     for (int y = 18; y <= 28; ++y) {
-        px[y * 32 + 14] = 0xff000000u;
-        px[y * 32 + 26] = 0xff000000u;
+        px[y * 32 + 14] = kCursorBlack;
+        px[y * 32 + 26] = kCursorBlack;
     }
 }
 
@@ -65,12 +69,12 @@ void markTurn(std::vector<uint32_t>& px)
         const double t = a * 3.14159265358979 / 180.0;
         const int x = static_cast<int>(cx + r * std::cos(t) + 0.5);
         const int y = static_cast<int>(cy - r * std::sin(t) + 0.5);
-        px[y * 32 + x] = 0xff000000u;
+        px[y * 32 + x] = kCursorBlack;
     }
     const int hx = static_cast<int>(cx), hy = static_cast<int>(cy + r);
     for (int i = 0; i < 4; ++i) {
-        px[(hy - i) * 32 + hx - 1 - i] = 0xff000000u;
-        px[(hy + i) * 32 + hx - 1 - i] = 0xff000000u;
+        px[(hy - i) * 32 + hx - 1 - i] = kCursorBlack;
+        px[(hy + i) * 32 + hx - 1 - i] = kCursorBlack;
     }
 }
 
@@ -174,6 +178,11 @@ void CanvasWindow::xorCrosshair(int32_t x, int32_t y)
 void CanvasWindow::xorBrushCircle(int32_t x, int32_t y, int32_t diameter)
 {
     if (parts.renderer) parts.renderer->xorBrushCircle(x, y, diameter);
+}
+
+void CanvasWindow::xorOverlay(const DensityPlane& overlay, const ViewRect& r)
+{
+    if (parts.renderer) parts.renderer->xorOverlay(overlay, r);
 }
 
 uint32_t CanvasWindow::modifiersNow() const
@@ -286,7 +295,9 @@ int CanvasWindow::onSize(unsigned, int, int)
 int CanvasWindow::onLButtonDown(unsigned keys, int x, int y)
 {
     if (!parts.input) return 0;
-    if (mainWindow && getForegroundWindow() != mainWindow) setForegroundWindow(mainWindow);
+    // Clicks that move the text of the text dialog leave the dialog active.
+    const bool textDialog = textDialogActive && textDialogActive();
+    if (mainWindow && !textDialog && getForegroundWindow() != mainWindow) setForegroundWindow(mainWindow);
     parts.input->pointerDown(pointerPrimary, mouseSample(keys, x, y));
     return 1;
 }

@@ -49,6 +49,7 @@ public:
     void xorEllipse(int32_t left, int32_t top, int32_t right, int32_t bottom) override;
     void xorCrosshair(int32_t x, int32_t y) override;
     void xorBrushCircle(int32_t x, int32_t y, int32_t diameter) override;
+    void xorOverlay(const DensityPlane& overlay, const ViewRect& r) override;
     // Opens the tablet context (ignored when there is none).
     bool openTablet();
     void closeTablet();

@@ -1,6 +1,8 @@
 #include "canvas/drawing_tools.h"
 
+#include "canvas/area_canvas_tool.h"
 #include "canvas/canvas_input.h"
+#include "canvas/shape_tools.h"
 #include "core/document.h"
 #include "paint/brush_state.h"
 #include "paint/fill.h"
@@ -99,13 +101,69 @@ std::unique_ptr<CanvasTool> DrawingTools::startTool(ToolOperation op, const Tool
             return std::make_unique<StrokeTool>(document_, StrokeParams{}, false, true);
         case ToolOperation::fill:
             return std::make_unique<FillTool>(document_, start.erase, brushes_.slots.working.density);
+        case ToolOperation::straightLine:
+        case ToolOperation::rectangle:
+        case ToolOperation::ellipse:
+        case ToolOperation::polyline:
+        case ToolOperation::concentrated:
+        case ToolOperation::bezier:
+        case ToolOperation::spline:
+        case ToolOperation::rulerSetting: {
+            if (!start.view) return nullptr;
+            ShapeToolSetup setup;
+            setup.doc = &document_;
+            const BrushEntry& entry = entryForStroke(brushes_.slots, brushes_.list, start.erase);
+            setup.brush = {paramsForShape(entry, brushes_.tips), start.erase};
+            const AppSettings& s = settings_;
+            setup.tapers = {{s.LineInLen, s.LineOutLen},
+                            {s.LineInLen2, s.LineOutLen2},
+                            {s.BezInLen, s.BezOutLen},
+                            {s.BezInLen2, s.BezOutLen2}};
+            setup.rulers = &rulers;
+            setup.rulerType = selectedRuler;
+            if (op == ToolOperation::rulerSetting && selectedRuler == rulerOff) return nullptr;
+            return std::make_unique<ShapeTool>(op, start, setup);
+        }
+        case ToolOperation::imageMove:
+        case ToolOperation::areaMoveCopy:
+        case ToolOperation::areaErase:
+        case ToolOperation::trimming:
+        case ToolOperation::textPlacement:
+            return areaTools ? startAreaTool(*areaTools, op, start) : nullptr;
         default:
-            // Shapes, curves, rulers, the area tools and text are not part of this build.
             return nullptr;
     }
 }
 
+InputSample DrawingTools::constrainByRuler(const InputSample& s)
+{
+    InputSample out = s;
+    const RulerSample r = rulerStroke_.constrain({s.x, s.y});
+    out.x = r.x;
+    out.y = r.y;
+    return out;
+}
+
+void DrawingTools::prepareRulerStroke(const InputSample& s)
+{
+    rulerStroke_.prepare(selectedRuler, rulers, {s.x, s.y});
+}
+
 bool DrawingTools::toolAvailable(int32_t tool)
 {
-    return tool == toolPen || tool == toolEraser || tool == toolCanvasRotation || tool == toolDotLine;
+    switch (tool) {
+        case toolPen:
+        case toolEraser:
+        case toolCanvasRotation:
+        case toolDotLine:
+            return true;
+        case toolImageMove:
+        case toolAreaMove:
+        case toolAreaErase:
+        case toolTrimming:
+        case toolText:
+            return areaTools != nullptr;
+        default:
+            return false;
+    }
 }

@@ -2,7 +2,9 @@
 // The application's tool provider: it knows the document, the brushes and the settings, and makes
 // the tool for each operation the controller starts. A new tool is one more case in startTool.
 #include "canvas/canvas_tool.h"
+#include "paint/ruler.h"
 
+class AreaTools;
 class Document;
 struct AppSettings;
 struct BrushState;
@@ -14,10 +16,21 @@ public:
     {
     }
 
+    // The ruler chosen in the information window (RulerType) and the guides set on the canvas;
+    // neither is saved.
+    int32_t selectedRuler = rulerOff;
+    RulerGeometry rulers;
+    // The area and text tools; without them those tools are unavailable.
+    AreaTools* areaTools = nullptr;
+
     std::unique_ptr<CanvasTool> startTool(ToolOperation op, const ToolStart& start) override;
     bool toolAvailable(int32_t tool) override;
+    int32_t rulerType() override { return selectedRuler; }
+    InputSample constrainByRuler(const InputSample& s) override;
+    void prepareRulerStroke(const InputSample& s) override;
 
 private:
+    RulerStroke rulerStroke_;
     Document& document_;
     BrushState& brushes_;
     const AppSettings& settings_;

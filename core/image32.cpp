@@ -318,9 +318,17 @@ void Image32::xorPlane(const DensityPlane& plane, int32_t x, int32_t y, int32_t 
 {
     if (!pixels || plane.isEmpty()) return;
     Rect r = rectClip(rectClip(Rect{x, y, w, h}, width, height), plane.width, plane.height);
+    // Overlays are mostly empty: eight empty bytes at a time are skipped.
     for (int32_t j = r.y; j < r.bottom(); ++j) {
         const uint8_t* s = plane.row(j);
         uint32_t* d = row(j);
-        for (int32_t i = r.x; i < r.right(); ++i) d[i] ^= grey(s[i]);
+        int32_t i = r.x;
+        for (; i + 8 <= r.right(); i += 8) {
+            uint64_t group;
+            std::memcpy(&group, s + i, sizeof group);
+            if (group == 0) continue;
+            for (int32_t k = i; k < i + 8; ++k) d[k] ^= grey(s[k]);
+        }
+        for (; i < r.right(); ++i) d[i] ^= grey(s[i]);
     }
 }

@@ -12,6 +12,8 @@ enum LayerRole : int {
 };
 
 constexpr uint8_t LayerFlagVisible = 0x01;
+constexpr uint8_t LayerFlagRoleMask = 0x06;  // the animation role
+constexpr int LayerRoleShift = 1;
 constexpr int LayerNameSize = 32;
 constexpr int LayerOpacityMax = 128;
 
@@ -25,8 +27,12 @@ struct Layer {
 
     bool visible() const { return (flags & LayerFlagVisible) != 0; }
     void setVisible(bool on) { flags = on ? (flags | LayerFlagVisible) : (flags & ~LayerFlagVisible); }
-    int role() const { return (flags >> 1) & 3; }
-    void setRole(int role) { flags = static_cast<uint8_t>((flags & ~0x06) | ((role & 3) << 1)); }
+    int role() const { return (flags & LayerFlagRoleMask) >> LayerRoleShift; }
+    void setRole(int role)
+    {
+        flags = static_cast<uint8_t>((flags & ~LayerFlagRoleMask) |
+                                     ((role << LayerRoleShift) & LayerFlagRoleMask));
+    }
 
     // Copies a Shift-JIS name, cut to 31 bytes without splitting a double-byte character.
     void setName(const char* sjis);

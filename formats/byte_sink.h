@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "settings/atomic_file.h"
+#include "core/atomic_file.h"
 
 class ByteSink {
 public:

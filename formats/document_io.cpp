@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <thread>
 
+#include "core/atomic_file.h"
 #include "core/compose.h"
 #include "core/document.h"
 #include "core/image32.h"
@@ -17,35 +18,10 @@
 #include "formats/png_export.h"
 #include "formats/tnr_format.h"
 
-const char* const kSaveFailedMessage = "保存に失敗しました";
-const char* const kNewImageFailedMessage = "新規ｲﾒｰｼﾞの作成に失敗";
-
 std::string stripEnclosingQuotes(std::string_view path)
 {
     if (path.size() >= 3 && path.front() == '"') return std::string(path.substr(1, path.size() - 2));
     return std::string(path);
-}
-
-std::string openStatusMessage(OpenStatus status)
-{
-    switch (status) {
-        case OpenStatus::Ok:
-            return std::string();
-        case OpenStatus::ReadFailed:
-            return "画像の読み込みに失敗";
-        case OpenStatus::TooLarge: {
-            char text[64];
-            std::snprintf(text, sizeof text, "画像ｻｲｽﾞは%dx%dまでです", Document::MaxSize, Document::MaxSize);
-            return text;
-        }
-        case OpenStatus::PsdNotRgb8:
-            return "PSD: ｶﾗｰが8bitRGBではありません";
-        case OpenStatus::PsdFormatError:
-            return "PSD: ﾌｫｰﾏｯﾄｴﾗｰ";
-        case OpenStatus::PsdSizeOutOfRange:
-            return "画像ｻｲｽﾞが小さいか大きすぎます";
-    }
-    return "画像の読み込みに失敗";
 }
 
 namespace {
@@ -84,6 +60,18 @@ OpenResult openLayered(OpenResult r, LayeredReaderFn reader, Document& doc)
     return finish(r, status, reset);
 }
 
+// A damaged native file opens with what it still holds; the result says what is incomplete.
+OpenResult openNative(OpenResult r, Document& doc)
+{
+    bool reset = false;
+    LntDamage damage;
+    if (!readLntFile(r.path, doc, &reset, &damage)) return finish(r, OpenStatus::ReadFailed, reset);
+    if (!damage.any()) return finish(r, OpenStatus::Ok, true);
+    r.incompleteLayers = std::move(damage.incompleteLayers);
+    r.missingLayers = damage.missingLayers;
+    return finish(r, OpenStatus::Damaged, true);
+}
+
 OpenResult openPicture(OpenResult r, Document& doc)
 {
     int64_t w = 0, h = 0;
@@ -97,7 +85,10 @@ OpenResult openPicture(OpenResult r, Document& doc)
     }
     Image32 image;
     bool hasAlpha = false;
-    if (!loadPicture(r.path, image, hasAlpha) || doc.layerCount() < 1)
+    // The decoder must have read the picture whose size was checked; anything else is a file that
+    // tells the size check one thing and the decoder another.
+    if (!loadPicture(r.path, image, hasAlpha) || image.width != w || image.height != h ||
+        doc.layerCount() < 1)
         return finish(r, OpenStatus::ReadFailed, true);  // the blank document of the picture's size
     image.imageToPlane(doc.layers[0]->plane, hasAlpha);
     return finish(r, OpenStatus::Ok, true);
@@ -110,9 +101,10 @@ OpenResult openDocumentFile(std::string_view rawPath, Document& doc)
     OpenResult r;
     r.path = stripEnclosingQuotes(rawPath);
     const std::string ext = fileExtensionLower(r.path);
-    if (ext == "lnt" || ext == "tnr") {
+    if (ext == "lnt") return openNative(r, doc);
+    if (ext == "tnr") {
         bool reset = false;
-        bool ok = ext == "lnt" ? readLntFile(r.path, doc, &reset) : readTnrFile(r.path, doc, &reset);
+        bool ok = readTnrFile(r.path, doc, &reset);
         return finish(r, ok ? OpenStatus::Ok : OpenStatus::ReadFailed, reset);
     }
     if (LayeredReaderFn reader = findLayeredReader(ext)) return openLayered(r, reader, doc);
@@ -134,48 +126,61 @@ bool saveComposite(const std::string& path, const std::string& ext, const Docume
             ok = writeCompositeBmpFile(path, composite);
         } else if (ext == "png") {
             ok = writeCompositePng(path, composite, std::clamp(settings.pngComp, 0, 9));
-        } else if (ext == "jpg") {
+        } else {
             // Only the JPEG writer can be replaced by a registered one; other extensions never save.
             CompositeWriterFn writer = findCompositeWriter(ext);
             ok = writer ? writer(path, composite, settings)
                         : writeJpeg(path, composite, std::clamp(settings.jpegQuality, 1, 100));
-        } else {
-            ok = false;
         }
     }
     if (progress) progress->step();
     return ok;
 }
 
-}  // namespace
-
-bool runSaveJob(const std::string& path, const Document& doc, const SaveSettings& settings,
-                SaveProgress* progress)
+bool saveLayered(const std::string& path, const std::string& ext, const Document& doc,
+                 const SaveSettings& settings, SaveProgress* progress)
 {
-    const std::string ext = fileExtensionLower(path);
     std::function<void()> step;
     if (progress) step = [progress] { progress->step(); };
-    bool ok;
-    if (ext == "lnt" || ext == "tnr" || ext == "psd") {
-        if (progress) progress->setRange(doc.layerCount());
-        if (ext == "lnt") {
-            LntWriteOptions o;
-            o.omitPreview = (settings.saveFlag & 1) != 0;
-            o.imageBkCol = settings.imageBkCol;
-            o.progressStep = step;
-            o.threads = settings.threads;
-            ok = writeLntFile(path, doc, o);
-        } else if (ext == "tnr") {
-            ok = writeTnrFile(path, doc, settings.imageBkCol, step, settings.threads);
-        } else {
-            DocumentWriterFn writer = findDocumentWriter(ext);
-            ok = writer && writer(path, doc, settings, step);
-        }
-    } else {
-        ok = saveComposite(path, ext, doc, settings, progress);
+    if (progress) progress->setRange(doc.layerCount());
+    if (ext == "lnt") {
+        LntWriteOptions o;
+        o.omitPreview = (settings.saveFlag & kSaveFlagNoPreview) != 0;
+        o.imageBkCol = settings.imageBkCol;
+        o.progressStep = step;
+        o.threads = settings.threads;
+        return writeLntFile(path, doc, o);
+    }
+    if (ext == "tnr") return writeTnrFile(path, doc, settings.imageBkCol, step, settings.threads);
+    DocumentWriterFn writer = findDocumentWriter(ext);
+    return writer && writer(path, doc, settings, step);
+}
+
+// Why a save cannot even begin, or Ok.
+SaveStatus saveObstacle(const std::string& path, const std::string& ext, const Document& doc)
+{
+    const bool layered = ext == "lnt" || ext == "tnr" || (ext == "psd" && findDocumentWriter(ext));
+    if (!layered && ext != "bmp" && ext != "png" && ext != "jpg") return SaveStatus::UnknownFormat;
+    if (ext == "tnr" && !tnrThumbnailPossible(doc.width, doc.height)) return SaveStatus::ThumbnailTooSmall;
+    if (!canReplaceFile(path)) return SaveStatus::CannotCreate;
+    return SaveStatus::Ok;
+}
+
+}  // namespace
+
+SaveStatus runSaveJob(const std::string& path, const Document& doc, const SaveSettings& settings,
+                      SaveProgress* progress)
+{
+    const std::string ext = fileExtensionLower(path);
+    SaveStatus status = saveObstacle(path, ext, doc);
+    if (status == SaveStatus::Ok) {
+        const bool layered = ext == "lnt" || ext == "tnr" || ext == "psd";
+        const bool ok = layered ? saveLayered(path, ext, doc, settings, progress)
+                                : saveComposite(path, ext, doc, settings, progress);
+        if (!ok) status = SaveStatus::WriteFailed;
     }
     if (settings.settleMs > 0) std::this_thread::sleep_for(std::chrono::milliseconds(settings.settleMs));
-    return ok;
+    return status;
 }
 
 std::string autoSavePath(const std::string& programDir)

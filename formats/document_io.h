@@ -1,10 +1,11 @@
 #pragma once
 // Opening a path into the document and saving the document by extension: the file-level half of
-// the open/save commands. Nothing here shows a message; results come back as codes that the caller
-// turns into the texts of openStatusMessage() and kSaveFailedMessage.
+// the open/save commands. Nothing here shows a message: results come back as status codes, and the
+// caller (the program's string table, the command-line tool's own texts) says what they mean.
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "formats/format_registry.h"
 
@@ -12,11 +13,12 @@ class Document;
 
 enum class OpenStatus {
     Ok,
-    ReadFailed,         // "画像の読み込みに失敗"
-    TooLarge,           // "画像ｻｲｽﾞは%dx%dまでです" with 9000, 9000
-    PsdNotRgb8,         // "PSD: ｶﾗｰが8bitRGBではありません"
-    PsdFormatError,     // "PSD: ﾌｫｰﾏｯﾄｴﾗｰ"
-    PsdSizeOutOfRange,  // "画像ｻｲｽﾞが小さいか大きすぎます"
+    ReadFailed,         // cannot be read (missing, unknown content, damaged before any layer, memory)
+    TooLarge,           // a picture wider or higher than Document::MaxSize
+    PsdNotRgb8,         // a PSD in a colour mode or depth that is not read
+    PsdFormatError,     // a PSD whose structure is broken
+    PsdSizeOutOfRange,  // a PSD of a size no document can have
+    Damaged,            // opened, but layers of a damaged file are incomplete (OpenResult says which)
 };
 
 struct OpenResult {
@@ -26,6 +28,11 @@ struct OpenResult {
     bool documentReplaced = false;
     // The path as opened (enclosing quotes removed): the document path after a successful open.
     std::string path;
+    // With Damaged: the layers whose data ended early or was broken, as indices from the top of the
+    // opened document (what could not be read of them is empty), and the number of layer records
+    // the file announced but no longer holds.
+    std::vector<int> incompleteLayers;
+    int missingLayers = 0;
 };
 
 // One pair of enclosing double quotes removed: a path of at least 3 characters that starts with a
@@ -36,11 +43,6 @@ std::string stripEnclosingQuotes(std::string_view path);
 // other picture as a one-layer document of its size whose density comes from the picture (alpha
 // for RGBA PNG, else 255 - luminance). Shell shortcuts are not resolved on this platform.
 OpenResult openDocumentFile(std::string_view path, Document& doc);
-
-// The UTF-8 message for a status; empty for Ok.
-std::string openStatusMessage(OpenStatus status);
-extern const char* const kSaveFailedMessage;  // "保存に失敗しました"
-extern const char* const kNewImageFailedMessage;  // "新規ｲﾒｰｼﾞの作成に失敗" (Document::create failed)
 
 // Receives the progress of a save job (the progress dialog's bar).
 class SaveProgress {
@@ -55,8 +57,15 @@ public:
 // the built-in encoder) of the
 // flattened composite. Any other extension, jpeg included, writes nothing and fails. A failure never
 // replaces an existing file. progress may be null.
-bool runSaveJob(const std::string& path, const Document& doc, const SaveSettings& settings,
-                SaveProgress* progress);
+enum class SaveStatus {
+    Ok,
+    UnknownFormat,      // the extension names no save format; nothing was written
+    CannotCreate,       // no file can be made there: missing or read-only folder, read-only target
+    ThumbnailTooSmall,  // tnr: the canvas is too narrow for the thumbnail the format needs
+    WriteFailed,        // memory ran short or a write failed (a full disk); the target is unchanged
+};
+SaveStatus runSaveJob(const std::string& path, const Document& doc, const SaveSettings& settings,
+                      SaveProgress* progress);
 
 // The auto-save file in the program's folder, and its write: native format, zero-run layers, no
 // preview, no progress. Returns the result; the caller stays silent either way.

@@ -20,10 +20,13 @@ class Document;
 class Image32;
 
 // Values the save job takes from the settings.
+// SaveFlag bit: native files are written without their preview image.
+constexpr uint16_t kSaveFlagNoPreview = 0x0001;
+
 struct SaveSettings {
     int pngComp = 6;                   // PNGComp, 0..9
     int jpegQuality = 85;              // JPEGQua, 1..100
-    uint16_t saveFlag = 0;             // SaveFlag; bit 0 = no preview in native files
+    uint16_t saveFlag = 0;             // SaveFlag (kSaveFlagNoPreview)
     uint32_t imageBkCol = 0x00ffffff;  // ImageBkCol, paper of every flattened composite
     int threads = 4;                   // threads compressing the layers of lnt and tnr saves
     int settleMs = 0;                  // pause after the writer returns (the progress dialog's 100)

@@ -24,14 +24,29 @@ void onError(j_common_ptr cinfo)
 
 void onMessage(j_common_ptr, int) {}
 
-// Progressive files can hold thousands of tiny scans that take very long to decode; real pictures
-// have a handful.
-constexpr int kMaxScans = 1000;
+// Progressive files can hold thousands of tiny scans, each a pass over every block of the
+// components it covers; real pictures have a handful (about five passes per component). More than
+// this many component passes (a scan counts once for each component in it) are refused as the scans
+// arrive, which bounds the decoding of the largest picture to about a second of scans.
+constexpr int kMaxComponentScans = 100;
+
+// Counts the component passes of the scans that arrive.
+struct ScanBudget {
+    jpeg_progress_mgr pub;
+    int lastScan = 0;
+    int passes = 0;
+};
 
 void onProgress(j_common_ptr cinfo)
 {
+    if (!cinfo->is_decompressor) return;
     auto* d = reinterpret_cast<j_decompress_ptr>(cinfo);
-    if (d->is_decompressor && d->input_scan_number > kMaxScans) onError(cinfo);
+    auto* budget = reinterpret_cast<ScanBudget*>(cinfo->progress);
+    if (d->input_scan_number != budget->lastScan) {
+        budget->lastScan = d->input_scan_number;
+        budget->passes += d->comps_in_scan > 0 ? d->comps_in_scan : 1;
+    }
+    if (budget->passes > kMaxComponentScans) onError(cinfo);
 }
 
 }  // namespace
@@ -44,7 +59,7 @@ bool runDecode(const uint8_t* data, size_t size, Image32& img, std::unique_ptr<u
 {
     jpeg_decompress_struct cinfo;
     ErrorManager err;
-    jpeg_progress_mgr progress;
+    ScanBudget progress;
     cinfo.err = jpeg_std_error(&err.pub);
     err.pub.error_exit = onError;
     err.pub.emit_message = onMessage;
@@ -55,8 +70,8 @@ bool runDecode(const uint8_t* data, size_t size, Image32& img, std::unique_ptr<u
     jpeg_create_decompress(&cinfo);
     // Bounds the library's own buffers (progressive coefficients) for hostile headers.
     cinfo.mem->max_memory_to_use = 1L << 30;
-    progress.progress_monitor = onProgress;
-    cinfo.progress = &progress;
+    progress.pub.progress_monitor = onProgress;
+    cinfo.progress = &progress.pub;
     jpeg_mem_src(&cinfo, data, (unsigned long)size);
     if (jpeg_read_header(&cinfo, TRUE) != JPEG_HEADER_OK ||
         !pictureSizeAllowed(cinfo.image_width, cinfo.image_height)) {

@@ -141,35 +141,58 @@ bool readHeader(ByteSource& src, LntHeader& h)
     return true;
 }
 
-bool readLayers(ByteSource& src, Document& doc, const LntHeader& h)
+// Zero-run data of one layer: n bytes of the source decoded into the plane.
+InflateOutcome readZeroRunLayer(ByteSource& src, uint32_t n, DensityPlane& plane,
+                                std::unique_ptr<uint8_t[]>& buf, size_t& cap)
+{
+    if (n > cap) {
+        buf.reset(new (std::nothrow) uint8_t[n]);
+        cap = buf ? n : 0;
+        if (!buf) return InflateOutcome::Failed;
+    }
+    if (n == 0 || !src.read(buf.get(), n)) return InflateOutcome::Partial;
+    const Rect r{0, 0, plane.width, plane.height};
+    // Data that ends before the plane is full leaves the rest of it empty.
+    return plane.zeroRunDecodeBounded(r, buf.get(), buf.get() + n) ? InflateOutcome::Whole
+                                                                   : InflateOutcome::Partial;
+}
+
+// Reads the layer records. With recover set, damage ends nothing that can still be read: damaged
+// gets the record numbers (from the bottom) of incomplete layers and missing the records the file
+// no longer holds. Without it, damage fails the read.
+bool readLayers(ByteSource& src, Document& doc, const LntHeader& h, bool recover, std::vector<int>& damaged,
+                int& missing)
 {
     std::unique_ptr<uint8_t[]> runBuf;
     size_t runCap = 0;
     for (unsigned i = 0; i < h.layerCount; ++i) {
+        uint8_t rec[42];
+        if (!src.read(rec, sizeof rec)) {
+            if (!recover || i == 0) return false;  // nothing of any layer is left to keep
+            missing = int(h.layerCount - i);
+            return true;
+        }
         Layer* layer = doc.appendLayer(false);
         if (!layer) return false;
-        uint8_t rec[42];
-        if (!src.read(rec, sizeof rec)) return false;
         layer->setNameField(reinterpret_cast<const char*>(rec));
         layer->opacity = std::min<uint8_t>(rec[32], LayerOpacityMax);
         layer->flags = rec[33];
         layer->colour = loadU32le(rec + 34) & 0x00ffffffu;
-        uint32_t d = loadU32le(rec + 38);
-        if (d > src.remaining()) return false;
+        const uint32_t d = loadU32le(rec + 38);
+        const bool cut = d > src.remaining();
+        const uint32_t n = cut ? uint32_t(src.remaining()) : d;
         DensityPlane& plane = layer->plane;
-        if (h.encoding == 0) {
-            if (!inflateRecord(src, d, plane.data, plane.byteSize())) return false;
-        } else {
-            if (d > runCap) {
-                runBuf.reset(new (std::nothrow) uint8_t[d]);
-                if (!runBuf) return false;
-                runCap = d;
-            }
-            if (d > 0 && !src.read(runBuf.get(), d)) return false;
-            const uint8_t* begin = runBuf ? runBuf.get() : nullptr;
-            const Rect r{0, 0, plane.width, plane.height};
-            // A record that ends before the plane is full is damaged.
-            if (!begin || !plane.zeroRunDecodeBounded(r, begin, begin + d)) return false;
+        const InflateOutcome got = h.encoding == 0
+                                       ? inflateRecordPartially(src, n, plane.data, plane.byteSize())
+                                       : readZeroRunLayer(src, n, plane, runBuf, runCap);
+        if (got == InflateOutcome::Failed) return false;
+        if (got == InflateOutcome::Partial || cut) {
+            if (!recover) return false;
+            damaged.push_back(int(i));
+        }
+        if (cut) {
+            missing = int(h.layerCount - i - 1);
+            return true;
         }
     }
     if (h.layerCount == 0 && !doc.appendLayer(false)) return false;
@@ -178,7 +201,7 @@ bool readLayers(ByteSource& src, Document& doc, const LntHeader& h)
 
 }  // namespace
 
-bool readLnt(ByteSource& src, Document& doc, bool* documentReset)
+bool readLnt(ByteSource& src, Document& doc, bool* documentReset, LntDamage* damage)
 {
     if (documentReset) *documentReset = false;
     LntHeader h;
@@ -187,20 +210,34 @@ bool readLnt(ByteSource& src, Document& doc, bool* documentReset)
         return false;
     if (!doc.create(h.width, h.height, false)) return false;
     if (documentReset) *documentReset = true;
-    if (!readLayers(src, doc, h)) {
+    std::vector<int> damaged;
+    int missing = 0;
+    bool ok;
+    try {
+        ok = readLayers(src, doc, h, damage != nullptr, damaged, missing);
+    } catch (const std::bad_alloc&) {
+        ok = false;  // no room to note a damaged layer
+    }
+    if (!ok) {
         resetToBlankDocument(doc);
         return false;
+    }
+    if (damage) {
+        damage->incompleteLayers.clear();
+        for (auto it = damaged.rbegin(); it != damaged.rend(); ++it)
+            damage->incompleteLayers.push_back(doc.layerCount() - 1 - *it);
+        damage->missingLayers = missing;
     }
     doc.nextLayerNumber = h.nextLayer;
     doc.select(h.current < doc.layerCount() ? h.current : 0);
     return true;
 }
 
-bool readLntFile(const std::string& path, Document& doc, bool* documentReset)
+bool readLntFile(const std::string& path, Document& doc, bool* documentReset, LntDamage* damage)
 {
     if (documentReset) *documentReset = false;
     FileSource src;
-    return src.open(path) && readLnt(src, doc, documentReset);
+    return src.open(path) && readLnt(src, doc, documentReset, damage);
 }
 
 bool readLntPreview(ByteSource& src, Image32& image)

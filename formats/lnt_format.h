@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "formats/byte_sink.h"
 #include "formats/byte_source.h"
@@ -26,13 +27,26 @@ struct LntWriteOptions {
 bool writeLnt(ByteSink& sink, const Document& doc, const LntWriteOptions& options);
 bool writeLntFile(const std::string& path, const Document& doc, const LntWriteOptions& options);
 
+// What a read of a damaged file could not take whole.
+struct LntDamage {
+    std::vector<int> incompleteLayers;  // indices from the top; what is missing of them is empty
+    int missingLayers = 0;              // records the header announces that the file does not hold
+    bool any() const { return !incompleteLayers.empty() || missingLayers > 0; }
+};
+
 // Reads a document into doc. A file with a wrong magic or version, a short header, a preview block
 // that runs past the end or a size outside 1..9000 fails with doc untouched. A failure after that
-// (a layer record that is short, damaged or beyond the 200-layer limit, memory) leaves doc as a
-// blank 400 × 400 document with one layer. A layer count of 0 opens as one blank layer.
-// documentReset (optional) tells whether doc was reset, that is, replaced by the read.
-bool readLnt(ByteSource& src, Document& doc, bool* documentReset = nullptr);
-bool readLntFile(const std::string& path, Document& doc, bool* documentReset = nullptr);
+// (beyond the 200-layer limit, memory) leaves doc as a blank 400 × 400 document with one layer.
+// A layer count of 0 opens as one blank layer. documentReset (optional) tells whether doc was
+// reset, that is, replaced by the read.
+// Damage in the layer records (a stream that ends early or is broken, a file cut off) fails the
+// same way when damage is null. With damage given, the read keeps what the file still holds: every
+// layer up to the damage, the readable part of a damaged layer (the rest empty), later layers whose
+// records are intact; it succeeds and says in damage what was incomplete. A file that ends before
+// its first layer record still fails.
+bool readLnt(ByteSource& src, Document& doc, bool* documentReset = nullptr, LntDamage* damage = nullptr);
+bool readLntFile(const std::string& path, Document& doc, bool* documentReset = nullptr,
+                 LntDamage* damage = nullptr);
 
 // Decodes only the stored preview into image (width × height). Fails when there is none.
 bool readLntPreview(ByteSource& src, Image32& image);

@@ -57,7 +57,9 @@ bool readPictureSize(ByteSource& src, int64_t& width, int64_t& height)
         ok = true;
     } else if (h[0] == 0x89 && h[1] == 'P') {
         static const uint8_t sig[8] = {137, 80, 78, 71, 13, 10, 26, 10};
-        if (!src.read(h + 2, 22) || std::memcmp(h, sig, 8) != 0) return false;
+        // The size is that of the first chunk, which must be IHDR (the decoder insists on it too).
+        if (!src.read(h + 2, 22) || std::memcmp(h, sig, 8) != 0 || std::memcmp(h + 12, "IHDR", 4) != 0)
+            return false;
         width = loadU32be(h + 16);
         height = loadU32be(h + 20);
         ok = true;

@@ -143,8 +143,12 @@ bool readPngRaster(ByteSource& src, PngRaster& raster)
     uint8_t sig[8];
     if (!src.read(sig, 8) || std::memcmp(sig, kSignature, 8) != 0) return false;
 
-    int64_t len = findChunk(src, "IHDR");
-    if (len < 13) return false;
+    // IHDR must come first: the size check of a picture reads it at that place, and a file that
+    // puts another chunk there would be checked for one size and decoded at another.
+    uint32_t len;
+    uint8_t type[4];
+    if (!src.readU32be(len) || !src.read(type, 4) || std::memcmp(type, "IHDR", 4) != 0) return false;
+    if (len < 13 || len > 0x7fffffff) return false;
     uint8_t ih[13];
     if (!src.read(ih, 13)) return false;
     uint32_t w = loadU32be(ih), h = loadU32be(ih + 4);

@@ -1,8 +1,8 @@
 #pragma once
 // PNG reading: chunks, inflate of the image data, row filters, and conversion to 32-bit pixels.
 //
-// Accepted: bit depths 1, 2, 4, 8 for grey and indexed pictures, 8-bit RGB and RGBA, never
-// interlaced. 16-bit samples, grey with alpha, interlacing and any other colour type fail.
+// IHDR must be the first chunk. Accepted: bit depths 1, 2, 4, 8 for grey and indexed pictures, 8-bit RGB and
+// RGBA, never interlaced. 16-bit samples, grey with alpha, interlacing and any other colour type fail.
 // Ancillary chunks (tRNS included) and CRCs are ignored. Image data that stops early leaves the
 // missing rows zero; data beyond the image is ignored.
 #include <cstdint>

@@ -20,7 +20,8 @@ public:
 
     int begin(int width, int height, int layerCount) override
     {
-        if (width < 10 || height < 10 || width > Document::MaxSize || height > Document::MaxSize)
+        // Every size a document can have, as the writer writes it.
+        if (width < 1 || height < 1 || width > Document::MaxSize || height > Document::MaxSize)
             return PsdBadSize;
         if (!doc_.create(width, height, false)) return PsdFailed;
         reset = true;

@@ -9,6 +9,7 @@
 #include "core/text_codec.h"
 #include "formats/byte_source.h"
 #include "formats/decode_limits.h"
+#include "formats/psd_channel.h"
 
 namespace {
 
@@ -44,9 +45,13 @@ bool skipLengthBlock(ByteSource& s)
     return s.readU32be(len) && s.skip(len);
 }
 
+constexpr uint16_t kModeGrey = 1;
+constexpr uint16_t kModeRgb = 3;
+
 struct Header {
     int32_t width = 0, height = 0;
     int channels = 0;
+    bool grey = false;  // 8-bit greyscale: channel 0 is the grey level
 };
 
 int readHeader(ByteSource& s, Header& h)
@@ -59,109 +64,14 @@ int readHeader(ByteSource& s, Header& h)
     if (!s.skip(6) || !s.readU16be(channels) || !s.readU32be(height) || !s.readU32be(width) ||
         !s.readU16be(depth) || !s.readU16be(mode))
         return PsdFormatError;
-    if (depth != 8 || mode != 3) return PsdNotRgb8;
+    if (depth != 8 || (mode != kModeRgb && mode != kModeGrey)) return PsdNotRgb8;
+    h.grey = mode == kModeGrey;
     // Sizes beyond any real document are passed on clamped, so the handler refuses them.
     h.width = width > 0x7fffffffu ? 0x7fffffff : int32_t(width);
     h.height = height > 0x7fffffffu ? 0x7fffffff : int32_t(height);
     h.channels = channels;
     return PsdOk;
 }
-
-// Channel data decoder over a bounded stretch of the source: PackBits or raw bytes. Output may
-// be produced in pieces; only the bytes inside a kept window are stored.
-class ChannelDecoder {
-public:
-    bool init()
-    {
-        buf_.reset(new (std::nothrow) uint8_t[kBuf]);
-        return buf_ != nullptr;
-    }
-    void start(ByteSource& src, uint64_t avail, bool packBits)
-    {
-        src_ = &src;
-        avail_ = avail;
-        pos_ = end_ = 0;
-        runLeft_ = 0;
-        litLeft_ = packBits ? 0 : UINT64_MAX;
-    }
-    // Produces the next n output bytes; those with index in [keepFrom, keepTo) go to
-    // dst[index - keepFrom]. False when the input ended first.
-    bool produce(uint64_t n, uint64_t keepFrom, uint64_t keepTo, uint8_t* dst)
-    {
-        uint64_t o = 0;
-        while (o < n) {
-            if (runLeft_) {
-                uint64_t k = runLeft_ < n - o ? runLeft_ : n - o;
-                keep(o, k, keepFrom, keepTo, dst, nullptr);
-                o += k;
-                runLeft_ -= k;
-                continue;
-            }
-            if (litLeft_) {
-                if (pos_ == end_ && !fill()) return false;
-                uint64_t k = litLeft_ < n - o ? litLeft_ : n - o;
-                if (k > end_ - pos_) k = end_ - pos_;
-                keep(o, k, keepFrom, keepTo, dst, buf_.get() + pos_);
-                pos_ += size_t(k);
-                o += k;
-                litLeft_ -= k;
-                continue;
-            }
-            int h;
-            if (!nextByte(h)) return false;
-            h = int(int8_t(h));
-            if (h >= 0) {
-                litLeft_ = uint64_t(h) + 1;
-            } else if (h != -128) {
-                int v;
-                if (!nextByte(v)) return false;
-                runValue_ = uint8_t(v);
-                runLeft_ = uint64_t(1 - h);
-            }
-        }
-        return true;
-    }
-    // Input bytes not yet taken from the source.
-    uint64_t unread() const { return avail_; }
-
-private:
-    static constexpr size_t kBuf = 1 << 16;
-    void keep(uint64_t o, uint64_t k, uint64_t from, uint64_t to, uint8_t* dst, const uint8_t* src)
-    {
-        uint64_t a = o > from ? o : from, b = o + k < to ? o + k : to;
-        if (a >= b) return;
-        if (src)
-            std::memcpy(dst + (a - from), src + (a - o), size_t(b - a));
-        else
-            std::memset(dst + (a - from), runValue_, size_t(b - a));
-    }
-    bool fill()
-    {
-        if (avail_ == 0) return false;
-        size_t want = avail_ < kBuf ? size_t(avail_) : kBuf;
-        size_t got = src_->readSome(buf_.get(), want);
-        if (got == 0) {
-            avail_ = 0;
-            return false;
-        }
-        avail_ -= got;
-        pos_ = 0;
-        end_ = got;
-        return true;
-    }
-    bool nextByte(int& v)
-    {
-        if (pos_ == end_ && !fill()) return false;
-        v = buf_[pos_++];
-        return true;
-    }
-    std::unique_ptr<uint8_t[]> buf_;
-    ByteSource* src_ = nullptr;
-    uint64_t avail_ = 0;
-    size_t pos_ = 0, end_ = 0;
-    uint64_t runLeft_ = 0, litLeft_ = 0;
-    uint8_t runValue_ = 0;
-};
 
 // Byte offset of a channel id within a 32-bit pixel (blue, green, red, spare), or -1.
 int laneOf(int id)
@@ -280,13 +190,16 @@ int readRecord(ByteSource& s, uint64_t infoEnd, Record& r, std::vector<uint8_t>&
 
 // Effective visibility through the groups: records run bottom to top, a group's folder record lies
 // above its members and its end marker below them.
+// Layer record flags bit: the layer (or group) is hidden.
+constexpr uint8_t kPsdLayerHidden = 0x02;
+
 void resolveGroups(std::vector<Record>& records)
 {
     std::vector<bool> stack;
     for (size_t i = records.size(); i-- > 0;) {
         Record& r = records[i];
         bool parentHidden = !stack.empty() && stack.back();
-        bool own = (r.flags & 2) != 0;
+        bool own = (r.flags & kPsdLayerHidden) != 0;
         if (r.section == 1 || r.section == 2) {
             stack.push_back(parentHidden || own);
         } else if (r.section == 3) {
@@ -298,8 +211,8 @@ void resolveGroups(std::vector<Record>& records)
 }
 
 // Decodes one channel of a layer into a byte lane of the work image, clipped to the canvas.
-int readChannel(ByteSource& s, ChannelDecoder& dec, const Record& r, const Channel& ch, Image32& work,
-                std::vector<uint8_t>& row, uint64_t infoEnd)
+int readChannel(ByteSource& s, PsdChannelDecoder& dec, const Record& r, const Channel& ch, bool grey,
+                Image32& work, std::vector<uint8_t>& row, uint64_t infoEnd)
 {
     uint64_t start = s.position();
     if (start > infoEnd || ch.length > infoEnd - start) return PsdFormatError;
@@ -309,9 +222,10 @@ int readChannel(ByteSource& s, ChannelDecoder& dec, const Record& r, const Chann
     if (lane >= 0 && ch.length >= 2) {
         uint16_t comp;
         if (!s.readU16be(comp)) return PsdFormatError;
-        if (comp > 1) return PsdFormatError;
+        if (comp > uint16_t(PsdCoding::ZipPredicted)) return PsdFormatError;
+        const PsdCoding coding = PsdCoding(comp);
         uint64_t avail = ch.length - 2;
-        if (comp == 1) {
+        if (coding == PsdCoding::PackBits) {
             if (uint64_t(h) * 2 > avail) return PsdFormatError;
             if (!s.skip(uint64_t(h) * 2)) return PsdFormatError;
             avail -= uint64_t(h) * 2;
@@ -319,17 +233,24 @@ int readChannel(ByteSource& s, ChannelDecoder& dec, const Record& r, const Chann
         int64_t x0 = r.left > 0 ? r.left : 0, x1 = r.right < work.width ? r.right : work.width;
         int64_t y0 = r.top > 0 ? r.top : 0, y1 = r.bottom < work.height ? r.bottom : work.height;
         if (x0 < x1 && y0 < y1 && w > 0) {
-            dec.start(s, avail, comp == 1);
+            if (!dec.start(s, avail, coding, uint64_t(w))) return PsdFailed;
+            // The grey level of a greyscale file goes into all three colour bytes.
+            const bool allColours = grey && lane != 3;
             bool more = dec.produce(uint64_t(y0 - r.top) * uint64_t(w), 0, 0, nullptr);
             for (int64_t y = y0; y < y1 && more; ++y) {
                 more = dec.produce(uint64_t(w), uint64_t(x0 - r.left), uint64_t(x1 - r.left), row.data());
                 if (!more) break;
-                uint8_t* px = reinterpret_cast<uint8_t*>(work.row(int32_t(y)) + x0) + lane;
-                for (int64_t x = 0; x < x1 - x0; ++x) px[x * 4] = row[size_t(x)];
+                uint8_t* px = reinterpret_cast<uint8_t*>(work.row(int32_t(y)) + x0);
+                for (int64_t x = 0; x < x1 - x0; ++x) {
+                    if (allColours)
+                        std::memset(px + x * 4, row[size_t(x)], 3);
+                    else
+                        px[x * 4 + lane] = row[size_t(x)];
+                }
             }
         }
     }
-    if (s.position() > end || !s.skip(end - s.position())) return PsdFormatError;
+    if (dec.broken() || s.position() > end || !s.skip(end - s.position())) return PsdFormatError;
     return PsdOk;
 }
 
@@ -345,10 +266,11 @@ void clearRect(Image32& img, const Record& r)
 bool decodeMerged(ByteSource& s, const Header& hd, Image32& out)
 {
     uint16_t comp;
-    if (hd.channels < 3 || !s.readU16be(comp) || comp > 1) return false;
+    const int colours = hd.grey ? 1 : 3;
+    if (hd.channels < colours || !s.readU16be(comp) || comp > 1) return false;
     if (!pictureSizeAllowed(uint64_t(hd.width), uint64_t(hd.height))) return false;
     const uint32_t w = uint32_t(hd.width), h = uint32_t(hd.height);
-    const int used = hd.channels > 3 ? 4 : 3;
+    const int used = hd.channels > colours ? colours + 1 : colours;  // a further channel: transparency
     uint64_t sums[4] = {0, 0, 0, 0};
     if (comp == 1) {
         if (uint64_t(hd.channels) * h * 2 > s.remaining()) return false;
@@ -365,7 +287,7 @@ bool decodeMerged(ByteSource& s, const Header& hd, Image32& out)
         }
     }
     Image32 img;
-    ChannelDecoder dec;
+    PsdChannelDecoder dec;
     std::vector<uint8_t> row;
     try {
         row.resize(w);
@@ -377,16 +299,22 @@ bool decodeMerged(ByteSource& s, const Header& hd, Image32& out)
     for (int c = 0; c < used; ++c) {
         uint64_t avail = comp == 1 ? sums[c] : uint64_t(w) * h;
         if (avail > s.remaining()) avail = s.remaining();
-        dec.start(s, avail, comp == 1);
-        int lane = c == 3 ? 3 : 2 - c;
+        dec.start(s, avail, comp == 1 ? PsdCoding::PackBits : PsdCoding::Raw, w);
+        const bool alpha = c == colours;
+        const int lane = alpha ? 3 : 2 - c;
         for (uint32_t y = 0; y < h; ++y) {
             if (!dec.produce(w, 0, w, row.data())) break;
-            uint8_t* px = reinterpret_cast<uint8_t*>(img.row(int32_t(y))) + lane;
-            for (uint32_t x = 0; x < w; ++x) px[x * 4] = row[x];
+            uint8_t* px = reinterpret_cast<uint8_t*>(img.row(int32_t(y)));
+            for (uint32_t x = 0; x < w; ++x) {
+                if (hd.grey && !alpha)
+                    std::memset(px + x * 4, row[x], 3);
+                else
+                    px[x * 4 + lane] = row[x];
+            }
         }
         if (!s.skip(dec.unread())) return false;
     }
-    if (used == 4) {
+    if (used > colours) {
         for (size_t i = 0; i < img.pixelCount(); ++i) {
             uint32_t p = img.pixels[i];
             uint32_t a = p >> 24, q = 0xff000000u;
@@ -470,7 +398,7 @@ int readLayeredPsd(ByteSource& s, PsdLayerHandler& handler)
     code = handler.begin(hd.width, hd.height, pixelLayers);
     if (code != 0) return code;
     Image32 work;
-    ChannelDecoder dec;
+    PsdChannelDecoder dec;
     std::vector<uint8_t> row;
     try {
         row.resize(size_t(widest));
@@ -484,9 +412,9 @@ int readLayeredPsd(ByteSource& s, PsdLayerHandler& handler)
     for (const Record& r : records) {
         if (r.section == 0 && previous) clearRect(work, *previous);
         for (int c = 0; c < r.channelCount; ++c) {
-            code = r.section == 0
-                       ? readChannel(s, dec, r, r.channels[c], work, row, infoEnd)
-                       : readChannel(s, dec, Record{}, Channel{-2, r.channels[c].length}, work, row, infoEnd);
+            code = r.section == 0 ? readChannel(s, dec, r, r.channels[c], hd.grey, work, row, infoEnd)
+                                  : readChannel(s, dec, Record{}, Channel{-2, r.channels[c].length}, hd.grey,
+                                                work, row, infoEnd);
             if (code != PsdOk) return code;
         }
         if (r.section != 0) continue;

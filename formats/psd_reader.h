@@ -1,6 +1,8 @@
 #pragma once
-// Readers of Photoshop documents (version 1, 8 bits per channel, RGB): the layered reader, which
-// hands the layers one by one to a document-side handler, and the light reader of the merged image.
+// Readers of Photoshop documents (version 1, 8 bits per channel, RGB or greyscale): the layered
+// reader, which hands the layers one by one to a document-side handler, and the light reader of the
+// merged image. Layer channels may be raw, PackBits or ZIP (with or without prediction); the merged
+// image raw or PackBits.
 #include <cstdint>
 #include <string>
 
@@ -13,7 +15,7 @@ enum PsdResult : int {
     PsdBadSize = 1,  // image too small or too large (decided by the handler)
     PsdFailed = -1,  // cannot open, memory short, or a handler failed
     PsdFormatError = -2,
-    PsdNotRgb8 = -3,
+    PsdNotRgb8 = -3,  // neither 8-bit RGB nor 8-bit greyscale
 };
 
 // Document side of the layered reader.
@@ -24,7 +26,8 @@ public:
     // ends the read with that code.
     virtual int begin(int width, int height, int layerCount) = 0;
     // One layer, bottom first. pixels has the canvas size in the Image32 layout: the layer's red,
-    // green, blue and transparency in blue/green/red/spare order, zero outside the layer.
+    // green, blue (the grey level in all three for greyscale) and transparency in blue/green/red/spare
+    // order, zero outside the layer.
     // name is Shift-JIS (at most 127 bytes); opacity 0..255.
     virtual int layer(int index, const Image32& pixels, const std::string& name, int opacity,
                       bool hidden) = 0;

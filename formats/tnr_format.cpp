@@ -49,6 +49,13 @@ void tnrThumbnailSize(int width, int height, int& tw, int& th)
     }
 }
 
+bool tnrThumbnailPossible(int width, int height)
+{
+    int tw, th;
+    tnrThumbnailSize(width, height, tw, th);
+    return tw > 0 && th > 0;
+}
+
 bool writeTnr(ByteSink& sink, const Document& doc, uint32_t imageBkCol,
               const std::function<void()>& progressStep, int threads)
 {

@@ -15,6 +15,8 @@ class Image32;
 // Thumbnail size for a canvas: the canvas itself when it fits 90 × 90, else fitted into it keeping
 // the proportions (a side may come out 0, which makes the save fail).
 void tnrThumbnailSize(int width, int height, int& tw, int& th);
+// False when a side of that thumbnail would be 0: such a canvas cannot be saved in this format.
+bool tnrThumbnailPossible(int width, int height);
 
 // Writes the document. False on any failure (memory, a thumbnail side of 0, deflate, a write
 // error); the file variant then leaves no new file and an existing one untouched.

@@ -99,26 +99,27 @@ int inflateInto(z_stream_s& s, uint8_t* out, size_t outSize, size_t& produced)
     return ret;
 }
 
-bool inflateRecord(ByteSource& src, uint64_t limit, uint8_t* out, size_t outSize)
+InflateOutcome inflateRecordPartially(ByteSource& src, uint64_t limit, uint8_t* out, size_t outSize)
 {
     constexpr size_t kPiece = 8192;
     uint8_t in[kPiece];
     z_stream s{};
-    if (inflateInit(&s) != Z_OK) return false;
+    if (inflateInit(&s) != Z_OK) return InflateOutcome::Failed;
     uint64_t readSoFar = 0;
     size_t produced = 0;
-    bool ok = false;
+    bool whole = false;
     for (;;) {
         if (s.avail_in == 0 && readSoFar < limit) {
             size_t want = limit - readSoFar < kPiece ? size_t(limit - readSoFar) : kPiece;
-            if (!src.read(in, want)) break;  // the file ends inside the record
-            readSoFar += want;
+            size_t got = src.readSome(in, want);
+            if (got == 0) break;  // the file ends inside the record
+            readSoFar += got;
             s.next_in = in;
-            s.avail_in = uInt(want);
+            s.avail_in = uInt(got);
         }
         const int ret = inflateInto(s, out, outSize, produced);
         if (ret == Z_STREAM_END) {
-            ok = produced == outSize;
+            whole = produced == outSize;
             break;
         }
         if (ret == Z_OK) continue;
@@ -127,6 +128,15 @@ bool inflateRecord(ByteSource& src, uint64_t limit, uint8_t* out, size_t outSize
         break;
     }
     inflateEnd(&s);
-    if (!ok) return false;
-    return src.skip(limit - readSoFar);
+    const uint64_t left = limit - readSoFar;
+    if (left > src.remaining()) {
+        src.skip(src.remaining());  // the record is cut off by the end of the file
+        return InflateOutcome::Partial;
+    }
+    return src.skip(left) && whole ? InflateOutcome::Whole : InflateOutcome::Partial;
+}
+
+bool inflateRecord(ByteSource& src, uint64_t limit, uint8_t* out, size_t outSize)
+{
+    return inflateRecordPartially(src, limit, out, outSize) == InflateOutcome::Whole;
 }

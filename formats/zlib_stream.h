@@ -61,6 +61,13 @@ int64_t deflateBlock(ByteSink& sink, const void* data, size_t n, int level, size
 // writing past out.
 bool inflateRecord(ByteSource& src, uint64_t limit, uint8_t* out, size_t outSize);
 
+// The same for recovering what a damaged record still holds. Whole: as inflateRecord succeeds.
+// Partial: the stream ended early, was broken, or would overrun out; the bytes it produced up to
+// there are in out, the rest of out is untouched, and src is left after the `limit` bytes, or at
+// its end when it holds fewer. Failed: zlib could not start (memory), nothing was read.
+enum class InflateOutcome { Whole, Partial, Failed };
+InflateOutcome inflateRecordPartially(ByteSource& src, uint64_t limit, uint8_t* out, size_t outSize);
+
 // One inflate step (no flush) of s into out[produced, outSize), giving zlib at most 1 GiB of room at
 // a time; produced grows by what it wrote. Returns zlib's result.
 int inflateInto(z_stream_s& s, uint8_t* out, size_t outSize, size_t& produced);

@@ -134,21 +134,29 @@ void drawTaperedSegment(DensityPlane& plane, double x0, double y0, double x1, do
     }
 }
 
-std::optional<Rect> drawEllipse(DensityPlane& plane, double cx, double cy, double rx, double ry,
-                                double cosNegA, double sinNegA, bool mirror, const StrokeParams& params)
+void ellipsePoints(double cx, double cy, double rx, double ry, double cosNegA, double sinNegA, bool mirror,
+                   double xs[101], double ys[101])
 {
     const double c = cosNegA, n = sinNegA, m = mirror ? -1.0 : 1.0;
-    double xs[101], ys[101];
     xs[0] = cx + m * rx * c;
     ys[0] = cy + rx * n;
     const double step = 2 * M_PI / 100;
-    double s = 0.0, carry = 0.0;
+    double s = 0.0;
     for (int k = 1; k <= 100; ++k) {
         s += step;
         const double cs = std::cos(s), sn = std::sin(s);
         xs[k] = cx + m * (rx * cs * c + ry * sn * n);
         ys[k] = cy + rx * cs * n - ry * sn * c;
-        carry = drawPlainSegment(plane, xs[k - 1], ys[k - 1], xs[k], ys[k], carry, params);
     }
+}
+
+std::optional<Rect> drawEllipse(DensityPlane& plane, double cx, double cy, double rx, double ry,
+                                double cosNegA, double sinNegA, bool mirror, const StrokeParams& params)
+{
+    double xs[101], ys[101];
+    ellipsePoints(cx, cy, rx, ry, cosNegA, sinNegA, mirror, xs, ys);
+    double carry = 0.0;
+    for (int k = 1; k <= 100; ++k)
+        carry = drawPlainSegment(plane, xs[k - 1], ys[k - 1], xs[k], ys[k], carry, params);
     return pointsBounds(plane, xs, ys, 101, params.maxDiameter);
 }

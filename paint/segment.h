@@ -26,6 +26,10 @@ std::optional<Rect> pointsBounds(const DensityPlane& plane, const double* xs, co
 void drawTaperedSegment(DensityPlane& plane, double x0, double y0, double x1, double y1,
                         const StrokeParams& params, int inPercent, int outPercent);
 
+// The start point and the 100 further points of that ellipse walk.
+void ellipsePoints(double cx, double cy, double rx, double ry, double cosNegA, double sinNegA, bool mirror,
+                   double xs[101], double ys[101]);
+
 // An ellipse of radii rx, ry around (cx, cy), turned and mirrored as the view shows it, walked as
 // 100 chained segments. Returns the changed area, or nothing when it lies outside the plane.
 std::optional<Rect> drawEllipse(DensityPlane& plane, double cx, double cy, double rx, double ry,

@@ -12,7 +12,7 @@ constexpr int kTextBold = 0x01;
 constexpr int kTextItalic = 0x02;
 constexpr int kTextVertical = 0x04;
 constexpr int kTextAntialias = 0x08;
-constexpr int kTextLivePreview = 0x100;
+constexpr int kTextPreview = 0x100;  // the text dialog previews on the canvas
 
 struct TextSettings {
     char faceName[32] = "\x82\x6c\x82\x72 \x82\x6f\x83\x53\x83\x56\x83\x62\x83\x4e";  // ＭＳ Ｐゴシック
@@ -20,7 +20,7 @@ struct TextSettings {
     int size = 12;      // points; 0 is treated as 1
     int charSpace = 0;  // extra pixels after every character
     int lineSpace = 0;  // extra pixels between lines
-    int flags = kTextLivePreview;
+    int flags = kTextPreview;
 };
 
 // Inclusive corners.

@@ -119,7 +119,9 @@ QWidget* createListBoxControl(NativeWindow* nw, const QString&, QWidget* parent)
         auto* d = new OwnerDelegate(nw, l, ODT_LISTBOX);
         l->setItemDelegate(d);
     }
-    QObject::connect(l, &QListWidget::currentRowChanged, l, [nw](int) {
+    // A click moves the current row before it selects it; the parent learns of the change once the
+    // selection is there to be read.
+    QObject::connect(l, &QListWidget::itemSelectionChanged, l, [nw]() {
         if (::isWindow(nw) && (nw->style & LBS_NOTIFY)) notifyParent(nw, LBN_SELCHANGE);
     });
     QObject::connect(l, &QListWidget::itemDoubleClicked, l, [nw](QListWidgetItem*) {
@@ -452,7 +454,11 @@ LResult listViewProc(NativeWindow* nw, unsigned m, WParam w, LParam l)
                                                                 : QAbstractItemView::SelectItems);
             t->setStyleSheet(
                 (ex & LVS_EX_GRIDLINES)
+                    // An item rule replaces the style's own selection look, so the selected rows
+                    // name their colours too (else their text shows white on a pale background).
                     ? "QTreeView::item { border-right: 1px solid #d0d0d0; border-bottom: 1px solid #d0d0d0; }"
+                      "QTreeView::item:selected { background: palette(highlight); color: "
+                      "palette(highlighted-text); }"
                     : "");
             ++nw->silent;
             for (int i = 0; i < t->topLevelItemCount(); ++i) {

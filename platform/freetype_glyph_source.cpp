@@ -13,15 +13,7 @@
 #include <vector>
 
 #include "core/text_codec.h"
-
-#if defined(__SANITIZE_ADDRESS__)
-#include <sanitizer/lsan_interface.h>
-#define LINETTA_LSAN_DISABLE() __lsan_disable()
-#define LINETTA_LSAN_ENABLE() __lsan_enable()
-#else
-#define LINETTA_LSAN_DISABLE() ((void)0)
-#define LINETTA_LSAN_ENABLE() ((void)0)
-#endif
+#include "platform/font_mapping.h"
 
 struct FreeTypeGlyphSource::Impl {
     FT_Library library = nullptr;
@@ -240,11 +232,7 @@ private:
 FreeTypeGlyphSource::FreeTypeGlyphSource() : impl_(std::make_shared<Impl>())
 {
     if (FT_Init_FreeType(&impl_->library) != 0) impl_->library = nullptr;
-    // Fontconfig keeps a few bytes of its parsed configuration for the whole run; they are not
-    // ours to free, so the leak checker is told to ignore them.
-    LINETTA_LSAN_DISABLE();
-    impl_->fontconfigReady = FcInit() == FcTrue;
-    LINETTA_LSAN_ENABLE();
+    impl_->fontconfigReady = startFontconfig();
 }
 
 FreeTypeGlyphSource::~FreeTypeGlyphSource() = default;
@@ -252,8 +240,9 @@ FreeTypeGlyphSource::~FreeTypeGlyphSource() = default;
 std::unique_ptr<GlyphFont> FreeTypeGlyphSource::createFont(const FontRequest& request)
 {
     if (!impl_->library || !impl_->fontconfigReady) return nullptr;
-    std::string family;
-    cp932ToUtf8(request.faceName, family);
+    std::string name;
+    cp932ToUtf8(request.faceName, name);
+    const std::string family = installedFontFor(name);
     const bool bold = request.weight >= 600;
     FontFile file;
     if (!findFont(family, bold, request.italic, file)) return nullptr;

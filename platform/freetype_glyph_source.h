@@ -1,6 +1,6 @@
 #pragma once
-// Glyphs from FreeType, fonts found by family name through fontconfig. A family that is not
-// installed falls back to a Japanese sans-serif font.
+// Glyphs from FreeType, fonts found through fontconfig by the installed family that stands for the
+// requested name (installedFontFor). When even that is missing, a Japanese sans-serif font.
 #include <memory>
 
 #include "paint/glyph_source.h"

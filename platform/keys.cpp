@@ -90,28 +90,158 @@ struct Pair {
     unsigned vk;
 };
 const Pair kKeys[] = {
-    {Qt::Key_Backspace, VK_BACK},    {Qt::Key_Tab, VK_TAB},
-    {Qt::Key_Backtab, VK_TAB},       {Qt::Key_Clear, VK_CLEAR},
-    {Qt::Key_Return, VK_RETURN},     {Qt::Key_Enter, VK_RETURN},
-    {Qt::Key_Shift, VK_SHIFT},       {Qt::Key_Control, VK_CONTROL},
-    {Qt::Key_Alt, VK_MENU},          {Qt::Key_AltGr, VK_MENU},
-    {Qt::Key_Pause, VK_PAUSE},       {Qt::Key_CapsLock, VK_CAPITAL},
-    {Qt::Key_Escape, VK_ESCAPE},     {Qt::Key_Space, VK_SPACE},
-    {Qt::Key_PageUp, VK_PRIOR},      {Qt::Key_PageDown, VK_NEXT},
-    {Qt::Key_End, VK_END},           {Qt::Key_Home, VK_HOME},
-    {Qt::Key_Left, VK_LEFT},         {Qt::Key_Up, VK_UP},
-    {Qt::Key_Right, VK_RIGHT},       {Qt::Key_Down, VK_DOWN},
-    {Qt::Key_Print, VK_SNAPSHOT},    {Qt::Key_Insert, VK_INSERT},
-    {Qt::Key_Delete, VK_DELETE},     {Qt::Key_Help, VK_HELP},
-    {Qt::Key_Meta, VK_LWIN},         {Qt::Key_Super_L, VK_LWIN},
-    {Qt::Key_Super_R, VK_RWIN},      {Qt::Key_Menu, VK_APPS},
-    {Qt::Key_NumLock, VK_NUMLOCK},   {Qt::Key_ScrollLock, VK_SCROLL},
-    {Qt::Key_Semicolon, VK_OEM_1},   {Qt::Key_Equal, VK_OEM_PLUS},
-    {Qt::Key_Comma, VK_OEM_COMMA},   {Qt::Key_Minus, VK_OEM_MINUS},
-    {Qt::Key_Period, VK_OEM_PERIOD}, {Qt::Key_Slash, VK_OEM_2},
-    {Qt::Key_QuoteLeft, VK_OEM_3},   {Qt::Key_BracketLeft, VK_OEM_4},
-    {Qt::Key_Backslash, VK_OEM_5},   {Qt::Key_BracketRight, VK_OEM_6},
-    {Qt::Key_Apostrophe, VK_OEM_7},  {Qt::Key_yen, VK_OEM_5},
+    {Qt::Key_Backspace, VK_BACK},
+    {Qt::Key_Tab, VK_TAB},
+    {Qt::Key_Backtab, VK_TAB},
+    {Qt::Key_Clear, VK_CLEAR},
+    {Qt::Key_Return, VK_RETURN},
+    {Qt::Key_Enter, VK_RETURN},
+    {Qt::Key_Shift, VK_SHIFT},
+    {Qt::Key_Control, VK_CONTROL},
+    {Qt::Key_Alt, VK_MENU},
+    {Qt::Key_AltGr, VK_MENU},
+    {Qt::Key_Pause, VK_PAUSE},
+    {Qt::Key_CapsLock, VK_CAPITAL},
+    {Qt::Key_Escape, VK_ESCAPE},
+    {Qt::Key_Space, VK_SPACE},
+    {Qt::Key_PageUp, VK_PRIOR},
+    {Qt::Key_PageDown, VK_NEXT},
+    {Qt::Key_End, VK_END},
+    {Qt::Key_Home, VK_HOME},
+    {Qt::Key_Left, VK_LEFT},
+    {Qt::Key_Up, VK_UP},
+    {Qt::Key_Right, VK_RIGHT},
+    {Qt::Key_Down, VK_DOWN},
+    {Qt::Key_Print, VK_SNAPSHOT},
+    {Qt::Key_Insert, VK_INSERT},
+    {Qt::Key_Delete, VK_DELETE},
+    {Qt::Key_Help, VK_HELP},
+    {Qt::Key_Meta, VK_LWIN},
+    {Qt::Key_Super_L, VK_LWIN},
+    {Qt::Key_Super_R, VK_RWIN},
+    {Qt::Key_Menu, VK_APPS},
+    {Qt::Key_NumLock, VK_NUMLOCK},
+    {Qt::Key_ScrollLock, VK_SCROLL},
+    {Qt::Key_Semicolon, VK_OEM_1},
+    {Qt::Key_Equal, VK_OEM_PLUS},
+    {Qt::Key_Comma, VK_OEM_COMMA},
+    {Qt::Key_Minus, VK_OEM_MINUS},
+    {Qt::Key_Period, VK_OEM_PERIOD},
+    {Qt::Key_Slash, VK_OEM_2},
+    {Qt::Key_QuoteLeft, VK_OEM_3},
+    {Qt::Key_BracketLeft, VK_OEM_4},
+    {Qt::Key_Backslash, VK_OEM_5},
+    {Qt::Key_BracketRight, VK_OEM_6},
+    {Qt::Key_Apostrophe, VK_OEM_7},
+    {Qt::Key_yen, VK_OEM_5},
+    {Qt::Key_Select, VK_SELECT},
+    {Qt::Key_Printer, VK_PRINT},
+    {Qt::Key_Execute, VK_EXECUTE},
+    {Qt::Key_Sleep, VK_SLEEP},
+    {Qt::Key_Back, VK_BROWSER_BACK},
+    {Qt::Key_Forward, VK_BROWSER_FORWARD},
+    {Qt::Key_Refresh, VK_BROWSER_REFRESH},
+    {Qt::Key_Stop, VK_BROWSER_STOP},
+    {Qt::Key_Search, VK_BROWSER_SEARCH},
+    {Qt::Key_Favorites, VK_BROWSER_FAVORITES},
+    {Qt::Key_HomePage, VK_BROWSER_HOME},
+    {Qt::Key_VolumeMute, VK_VOLUME_MUTE},
+    {Qt::Key_VolumeDown, VK_VOLUME_DOWN},
+    {Qt::Key_VolumeUp, VK_VOLUME_UP},
+    {Qt::Key_MediaNext, VK_MEDIA_NEXT_TRACK},
+    {Qt::Key_MediaPrevious, VK_MEDIA_PREV_TRACK},
+    {Qt::Key_MediaStop, VK_MEDIA_STOP},
+    {Qt::Key_MediaTogglePlayPause, VK_MEDIA_PLAY_PAUSE},
+    {Qt::Key_MediaPlay, VK_MEDIA_PLAY_PAUSE},
+    {Qt::Key_MediaPause, VK_MEDIA_PLAY_PAUSE},
+    {Qt::Key_LaunchMail, VK_LAUNCH_MAIL},
+    {Qt::Key_LaunchMedia, VK_LAUNCH_MEDIA_SELECT},
+    {Qt::Key_Launch0, VK_LAUNCH_APP1},
+    {Qt::Key_Calculator, VK_LAUNCH_APP2},
+    {Qt::Key_Launch1, VK_LAUNCH_APP2},
+};
+
+// The operator keys of the numeric keypad (with Qt's keypad modifier).
+const Pair kKeypadKeys[] = {
+    {Qt::Key_Asterisk, VK_MULTIPLY}, {Qt::Key_Plus, VK_ADD},       {Qt::Key_Comma, VK_SEPARATOR},
+    {Qt::Key_Minus, VK_SUBTRACT},    {Qt::Key_Period, VK_DECIMAL}, {Qt::Key_Slash, VK_DIVIDE},
+};
+
+// Key names as the keys are labelled on a PC keyboard under Linux (US layout for the symbols). The
+// dedicated navigation keys and the numeric keypad have names of their own.
+struct KeyNameEntry {
+    unsigned vk;
+    const char* name;
+};
+const KeyNameEntry kKeyNames[] = {
+    {VK_BACK, "Backspace"},
+    {VK_TAB, "Tab"},
+    {VK_CLEAR, "Clear"},
+    {VK_RETURN, "Enter"},
+    {VK_SHIFT, "Shift"},
+    {VK_CONTROL, "Ctrl"},
+    {VK_MENU, "Alt"},
+    {VK_PAUSE, "Pause"},
+    {VK_CAPITAL, "Caps Lock"},
+    {VK_ESCAPE, "Esc"},
+    {VK_SPACE, "Space"},
+    {VK_PRIOR, "Page Up"},
+    {VK_NEXT, "Page Down"},
+    {VK_END, "End"},
+    {VK_HOME, "Home"},
+    {VK_LEFT, "Left"},
+    {VK_UP, "Up"},
+    {VK_RIGHT, "Right"},
+    {VK_DOWN, "Down"},
+    {VK_SELECT, "Select"},
+    {VK_PRINT, "Printer"},
+    {VK_EXECUTE, "Execute"},
+    {VK_SNAPSHOT, "Print"},
+    {VK_INSERT, "Insert"},
+    {VK_DELETE, "Delete"},
+    {VK_HELP, "Help"},
+    {VK_LWIN, "Super"},
+    {VK_RWIN, "Right Super"},
+    {VK_APPS, "Menu"},
+    {VK_SLEEP, "Sleep"},
+    {VK_MULTIPLY, "Num *"},
+    {VK_ADD, "Num +"},
+    {VK_SEPARATOR, "Num ,"},
+    {VK_SUBTRACT, "Num -"},
+    {VK_DECIMAL, "Num ."},
+    {VK_DIVIDE, "Num /"},
+    {VK_NUMLOCK, "Num Lock"},
+    {VK_SCROLL, "Scroll Lock"},
+    {VK_BROWSER_BACK, "Back"},
+    {VK_BROWSER_FORWARD, "Forward"},
+    {VK_BROWSER_REFRESH, "Refresh"},
+    {VK_BROWSER_STOP, "Stop"},
+    {VK_BROWSER_SEARCH, "Search"},
+    {VK_BROWSER_FAVORITES, "Favorites"},
+    {VK_BROWSER_HOME, "Home Page"},
+    {VK_VOLUME_MUTE, "Mute"},
+    {VK_VOLUME_DOWN, "Volume Down"},
+    {VK_VOLUME_UP, "Volume Up"},
+    {VK_MEDIA_NEXT_TRACK, "Next Track"},
+    {VK_MEDIA_PREV_TRACK, "Previous Track"},
+    {VK_MEDIA_STOP, "Stop Media"},
+    {VK_MEDIA_PLAY_PAUSE, "Play/Pause"},
+    {VK_LAUNCH_MAIL, "Mail"},
+    {VK_LAUNCH_MEDIA_SELECT, "Media"},
+    {VK_LAUNCH_APP1, "My Computer"},
+    {VK_LAUNCH_APP2, "Calculator"},
+    {VK_OEM_1, ";"},
+    {VK_OEM_PLUS, "="},
+    {VK_OEM_COMMA, ","},
+    {VK_OEM_MINUS, "-"},
+    {VK_OEM_PERIOD, "."},
+    {VK_OEM_2, "/"},
+    {VK_OEM_3, "`"},
+    {VK_OEM_4, "["},
+    {VK_OEM_5, "\\"},
+    {VK_OEM_6, "]"},
+    {VK_OEM_7, "'"},
+    {VK_OEM_102, "<"},
 };
 
 }  // namespace
@@ -121,20 +251,8 @@ unsigned virtualKeyFromQt(int key, Qt::KeyboardModifiers mods, quint32 nativeSca
     (void)nativeScanCode;
     if (mods & Qt::KeypadModifier) {
         if (key >= Qt::Key_0 && key <= Qt::Key_9) return VK_NUMPAD0 + static_cast<unsigned>(key - Qt::Key_0);
-        switch (key) {
-            case Qt::Key_Asterisk:
-                return VK_MULTIPLY;
-            case Qt::Key_Plus:
-                return VK_ADD;
-            case Qt::Key_Minus:
-                return VK_SUBTRACT;
-            case Qt::Key_Period:
-                return VK_DECIMAL;
-            case Qt::Key_Slash:
-                return VK_DIVIDE;
-            default:
-                break;
-        }
+        for (const Pair& p : kKeypadKeys)
+            if (p.qt == key) return p.vk;
     }
     if (key >= Qt::Key_A && key <= Qt::Key_Z) return 'A' + static_cast<unsigned>(key - Qt::Key_A);
     if (key >= Qt::Key_0 && key <= Qt::Key_9) return '0' + static_cast<unsigned>(key - Qt::Key_0);
@@ -151,6 +269,8 @@ int qtKeyFromVirtualKey(unsigned vk)
     if (vk >= '0' && vk <= '9') return Qt::Key_0 + static_cast<int>(vk - '0');
     if (vk >= VK_F1 && vk <= VK_F24) return Qt::Key_F1 + static_cast<int>(vk - VK_F1);
     if (vk >= VK_NUMPAD0 && vk <= VK_NUMPAD0 + 9) return Qt::Key_0 + static_cast<int>(vk - VK_NUMPAD0);
+    for (const Pair& p : kKeypadKeys)
+        if (p.vk == vk) return p.qt;
     for (const Pair& p : kKeys)
         if (p.vk == vk) return p.qt;
     return 0;
@@ -258,127 +378,8 @@ int getKeyNameText(unsigned vk, char* buffer, int capacity)
     } else if (vk >= VK_NUMPAD0 && vk <= VK_NUMPAD0 + 9) {
         name = QString("Num %1").arg(vk - VK_NUMPAD0);
     } else {
-        switch (vk) {
-            case VK_BACK:
-                name = "Backspace";
-                break;
-            case VK_TAB:
-                name = "Tab";
-                break;
-            case VK_RETURN:
-                name = "Enter";
-                break;
-            case VK_SHIFT:
-                name = "Shift";
-                break;
-            case VK_CONTROL:
-                name = "Ctrl";
-                break;
-            case VK_MENU:
-                name = "Alt";
-                break;
-            case VK_PAUSE:
-                name = "Pause";
-                break;
-            case VK_CAPITAL:
-                name = "Caps Lock";
-                break;
-            case VK_ESCAPE:
-                name = "Esc";
-                break;
-            case VK_SPACE:
-                name = "Space";
-                break;
-            case VK_PRIOR:
-                name = "Page Up";
-                break;
-            case VK_NEXT:
-                name = "Page Down";
-                break;
-            case VK_END:
-                name = "End";
-                break;
-            case VK_HOME:
-                name = "Home";
-                break;
-            case VK_LEFT:
-                name = "Left";
-                break;
-            case VK_UP:
-                name = "Up";
-                break;
-            case VK_RIGHT:
-                name = "Right";
-                break;
-            case VK_DOWN:
-                name = "Down";
-                break;
-            case VK_INSERT:
-                name = "Insert";
-                break;
-            case VK_DELETE:
-                name = "Delete";
-                break;
-            case VK_MULTIPLY:
-                name = "Num *";
-                break;
-            case VK_ADD:
-                name = "Num +";
-                break;
-            case VK_SUBTRACT:
-                name = "Num -";
-                break;
-            case VK_DECIMAL:
-                name = "Num Del";
-                break;
-            case VK_DIVIDE:
-                name = "Num /";
-                break;
-            case VK_NUMLOCK:
-                name = "Num Lock";
-                break;
-            case VK_SCROLL:
-                name = "Scroll Lock";
-                break;
-            case VK_OEM_1:
-                name = ";";
-                break;
-            case VK_OEM_PLUS:
-                name = "=";
-                break;
-            case VK_OEM_COMMA:
-                name = ",";
-                break;
-            case VK_OEM_MINUS:
-                name = "-";
-                break;
-            case VK_OEM_PERIOD:
-                name = ".";
-                break;
-            case VK_OEM_2:
-                name = "/";
-                break;
-            case VK_OEM_3:
-                name = "`";
-                break;
-            case VK_OEM_4:
-                name = "[";
-                break;
-            case VK_OEM_5:
-                name = "\\";
-                break;
-            case VK_OEM_6:
-                name = "]";
-                break;
-            case VK_OEM_7:
-                name = "'";
-                break;
-            case VK_APPS:
-                name = "Application";
-                break;
-            default:
-                break;
-        }
+        for (const KeyNameEntry& k : kKeyNames)
+            if (k.vk == vk) name = QString::fromUtf8(k.name);
     }
     return copyUtf8Out(name, buffer, capacity);
 }

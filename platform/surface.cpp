@@ -9,6 +9,7 @@
 
 #include <new>
 
+#include "platform/font_mapping.h"
 #include "platform/native_p.h"
 
 namespace {
@@ -465,14 +466,19 @@ FontHandle createFont(int height, int weight, bool italic, bool underline, int c
 {
     platformInitialise();
     auto* f = new NativeFont;
-    QString face = fromUtf8(faceUtf8);
-    if (!face.isEmpty()) f->font.setFamily(face);
-    QStringList fallbacks;
+    // The program names Windows fonts; each is drawn with its installed stand-in of close metrics,
+    // so that layouts measured in dialog units keep their proportions.
+    const QString face = fromUtf8(faceUtf8);
+    QStringList families;
+    if (!face.isEmpty()) {
+        const QString installed = fromUtf8(installedFontFor(faceUtf8).c_str());
+        if (!installed.isEmpty()) families << installed;
+        families << face;
+    }
     if (charset == 128 || charset == 1 || charset == 0)
-        fallbacks << "Noto Sans CJK JP"
-                  << "Noto Sans JP";
-    if (!fallbacks.isEmpty())
-        f->font.setFamilies(QStringList(face.isEmpty() ? fallbacks.first() : face) + fallbacks);
+        families << "Noto Sans CJK JP"
+                 << "Noto Sans JP";
+    if (!families.isEmpty()) f->font.setFamilies(families);
     f->font.setPixelSize(std::max(1, std::abs(height == 0 ? 12 : height)));
     f->font.setWeight(weight >= 600 ? QFont::Bold : weight <= 300 ? QFont::Light : QFont::Normal);
     f->font.setItalic(italic);
@@ -489,7 +495,7 @@ void deleteFont(FontHandle font)
 FontHandle defaultGuiFont()
 {
     static FontHandle f = nullptr;
-    if (!f) f = createFont(12, FW_NORMAL, false, false, 128, 0, "Noto Sans CJK JP");
+    if (!f) f = createFont(12, FW_NORMAL, false, false, 128, 0, kUiFontFace);
     return f;
 }
 

@@ -63,6 +63,8 @@ FontHandle createFont(int height, int weight, bool italic, bool underline, int c
                       const char* faceUtf8);
 void deleteFont(FontHandle font);
 // The font dialogs use when a template names none.
+// The face of the program's windows and dialogs, drawn with its installed stand-in.
+constexpr char kUiFontFace[] = "ＭＳ Ｐゴシック";
 FontHandle defaultGuiFont();
 struct FontMetrics {
     int height = 0, ascent = 0, descent = 0, averageWidth = 0, maxWidth = 0;

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <string>
 
+#include "paint/text_render.h"
 #include "settings/key_table.h"
 #include "settings/window_placement_record.h"
 
@@ -36,12 +37,7 @@ constexpr std::int32_t kOptManualBrushSave = 0x080;
 constexpr std::int32_t kOptStylusSwitchesTool = 0x100;
 constexpr std::int32_t kOptMouseCoordinates = 0x200;
 
-// [Text] Flag bits
-constexpr std::int32_t kTextBold = 0x001;
-constexpr std::int32_t kTextItalic = 0x002;
-constexpr std::int32_t kTextVertical = 0x004;
-constexpr std::int32_t kTextAntialias = 0x008;
-constexpr std::int32_t kTextPreview = 0x100;
+// [Text] Flag bits: kTextBold .. kTextPreview of paint/text_render.h.
 
 constexpr int kFontNameSize = 32;
 constexpr int kNewSizeRecentCount = 5;

@@ -10,7 +10,7 @@
 #include "core/text_codec.h"
 #include "paint/builtin_brushes.h"
 #include "paint/tip_generators.h"
-#include "settings/atomic_file.h"
+#include "core/atomic_file.h"
 #include "settings/input_file.h"
 
 namespace {

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 
-#include "settings/atomic_file.h"
+#include "core/atomic_file.h"
 #include "settings/input_file.h"
 #include "settings/text_utils.h"
 

@@ -3,7 +3,7 @@
 #include <cstring>
 #include <new>
 
-#include "settings/atomic_file.h"
+#include "core/atomic_file.h"
 #include "settings/input_file.h"
 
 namespace {

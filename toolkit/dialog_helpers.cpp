@@ -38,6 +38,22 @@ const char* loadString(int id)
     return it == strings().end() ? "" : it->second.c_str();
 }
 
+std::vector<std::string> loadStringList(int id, char separator)
+{
+    std::vector<std::string> out;
+    std::string item;
+    for (const char* p = loadString(id); *p; ++p) {
+        if (*p == separator) {
+            out.push_back(item);
+            item.clear();
+        } else {
+            item += *p;
+        }
+    }
+    if (!item.empty()) out.push_back(item);
+    return out;
+}
+
 bool chooseColour(WindowHandle owner, uint32_t start, uint32_t* chosen)
 {
     uint32_t custom[16];

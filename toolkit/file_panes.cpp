@@ -4,6 +4,7 @@
 
 #include <vector>
 
+#include "formats/format_registry.h"
 #include "platform/common_dialogs.h"
 #include "platform/controls.h"
 #include "platform/dialog.h"
@@ -17,17 +18,29 @@ namespace {
 
 constexpr uint32_t kSpin = UDS_AUTOBUDDY | UDS_SETBUDDYINT | UDS_ALIGNRIGHT | UDS_ARROWKEYS;
 
+// Controls of the save options pane and the preview pane, with the ranges of the save options.
+enum SavePaneControl : int {
+    idcJpegQuality = 1001,
+    idcJpegQualitySpin = 1002,
+    idcPngCompression = 1003,
+    idcPngCompressionSpin = 1004,
+    idcNoPreviewImage = 1005,
+};
+enum PreviewPaneControl : int { idcPreviewImage = 1001, idcPreviewShown = 1002 };
+constexpr int kMinJpegQuality = 1, kMaxJpegQuality = 100;
+constexpr int kMinPngCompression = 0, kMaxPngCompression = 9;
+
 const DialogControl kSaveControls[] = {
     {"STATIC", "JPEG品質", 0, 4, 5, 38, 9, SS_LEFT, 0, false},
-    {"EDIT", "", 1001, 44, 3, 26, 12, ES_NUMBER | WS_TABSTOP | WS_BORDER, 0, false},
-    {"msctls_updown32", "", 1002, 70, 3, 9, 12, kSpin, 0, false},
+    {"EDIT", "", idcJpegQuality, 44, 3, 26, 12, ES_NUMBER | WS_TABSTOP | WS_BORDER, 0, false},
+    {"msctls_updown32", "", idcJpegQualitySpin, 70, 3, 9, 12, kSpin, 0, false},
     {"STATIC", "[1-100]", 0, 82, 5, 30, 9, SS_LEFT, 0, false},
     {"STATIC", "PNG圧縮率", 0, 118, 5, 42, 9, SS_LEFT, 0, false},
-    {"EDIT", "", 1003, 162, 3, 20, 12, ES_NUMBER | WS_TABSTOP | WS_BORDER, 0, false},
-    {"msctls_updown32", "", 1004, 182, 3, 9, 12, kSpin, 0, false},
+    {"EDIT", "", idcPngCompression, 162, 3, 20, 12, ES_NUMBER | WS_TABSTOP | WS_BORDER, 0, false},
+    {"msctls_updown32", "", idcPngCompressionSpin, 182, 3, 9, 12, kSpin, 0, false},
     {"STATIC", "[0-9]", 0, 194, 5, 24, 9, SS_LEFT, 0, false},
-    {"BUTTON", "(LNT) ﾌﾟﾚﾋﾞｭｰ用ｲﾒｰｼﾞを書き込まない", 1005, 4, 19, 200, 10, BS_AUTOCHECKBOX | WS_TABSTOP, 0,
-     false},
+    {"BUTTON", "(LNT) ﾌﾟﾚﾋﾞｭｰ用ｲﾒｰｼﾞを書き込まない", idcNoPreviewImage, 4, 19, 200, 10,
+     BS_AUTOCHECKBOX | WS_TABSTOP, 0, false},
 };
 const DialogTemplate kSavePane{kSaveOptionsPaneTemplate,
                                "",
@@ -43,8 +56,8 @@ const DialogTemplate kSavePane{kSaveOptionsPaneTemplate,
                                static_cast<int>(std::size(kSaveControls))};
 
 const DialogControl kPreviewControls[] = {
-    {"STATIC", "", 1001, 4, 2, 65, 68, SS_GRAYRECT, 0, false},
-    {"BUTTON", "プレビュー", 1002, 74, 2, 50, 10, BS_AUTOCHECKBOX | WS_TABSTOP, 0, false},
+    {"STATIC", "", idcPreviewImage, 4, 2, 65, 68, SS_GRAYRECT, 0, false},
+    {"BUTTON", "プレビュー", idcPreviewShown, 74, 2, 50, 10, BS_AUTOCHECKBOX | WS_TABSTOP, 0, false},
 };
 const DialogTemplate kPreviewPane{kPreviewPaneTemplate,
                                   "",
@@ -72,11 +85,12 @@ struct SavePane : DialogObject {
     int onInitDialog(LResult* result) override
     {
         AppSettings& s = appSettings();
-        setSpinRange(hwnd, 1002, 1, 100);
-        setSpinRange(hwnd, 1004, 0, 9);
-        setDlgItemInt(hwnd, 1001, s.JPEGQua, false);
-        setDlgItemInt(hwnd, 1003, s.PNGComp, false);
-        checkDlgButton(hwnd, 1005, (s.SaveFlag & 1) ? BST_CHECKED : BST_UNCHECKED);
+        setSpinRange(hwnd, idcJpegQualitySpin, kMinJpegQuality, kMaxJpegQuality);
+        setSpinRange(hwnd, idcPngCompressionSpin, kMinPngCompression, kMaxPngCompression);
+        setDlgItemInt(hwnd, idcJpegQuality, s.JPEGQua, false);
+        setDlgItemInt(hwnd, idcPngCompression, s.PNGComp, false);
+        checkDlgButton(hwnd, idcNoPreviewImage,
+                       (s.SaveFlag & kSaveFlagNoPreview) ? BST_CHECKED : BST_UNCHECKED);
         *result = 0;  // the file name keeps the focus
         return 1;
     }
@@ -89,16 +103,18 @@ struct SavePane : DialogObject {
         }
         if (h->code == CDN_FILEOK) {
             AppSettings& s = appSettings();
-            s.PNGComp = static_cast<int16_t>(getIntField(hwnd, 1003, false, 0, 9));
-            s.JPEGQua = static_cast<int16_t>(getIntField(hwnd, 1001, false, 1, 100));
-            s.SaveFlag = isDlgButtonChecked(hwnd, 1005) == BST_CHECKED ? 1 : 0;
+            s.PNGComp = static_cast<int16_t>(
+                getIntField(hwnd, idcPngCompression, false, kMinPngCompression, kMaxPngCompression));
+            s.JPEGQua = static_cast<int16_t>(
+                getIntField(hwnd, idcJpegQuality, false, kMinJpegQuality, kMaxJpegQuality));
+            s.SaveFlag = isDlgButtonChecked(hwnd, idcNoPreviewImage) == BST_CHECKED ? kSaveFlagNoPreview : 0;
             return 1;
         }
         return 0;
     }
 };
 
-constexpr uint16_t kPreviewBit = 0x0200;
+constexpr uint16_t kPreviewBit = kViewOpenPreview;
 
 struct PreviewPane : DialogObject {
     ImageBox box;
@@ -113,17 +129,18 @@ struct PreviewPane : DialogObject {
     }
     int onInitDialog(LResult* result) override
     {
-        box.attachImageBox(hwnd, 1001);
-        checkDlgButton(hwnd, 1002, (appSettings().ViewFlag & kPreviewBit) ? BST_CHECKED : BST_UNCHECKED);
+        box.attachImageBox(hwnd, idcPreviewImage);
+        checkDlgButton(hwnd, idcPreviewShown,
+                       (appSettings().ViewFlag & kPreviewBit) ? BST_CHECKED : BST_UNCHECKED);
         *result = 0;
         return 1;
     }
     int onCommand(int id, int code, WindowHandle) override
     {
-        if (id != 1002 || code != BN_CLICKED) return 0;
+        if (id != idcPreviewShown || code != BN_CLICKED) return 0;
         AppSettings& s = appSettings();
         s.ViewFlag ^= kPreviewBit;
-        checkDlgButton(hwnd, 1002, (s.ViewFlag & kPreviewBit) ? BST_CHECKED : BST_UNCHECKED);
+        checkDlgButton(hwnd, idcPreviewShown, (s.ViewFlag & kPreviewBit) ? BST_CHECKED : BST_UNCHECKED);
         if (s.ViewFlag & kPreviewBit)
             showCurrent();
         else

@@ -6,6 +6,9 @@
 #include <string>
 
 #include "app/app_core.h"
+#include "app/main_window.h"
+#include "canvas/area_tools.h"
+#include "program_fixture.h"
 #include "core/document.h"
 #include "settings/app_settings.h"
 
@@ -13,65 +16,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// Stands in for the canvas window's size and forwards the pixels to the renderer.
-struct WindowlessViewHost : CanvasViewHost {
-    void clientSize(int32_t& w, int32_t& h) override
-    {
-        w = 300;
-        h = 200;
-    }
-    void renderAll(SamplerKind s) override { appState().renderer.renderAll(s); }
-    void renderImageRect(const ViewRect& i, const ViewRect* w, SamplerKind s) override
-    {
-        appState().renderer.renderImageRect(i, w, s);
-    }
-    void setScrollBars(bool, const ScrollBarLayout&, int32_t, int32_t) override {}
-    void viewChanged() override {}
-};
-
-struct CoreFixture : ::testing::Test {
-    fs::path dir;
-    ViewPoint cursor{150, 100};
-    uint32_t now = 1000;
-    int invalidations = 0;
-    WindowlessViewHost viewHost;
-
-    void SetUp() override
-    {
-        appSettings() = AppSettings();
-        dir = fs::temp_directory_path() / ("linetta_app_core_" + std::to_string(::getpid()));
-        fs::remove_all(dir);
-        fs::create_directories(dir);
-        ASSERT_TRUE(appLoadData(dir.string()));
-        appSettings().OptFlag = 0;
-        appState().view.host = &viewHost;
-        appState().renderer.invalidate = [this](const ViewRect&) { ++invalidations; };
-        ASSERT_TRUE(appCreateBackBuffer(640, 480));
-        refreshAllViewsCore(nullptr);
-    }
-    void TearDown() override
-    {
-        appState().view.host = &appState();
-        appState().renderer.invalidate = nullptr;
-        fs::remove_all(dir);
-    }
-    PointerSample sample() const
-    {
-        PointerSample s;
-        s.x = cursor.x;
-        s.y = cursor.y;
-        s.time = now;
-        return s;
-    }
-    int ink()
-    {
-        Document& d = appDocument();
-        int n = 0;
-        for (int y = 0; y < d.height; ++y)
-            for (int x = 0; x < d.width; ++x) n += d.current->plane.at(x, y) != 0;
-        return n;
-    }
-};
+using CoreFixture = ProgramFixture;
 
 TEST_F(CoreFixture, StrokeUndoRedoAndWholeImageCommands)
 {
@@ -106,6 +51,95 @@ TEST_F(CoreFixture, StrokeUndoRedoAndWholeImageCommands)
     EXPECT_EQ(ink(), 0);
     commandUndo(false);
     EXPECT_GT(ink(), 0);
+}
+
+TEST_F(CoreFixture, FloatingSelectionIsPutDownBeforeCommandsAndToolChanges)
+{
+    Document& d = appDocument();
+    for (int y = 180; y < 200; ++y)
+        for (int x = 180; x < 220; ++x) d.current->plane.setPixel(x, y, 200);
+    const int inkBefore = ink();
+    CanvasInput& in = appInput();
+    in.selectTool(toolAreaMove, false);
+    ASSERT_EQ(in.tool, toolAreaMove);
+    auto dragImage = [&](int x0, int y0, int x1, int y1) {
+        cursor = appView().g.imageToWindow(x0, y0);
+        in.pointerDown(pointerPrimary, sample());
+        cursor = appView().g.imageToWindow(x1, y1);
+        in.pointerMove(sample());
+        in.pointerUp(pointerPrimary, sample());
+    };
+    auto floatSelection = [&] {
+        dragImage(175, 175, 225, 205);  // choose
+        EXPECT_TRUE(appAreaTools().selectionExists());
+        EXPECT_FALSE(appAreaTools().selectionFloating());
+        dragImage(190, 190, 190, 230);  // drag 40 pixels down
+        EXPECT_TRUE(appAreaTools().selectionFloating());
+        EXPECT_EQ(d.current->plane.at(200, 190), 0);
+        EXPECT_EQ(d.current->plane.at(200, 230), 200);
+    };
+
+    // Esc in the main window puts the layer back without an undo step.
+    floatSelection();
+    const int records = d.history.undoCount();
+    mainWindow().handleKey(kVkEscape);
+    EXPECT_FALSE(appAreaTools().selectionExists());
+    EXPECT_EQ(d.current->plane.at(200, 190), 200);
+    EXPECT_EQ(d.current->plane.at(200, 230), 0);
+    EXPECT_EQ(d.history.undoCount(), records);
+
+    floatSelection();
+    // Undo first puts the area down (one step), then undoes that step.
+    commandUndo(false);
+    EXPECT_FALSE(appAreaTools().selectionExists());
+    EXPECT_EQ(d.current->plane.at(200, 190), 200);
+    EXPECT_EQ(d.current->plane.at(200, 230), 0);
+    EXPECT_EQ(ink(), inkBefore);
+
+    floatSelection();
+    commandFlipLayer(true);  // the moved area is recorded before the flip
+    EXPECT_FALSE(appAreaTools().selectionExists());
+    commandUndo(false);
+    EXPECT_EQ(d.current->plane.at(200, 230), 200);
+    commandUndo(false);
+    EXPECT_EQ(d.current->plane.at(200, 190), 200);
+
+    floatSelection();
+    in.selectTool(toolPen, false);  // changing the tool commits
+    EXPECT_FALSE(appAreaTools().selectionExists());
+    EXPECT_EQ(d.current->plane.at(200, 230), 200);
+
+    // A text being placed is taken away before a command.
+    const int inked = ink();
+    appAreaTools().setText("AB");
+    in.selectTool(toolText, false);
+    cursor = appView().g.imageToWindow(250, 250);
+    in.pointerDown(pointerPrimary, sample());
+    in.pointerUp(pointerPrimary, sample());
+    EXPECT_TRUE(appAreaTools().placingText());
+    EXPECT_GT(ink(), inked);
+    const int beforeFlip = d.history.undoCount();
+    commandFlipLayer(false);
+    EXPECT_FALSE(appAreaTools().placingText());
+    EXPECT_TRUE(in.idle());
+    EXPECT_EQ(ink(), inked);
+    EXPECT_EQ(d.history.undoCount(), beforeFlip + 1);  // the flip alone
+
+    // A new document drops what the tools held for the old one.
+    cursor = appView().g.imageToWindow(250, 250);
+    in.pointerDown(pointerPrimary, sample());
+    in.pointerUp(pointerPrimary, sample());
+    ASSERT_TRUE(appAreaTools().placingText());
+    const std::string untitled;
+    refreshAllViewsCore(&untitled);
+    EXPECT_FALSE(appAreaTools().placingText());
+    EXPECT_TRUE(in.idle());
+    in.selectTool(toolAreaMove, false);
+    floatSelection();
+    refreshAllViewsCore(&untitled);
+    EXPECT_FALSE(appAreaTools().selectionExists());
+    EXPECT_FALSE(appState().renderer.selectionOutline);
+    in.selectTool(toolPen, false);
 }
 
 TEST_F(CoreFixture, LayerCommandsRefreshTheCompositeThroughTheDocument)

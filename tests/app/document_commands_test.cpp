@@ -9,8 +9,12 @@
 #include "paint/brush_state.h"
 #include "app/document_commands.h"
 #include "app/shell_rules.h"
+#include "app/strings.h"
 #include "core/document.h"
+#include "core/image32.h"
 #include "formats/document_io.h"
+#include "formats/lnt_format.h"
+#include "formats/png_export.h"
 #include "settings/app_settings.h"
 #include "settings/recent_files.h"
 
@@ -313,7 +317,7 @@ TEST_F(CommandsFixture, FailedOpenOfEveryFormatLeavesTheDrawingItsPathAndItsUndo
     std::vector<std::string> damaged;
     for (const char* ext : {"lnt", "tnr", "psd", "png", "bmp", "jpg"}) {
         const std::string good = (dir / (std::string("good.") + ext)).string();
-        ASSERT_TRUE(runSaveJob(good, doc, SaveSettings{}, nullptr)) << ext;
+        ASSERT_EQ(runSaveJob(good, doc, SaveSettings{}, nullptr), SaveStatus::Ok) << ext;
         const std::string bad = (dir / (std::string("bad.") + ext)).string();
         fs::copy_file(good, bad);
         fs::resize_file(bad, fs::file_size(good) / 3);
@@ -350,6 +354,74 @@ TEST_F(CommandsFixture, FailedOpenOfEveryFormatLeavesTheDrawingItsPathAndItsUndo
     commandLineOpen(s, damaged.front());  // quiet, and just as careful
     EXPECT_EQ(doc.current->plane.at(2, 2), 99);
     EXPECT_EQ(s.path, work);
+}
+
+TEST(AppStrings, MessagesOfTheOpenAndSaveFlow)
+{
+    const struct {
+        int id;
+        const char* text;
+    } table[] = {
+        {kStrOpenFailed, "画像の読み込みに失敗"}, {kStrPsdNotRgb8, "PSD: ｶﾗｰが8bitRGBではありません"},
+        {kStrPsdFormatError, "PSD: ﾌｫｰﾏｯﾄｴﾗｰ"},   {kStrPsdSizeOutOfRange, "画像ｻｲｽﾞが小さいか大きすぎます"},
+        {kStrSaveFailed, "保存に失敗しました"},   {kStrNewImageFailed, "新規ｲﾒｰｼﾞの作成に失敗"},
+    };
+    for (const auto& entry : table) EXPECT_STREQ(appString(entry.id), entry.text) << entry.id;
+    EXPECT_STREQ(appString(12345), "");
+}
+
+TEST_F(CommandsFixture, PictureTooLargeNamesTheLimit)
+{
+    Image32 wide;
+    ASSERT_TRUE(wide.create(9001, 2));
+    const std::string file = (dir / "wide.png").string();
+    ASSERT_TRUE(writeCompositePng(file, wide, 1));
+    EXPECT_FALSE(openFileCommand(s, file, true, true));
+    ASSERT_EQ(ui.warnings.size(), 1u);
+    EXPECT_EQ(ui.warnings[0], "画像ｻｲｽﾞは9000x9000までです");
+    EXPECT_EQ(doc.width, 40);
+}
+
+TEST_F(CommandsFixture, TnrSaveOfAnExtremeCanvasSaysWhy)
+{
+    ASSERT_TRUE(doc.create(9000, 1, true));
+    ui.savePath = (dir / "wide.tnr").string();
+    EXPECT_TRUE(saveCommand(s, true));
+    ASSERT_EQ(ui.warnings.size(), 1u);
+    EXPECT_EQ(ui.warnings[0], "保存に失敗しました\n縦横比が極端なため、TNR形式のｻﾑﾈｲﾙを作れません");
+    EXPECT_FALSE(fs::exists(ui.savePath));
+}
+
+TEST_F(CommandsFixture, DamagedNativeFileOpensWhatItHoldsMarkedModified)
+{
+    // The bottom layer inked; the top layer's data cut off by the end of the file.
+    ASSERT_TRUE(doc.appendLayer(false));
+    doc.layers[0]->plane.setPixel(2, 2, 90);
+    doc.layers[1]->setName("top");
+    doc.layers[1]->plane.setPixel(3, 3, 70);
+    const std::string file = (dir / "cut.lnt").string();
+    LntWriteOptions o;
+    o.omitPreview = true;
+    ASSERT_TRUE(writeLntFile(file, doc, o));
+    fs::resize_file(file, fs::file_size(file) - 8);
+
+    for (bool messages : {true, false}) {
+        SCOPED_TRACE(messages);
+        ui.warnings.clear();
+        ASSERT_TRUE(doc.create(30, 30, true));
+        EXPECT_TRUE(openFileCommand(s, file, messages, true));
+        ASSERT_EQ(ui.warnings.size(), messages ? 1u : 0u);
+        if (messages) {
+            EXPECT_EQ(ui.warnings[0],
+                      "ﾌｧｲﾙが破損しています。読み込めた部分だけを開きました\n"
+                      "途中までしか読み込めなかったﾚｲﾔ: \"top\"");
+        }
+        ASSERT_EQ(doc.layerCount(), 2);
+        EXPECT_EQ(doc.layers[0]->plane.at(2, 2), 90);
+        EXPECT_EQ(s.path, file);
+        // What was recovered is not the file: closing asks before it is lost.
+        EXPECT_TRUE(doc.history.modified());
+    }
 }
 
 TEST_F(CommandsFixture, EveryDocumentAndPictureFormatSavesAndTheDocumentsOpen)

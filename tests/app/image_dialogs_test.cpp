@@ -1,32 +1,16 @@
 #include <gtest/gtest.h>
 
-#include <functional>
 #include <string>
 
 #include "app/image_dialogs.h"
 #include "app/resources.h"
+#include "dialog_script.h"
 #include "platform/controls.h"
 #include "platform/dialog.h"
 #include "platform/window.h"
 #include "settings/app_settings.h"
 
 namespace {
-
-// Fills a dialog's fields when it runs, then presses a button.
-struct DialogScript {
-    std::function<void(WindowHandle)> fill;
-    int button = IDOK;
-    int runs = 0;
-};
-
-void runScript(int kind, WindowHandle window, void* ctx)
-{
-    auto* s = static_cast<DialogScript*>(ctx);
-    if (kind != ModalDialog) return;
-    ++s->runs;
-    if (s->fill) s->fill(window);
-    sendMessage(window, WM_COMMAND, static_cast<WParam>(s->button), 0);
-}
 
 struct DialogFixture : ::testing::Test {
     DialogScript script;
@@ -35,7 +19,7 @@ struct DialogFixture : ::testing::Test {
         platformInitialise();
         registerAppResources();
         appSettings() = AppSettings();
-        setModalHook(runScript, &script);
+        setModalHook(runDialogScript, &script);
     }
     void TearDown() override { setModalHook(nullptr, nullptr); }
 };

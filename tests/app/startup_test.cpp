@@ -5,8 +5,10 @@
 
 #include "app/app_core.h"
 #include "app/document_commands.h"
+#include "app/info_window_setup.h"
 #include "app/key_dispatch.h"
 #include "app/main_window.h"
+#include "app/menu_resources.h"
 #include "app/startup.h"
 #include "platform/common_dialogs.h"
 #include "platform/dialog.h"
@@ -120,6 +122,49 @@ TEST(Startup, OpensTheCommandLineDrawsUndoesAndWritesEverythingAtExit)
     processPendingMessages();
     EXPECT_EQ(testInkCount(), 0);
 
+    // The information window: created hidden at (+7, +150) from the main window, shown by Ctrl+F.
+    {
+        WindowHandle info = infoWindow().hwnd;
+        ASSERT_NE(info, nullptr);
+        EXPECT_FALSE(isWindowVisible(info));
+        WinRect m, r;
+        ASSERT_TRUE(getWindowRect(main.hwnd, &m));
+        ASSERT_TRUE(getWindowRect(info, &r));
+        EXPECT_EQ(r.left, m.left + 7);
+        EXPECT_EQ(r.top, m.top + 150);
+        simulateKey(main.hwnd, 'F', true, false, true, false, nullptr);
+        simulateKey(main.hwnd, 'F', false, false, true, false, nullptr);
+        processPendingMessages();
+        EXPECT_TRUE(isWindowVisible(info));
+        EXPECT_TRUE(appSettings().ViewFlag & kViewInfoWindow);
+        executeAndCheck(main, 40124);
+        EXPECT_FALSE(isWindowVisible(info));
+    }
+    // L held while dragging draws a straight line; the polyline ends with Esc; each is one step.
+    {
+        simulateKey(main.canvas.hwnd, 'L', true, false, false, false, nullptr);
+        drag(main.canvas.hwnd, {{cx - 40, cy}, {cx, cy + 1}, {cx + 40, cy + 1}});
+        simulateKey(main.canvas.hwnd, 'L', false, false, false, false, nullptr);
+        EXPECT_GT(testInkCount(), 0);
+        EXPECT_EQ(testUndoCount(), 1);
+        CanvasInput& in = appInput();
+        in.drawType = drawPolyline;
+        for (int x : {cx - 30, cx, cx + 30}) {
+            simulateMouse(main.canvas.hwnd, WM_LBUTTONDOWN, x, cy + 20, MK_LBUTTON);
+            simulateMouse(main.canvas.hwnd, WM_LBUTTONUP, x, cy + 20 + (x - cx) / 3, 0);
+            processPendingMessages();
+        }
+        EXPECT_EQ(in.state, InteractionState::multiClick);
+        simulateKey(main.hwnd, 0x1B, true, false, false, false, nullptr);
+        simulateKey(main.hwnd, 0x1B, false, false, false, false, nullptr);
+        processPendingMessages();
+        EXPECT_EQ(in.state, InteractionState::idle);
+        EXPECT_EQ(testUndoCount(), 2);
+        in.drawType = drawFree;
+        for (int i = 0; i < 2; ++i) commandUndo(false);
+        EXPECT_EQ(testInkCount(), 0);
+    }
+
     // The canvas scroll bars (shown by default) scroll the view one pixel a line.
     ScrollInfo info;
     ASSERT_TRUE(getScrollInfo(main.canvas.hwnd, SB_HORZ, &info));
@@ -130,11 +175,13 @@ TEST(Startup, OpensTheCommandLineDrawsUndoesAndWritesEverythingAtExit)
     executeAndCheck(main, 40126);  // scroll reset
     EXPECT_EQ(appView().g.scrollX, 0);
 
-    // Commands whose windows come later are greyed; the others are not.
-    EXPECT_TRUE(getMenuState(main.menuBar, 40200, MF_BYCOMMAND) & MF_GRAYED);
-    EXPECT_TRUE(getMenuState(main.menuBar, 40100, MF_BYCOMMAND) & MF_GRAYED);
-    EXPECT_FALSE(getMenuState(main.menuBar, 40003, MF_BYCOMMAND) & MF_GRAYED);
-    EXPECT_FALSE(getMenuState(main.menuBar, 40120, MF_BYCOMMAND) & MF_GRAYED);
+    // No item of the main menu is greyed.
+    for (const MenuNode& top : mainMenuTree())
+        for (const MenuNode& item : top.children)
+            if (!item.isSubmenu() && !item.isSeparator()) {
+                EXPECT_FALSE(getMenuState(main.menuBar, static_cast<unsigned>(item.id), MF_BYCOMMAND) & MF_GRAYED)
+                    << item.id;
+            }
     // Ctrl+G toggles the grid through the accelerator table.
     const uint16_t flags = appSettings().ViewFlag;
     simulateKey(main.hwnd, 'G', true, false, true, false, nullptr);

@@ -60,6 +60,7 @@ struct FakeHost : CanvasInputHost, CanvasShell, ToolProvider {
     int undos = 0;
     std::set<ToolOperation> available;
     std::vector<ToolOperation> requested;
+    DensityPlane undoSource;  // what a finished fake tool hands back as its earlier pixels
 
     // CanvasInputHost.
     void captureMouse(bool on) override { captured = on; }
@@ -70,6 +71,7 @@ struct FakeHost : CanvasInputHost, CanvasShell, ToolProvider {
     void xorImageRect(int32_t, int32_t, int32_t, int32_t) override {}
     void xorEllipse(int32_t, int32_t, int32_t, int32_t) override {}
     void xorCrosshair(int32_t, int32_t) override {}
+    void xorOverlay(const DensityPlane&, const ViewRect&) override {}
     void xorBrushCircle(int32_t x, int32_t y, int32_t d) override
     {
         log.push_back("circle " + std::to_string(x) + "," + std::to_string(y) + " " + std::to_string(d));
@@ -103,6 +105,8 @@ struct FakeHost : CanvasInputHost, CanvasShell, ToolProvider {
                     return InteractionState::dotLine;
                 case ToolOperation::fill:
                     return InteractionState::done;
+                case ToolOperation::polyline:
+                    return InteractionState::multiClick;
                 default:
                     return InteractionState::lineLikeDrag;
             }
@@ -132,7 +136,28 @@ struct FakeHost : CanvasInputHost, CanvasShell, ToolProvider {
                 h.strokeSamples.push_back(s);
             }
             if (op == ToolOperation::dotLine) h.log.push_back("dotend " + px(s));
+            ToolResult r;
+            r.done = op != ToolOperation::polyline;  // a polyline goes on until it is finished
+            return r;
+        }
+        ToolResult press(const InputSample& s) override
+        {
+            h.log.push_back("press " + px(s));
             return {};
+        }
+        ToolResult finish() override
+        {
+            h.log.push_back("finish");
+            ToolResult r;
+            r.undo = PixelUndo{Rect{1, 2, 3, 4}, &h.undoSource};
+            return r;
+        }
+        bool key(int vk, ToolResult& r) override
+        {
+            if (vk != kVkBack) return false;
+            h.log.push_back("back");
+            r.done = false;  // a point taken back; the tool goes on
+            return true;
         }
     };
     std::unique_ptr<CanvasTool> startTool(ToolOperation op, const ToolStart& start) override
@@ -765,6 +790,49 @@ TEST_F(InputFixture, SamplesReachToolsInImageCoordinatesWithTheirKeysAndTime)
     EXPECT_EQ(host.strokeSamples[3].device, PointerDevice::penTip);
     up(pointerSidePen, PointerDevice::mouse);
     EXPECT_EQ(input.state, InteractionState::idle);
+}
+
+TEST_F(InputFixture, MultiClickToolsTakeFurtherClicksAndEndOnRightButtonEscOrEnter)
+{
+    ASSERT_TRUE(doc.create(400, 300, true));
+    ASSERT_TRUE(host.undoSource.create(400, 300));
+    host.undoSource.clear();
+    host.available = {ToolOperation::polyline};
+    input.drawType = drawPolyline;
+    host.opts.optFlag |= kOptAutoSave;
+    input.resetAutoSaveClock(host.now);
+    struct Case {
+        const char* what;
+        int endKey;  // 0: right-button release
+    } const cases[] = {{"right button", 0}, {"Esc", kVkEscape}, {"Enter", kVkReturn}};
+    for (const Case& c : cases) {
+        host.log.clear();
+        moveTo(100, 50);
+        down(pointerPrimary);
+        up(pointerPrimary);  // the release does not end it
+        ASSERT_EQ(input.state, InteractionState::multiClick) << c.what;
+        EXPECT_TRUE(input.waitingForClicks());
+        EXPECT_TRUE(host.captured);
+        moveTo(120, 60);
+        down(pointerPrimary);
+        up(pointerPrimary);
+        down(pointerPrimary, PointerDevice::penTip);  // another source's press is not a click
+        EXPECT_TRUE(input.keyDown(kVkBack, host.now));
+        EXPECT_FALSE(input.keyDown('A', host.now));
+        host.now += 5 * 60000 + 1;
+        if (c.endKey)
+            EXPECT_TRUE(input.keyDown(c.endKey, host.now));
+        else
+            up(pointerRight);
+        EXPECT_EQ(input.state, InteractionState::idle) << c.what;
+        EXPECT_FALSE(host.captured);
+        const std::vector<std::string> expected = {"press 220,160", "back", "finish"};
+        EXPECT_EQ(host.log, expected) << c.what;
+    }
+    // Each end added the tool's undo record and ran the auto-save check.
+    EXPECT_EQ(doc.history.undoCount(), 3);
+    EXPECT_EQ(host.autoSaves, 3);
+    EXPECT_FALSE(input.keyDown(kVkEscape, host.now));  // idle: keys go to the main window
 }
 
 TEST_F(InputFixture, TabletPacketsPressMoveReleaseAndSwitch)

@@ -1,6 +1,7 @@
 // Opening a path into the document and the save job by extension.
 #include <cstring>
 
+#include "core/atomic_file.h"
 #include "core/image32.h"
 #include "format_test_util.h"
 #include "formats/byte_sink.h"
@@ -27,20 +28,12 @@ struct CountingProgress : SaveProgress {
     void step() override { ++steps; }
 };
 
-TEST(DocumentIoNames, QuotesAndMessages)
+TEST(DocumentIoNames, Quotes)
 {
     EXPECT_EQ(stripEnclosingQuotes("\"/a/b.lnt\""), "/a/b.lnt");
     EXPECT_EQ(stripEnclosingQuotes("\"ab"), "a");
     EXPECT_EQ(stripEnclosingQuotes("\"\""), "\"\"");
     EXPECT_EQ(stripEnclosingQuotes("/x.png"), "/x.png");
-    EXPECT_EQ(openStatusMessage(OpenStatus::TooLarge), "画像ｻｲｽﾞは9000x9000までです");
-    EXPECT_EQ(openStatusMessage(OpenStatus::ReadFailed), "画像の読み込みに失敗");
-    EXPECT_EQ(openStatusMessage(OpenStatus::Ok), "");
-    EXPECT_STREQ(kSaveFailedMessage, "保存に失敗しました");
-    EXPECT_STREQ(kNewImageFailedMessage, "新規ｲﾒｰｼﾞの作成に失敗");
-    EXPECT_EQ(openStatusMessage(OpenStatus::PsdNotRgb8), "PSD: ｶﾗｰが8bitRGBではありません");
-    EXPECT_EQ(openStatusMessage(OpenStatus::PsdFormatError), "PSD: ﾌｫｰﾏｯﾄｴﾗｰ");
-    EXPECT_EQ(openStatusMessage(OpenStatus::PsdSizeOutOfRange), "画像ｻｲｽﾞが小さいか大きすぎます");
 }
 
 TEST(DocumentIoNames, SaveSettingsDefaultToTheConfigDefaults)
@@ -62,7 +55,7 @@ TEST_F(DocumentIo, SaveJobWritesEachFormatAndOpensItBack)
         SCOPED_TRACE(ext);
         CountingProgress progress;
         std::string p = path(std::string("doc.") + ext);
-        ASSERT_TRUE(runSaveJob(p, doc, s, &progress));
+        ASSERT_EQ(runSaveJob(p, doc, s, &progress), SaveStatus::Ok);
         bool layered = std::string(ext) == "lnt" || std::string(ext) == "tnr" || std::string(ext) == "LNT";
         EXPECT_EQ(progress.range, layered ? 3 : 2);
         EXPECT_EQ(progress.steps, layered ? 3 : 2);
@@ -82,7 +75,7 @@ TEST_F(DocumentIo, UnknownExtensionsAndJpegSpellingFailWithoutWriting)
     ASSERT_TRUE(doc.create(10, 10, true));
     for (const char* name : {"x.jpeg", "x.tiff", "x", "x.psd"}) {
         CountingProgress progress;
-        EXPECT_FALSE(runSaveJob(path(name), doc, SaveSettings{}, &progress)) << name;
+        EXPECT_EQ(runSaveJob(path(name), doc, SaveSettings{}, &progress), SaveStatus::UnknownFormat) << name;
         EXPECT_FALSE(fileExists(path(name))) << name;
     }
     EXPECT_EQ(entriesIn(dir), 0u);
@@ -91,11 +84,29 @@ TEST_F(DocumentIo, UnknownExtensionsAndJpegSpellingFailWithoutWriting)
     registerCompositeWriter("jpeg", &anyCompositeWriter);
     registerCompositeWriter("gif", &anyCompositeWriter);
     for (const char* name : {"y.jpeg", "y.gif"}) {
-        EXPECT_FALSE(runSaveJob(path(name), doc, SaveSettings{}, nullptr)) << name;
+        EXPECT_EQ(runSaveJob(path(name), doc, SaveSettings{}, nullptr), SaveStatus::UnknownFormat) << name;
         EXPECT_FALSE(fileExists(path(name))) << name;
     }
     registerCompositeWriter("jpeg", nullptr);
     registerCompositeWriter("gif", nullptr);
+}
+
+TEST_F(DocumentIo, SaveStatusNamesTheCause)
+{
+    Document doc;
+    fillTestDocument(doc, 30, 20, 2);
+    for (const char* ext : {"lnt", "tnr", "png", "bmp", "jpg"}) {
+        SCOPED_TRACE(ext);
+        const std::string name = std::string("doc.") + ext;
+        EXPECT_EQ(runSaveJob(path("missing/" + name), doc, SaveSettings{}, nullptr),
+                  SaveStatus::CannotCreate);
+        // A disk that fills up halfway.
+        setAtomicWriteFaultForTesting(100);
+        EXPECT_EQ(runSaveJob(path(name), doc, SaveSettings{}, nullptr), SaveStatus::WriteFailed);
+        setAtomicWriteFaultForTesting(-1);
+        EXPECT_FALSE(fileExists(path(name)));
+    }
+    EXPECT_EQ(entriesIn(dir), 0u);
 }
 
 TEST_F(DocumentIo, FailedSaveLeavesTheExistingFile)
@@ -103,7 +114,8 @@ TEST_F(DocumentIo, FailedSaveLeavesTheExistingFile)
     Document doc;
     ASSERT_TRUE(doc.create(200, 1, true));
     writeBytes(path("old.tnr"), Bytes{9, 8, 7});
-    EXPECT_FALSE(runSaveJob(path("old.tnr"), doc, SaveSettings{}, nullptr));
+    // The canvas is too narrow for the thumbnail the format needs, and the status says so.
+    EXPECT_EQ(runSaveJob(path("old.tnr"), doc, SaveSettings{}, nullptr), SaveStatus::ThumbnailTooSmall);
     EXPECT_EQ(readBytes(path("old.tnr")), (Bytes{9, 8, 7}));
     EXPECT_EQ(entriesIn(dir), 1u);
 }
@@ -191,12 +203,23 @@ TEST_F(DocumentIo, OpenFailuresReportTheirStatusAndDocumentState)
         EXPECT_EQ(doc.width, 23) << name;
     }
 
-    // A damaged native file past its size check leaves the blank 400 × 400 document.
+    // A native file cut off inside its top layer opens with what it holds and says which layer
+    // is incomplete.
     Document src;
     fillTestDocument(src, 8, 8, 2);
     ASSERT_TRUE(writeLntFile(path("d.lnt"), src, LntWriteOptions{}));
     Bytes b = readBytes(path("d.lnt"));
     b.resize(b.size() - 10);
+    writeBytes(path("d.lnt"), b);
+    r = openDocumentFile(path("d.lnt"), doc);
+    EXPECT_EQ(r.status, OpenStatus::Damaged);
+    EXPECT_TRUE(r.documentReplaced);
+    EXPECT_EQ(doc.layerCount(), 2);
+    EXPECT_EQ(r.incompleteLayers, std::vector<int>{0});
+    EXPECT_EQ(r.missingLayers, 0);
+
+    // One that ends before its first layer record leaves the blank 400 × 400 document.
+    b.resize(23 + loadU32le(b.data() + 19));
     writeBytes(path("d.lnt"), b);
     r = openDocumentFile(path("d.lnt"), doc);
     EXPECT_EQ(r.status, OpenStatus::ReadFailed);

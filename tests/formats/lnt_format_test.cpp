@@ -1,5 +1,6 @@
 // Native document format: round trips, byte layout, auto-save, and a table of damaged files with
 // the document state each leaves.
+#include <algorithm>
 #include <cstring>
 #include <zlib.h>
 
@@ -261,6 +262,94 @@ TEST_F(LntFiles, MalformedFilesFailWithTheDocumentStateTheyLeave)
             expectBlank400(doc);
         }
     }
+}
+
+// Where each layer record starts (bottom first) and where the records end.
+std::vector<size_t> recordStarts(const Bytes& file)
+{
+    std::vector<size_t> at;
+    size_t pos = 23 + loadU32le(&file[19]);
+    for (unsigned i = 0; i <= loadU16le(&file[12]); ++i) {
+        at.push_back(pos);
+        if (pos + 42 <= file.size()) pos += 42 + loadU32le(&file[pos + 38]);
+    }
+    return at;
+}
+
+TEST_F(LntFiles, DamagedLayersAreRecoveredAsFarAsTheFileGoes)
+{
+    Document original;
+    fillTestDocument(original, 40, 30, 3);
+    LntWriteOptions zo;
+    zo.zeroRun = true;
+    const Bytes zl = writeToMemory(original, LntWriteOptions{});
+    const Bytes zr = writeToMemory(original, zo);
+    const std::vector<size_t> zlAt = recordStarts(zl), zrAt = recordStarts(zr);
+    struct Case {
+        const char* what;
+        Bytes file;
+        std::vector<int> incomplete;  // from the top of what was opened
+        int missing;
+        bool truncated;  // an incomplete layer then holds the file's pixels up to a point, then 0
+    };
+    auto cut = [](const Bytes& b, size_t n) { return Bytes(b.begin(), b.begin() + long(n)); };
+    auto scribbled = [](Bytes b, size_t from, size_t to) {
+        for (size_t i = from; i < to; ++i) b[i] = uint8_t(b[i] ^ 0x5a);
+        return b;
+    };
+    const Case cases[] = {
+        {"zlib stream of the top layer cut short", cut(zl, zl.size() - 10), {0}, 0, true},
+        {"zlib stream of the middle layer broken", scribbled(zl, zlAt[1] + 60, zlAt[1] + 70), {1}, 0, false},
+        {"file ends inside the middle layer, now the top one", cut(zl, zlAt[1] + 50), {0}, 1, true},
+        {"file ends inside the top layer's record head", cut(zl, zlAt[2] + 20), {}, 1, true},
+        {"zero-run data of the middle layer cut short", cut(zr, zrAt[1] + 42 + 100), {0}, 1, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const int kept = 3 - c.missing;
+        Document doc;
+        LntDamage damage;
+        MemorySource in(c.file.data(), c.file.size());
+        ASSERT_TRUE(readLnt(in, doc, nullptr, &damage));
+        EXPECT_EQ(damage.incompleteLayers, c.incomplete);
+        EXPECT_EQ(damage.missingLayers, c.missing);
+        ASSERT_EQ(doc.layerCount(), kept);
+        EXPECT_EQ(doc.nextLayerNumber, 37);
+        for (int i = 0; i < kept; ++i) {
+            const Layer& got = *doc.layers[size_t(i)];
+            const Layer& want = *original.layers[size_t(i)];
+            EXPECT_STREQ(got.name, want.name);
+            const bool incomplete =
+                std::find(c.incomplete.begin(), c.incomplete.end(), kept - 1 - i) != c.incomplete.end();
+            // Intact layers come back exactly; an incomplete one holds the file's pixels or nothing.
+            int differing = 0, notZero = 0;
+            for (int y = 0; y < 30; ++y)
+                for (int x = 0; x < 40; ++x) {
+                    const uint8_t g = got.plane.at(x, y), w = want.plane.at(x, y);
+                    differing += g != w;
+                    notZero += g != w && g != 0;
+                }
+            if (c.truncated) {
+                EXPECT_EQ(notZero, 0) << i;
+            }
+            if (incomplete) {
+                EXPECT_GT(differing, 0) << i;
+            } else {
+                EXPECT_EQ(differing, 0) << i;
+            }
+        }
+        // Without a place to report the damage, the read fails as before.
+        Document strict;
+        EXPECT_FALSE(readFromMemory(c.file, strict));
+        expectBlank400(strict);
+    }
+    // A file that ends before its first layer record holds nothing to keep.
+    Document doc;
+    LntDamage damage;
+    Bytes head = cut(zl, zlAt[0]);
+    MemorySource in(head.data(), head.size());
+    EXPECT_FALSE(readLnt(in, doc, nullptr, &damage));
+    expectBlank400(doc);
 }
 
 TEST_F(LntFiles, MemoryGoneAfterTheResetStillLeavesTheBlankDocument)

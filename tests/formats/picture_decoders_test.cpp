@@ -5,6 +5,8 @@
 #include "formats/jpeg_decoder.h"
 #include "formats/picture_header.h"
 #include "formats/picture_loader.h"
+#include "formats/document_io.h"
+#include "tests/support/hostile_files.h"
 
 namespace {
 
@@ -102,6 +104,50 @@ TEST_F(PictureFiles, DamagedJpegAndGifAreRefused)
         EXPECT_FALSE(ok) << c.what;
         EXPECT_TRUE(img.isEmpty()) << c.what;
     }
+}
+
+TEST(PictureLimits, ProgressiveJpegWithTooManyScansIsRefused)
+{
+    // A handful of scans is normal; past 100 passes over a component the file is refused as the
+    // scans arrive, a scan over three components counting three times.
+    const struct {
+        int scans, components;
+        bool decodes;
+    } cases[] = {{1, 1, true},     {100, 1, true}, {101, 1, false},
+                 {5000, 1, false}, {33, 3, true},  {34, 3, false}};
+    for (auto [scans, components, decodes] : cases) {
+        SCOPED_TRACE(testing::Message() << scans << " scans of " << components);
+        const hostile::Bytes file = hostile::emptyScanJpeg(64, 48, scans, components);
+        Image32 img;
+        EXPECT_EQ(decodeJpeg(file.data(), file.size(), img), decodes);
+        EXPECT_EQ(img.width, decodes ? 64 : 0);
+    }
+}
+
+TEST_F(PictureFiles, PngSizeCheckedIsTheSizeDecoded)
+{
+    // A chunk in front of IHDR that looks like one: the size check must not read 1 × 1 while the
+    // decoder goes on to the real header.
+    writeBytes(path("p.png"), hostile::blankGreyPng(300, 200, 1, 1));
+    int64_t w = 0, h = 0;
+    EXPECT_FALSE(readPictureSizeFile(path("p.png"), w, h));
+    Image32 img;
+    bool alpha = false;
+    EXPECT_FALSE(loadPicture(path("p.png"), img, alpha));
+    Document doc;
+    ASSERT_TRUE(doc.create(23, 9, true));
+    OpenResult r = openDocumentFile(path("p.png"), doc);
+    EXPECT_EQ(r.status, OpenStatus::ReadFailed);
+    EXPECT_FALSE(r.documentReplaced);
+    EXPECT_EQ(doc.width, 23);
+
+    // The same picture with IHDR first opens at its size.
+    writeBytes(path("q.png"), hostile::blankGreyPng(300, 200));
+    ASSERT_TRUE(readPictureSizeFile(path("q.png"), w, h));
+    EXPECT_EQ(w, 300);
+    EXPECT_EQ(openDocumentFile(path("q.png"), doc).status, OpenStatus::Ok);
+    EXPECT_EQ(doc.width, 300);
+    EXPECT_EQ(doc.height, 200);
 }
 
 TEST(PictureHeader, SizesFromEachKindAndJpegMarkersWithoutLength)

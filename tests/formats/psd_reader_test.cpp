@@ -9,7 +9,9 @@
 #include "core/image32.h"
 #include "core/text_codec.h"
 #include "format_test_util.h"
+#include "formats/byte_sink.h"
 #include "formats/byte_source.h"
+#include "formats/picture_loader.h"
 #include "formats/psd_document.h"
 #include "formats/psd_reader.h"
 #include "psd_test_builder.h"
@@ -271,6 +273,110 @@ TEST(PsdReader, MergedImageWithTransparencyIsFlattenedOverWhite)
     EXPECT_EQ(img.pixelAt(4, 4), 0xff000000u | r << 16 | g << 8 | b);
 }
 
+// ImageMagick writes ZIP-compressed layer channels (compression 2) and greyscale files.
+class PsdInterop : public ScratchDir {};
+
+TEST_F(PsdInterop, ImageMagickZipAndGreyscaleLayersOpen)
+{
+    const std::string png = path("a.png");
+    ASSERT_TRUE(
+        convert("-size 20x16 xc:none -fill 'rgba(40,80,120,0.5)' -draw 'rectangle 2,2 10,10' "
+                "-fill 'rgba(0,0,0,0.8)' -draw 'rectangle 8,6 17,13' -depth 8 PNG32:" +
+                png))
+        << "ImageMagick is needed";
+    Image32 expected;
+    bool hasAlpha = false;
+    ASSERT_TRUE(loadPicture(png, expected, hasAlpha));
+    ASSERT_TRUE(hasAlpha);
+    const struct {
+        const char* name;
+        const char* options;
+        uint8_t mode;
+    } kinds[] = {{"rgb.psd", "-compress zip", 3}, {"grey.psd", "-colorspace gray -depth 8 -compress zip", 1}};
+    for (const auto& kind : kinds) {
+        SCOPED_TRACE(kind.name);
+        ASSERT_TRUE(convert(png + " " + kind.options + " " + path(kind.name)));
+        Bytes file = readBytes(path(kind.name));
+        ASSERT_GT(file.size(), 26u);
+        ASSERT_EQ(file[25], kind.mode);  // the colour mode the test is about
+        Document doc;
+        ASSERT_EQ(readInto(file, doc), PsdOk);
+        ASSERT_EQ(doc.layerCount(), 1);
+        ASSERT_EQ(doc.width, 20);
+        const DensityPlane& plane = doc.layers[0]->plane;
+        for (int y = 0; y < 16; ++y)
+            for (int x = 0; x < 20; ++x)
+                ASSERT_EQ(plane.at(x, y), expected.pixelAt(x, y) >> 24) << x << "," << y;
+    }
+}
+
+TEST_F(PsdInterop, ImageMagickGreyscaleMergedImage)
+{
+    ASSERT_TRUE(convert("-size 20x16 gradient:white-black -depth 8 " + path("g.psd")));
+    ASSERT_TRUE(convert("-size 20x16 gradient:white-black -depth 8 " + path("g.png")));
+    Image32 merged, expected;
+    bool hasAlpha = false;
+    ASSERT_TRUE(readPsdMergedImage(path("g.psd"), merged));
+    ASSERT_TRUE(loadPicture(path("g.png"), expected, hasAlpha));
+    ASSERT_EQ(merged.width, 20);
+    for (int y = 0; y < 16; ++y)
+        for (int x = 0; x < 20; ++x)
+            ASSERT_EQ(merged.pixelAt(x, y) & 0xffffff, expected.pixelAt(x, y) & 0xffffff) << x << "," << y;
+    EXPECT_NE(merged.pixelAt(0, 0), merged.pixelAt(0, 15));
+}
+
+TEST(PsdReader, ZipChannelsWithAndWithoutPrediction)
+{
+    // A layer partly outside the canvas, so the rows are cut on both sides.
+    const int w = 30, h = 12;
+    const Bytes alpha = pattern(w, h, 5);
+    for (bool predicted : {false, true}) {
+        SCOPED_TRACE(predicted);
+        File f;
+        f.w = 24;
+        f.h = 10;
+        psdtest::Layer l;
+        l.left = -3;
+        l.top = -1;
+        l.right = l.left + w;
+        l.bottom = l.top + h;
+        l.channels.push_back({-1, psdtest::zipChannel(alpha, w, predicted)});
+        l.name = "z";
+        f.layers.push_back(l);
+        Document doc;
+        ASSERT_EQ(readInto(psdtest::build(f), doc), PsdOk);
+        for (int y = 0; y < f.h; ++y)
+            for (int x = 0; x < f.w; ++x)
+                ASSERT_EQ(doc.layers[0]->plane.at(x, y), alpha[size_t(y + 1) * w + size_t(x + 3)])
+                    << x << "," << y;
+
+        // A stream cut short fills what it holds, as short PackBits data does.
+        File cut = f;
+        Bytes& data = cut.layers[0].channels[0].data;
+        data.resize(data.size() / 2);
+        Document part;
+        EXPECT_EQ(readInto(psdtest::build(cut), part), PsdOk);
+        EXPECT_EQ(part.layers[0]->plane.at(0, 0), alpha[size_t(w) + 3]);
+    }
+}
+
+TEST(PsdReader, EverySizeTheWriterWritesReadsBack)
+{
+    for (auto [w, h] : {std::pair{1, 1}, std::pair{9, 9}, std::pair{1, 30}, std::pair{9000, 1}}) {
+        SCOPED_TRACE(testing::Message() << w << " x " << h);
+        Document doc;
+        ASSERT_TRUE(doc.create(w, h, true));
+        doc.layers[0]->plane.setPixel(w - 1, h - 1, 77);
+        MemorySink sink;
+        ASSERT_TRUE(writePsdDocument(sink, doc, 0xffffff, {}));
+        Document back;
+        ASSERT_EQ(readInto(sink.bytes, back), PsdOk);
+        EXPECT_EQ(back.width, w);
+        EXPECT_EQ(back.height, h);
+        EXPECT_EQ(back.layers[0]->plane.at(w - 1, h - 1), 77);
+    }
+}
+
 struct BadCase {
     const char* what;
     int expected;
@@ -289,10 +395,10 @@ File goodFile()
 }
 
 const BadCase kBadCases[] = {
-    {"9 x 100", PsdBadSize, false,
+    {"0 x 100", PsdBadSize, false,
      [] {
          File f = goodFile();
-         f.w = 9;
+         f.w = 0;
          f.h = 100;
          return f;
      }},
@@ -358,7 +464,13 @@ const BadCase kBadCases[] = {
          f.layers[0].bottom = -1;
          return f;
      }},
-    {"compression 2", PsdFormatError, true,
+    {"compression 4", PsdFormatError, true,
+     [] {
+         File f = goodFile();
+         f.layers[1].channels[3].data[1] = 4;
+         return f;
+     }},
+    {"compression 2 over data that is no zlib stream", PsdFormatError, true,
      [] {
          File f = goodFile();
          f.layers[1].channels[3].data[1] = 2;
@@ -436,7 +548,7 @@ TEST(PsdReader, ZeroLayerCountAndTruncatedFiles)
     // Without layers the size is refused as it is with them, whether or not a picture of that
     // size could be decoded at all; the document stays as it was.
     for (auto [w, h] :
-         {std::pair{9, 100}, std::pair{9001, 100}, std::pair{0, 100}, std::pair{100000, 100000}}) {
+         {std::pair{100, 0}, std::pair{9001, 100}, std::pair{0, 100}, std::pair{100000, 100000}}) {
         SCOPED_TRACE(testing::Message() << w << " x " << h);
         File z;
         z.w = w;

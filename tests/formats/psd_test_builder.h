@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <string>
 #include <vector>
+#include <zlib.h>
 
 namespace psdtest {
 
@@ -58,6 +59,24 @@ inline Bytes rleChannel(const Bytes& pixels, int w, int h)
     u16(b, 1);
     append(b, counts);
     append(b, rows);
+    return b;
+}
+
+// Channel data, compression 2 (one zlib stream) or 3 (the same over each row's differences to the
+// byte on its left).
+inline Bytes zipChannel(const Bytes& pixels, int w, bool predicted)
+{
+    Bytes in = pixels;
+    if (predicted)
+        for (size_t i = in.size(); i-- > 0;)
+            if (i % size_t(w) != 0) in[i] = uint8_t(pixels[i] - pixels[i - 1]);
+    uLongf size = compressBound(uLong(in.size()));
+    Bytes z(size);
+    compress2(z.data(), &size, in.data(), uLong(in.size()), 6);
+    z.resize(size);
+    Bytes b;
+    u16(b, predicted ? 3 : 2);
+    append(b, z);
     return b;
 }
 

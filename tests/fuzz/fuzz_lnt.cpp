@@ -1,4 +1,4 @@
-// Native document reader and preview reader.
+// Native document reader (strict, and recovering what a damaged file holds) and preview reader.
 #include <cstddef>
 #include <cstdint>
 
@@ -21,6 +21,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         if (ok || reset) {
             if (doc.layerCount() < 1 || !doc.current || doc.layerAt(doc.currentIndex) != doc.current)
                 __builtin_trap();
+        }
+    }
+    {
+        // Recovering a damaged file: what is reported lies inside the document it left.
+        Document doc;
+        MemorySource src(data, size);
+        LntDamage damage;
+        if (readLnt(src, doc, nullptr, &damage)) {
+            if (doc.layerCount() < 1 || damage.missingLayers < 0) __builtin_trap();
+            for (int index : damage.incompleteLayers)
+                if (index < 0 || index >= doc.layerCount()) __builtin_trap();
         }
     }
     {

@@ -5,6 +5,8 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <set>
+#include <string>
 #include <vector>
 
 #include "core/image32.h"
@@ -726,3 +728,76 @@ TEST(FileDialogs, NameWithoutExtensionTakesTheChosenFileType)
 }
 
 }  // namespace
+
+TEST_F(ServicesTest, EveryKeyOfAPcKeyboardArrivesWithItsOwnName)
+{
+    setFocus(win);
+    // Keys of the ranges that shortcuts can use, as a PC keyboard under Linux produces them.
+    const unsigned keyboard[] = {VK_PRIOR,
+                                 VK_NEXT,
+                                 VK_END,
+                                 VK_HOME,
+                                 VK_LEFT,
+                                 VK_UP,
+                                 VK_RIGHT,
+                                 VK_DOWN,
+                                 VK_SNAPSHOT,
+                                 VK_INSERT,
+                                 VK_HELP,
+                                 '0',
+                                 '9',
+                                 'A',
+                                 'Z',
+                                 VK_LWIN,
+                                 VK_RWIN,
+                                 VK_APPS,
+                                 VK_SLEEP,
+                                 VK_NUMPAD0,
+                                 VK_NUMPAD0 + 9,
+                                 VK_MULTIPLY,
+                                 VK_ADD,
+                                 VK_SUBTRACT,
+                                 VK_DECIMAL,
+                                 VK_DIVIDE,
+                                 VK_F1,
+                                 VK_F24,
+                                 VK_VOLUME_UP,
+                                 VK_MEDIA_PLAY_PAUSE,
+                                 VK_BROWSER_BACK,
+                                 VK_LAUNCH_APP2,
+                                 VK_OEM_1,
+                                 VK_OEM_PLUS,
+                                 VK_OEM_3,
+                                 VK_OEM_4,
+                                 VK_OEM_7};
+    std::set<std::string> names;
+    for (unsigned vk : keyboard) {
+        rec.clear();
+        simulateKey(win, vk, true, false, false, false, nullptr);
+        simulateKey(win, vk, false, false, false, false, nullptr);
+        ASSERT_NE(last(WM_KEYDOWN), nullptr) << vk;
+        EXPECT_EQ(last(WM_KEYDOWN)->w, vk);
+        char name[64] = {};
+        EXPECT_GT(getKeyNameText(vk, name, sizeof name), 0) << vk;
+        EXPECT_TRUE(names.insert(name).second) << name;
+    }
+    // Every other code that reaches a window has a name as well.
+    for (unsigned vk = 1; vk < 256; ++vk) {
+        rec.clear();
+        simulateKey(win, vk, true, false, false, false, nullptr);
+        simulateKey(win, vk, false, false, false, false, nullptr);
+        const Recorded* down = last(WM_KEYDOWN);
+        if (!down) down = last(WM_SYSKEYDOWN);
+        if (!down) continue;
+        char name[64] = {};
+        EXPECT_GT(getKeyNameText(static_cast<unsigned>(down->w), name, sizeof name), 0) << down->w;
+    }
+    char name[64];
+    getKeyNameText(VK_PRIOR, name, sizeof name);
+    EXPECT_STREQ(name, "Page Up");
+    getKeyNameText(VK_NUMPAD0 + 3, name, sizeof name);
+    EXPECT_STREQ(name, "Num 3");
+    getKeyNameText(VK_APPS, name, sizeof name);
+    EXPECT_STREQ(name, "Menu");
+    EXPECT_EQ(getKeyNameText(0xE8, name, sizeof name), 0);  // no key of that code
+}

@@ -13,7 +13,7 @@
 #include "settings/ini_file.h"
 #include "settings/recent_files.h"
 #include "settings/size_list.h"
-#include "temp_dir.h"
+#include "tests/support/temp_dir.h"
 
 #include "tests/support/failing_allocator.h"
 

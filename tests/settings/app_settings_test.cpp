@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "settings/atomic_file.h"
-#include "temp_dir.h"
+#include "core/atomic_file.h"
+#include "tests/support/temp_dir.h"
 
 namespace {
 

@@ -9,8 +9,8 @@
 
 #include "paint/builtin_brushes.h"
 #include "paint/tip_generators.h"
-#include "settings/atomic_file.h"
-#include "temp_dir.h"
+#include "core/atomic_file.h"
+#include "tests/support/temp_dir.h"
 
 namespace {
 

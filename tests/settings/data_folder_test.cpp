@@ -7,7 +7,7 @@
 #include <string>
 
 #include "settings/data_folder.h"
-#include "tests/settings/temp_dir.h"
+#include "tests/support/temp_dir.h"
 
 namespace {
 

@@ -2,8 +2,8 @@
 
 #include <gtest/gtest.h>
 
-#include "settings/atomic_file.h"
-#include "temp_dir.h"
+#include "core/atomic_file.h"
+#include "tests/support/temp_dir.h"
 
 namespace {
 

@@ -264,8 +264,9 @@ TEST_F(DrawnTest, ValueBarWritesItsNumberRightAlignedInTheBarArea)
         int inked = 0, differ = 0;
         for (int y = 1; y < 19; ++y)
             for (int x = 1; x < 102; ++x) {
-                bool expected = (m[y * stride + x] & 0xffffff) == 0;
-                bool got = px[static_cast<size_t>(y * w + x)] == 0;
+                // Ink: the glyphs' dark pixels (antialiased faces have few of pure black).
+                bool expected = (m[y * stride + x] & 0xff) < 0x80;
+                bool got = (px[static_cast<size_t>(y * w + x)] & 0xff) < 0x80;
                 inked += expected;
                 differ += expected != got;
             }

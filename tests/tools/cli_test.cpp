@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "core/compose.h"
@@ -25,7 +26,15 @@
 #include "paint/brush_slots.h"
 #include "paint/builtin_brushes.h"
 #include "paint/fill.h"
+#include "paint/pixel_undo.h"
+#include "paint/ruler.h"
+#include "paint/shape_draw.h"
+#include "paint/shape_geometry.h"
 #include "paint/stroke.h"
+#include "paint/area_ops.h"
+#include "paint/text_placement.h"
+#include "platform/freetype_glyph_source.h"
+#include "settings/text_settings.h"
 #include "paint/tip_generators.h"
 #include "settings/app_settings.h"
 
@@ -186,7 +195,6 @@ TEST_F(Cli, InfoTextAndJson)
 
     CliRun missing = run({"info", path("none.lnt")});
     EXPECT_EQ(missing.status, 1);
-    EXPECT_NE(missing.err.find("画像の読み込みに失敗"), std::string::npos);
     EXPECT_NE(missing.err.find("cannot read"), std::string::npos);
 }
 
@@ -214,14 +222,14 @@ TEST_F(Cli, ConvertLikeTheProgram)
     EXPECT_EQ(std::system(("djpeg -outfile /dev/null " + quote(path("doc.jpg"))).c_str()), 0);
     CliRun bad = run({"convert", doc, path("doc.jpeg")});
     EXPECT_EQ(bad.status, 1);
-    EXPECT_NE(bad.err.find("保存に失敗しました"), std::string::npos);
+    EXPECT_NE(bad.err.find("cannot save"), std::string::npos);
     EXPECT_FALSE(std::filesystem::exists(path("doc.jpeg")));
     EXPECT_NE(bad.err.find("the extension decides"), std::string::npos) << bad.err;
     // A known extension that cannot be written blames the folder, not the extension.
     CliRun unwritable = run({"convert", doc, path("no such folder/doc.png")});
     EXPECT_EQ(unwritable.status, 1);
-    EXPECT_NE(unwritable.err.find("保存に失敗しました"), std::string::npos);
-    EXPECT_NE(unwritable.err.find("could not be written"), std::string::npos) << unwritable.err;
+    EXPECT_NE(unwritable.err.find("cannot save"), std::string::npos);
+    EXPECT_NE(unwritable.err.find("could not be created"), std::string::npos) << unwritable.err;
     EXPECT_EQ(unwritable.err.find("the extension decides"), std::string::npos) << unwritable.err;
 
     // PNG levels give the same picture; the transparent PNG carries the visible layers' coverage.
@@ -241,12 +249,12 @@ TEST_F(Cli, ConvertLikeTheProgram)
     ASSERT_EQ(run({"convert", doc, path("np.lnt"), "--no-preview"}).status, 0);
     EXPECT_LT(std::filesystem::file_size(path("np.lnt")), std::filesystem::file_size(path("p.lnt")));
 
-    // A damaged PSD reports the program's message.
+    // A damaged PSD says what is wrong with it.
     std::ofstream(path("broken.psd"), std::ios::binary)
         << std::string("8BPS\0\1", 6) << std::string(30, '\xff');
     CliRun damaged = run({"convert", path("broken.psd"), path("x.png")});
     EXPECT_EQ(damaged.status, 1);
-    EXPECT_NE(damaged.err.find("PSD: "), std::string::npos) << damaged.err;
+    EXPECT_NE(damaged.err.find("the PSD file"), std::string::npos) << damaged.err;
 }
 
 TEST_F(Cli, ThumbnailOfTheComposite)
@@ -422,6 +430,37 @@ TEST_F(Cli, OptionsDefaultToTheSettingsDefaults)
               3);
 }
 
+TEST_F(Cli, DamagedNativeFileIsUsedAsFarAsItGoesAndTheStatusSaysSo)
+{
+    std::string doc = makeDocument("doc.lnt");
+    std::string good = slurp(doc);
+    std::ofstream(path("cut.lnt"), std::ios::binary) << good.substr(0, good.size() - 10);
+    CliRun info = run({"info", path("cut.lnt")});
+    EXPECT_EQ(info.status, 3);
+    EXPECT_NE(info.out.find("layers: 3"), std::string::npos) << info.out;
+    EXPECT_NE(info.err.find("the file is damaged"), std::string::npos) << info.err;
+    EXPECT_NE(info.err.find("incomplete layers (counted from the top): 0 \"layer 3\""), std::string::npos)
+        << info.err;
+    // A conversion still writes what could be read.
+    EXPECT_EQ(run({"convert", path("cut.lnt"), path("back.lnt")}).status, 3);
+    Document back;
+    ASSERT_TRUE(readLntFile(path("back.lnt"), back));
+    EXPECT_EQ(back.layerCount(), 3);
+}
+
+TEST_F(Cli, SaveFailuresSayWhy)
+{
+    // A canvas too narrow for the thumbnail of the sibling format: no talk of folders.
+    Document wide;
+    ASSERT_TRUE(wide.create(9000, 1, true));
+    ASSERT_TRUE(writeLntFile(path("wide.lnt"), wide, LntWriteOptions{}));
+    CliRun r = run({"convert", path("wide.lnt"), path("wide.tnr")});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.err.find("thumbnail"), std::string::npos) << r.err;
+    EXPECT_EQ(r.err.find("folder"), std::string::npos) << r.err;
+    EXPECT_FALSE(std::filesystem::exists(path("wide.tnr")));
+}
+
 TEST_F(Cli, DamagedFilesOfEveryFormatFailCleanly)
 {
     // Good files of every format convert can open, then cut short and scribbled over: the tool
@@ -447,8 +486,10 @@ TEST_F(Cli, DamagedFilesOfEveryFormatFailCleanly)
             std::string in = path("bad" + std::to_string(k) + ext);
             std::ofstream(in, std::ios::binary) << bad;
             CliRun r = run({"convert", in, path("out.png")});
-            EXPECT_TRUE(r.status == 0 || r.status == 1) << n << " case " << k << " status " << r.status;
-            if (r.status == 1) {
+            // 3: a damaged native file opened with what it still holds, and said so.
+            EXPECT_TRUE(r.status == 0 || r.status == 1 || (r.status == 3 && ext == ".lnt"))
+                << n << " case " << k << " status " << r.status;
+            if (r.status != 0) {
                 EXPECT_FALSE(r.err.empty()) << n << " case " << k;
             }
         }
@@ -522,6 +563,176 @@ TEST_F(Cli, DrawReplaysThroughTheStrokeSession)
     EXPECT_FALSE(std::filesystem::exists(path("bad.png")));
     EXPECT_EQ(run({"draw", in, path("x.png"), "--strokes", path("s.txt"), "--layer", "2"}).status, 2);
     EXPECT_EQ(run({"draw", in, path("x.png"), "--strokes", path("none.txt")}).status, 1);
+}
+
+// The shape lines through the engines in this process: the pen (entry 0), then the eraser.
+void drawShapesDirectly(Document& doc)
+{
+    static TipSet tips;
+    installBuiltinTipSet(tips);
+    ShapeBrush pen{paramsForShape(builtinBrushEntry(0), tips), false};
+    commitUndo(doc, drawShape(doc, straightLinePath({5, 5}, {75, 10}, {40, 30}), pen).undo);
+    const PointF corners[4] = {{10, 20}, {50, 20}, {50, 45}, {10, 45}};  // given as 50 45 10 20
+    commitUndo(doc, drawShape(doc, framePath(corners), pen).undo);
+    commitUndo(doc, drawShape(doc, ellipsePath({60, 40}, 12, 7, 1, 0, false), pen).undo);
+    commitUndo(doc, drawShape(doc, bezierPath({2, 58}, {20, 30}, {50, 70}, {78, 50}, {0, 50}), pen).undo);
+    commitUndo(doc, drawShape(doc, splinePath({{70, 5}, {78, 20}, {66, 30}}), pen).undo);
+    ShapeSession session;
+    session.begin(doc);
+    for (PointF p : {PointF{20, 2}, PointF{30, 2}, PointF{40, 2}})
+        session.add(straightLinePath({40, 30}, p, {40, 30}), pen);
+    commitUndo(doc, session.finish());
+    session.begin(doc);
+    session.add(plainSegmentPath({1, 30}, {8, 35}), pen);
+    session.add(plainSegmentPath({8, 35}, {1, 40}), pen);
+    commitUndo(doc, session.finish());
+    const ShapeBrush eraser{paramsForShape(builtinBrushEntry(1), tips), true};
+    commitUndo(doc, drawShape(doc, straightLinePath({0, 21}, {80, 21}, {}), eraser).undo);
+}
+
+TEST_F(Cli, DrawShapesCurvesAndRulers)
+{
+    Document blank;
+    ASSERT_TRUE(blank.create(80, 60, true));
+    std::string in = path("blank.lnt");
+    ASSERT_TRUE(writeLntFile(in, blank, LntWriteOptions{}));
+    std::ofstream(path("shapes.txt")) << "taper line 40 30\n"
+                                         "line 5 5 75 10\n"
+                                         "rect 50 45 10 20\n"
+                                         "ellipse 60 40 48 47\n"
+                                         "taper bezier 0 50\n"
+                                         "bezier 2 58 20 30 50 70 78 50\n"
+                                         "spline 70 5 78 20 78 20 66 30\n"
+                                         "concentrated 40 30 20 2 30 2 40 2\n"
+                                         "polyline 1 30 8 35 1 40\n"
+                                         "eraser\n"
+                                         "taper line 0 0\n"
+                                         "line 0 21 80 21\n";
+    CliRun r = run({"draw", in, path("shapes.lnt"), "--strokes", path("shapes.txt")});
+    ASSERT_EQ(r.status, 0) << r.err;
+    Document got, want;
+    ASSERT_TRUE(readLntFile(path("shapes.lnt"), got));
+    ASSERT_TRUE(readLntFile(in, want));
+    drawShapesDirectly(want);
+    EXPECT_GT(inked(*got.layers[0]), 1000);
+    for (int y = 0; y < 60; ++y)
+        ASSERT_EQ(0, std::memcmp(got.layers[0]->plane.row(y), want.layers[0]->plane.row(y), 80))
+            << "row " << y;
+
+    // A parallel ruler at 90 degrees turns a horizontal stroke into a vertical one through its start;
+    // 'ruler off' frees the next stroke.
+    std::ofstream(path("ruler.txt")) << "ruler parallel 10 10 10 50\n"
+                                        "20 10 1 0\n30 10 1 16\n60 10 1 33\n"
+                                        "ruler off\n"
+                                        "10 55 1 100\n70 55 1 130\n";
+    r = run({"draw", in, path("ruler.png"), "--strokes", path("ruler.txt")});
+    ASSERT_EQ(r.status, 0) << r.err;
+    ASSERT_TRUE(readLntFile(in, want));
+    r = run({"draw", in, path("ruler.lnt"), "--strokes", path("ruler.txt")});
+    ASSERT_TRUE(readLntFile(path("ruler.lnt"), got));
+    const DensityPlane& p = got.layers[0]->plane;
+    EXPECT_GT(p.at(20, 45), 100);  // 40 pixels down from the start
+    EXPECT_EQ(p.at(40, 10), 0);    // not along the pointer's way
+    EXPECT_GT(p.at(40, 55), 100);  // the free stroke
+
+    struct Bad {
+        const char* line;
+        const char* message;
+    };
+    const Bad bads[] = {
+        {"line 1 2 3", "'line' takes X0 Y0 X1 Y1"}, {"bezier 1 2 3 4 5 6 7 x", "'bezier' takes"},
+        {"polyline 1 2", "'polyline' takes"},       {"taper line 10 101", "'taper' takes"},
+        {"ruler circle 5", "'ruler' takes"},        {"ruler spiral 1 2", "'ruler' takes"},
+    };
+    for (const Bad& b : bads) {
+        std::ofstream(path("bad.txt")) << "pen\n" << b.line << "\n";
+        CliRun e = run({"draw", in, path("bad.png"), "--strokes", path("bad.txt")});
+        EXPECT_EQ(e.status, 1) << b.line;
+        EXPECT_NE(e.err.find(std::string("bad.txt:2: ") + b.message), std::string::npos) << e.err;
+    }
+    std::string spline = "spline";
+    for (int i = 0; i < 101; ++i) spline += " " + std::to_string(i) + " 1";
+    std::ofstream(path("long.txt")) << spline << "\n";
+    EXPECT_EQ(run({"draw", in, path("bad.png"), "--strokes", path("long.txt")}).status, 1);
+    EXPECT_FALSE(std::filesystem::exists(path("bad.png")));
+
+    const CliRun help = run({"draw", "--help"});
+    for (const char* word :
+         {"concentrated CX CY", "bezier X0 Y0 C1X", "spline X0", "ruler parallel", "ruler off"})
+        EXPECT_NE(help.out.find(word), std::string::npos) << word;
+}
+
+TEST_F(Cli, DrawAreaAndTextLinesRunTheToolsCode)
+{
+    const std::string in = makeDocument("in.lnt");
+    std::ofstream(path("a.txt")) << "erase-rect 30 25 45 40   # partly outside\n"
+                                    "erase-rect 50 0 60 5     # wholly outside: nothing\n"
+                                    "move-rect 12 2 2 8 5 6\n"
+                                    "move-rect 20 10 25 14 -3 -4 copy\n"
+                                    "text 4 3 12 vertical font MS PGothic -- \xe3\x81\x82\\nA#b\n"
+                                    "trim 1 1 34 27\n";
+    CliRun r = run({"draw", in, path("out.lnt"), "--strokes", path("a.txt")});
+    ASSERT_EQ(r.status, 0) << r.err;
+
+    Document got, want;
+    ASSERT_TRUE(readLntFile(path("out.lnt"), got));
+    ASSERT_TRUE(readLntFile(in, want));
+    ASSERT_TRUE(eraseArea(want, Rect{30, 25, 16, 16}));
+    AreaSelection sel;
+    for (const auto& [rect, dx, dy, copy] :
+         {std::tuple{Rect{2, 2, 11, 7}, 5, 6, false}, std::tuple{Rect{20, 10, 6, 5}, -3, -4, true}}) {
+        ASSERT_TRUE(sel.choose(want, rect));
+        sel.lift(want, true, copy);
+        sel.moveTo(want, dx, dy);
+        sel.commit(want);
+    }
+    AppSettings settings;
+    settings.Flag = kTextVertical;
+    std::strcpy(settings.FontName, "MS PGothic");
+    const TextSettings text = textSettingsFrom(settings);
+    auto font = createFont(text, systemGlyphSource());
+    ASSERT_TRUE(font);
+    ASSERT_TRUE(stampText(want, 4, 3, utf8ToCp932("\xe3\x81\x82\r\nA#b"), *font, text));
+    ASSERT_TRUE(trimDocument(want, Rect{1, 1, 34, 27}));
+
+    ASSERT_EQ(got.width, 34);
+    ASSERT_EQ(got.height, 27);
+    ASSERT_EQ(got.layerCount(), 3);
+    EXPECT_GT(inked(*got.layers[1]), 0);
+    for (int i = 0; i < 3; ++i)
+        for (int y = 0; y < got.height; ++y)
+            ASSERT_EQ(0, std::memcmp(got.layers[i]->plane.row(y), want.layers[i]->plane.row(y), 34))
+                << "layer " << i << " row " << y;
+}
+
+TEST_F(Cli, DrawAreaLinesReportMalformedLines)
+{
+    const std::string in = makeDocument("in.lnt");
+    const std::pair<const char*, const char*> cases[] = {
+        {"erase-rect 1 2 3\n", "'erase-rect' takes X0 Y0 X1 Y1"},
+        {"trim 1 2 3 x\n", "'trim' takes"},
+        {"move-rect 1 2 3 4 5 6 paste\n", "'move-rect' takes"},
+        {"text 1 2 12 -- \n", nullptr},  // empty text: nothing drawn, not an error
+        {"text 1 2 12 A\n", "'text' takes"},
+        {"text 1 2 1001 -- A\n", "'text' takes"},
+        {"text 1 2 12 font -- A\n", "'font' takes"},
+    };
+    for (const auto& [line, message] : cases) {
+        SCOPED_TRACE(line);
+        std::ofstream(path("b.txt")) << "pen\n" << line;
+        CliRun r = run({"draw", in, path("b.lnt"), "--strokes", path("b.txt")});
+        if (!message) {
+            EXPECT_EQ(r.status, 0) << r.err;
+            continue;
+        }
+        EXPECT_EQ(r.status, 1);
+        EXPECT_NE(r.err.find(std::string("b.txt:2: ") + message), std::string::npos) << r.err;
+    }
+    CliRun help = run({"draw", "--help"});
+    EXPECT_EQ(help.status, 0);
+    for (const char* word : {"erase-rect X0 Y0 X1 Y1", "trim X0 Y0 X1 Y1",
+                             "move-rect X0 Y0 X1 Y1 DX DY [copy]", "text X Y SIZE [vertical]"})
+        EXPECT_NE(help.out.find(word), std::string::npos) << word;
 }
 
 }  // namespace

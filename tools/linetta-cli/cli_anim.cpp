@@ -82,13 +82,14 @@ int runGif(int argc, char** argv)
     if (args.has("--paper") && !parseColour(args.value("--paper"), s.paper))
         return usageError("gif", "--paper takes RRGGBB");
     Document doc;
-    if (!openDocumentOrReport(args.positional()[0], doc)) return kExitFailure;
+    bool damaged = false;
+    if (!openDocumentOrReport(args.positional()[0], doc, damaged)) return kExitFailure;
     const std::string& out = args.positional()[1];
     if (!writeAnimatedGif(out, doc, s, {})) {
         reportError("", "cannot write the animated GIF " + out);
         return kExitFailure;
     }
-    return kExitOk;
+    return doneStatus(damaged);
 }
 
 int runFrames(int argc, char** argv)
@@ -149,7 +150,8 @@ int runFrames(int argc, char** argv)
         return kExitFailure;
     }
     Document doc;
-    if (!openDocumentOrReport(args.positional()[0], doc)) return kExitFailure;
+    bool damaged = false;
+    if (!openDocumentOrReport(args.positional()[0], doc, damaged)) return kExitFailure;
     SequenceOutputResult r;
     if (!writeLayerSequence(doc, s, {}, &r)) {
         reportError("", "not enough memory for the output");
@@ -160,5 +162,5 @@ int runFrames(int argc, char** argv)
         reportError("", std::to_string(r.failed) + " files could not be written into " + s.dir);
         return kExitFailure;
     }
-    return kExitOk;
+    return doneStatus(damaged);
 }

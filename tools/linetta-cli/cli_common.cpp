@@ -3,8 +3,10 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
 #include "core/document.h"
+#include "core/text_codec.h"
 #include "formats/document_io.h"
 #include "formats/jpeg_encoder.h"
 #include "formats/picture_loader.h"
@@ -142,30 +144,52 @@ void registerFormats()
     done = true;
 }
 
-bool openDocumentOrReport(const std::string& path, Document& doc)
+namespace {
+
+std::string openFailureText(OpenStatus status)
+{
+    switch (status) {
+        case OpenStatus::TooLarge:
+            return "the picture is larger than " + std::to_string(Document::MaxSize) + " x " +
+                   std::to_string(Document::MaxSize);
+        case OpenStatus::PsdNotRgb8:
+            return "the PSD file is neither 8-bit RGB nor 8-bit greyscale";
+        case OpenStatus::PsdFormatError:
+            return "the PSD file is damaged or not a PSD file";
+        case OpenStatus::PsdSizeOutOfRange:
+            return "the PSD picture is smaller than 1 or larger than " + std::to_string(Document::MaxSize) +
+                   " pixels";
+        default:
+            return "cannot read the file";
+    }
+}
+
+// "the file is damaged ..." with the incomplete layers by their place from the top and name.
+std::string damageText(const OpenResult& r, const Document& doc, const std::string& path)
+{
+    std::string text = "the file is damaged, opened what could be read: " + path;
+    std::string layers;
+    for (int index : r.incompleteLayers) {
+        const Layer* layer = doc.layerAt(index);
+        if (!layer) continue;
+        layers += (layers.empty() ? "" : ", ") + std::to_string(index) + " \"" +
+                  cp932ToUtf8(std::string_view(layer->name, strnlen(layer->name, LayerNameSize))) + "\"";
+    }
+    if (!layers.empty()) text += "\nincomplete layers (counted from the top): " + layers;
+    if (r.missingLayers > 0) text += "\nlayers missing from the file: " + std::to_string(r.missingLayers);
+    return text;
+}
+
+}  // namespace
+
+bool openDocumentOrReport(const std::string& path, Document& doc, bool& damaged)
 {
     registerFormats();
     OpenResult r = openDocumentFile(path, doc);
-    if (r.status == OpenStatus::Ok) return true;
-    std::string english;
-    switch (r.status) {
-        case OpenStatus::TooLarge:
-            english = "the picture is larger than 9000 x 9000";
-            break;
-        case OpenStatus::PsdNotRgb8:
-            english = "the PSD file is not 8-bit RGB";
-            break;
-        case OpenStatus::PsdFormatError:
-            english = "the PSD file is damaged or not a PSD file";
-            break;
-        case OpenStatus::PsdSizeOutOfRange:
-            english = "the PSD picture is smaller than 10 or larger than 9000 pixels";
-            break;
-        default:
-            english = "cannot read the file";
-            break;
-    }
-    reportError(openStatusMessage(r.status), english + ": " + path);
+    damaged = r.status == OpenStatus::Damaged;
+    if (damaged) reportError("", damageText(r, doc, path));
+    if (r.status == OpenStatus::Ok || damaged) return true;
+    reportError("", openFailureText(r.status) + ": " + path);
     return false;
 }
 
@@ -183,14 +207,23 @@ SaveSettings defaultSaveSettings()
 bool saveDocumentOrReport(const std::string& path, const Document& doc, const SaveSettings& settings)
 {
     registerFormats();
-    if (runSaveJob(path, doc, settings, nullptr)) return true;
-    // Name the real cause: an unknown extension, or a known one whose file could not be written.
-    const std::string ext = fileExtensionLower(path);
-    const bool known =
-        ext == "lnt" || ext == "tnr" || ext == "psd" || ext == "bmp" || ext == "png" || ext == "jpg";
-    reportError(kSaveFailedMessage,
-                "cannot save " + path +
-                    (known ? " (the file could not be written: check the folder exists and is writable)"
-                           : " (the extension decides the format: lnt, tnr, psd, bmp, png or jpg)"));
+    const char* why = nullptr;
+    switch (runSaveJob(path, doc, settings, nullptr)) {
+        case SaveStatus::Ok:
+            return true;
+        case SaveStatus::UnknownFormat:
+            why = "the extension decides the format: lnt, tnr, psd, bmp, png or jpg";
+            break;
+        case SaveStatus::CannotCreate:
+            why = "the file could not be created: check the folder exists and is writable";
+            break;
+        case SaveStatus::ThumbnailTooSmall:
+            why = "a tnr file needs a thumbnail, and the picture is too narrow for one";
+            break;
+        case SaveStatus::WriteFailed:
+            why = "the file could not be written: not enough memory or disk space";
+            break;
+    }
+    reportError("", "cannot save " + path + " (" + why + ")");
     return false;
 }

@@ -12,6 +12,7 @@ struct SaveSettings;
 constexpr int kExitOk = 0;
 constexpr int kExitFailure = 1;  // the work could not be done (file unreadable, save failed, ...)
 constexpr int kExitUsage = 2;    // wrong arguments
+constexpr int kExitDamaged = 3;  // done, but the input was damaged: only what could be read was used
 
 // Writes "linetta-cli: <japanese>\n<english>\n" (the Japanese line only when given) to stderr.
 void reportError(const std::string& japanese, const std::string& english);
@@ -57,10 +58,15 @@ std::string colourHex(uint32_t colour);
 
 // Registers the PSD and JPEG modules with the open/save dispatch (once).
 void registerFormats();
-// Opens a document as the program opens a file; prints the program's message and an English line
-// on failure.
-bool openDocumentOrReport(const std::string& path, Document& doc);
-// Saves by extension as the program saves; prints the message on failure.
+// Opens a document as the program opens a file; says why on failure. A damaged file that opened with
+// what could be read sets damaged and says which layers are incomplete.
+bool openDocumentOrReport(const std::string& path, Document& doc, bool& damaged);
+// The status of a command that did its work: kExitDamaged when its input was damaged.
+inline int doneStatus(bool damaged)
+{
+    return damaged ? kExitDamaged : kExitOk;
+}
+// Saves by extension as the program saves; says why on failure.
 bool saveDocumentOrReport(const std::string& path, const Document& doc, const SaveSettings& settings);
 // The save settings from the program's defaults.
 SaveSettings defaultSaveSettings();

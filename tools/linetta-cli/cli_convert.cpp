@@ -41,15 +41,16 @@ int runConvert(int argc, char** argv)
     if (!intOption(args, "--png-level", 0, 9, settings.pngComp, error)) return usageError("convert", error);
     if (args.has("--no-preview")) settings.saveFlag |= 1;
     Document doc;
-    if (!openDocumentOrReport(args.positional()[0], doc)) return kExitFailure;
+    bool damaged = false;
+    if (!openDocumentOrReport(args.positional()[0], doc, damaged)) return kExitFailure;
     const std::string& out = args.positional()[1];
     if (args.has("--alpha-png")) {
         Image32 image;
         if (!flattenWithAlpha(doc, image, {}) || !writeTransparentCompositePng(out, image)) {
-            reportError("保存に失敗しました", "cannot write the transparent PNG " + out);
+            reportError("", "cannot write the transparent PNG " + out);
             return kExitFailure;
         }
-        return kExitOk;
+        return doneStatus(damaged);
     }
-    return saveDocumentOrReport(out, doc, settings) ? kExitOk : kExitFailure;
+    return saveDocumentOrReport(out, doc, settings) ? doneStatus(damaged) : kExitFailure;
 }

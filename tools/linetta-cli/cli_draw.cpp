@@ -1,4 +1,4 @@
-// draw: replays recorded pointer input through the stroke engine and the fill tool.
+// draw: replays recorded pointer input through the stroke engine, the fill tool and the shape tools.
 #include <cmath>
 #include <cstdio>
 #include <fstream>
@@ -17,7 +17,10 @@
 #include "paint/stroke.h"
 #include "paint/tip_generators.h"
 #include "settings/app_settings.h"
+#include "paint/segment.h"
 #include "tools/linetta-cli/cli_common.h"
+#include "tools/linetta-cli/cli_draw_shapes.h"
+#include "tools/linetta-cli/cli_draw_area.h"
 
 namespace {
 
@@ -25,9 +28,10 @@ const char kHelp[] =
     "Usage: linetta-cli draw IN OUT --strokes FILE [--layer I]\n"
     "\n"
     "Opens IN, replays the recorded input of FILE on layer I (counted from the top, default the\n"
-    "current layer) through Linetta's stroke engine and fill, and saves OUT by its extension.\n"
+    "current layer) through Linetta's strokes, fill, shapes, area and text tools, and saves OUT by\n"
+    "its extension.\n"
     "\n"
-    "FILE is text, one command a line; '#' starts a comment:\n"
+    "FILE is text, one command a line; '#' starts a comment (except in a text line's TEXT):\n"
     "  pen [N]          draw with the pen, optionally with brush list entry N (0..31)\n"
     "  eraser [N]       draw with the eraser, optionally with brush list entry N\n"
     "  x y pressure ms  one sample: image coordinates, pressure 0..1, time in milliseconds;\n"
@@ -39,7 +43,8 @@ const char kHelp[] =
     "  erasefill X Y [refer visible]\n"
     "                   a fill click with the eraser; refer visible stops it at the lines of the\n"
     "                   other visible layers\n"
-    "  dot              the next stroke uses the one-pixel dot line\n"
+    "  dot              the next stroke uses the one-pixel dot line\n";
+const char kHelpTail[] =
     "A blank line or another command ends a stroke. The brush list is the built-in one: entry 0 is\n"
     "the pen, entry 1 the eraser.\n";
 
@@ -86,6 +91,13 @@ public:
         const bool ok = dot_ ? session.beginPixelLine(ctx, pending_[0].point, pending_[0].ms)
                              : session.beginStroke(ctx, pending_[0].point, eraser, pending_[0].ms);
         if (ok) {
+            RulerStroke ruler;
+            ruler.prepare(shapes_.rulerType, shapes_.ruler, {pending_[0].point.x, pending_[0].point.y});
+            for (size_t i = 1; i < pending_.size(); ++i) {
+                const RulerSample bent = ruler.constrain({pending_[i].point.x, pending_[i].point.y});
+                pending_[i].point.x = bent.x;
+                pending_[i].point.y = bent.y;
+            }
             for (size_t i = 1; i + 1 < pending_.size(); ++i)
                 session.continueStroke(pending_[i].point, pending_[i].ms);
             const Sample& last = pending_.back();
@@ -103,6 +115,16 @@ public:
         fillToolWith(*doc_, x, y, eraser, entry.density < 1 ? 1 : entry.density, options, nullptr);
         ++fills_;
     }
+    // A shape, curve, taper or ruler line.
+    ShapeLineResult shapeLine(const std::vector<std::string>& w, std::string& error)
+    {
+        if (!isShapeLine(w[0])) return ShapeLineResult::notShapeLine;
+        endStroke();
+        const bool eraser = slots_.mode == BrushModeEraser;
+        const ShapeBrush brush{paramsForShape(entryForStroke(slots_, list_, eraser), tips_), eraser};
+        return runShapeLine(w, *doc_, brush, shapes_, error);
+    }
+    Document& document() { return *doc_; }
     int strokes() const { return strokes_; }
     int fills() const { return fills_; }
 
@@ -113,6 +135,7 @@ private:
     Document* doc_ = nullptr;
     int defHosei_ = 0;
     std::vector<Sample> pending_;
+    ShapeLineState shapes_;
     bool dot_ = false;
     int strokes_ = 0, fills_ = 0;
 };
@@ -162,14 +185,32 @@ bool replay(std::istream& in, Replayer& r, const std::string& file)
     };
     while (std::getline(in, line)) {
         ++number;
-        size_t hash = line.find('#');
-        if (hash != std::string::npos) line.erase(hash);
-        std::vector<std::string> w = words(line);
+        // The text after a text line's "--" is taken whole, '#' included.
+        std::vector<std::string> w;
+        std::string text;
+        bool hasDashes = false;
+        splitAtDashes(line, w, text, hasDashes);
+        if (w.empty() || w[0] != "text") {
+            size_t hash = line.find('#');
+            if (hash != std::string::npos) line.erase(hash);
+            w = words(line);
+            hasDashes = false;
+        }
         if (w.empty()) {
             r.endStroke();
             continue;
         }
         const std::string& c = w[0];
+        std::string why;
+        const ShapeLineResult shape = r.shapeLine(w, why);
+        if (shape == ShapeLineResult::bad) return bad(why);
+        if (shape == ShapeLineResult::done) continue;
+        if (isAreaCommand(c)) {
+            r.endStroke();
+            std::string why;
+            if (!runAreaLine(r.document(), w, hasDashes ? &text : nullptr, why)) return bad(why);
+            continue;
+        }
         if (c == "pen" || c == "eraser") {
             long long n = -1;
             if (w.size() > 2 || (w.size() == 2 && !parseInt(w[1], 0, kBrushCount - 1, n)))
@@ -192,7 +233,8 @@ bool replay(std::istream& in, Replayer& r, const std::string& file)
             if (w.size() != 4 || !parseDouble(w[0], x) || !parseDouble(w[1], y) || !parseDouble(w[2], p) ||
                 !parseDouble(w[3], ms))
                 return bad(
-                    "expected a command (pen, eraser, dot, fill, erasefill) or a sample 'x y pressure ms'");
+                    "expected a command (pen, eraser, dot, fill, erasefill, a shape, taper, ruler) or a "
+                    "sample 'x y pressure ms'");
             if (p < 0 || p > 1) return bad("pressure must be within 0..1");
             if (ms < 0 || ms > 4294967295.0) return bad("time must be within 0..4294967295 ms");
             r.sample({StrokePoint{x, y, float(p)}, uint32_t(ms)});
@@ -212,6 +254,9 @@ int runDraw(int argc, char** argv)
         return usageError("draw", error);
     if (args.help()) {
         std::fputs(kHelp, stdout);
+        std::fputs(kShapeLinesHelp, stdout);
+        std::fputs(kAreaLinesHelp, stdout);
+        std::fputs(kHelpTail, stdout);
         return kExitOk;
     }
     if (args.positional().size() != 2) return usageError("draw", "expected IN and OUT");
@@ -223,7 +268,8 @@ int runDraw(int argc, char** argv)
         return kExitFailure;
     }
     Document doc;
-    if (!openDocumentOrReport(args.positional()[0], doc)) return kExitFailure;
+    bool damaged = false;
+    if (!openDocumentOrReport(args.positional()[0], doc, damaged)) return kExitFailure;
     if (args.has("--layer")) {
         long long i;
         if (!parseInt(args.value("--layer"), 0, doc.layerCount() - 1, i))
@@ -234,5 +280,6 @@ int runDraw(int argc, char** argv)
     AppSettings defaults;
     Replayer replayer(doc, defaults.DefHosei);
     if (!replay(strokes, replayer, strokesPath)) return kExitFailure;
-    return saveDocumentOrReport(args.positional()[1], doc, defaultSaveSettings()) ? kExitOk : kExitFailure;
+    return saveDocumentOrReport(args.positional()[1], doc, defaultSaveSettings()) ? doneStatus(damaged)
+                                                                                  : kExitFailure;
 }

@@ -74,7 +74,8 @@ int runInfo(int argc, char** argv)
     }
     if (args.positional().size() != 1) return usageError("info", "expected one FILE");
     Document doc;
-    if (!openDocumentOrReport(args.positional()[0], doc)) return kExitFailure;
+    bool damaged = false;
+    if (!openDocumentOrReport(args.positional()[0], doc, damaged)) return kExitFailure;
     const bool json = args.has("--json");
     if (json) {
         std::printf(
@@ -104,5 +105,5 @@ int runInfo(int argc, char** argv)
         }
     }
     if (json) std::printf("]}\n");
-    return kExitOk;
+    return doneStatus(damaged);
 }

@@ -54,7 +54,8 @@ int runThumbnail(int argc, char** argv)
 
     registerFormats();
     Document doc;
-    if (!openDocumentOrReport(pos[0], doc)) return kExitFailure;
+    bool damaged = false;
+    if (!openDocumentOrReport(pos[0], doc, damaged)) return kExitFailure;
     Image32 composite;
     if (!flatten(doc, composite, kThumbnailPaper)) {
         reportError("", "not enough memory for the composite");
@@ -72,5 +73,5 @@ int runThumbnail(int argc, char** argv)
         reportError("", "cannot write " + pos[1]);
         return kExitFailure;
     }
-    return kExitOk;
+    return doneStatus(damaged);
 }

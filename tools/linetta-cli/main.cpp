@@ -15,10 +15,13 @@ const char kUsage[] =
     "  convert IN OUT [options]      open IN as Linetta does and save OUT by its extension\n"
     "  gif IN OUT [options]          animated GIF of the frame layers\n"
     "  frames IN DIR [options]       the layers as numbered picture files\n"
-    "  draw IN OUT --strokes FILE    replay recorded strokes and fills, then save OUT\n"
+    "  draw IN OUT --strokes FILE    replay strokes, fills and shapes, then save OUT\n"
     "  thumbnail IN OUT SIZE         PNG preview of the composite, longer side SIZE\n"
     "\n"
-    "'linetta-cli COMMAND --help' describes a command.\n";
+    "'linetta-cli COMMAND --help' describes a command.\n"
+    "\n"
+    "Exit status: 0 done; 1 the work could not be done; 2 wrong arguments; 3 done, but the input file\n"
+    "was damaged and only what could be read of it was used (the layers concerned are named).\n";
 
 }  // namespace
 

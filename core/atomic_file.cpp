@@ -1,4 +1,4 @@
-#include "settings/atomic_file.h"
+#include "core/atomic_file.h"
 
 #include <atomic>
 #include <cerrno>
@@ -9,7 +9,9 @@
 #include <memory>
 #include <new>
 
+#include <dirent.h>
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <time.h>
 #include <unistd.h>
@@ -17,6 +19,8 @@
 namespace {
 
 long long gFaultBytesLeft = -1;
+std::atomic<bool> gUnnamedAllowed{true};
+constexpr std::size_t kSuffixDigits = 12;
 
 // Writes everything or fails; honours the test fault.
 bool writeAllAt(int fd, const unsigned char* data, std::size_t size, std::uint64_t offset)
@@ -71,28 +75,62 @@ std::string resolveTarget(const std::string& path)
     return path;
 }
 
-// Creates a file that did not exist, named `prefix` and a unique suffix,
-// with `mode` (reduced by the umask). Returns the descriptor, or -1.
-int createUniqueFile(const std::string& prefix, mode_t mode, std::string& name)
+// Tries names `prefix` + 12 hex digits until `attempt` stops failing with EEXIST.
+// attempt(name) returns 0 on success or an errno value; the name used is left in `name`.
+template <typename Attempt>
+bool withUniqueName(const std::string& prefix, std::string& name, Attempt attempt)
 {
     static std::atomic<unsigned long long> counter{0};
-    for (int attempt = 0; attempt < 100; ++attempt) {
+    for (int tries = 0; tries < 100; ++tries) {
         struct timespec ts;
         ::clock_gettime(CLOCK_REALTIME, &ts);
-        unsigned long long v = (static_cast<unsigned long long>(::getpid()) << 24) ^
-                               static_cast<unsigned long long>(ts.tv_nsec) ^
-                               (counter.fetch_add(1) * 0x9E3779B97F4A7C15ull);
+        unsigned long long v =
+            static_cast<unsigned long long>(ts.tv_nsec) ^ (counter.fetch_add(1) * 0x9E3779B97F4A7C15ull);
         char suffix[24];
-        std::snprintf(suffix, sizeof suffix, "%012llx", v & 0xFFFFFFFFFFFFull);
+        std::snprintf(suffix, sizeof suffix, "%0*llx", int(kSuffixDigits), v & 0xFFFFFFFFFFFFull);
         name = prefix + suffix;
-        int fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
-        if (fd >= 0) return fd;
-        if (errno != EEXIST) return -1;
+        int error = attempt(name);
+        if (error == 0) return true;
+        if (error != EEXIST) return false;
     }
-    return -1;
+    return false;
+}
+
+// Removes the temporaries "<namePrefix><pid>-<suffix>" in `folder` whose
+// process no longer runs. A process that still runs, or that this one may not
+// signal, keeps its file.
+void removeStaleTemporaries(const std::string& folder, const std::string& namePrefix)
+{
+    DIR* dir = ::opendir(folder.c_str());
+    if (!dir) return;
+    while (const dirent* entry = ::readdir(dir)) {
+        const char* name = entry->d_name;
+        if (std::strncmp(name, namePrefix.c_str(), namePrefix.size()) != 0) continue;
+        const char* digits = name + namePrefix.size();
+        std::size_t pidLength = std::strspn(digits, "0123456789");
+        if (pidLength == 0 || pidLength > 9 || digits[pidLength] != '-') continue;
+        const char* suffix = digits + pidLength + 1;
+        if (std::strlen(suffix) != kSuffixDigits || std::strspn(suffix, "0123456789abcdef") != kSuffixDigits)
+            continue;
+        pid_t pid = static_cast<pid_t>(std::atol(digits));
+        if (pid <= 0 || ::kill(pid, 0) == 0 || errno != ESRCH) continue;
+        ::unlinkat(::dirfd(dir), name, 0);
+    }
+    ::closedir(dir);
+}
+
+// The start of this process's temporary names for a target's prefix.
+std::string processPrefix(const std::string& prefix)
+{
+    return prefix + std::to_string(::getpid()) + "-";
 }
 
 }  // namespace
+
+void setUnnamedTemporariesForTesting(bool allowed)
+{
+    gUnnamedAllowed = allowed;
+}
 
 void setAtomicWriteFaultForTesting(long long bytesBeforeFailure)
 {
@@ -124,7 +162,8 @@ bool AtomicFileWriter::openTemporary(const std::string& path)
     std::size_t slash = target_.find_last_of('/');
     std::string base = slash == std::string::npos ? target_ : target_.substr(slash + 1);
     if (base.empty()) return false;
-    std::string prefix = folder + (folder == "/" ? "" : "/") + "." + base + ".tmp";
+    const std::string namePrefix = "." + base + ".tmp";
+    prefix_ = folder + (folder == "/" ? "" : "/") + namePrefix;
 
     // A replacement keeps the old file's permission bits; a new file gets
     // 0666 reduced by the umask, which the kernel applies at creation. (The
@@ -141,15 +180,24 @@ bool AtomicFileWriter::openTemporary(const std::string& path)
         keepMode = true;
         mode = st.st_mode & 07777;
     }
+    removeStaleTemporaries(folder, namePrefix);
+    const mode_t createMode = keepMode ? 0600 : 0666;
+    int fd = -1;
     std::string name;
-    int fd = createUniqueFile(prefix, keepMode ? 0600 : 0666, name);
-    if (fd < 0) return false;
+    if (gUnnamedAllowed) fd = ::open(folder.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, createMode);
+    if (fd < 0) {
+        bool made = withUniqueName(processPrefix(prefix_), name, [&](const std::string& candidate) {
+            fd = ::open(candidate.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, createMode);
+            return fd >= 0 ? 0 : errno;
+        });
+        if (!made) return false;
+    }
     if (keepMode) ::fchmod(fd, mode);
 
     buffer_ = new (std::nothrow) unsigned char[kBufferSize];
     if (!buffer_) {
         ::close(fd);
-        ::unlink(name.c_str());
+        if (!name.empty()) ::unlink(name.c_str());
         return false;
     }
     fd_ = fd;
@@ -214,11 +262,40 @@ bool AtomicFileWriter::writeAt(std::uint64_t offset, const void* data, std::size
     return true;
 }
 
+// Gives an unnamed file a temporary name of this process, so that it can be
+// renamed over the target.
+bool AtomicFileWriter::nameUnnamedFile()
+{
+    if (!temp_.empty()) return true;
+    try {
+        return linkUnnamedFile();
+    } catch (const std::bad_alloc&) {
+        return false;  // no memory for the name: the target stays as it was
+    }
+}
+
+bool AtomicFileWriter::linkUnnamedFile()
+{
+    char self[40];
+    std::snprintf(self, sizeof self, "/proc/self/fd/%d", fd_);
+    std::string name;
+    bool linked = withUniqueName(processPrefix(prefix_), name, [&](const std::string& candidate) {
+        if (::linkat(AT_FDCWD, self, AT_FDCWD, candidate.c_str(), AT_SYMLINK_FOLLOW) == 0) return 0;
+        int error = errno;
+        if (error == EEXIST) return error;
+        // Without /proc the descriptor itself can be linked where that is permitted.
+        return ::linkat(fd_, "", AT_FDCWD, candidate.c_str(), AT_EMPTY_PATH) == 0 ? 0 : errno;
+    });
+    if (linked) temp_ = std::move(name);
+    return linked;
+}
+
 bool AtomicFileWriter::commit()
 {
     if (fd_ < 0) return false;
     bool good = !failed_ && flushBuffer();
     if (good && ::fsync(fd_) != 0) good = false;
+    if (good && !nameUnnamedFile()) good = false;
     int fd = fd_;
     fd_ = -1;
     if (::close(fd) != 0) good = false;
@@ -226,7 +303,7 @@ bool AtomicFileWriter::commit()
     buffer_ = nullptr;
     if (good && ::rename(temp_.c_str(), target_.c_str()) != 0) good = false;
     if (!good) {
-        ::unlink(temp_.c_str());
+        if (!temp_.empty()) ::unlink(temp_.c_str());
         temp_.clear();
         return false;
     }
@@ -258,6 +335,12 @@ void AtomicFileWriter::abort()
     buffer_ = nullptr;
     buffered_ = 0;
     failed_ = false;
+}
+
+bool canReplaceFile(const std::string& path)
+{
+    AtomicFileWriter probe;
+    return probe.open(path);  // the probe's temporary goes with it
 }
 
 bool writeFileAtomically(const std::string& path, const void* data, std::size_t size)

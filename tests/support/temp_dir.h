@@ -11,7 +11,7 @@ class TempDir {
 public:
     TempDir()
     {
-        std::string pattern = (std::filesystem::temp_directory_path() / "linetta-settings-XXXXXX").string();
+        std::string pattern = (std::filesystem::temp_directory_path() / "linetta-test-XXXXXX").string();
         char* made = ::mkdtemp(pattern.data());
         path_ = made ? made : "";
     }

@@ -15,6 +15,12 @@
 // was and the call returns false. A writer destroyed without commit() discards
 // everything it wrote.
 //
+// A process that dies while writing (a crash, a kill) leaves nothing behind
+// where the file system has unnamed temporary files (O_TMPFILE): the data gets
+// a name only in commit(). Elsewhere the temporary file is named
+// ".<target name>.tmp<process id>-<random>", and open() first removes the
+// temporaries of that target whose process no longer runs.
+//
 // A new file gets the permissions 0666 reduced by the process umask; a file
 // that replaces an existing one keeps the permission bits of the old one. An
 // existing file that is read-only (no write bit, or not writable by this
@@ -65,11 +71,14 @@ public:
 private:
     bool openTemporary(const std::string& path);
     bool flushBuffer();
+    bool nameUnnamedFile();
+    bool linkUnnamedFile();
 
     int fd_ = -1;
     bool failed_ = false;
     std::string target_;
-    std::string temp_;
+    std::string prefix_;         // folder and name of the temporaries, up to the process id
+    std::string temp_;           // the named temporary; empty while the file is unnamed
     std::uint64_t size_ = 0;     // logical size including the buffer
     std::uint64_t flushed_ = 0;  // bytes already in the file
     static constexpr std::size_t kBufferSize = 65536;
@@ -80,6 +89,15 @@ private:
 // Writes `size` bytes as the whole new content of `path` through an
 // AtomicFileWriter. True only when the file was completely replaced.
 bool writeFileAtomically(const std::string& path, const void* data, std::size_t size);
+
+// True when a file at `path` can be created or replaced by an AtomicFileWriter
+// (the folder exists and is writable, the target is no folder and not
+// read-only). Leaves nothing behind.
+bool canReplaceFile(const std::string& path);
+
+// Test hook: false makes writers use named temporary files, as on a file
+// system without unnamed ones. The default is true.
+void setUnnamedTemporariesForTesting(bool allowed);
 
 // Test hook: after this many more bytes reach the disk through any
 // AtomicFileWriter, further writes fail as on a full disk. A negative value

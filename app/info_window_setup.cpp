@@ -1,0 +1,26 @@
+#include "app/info_window_setup.h"
+
+#include "app/app_state.h"
+#include "app/command_ids.h"
+#include "app/main_window.h"
+#include "platform/window.h"
+#include "settings/app_settings.h"
+
+InfoWindow& infoWindow()
+{
+    static InfoWindow window;
+    return window;
+}
+
+bool createInfoWindow(WindowHandle owner, AppState& app)
+{
+    InfoWindowLinks links;
+    links.document = &app.document;
+    links.view = &app.view;
+    links.rulerType = &app.tools.selectedRuler;
+    links.closeRequested = [] { mainWindow().executeCommand(cmdInfoWindow); };
+    if (!infoWindow().create(owner, links)) return false;
+    app.windows.attach(PlacedWindow::info, infoWindow().hwnd);
+    app.hooks.infoWindow = [] { infoWindow().refreshInfo(); };
+    return true;
+}
