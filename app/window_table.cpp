@@ -4,6 +4,7 @@
 #include <iterator>
 
 #include "app/command_ids.h"
+#include "app/shell_rules.h"
 #include "platform/window.h"
 #include "settings/app_settings.h"
 #include "toolkit/screen_placement.h"
@@ -32,7 +33,6 @@ const WindowPlacementEntry kEntries[kPlacedWindowCount] = {
 // The palette windows in the order hide-all visits them.
 constexpr PlacedWindow kPalettes[] = {PlacedWindow::control,   PlacedWindow::layer, PlacedWindow::preview,
                                       PlacedWindow::imageView, PlacedWindow::info,  PlacedWindow::sizeList};
-constexpr uint16_t kPaletteBits = 0x7F;
 
 }  // namespace
 
@@ -124,18 +124,9 @@ bool PlacedWindows::toggle(int command, uint16_t& viewFlag) const
 
 void PlacedWindows::hideAllOrRestore(uint16_t& viewFlag, uint16_t& viewBkFlag) const
 {
-    if (viewFlag & kViewWindowsHidden) {
-        for (PlacedWindow p : kPalettes) {
-            const WindowPlacementEntry& e = placementEntry(p);
-            if ((viewFlag & e.viewBit) != (viewBkFlag & e.viewBit)) toggle(e.toggleCommand, viewFlag);
-        }
-    } else {
-        viewBkFlag = viewFlag & kPaletteBits;
-        for (PlacedWindow p : kPalettes) {
-            const WindowPlacementEntry& e = placementEntry(p);
-            if (viewFlag & e.viewBit) toggle(e.toggleCommand, viewFlag);
-        }
-    }
+    const HideAllResult r = hideAllToggles(viewFlag, viewBkFlag);
+    viewBkFlag = r.viewBkFlag;
+    for (uint16_t command : r.toggles) toggle(command, viewFlag);
     viewFlag ^= kViewWindowsHidden;
 }
 
