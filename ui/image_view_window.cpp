@@ -88,9 +88,7 @@ bool ImageViewWindow::create(WindowHandle owner)
 
 int ImageViewWindow::preFilter(unsigned message, WParam, LParam l, LResult*)
 {
-    if (message != WM_GETMINMAXINFO) return 0;
-    if (auto* mmi = reinterpret_cast<MinMaxInfo*>(l)) mmi->minTrackSize = {kMinSide, kMinSide};
-    return 0;
+    return limitTrackSize(message, l, kMinSide, kMinSide);
 }
 
 void ImageViewWindow::setTitle()

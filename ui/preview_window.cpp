@@ -7,6 +7,7 @@
 #include "platform/surface.h"
 #include "platform/window.h"
 #include "settings/app_settings.h"
+#include "toolkit/dialog_helpers.h"
 
 namespace {
 
@@ -48,9 +49,7 @@ bool PreviewWindow::create(WindowHandle owner)
 
 int PreviewWindow::preFilter(unsigned message, WParam, LParam l, LResult*)
 {
-    if (message != WM_GETMINMAXINFO) return 0;
-    if (auto* mmi = reinterpret_cast<MinMaxInfo*>(l)) mmi->minTrackSize = {kMinTrackW, kMinTrackH};
-    return 0;
+    return limitTrackSize(message, l, kMinTrackW, kMinTrackH);
 }
 
 void PreviewWindow::redrawAll()

@@ -46,10 +46,7 @@ bool SizeListWindow::create(WindowHandle owner)
 
 int SizeListWindow::preFilter(unsigned message, WParam, LParam l, LResult*)
 {
-    if (message != WM_GETMINMAXINFO) return 0;
-    auto* mmi = reinterpret_cast<MinMaxInfo*>(l);
-    if (mmi) mmi->minTrackSize = {kMinTrackW, kMinTrackH};
-    return 0;
+    return limitTrackSize(message, l, kMinTrackW, kMinTrackH);
 }
 
 bool SizeListWindow::ensureBuffer(int w, int h)
