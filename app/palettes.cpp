@@ -12,7 +12,9 @@
 #include "settings/app_settings.h"
 #include "settings/size_list.h"
 #include "ui/control_window.h"
+#include "ui/image_view_window.h"
 #include "ui/layer_window.h"
+#include "ui/preview_window.h"
 #include "ui/size_list_window.h"
 #include "ui/text_dialog.h"
 
@@ -25,6 +27,8 @@ static_assert(sameCommand(shellCmdUndo, cmdUndo) && sameCommand(shellCmdRedo, cm
               sameCommand(shellCmdClearLayer, cmdClearLayer) &&
               sameCommand(shellCmdControlWindow, cmdControlWindow) &&
               sameCommand(shellCmdLayerWindow, cmdLayerWindow) &&
+              sameCommand(shellCmdPreviewWindow, cmdPreviewWindow) &&
+              sameCommand(shellCmdImageViewWindow, cmdImageViewWindow) &&
               sameCommand(shellCmdAnimEditMode, cmdAnimEditMode) && sameCommand(shellCmdMirror, cmdMirror) &&
               sameCommand(shellCmdSizeListWindow, cmdSizeListWindow) &&
               sameCommand(layerCmdNew, cmdLayerNew) && sameCommand(layerCmdMergeDown, cmdLayerMergeDown));
@@ -101,6 +105,18 @@ SizeListWindow& sizeListWindow()
     return *w;
 }
 
+PreviewWindow& previewWindow()
+{
+    static PreviewWindow* w = new PreviewWindow(paletteModel(), paletteShell());
+    return *w;
+}
+
+ImageViewWindow& imageViewWindow()
+{
+    static ImageViewWindow* w = new ImageViewWindow(appState().settings, paletteShell());
+    return *w;
+}
+
 bool createControlWindow()
 {
     ControlWindow& w = controlWindow();
@@ -134,5 +150,29 @@ bool createSizeListWindow()
 {
     if (!sizeListWindow().create(mainWindow().hwnd)) return false;
     appState().windows.attach(PlacedWindow::sizeList, sizeListWindow().hwnd);
+    return true;
+}
+
+bool createPreviewWindow()
+{
+    PreviewWindow& w = previewWindow();
+    if (!w.create(mainWindow().hwnd)) return false;
+    AppState& app = appState();
+    // Shown again, it is rebuilt first.
+    app.windows.attach(PlacedWindow::preview, w.hwnd, [] { previewWindow().relayout(); });
+    ShellHooks& hooks = app.hooks;
+    hooks.preview = [] {
+        PreviewWindow& p = previewWindow();
+        if (p.hwnd && isWindowVisible(p.hwnd)) p.relayout();
+    };
+    hooks.previewRect = [](const Rect& image) { previewWindow().redrawImageRect(image); };
+    hooks.canvasViewMoved = [] { previewWindow().canvasViewChanged(); };
+    return true;
+}
+
+bool createImageViewWindow()
+{
+    if (!imageViewWindow().create(mainWindow().hwnd)) return false;
+    appState().windows.attach(PlacedWindow::imageView, imageViewWindow().hwnd);
     return true;
 }

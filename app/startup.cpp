@@ -14,7 +14,6 @@
 #include "app/palettes.h"
 #include "app/shell_ui.h"
 #include "app/text_dialog_setup.h"
-#include "app/view_windows.h"
 #include "app/window_table.h"
 #include "core/cpu_check.h"
 #include "platform/common_dialogs.h"

@@ -69,8 +69,8 @@ int32_t roundUpToStep(int32_t v)
 
 }  // namespace
 
-ImageViewWindow::ImageViewWindow(AppSettings& settings, ImageViewShell& shell)
-    : settings_(settings), shell_(shell)
+ImageViewWindow::ImageViewWindow(AppSettings& settings, PaletteShell& shell)
+    : PaletteWindow(shell, shellCmdImageViewWindow), settings_(settings)
 {
 }
 
@@ -220,13 +220,7 @@ int ImageViewWindow::onPaint()
 
 int ImageViewWindow::onSize(unsigned type, int, int)
 {
-    if (type != SIZE_MINIMIZED && shell_.placementDone()) adjustBuffer(true);
-    return 1;
-}
-
-int ImageViewWindow::onClose()
-{
-    shell_.runCommand(kImageViewToggleCommand);
+    if (type != SIZE_MINIMIZED && shell.placementDone()) adjustBuffer(true);
     return 1;
 }
 
@@ -298,6 +292,11 @@ int ImageViewWindow::onKeyDown(unsigned vk, LParam)
     }
     for (const KeyCommand& k : kKeys)
         if (k.vk == vk) return runCommand(k.command) ? 1 : 0;
+    return 1;
+}
+
+int ImageViewWindow::onKeyUp(unsigned, LParam)
+{
     return 1;
 }
 

@@ -6,18 +6,9 @@
 
 #include "core/image32.h"
 #include "toolkit/window_object.h"
+#include "ui/palette_window.h"
 
 struct AppSettings;
-
-// What the image view asks of the program.
-class ImageViewShell {
-public:
-    virtual ~ImageViewShell() = default;
-    virtual void runCommand(int id) = 0;  // the close button toggles the window
-    virtual bool placementDone() = 0;
-};
-
-constexpr int kImageViewToggleCommand = 40103;
 
 // The commands of the image view's menu.
 enum ImageViewCommand : int {
@@ -35,9 +26,9 @@ enum ImageViewCommand : int {
 // ImgVFlag bit 0: the window is fitted to the picture.
 constexpr uint16_t kImageViewFitWindow = 0x1;
 
-class ImageViewWindow : public WindowObject {
+class ImageViewWindow : public PaletteWindow<WindowObject> {
 public:
-    ImageViewWindow(AppSettings& settings, ImageViewShell& shell);
+    ImageViewWindow(AppSettings& settings, PaletteShell& shell);
 
     Image32 picture;  // empty when nothing is loaded
     std::string path;
@@ -58,7 +49,6 @@ public:
     bool runCommand(int id);
 
     int preFilter(unsigned message, WParam w, LParam l, LResult* result) override;
-    int onClose() override;
     int onPaint() override;
     int onSize(unsigned type, int width, int height) override;
     int onLButtonDown(unsigned keys, int x, int y) override;
@@ -66,7 +56,9 @@ public:
     int onMouseMove(unsigned keys, int x, int y) override;
     int onRButtonDown(unsigned keys, int x, int y) override;
     int onCaptureChanged(WindowHandle gaining) override;
+    // The window's own keys; they do not go on to the main window.
     int onKeyDown(unsigned vk, LParam keyData) override;
+    int onKeyUp(unsigned vk, LParam keyData) override;
     int onCommand(int id, int code, WindowHandle control) override;
     int onDropFiles(WParam drop) override;
 
@@ -79,7 +71,6 @@ private:
     void readClientSize();
 
     AppSettings& settings_;
-    ImageViewShell& shell_;
     bool dragging_ = false;
     int lastX_ = 0, lastY_ = 0;
 };

@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "canvas/canvas_view.h"
 #include "core/document.h"
 #include "platform/menu.h"
 #include "platform/surface.h"
@@ -24,8 +25,8 @@ constexpr int kMenuFit = 101;
 
 }  // namespace
 
-PreviewWindow::PreviewWindow(AppSettings& settings, const Document& document, PreviewShell& shell)
-    : view(settings), settings_(settings), document_(document), shell_(shell)
+PreviewWindow::PreviewWindow(PaletteModel& model, PaletteShell& shell)
+    : PaletteWindow(shell, shellCmdPreviewWindow), view(model.settings), model_(model)
 {
 }
 
@@ -54,15 +55,15 @@ int PreviewWindow::preFilter(unsigned message, WParam, LParam l, LResult*)
 
 void PreviewWindow::redrawAll()
 {
-    view.background = settings_.CanvasBkCol;
-    view.renderAll(document_.composite);
+    view.background = model_.settings.CanvasBkCol;
+    view.renderAll(model_.document.composite);
     if (hwnd) invalidateRect(hwnd, nullptr, false);
 }
 
 void PreviewWindow::redrawImageRect(const Rect& image)
 {
     if (!hwnd || !isWindowVisible(hwnd)) return;
-    const Rect r = view.renderImageRect(document_.composite, image);
+    const Rect r = view.renderImageRect(model_.document.composite, image);
     if (r.isEmpty()) return;
     const WinRect w{r.x, r.y, r.right(), r.bottom()};
     invalidateRect(hwnd, &w, false);
@@ -73,8 +74,8 @@ void PreviewWindow::relayout()
     if (!hwnd) return;
     WinRect c;
     getClientRect(hwnd, &c);
-    view.background = settings_.CanvasBkCol;
-    view.relayout(c.width(), c.height(), document_.composite);
+    view.background = model_.settings.CanvasBkCol;
+    view.relayout(c.width(), c.height(), model_.document.composite);
     invalidateRect(hwnd, nullptr, false);
 }
 
@@ -83,19 +84,26 @@ void PreviewWindow::canvasViewChanged()
     if (hwnd && isWindowVisible(hwnd)) invalidateRect(hwnd, nullptr, false);
 }
 
-int PreviewWindow::onClose()
+void PreviewWindow::canvasCorners(PreviewPoint corners[4]) const
 {
-    shell_.runCommand(kPreviewToggleCommand);
-    return 1;
+    const ViewGeometry& g = model_.view.g;
+    const int32_t xs[4] = {0, g.viewWidth, g.viewWidth, 0};
+    const int32_t ys[4] = {0, 0, g.viewHeight, g.viewHeight};
+    for (int i = 0; i < 4; ++i) {
+        const ViewPoint p = g.windowToImageInt(xs[i], ys[i]);
+        corners[i] = PreviewPoint{p.x, p.y};
+    }
 }
 
 void PreviewWindow::paintCanvasOutline(SurfaceHandle s)
 {
+    const ViewGeometry& g = model_.view.g;
+    if (g.viewWidth <= 0 || g.viewHeight <= 0) return;  // no canvas yet
     PreviewPoint corners[4];
-    if (!shell_.canvasCorners(corners)) return;
+    canvasCorners(corners);
     PreviewPoint p[4];
     for (int i = 0; i < 4; ++i)
-        p[i] = view.imageToWindow(corners[i].x, corners[i].y, document_.width, document_.height);
+        p[i] = view.imageToWindow(corners[i].x, corners[i].y, model_.document.width, model_.document.height);
     for (int i = 0; i < 4; ++i) {
         const PreviewPoint& a = p[i];
         const PreviewPoint& b = p[(i + 1) % 4];
@@ -142,20 +150,20 @@ int PreviewWindow::onPaint()
 
 int PreviewWindow::onSize(unsigned type, int, int)
 {
-    if (type != SIZE_MINIMIZED && shell_.placementDone()) relayout();
+    if (type != SIZE_MINIMIZED && shell.placementDone()) relayout();
     return 1;
 }
 
 bool PreviewWindow::jumps(Drag button) const
 {
-    const bool swapped = (settings_.PrevFlag & kPreviewSwapButtons) != 0;
+    const bool swapped = (model_.settings.PrevFlag & kPreviewSwapButtons) != 0;
     return button == (swapped ? Drag::left : Drag::right);
 }
 
 void PreviewWindow::jumpAt(int x, int y)
 {
-    const PreviewPoint p = view.windowToImage(x, y, document_.width, document_.height);
-    shell_.jumpCanvasTo(p.x, p.y);
+    const PreviewPoint p = view.windowToImage(x, y, model_.document.width, model_.document.height);
+    model_.view.centreOn(p.x, p.y);
     invalidateRect(hwnd, nullptr, false);
 }
 
@@ -214,7 +222,7 @@ int PreviewWindow::onMouseMove(unsigned, int xs, int ys)
     }
     view.scrollX += lastX_ - x;
     view.scrollY += lastY_ - y;
-    view.applyLimits(document_.width, document_.height);
+    view.applyLimits(model_.document.width, model_.document.height);
     lastX_ = x;
     lastY_ = y;
     redrawAll();
@@ -227,21 +235,9 @@ int PreviewWindow::onCaptureChanged(WindowHandle gaining)
     return 1;
 }
 
-int PreviewWindow::onKeyDown(unsigned vk, LParam keyData)
-{
-    shell_.forwardKey(WM_KEYDOWN, vk, keyData);
-    return 1;
-}
-
-int PreviewWindow::onKeyUp(unsigned vk, LParam keyData)
-{
-    shell_.forwardKey(WM_KEYUP, vk, keyData);
-    return 1;
-}
-
 void PreviewWindow::zoomChanged()
 {
-    view.applyLimits(document_.width, document_.height);
+    view.applyLimits(model_.document.width, model_.document.height);
     redrawAll();
 }
 
@@ -262,7 +258,7 @@ void PreviewWindow::zoomMenu()
         appendMenu(menu, MF_STRING, static_cast<uintptr_t>(kMenuPresetBase + i),
                    std::to_string(kPresetZooms[i]).c_str());
     appendMenu(menu, MF_SEPARATOR, 0, nullptr);
-    const uint16_t f = settings_.PrevFlag;
+    const uint16_t f = model_.settings.PrevFlag;
     appendMenu(menu, MF_STRING | ((f & kPreviewSwapButtons) ? MF_CHECKED : 0), kMenuSwapButtons,
                "左/右ﾎﾞﾀﾝ動作の入れ替え");
     appendMenu(menu, MF_STRING | ((f & kPreviewFit) ? MF_CHECKED : 0), kMenuFit, "ｳｨﾝﾄﾞｳに合わせて全体表示");
@@ -271,10 +267,10 @@ void PreviewWindow::zoomMenu()
     const int chosen = trackPopupMenu(menu, TPM_LEFTALIGN | TPM_TOPALIGN | TPM_RETURNCMD, at.x, at.y, hwnd);
     destroyMenu(menu);
     if (chosen == kMenuSwapButtons) {
-        settings_.PrevFlag ^= kPreviewSwapButtons;
+        model_.settings.PrevFlag ^= kPreviewSwapButtons;
     } else if (chosen == kMenuFit) {
-        settings_.PrevFlag ^= kPreviewFit;
-        if (settings_.PrevFlag & kPreviewFit) relayout();
+        model_.settings.PrevFlag ^= kPreviewFit;
+        if (model_.settings.PrevFlag & kPreviewFit) relayout();
     } else if (chosen >= kMenuPresetBase &&
                chosen < kMenuPresetBase + static_cast<int>(std::size(kPresetZooms))) {
         if (view.setPresetZoom(kPresetZooms[chosen - kMenuPresetBase])) zoomChanged();

@@ -16,17 +16,12 @@
 #include "platform/window.h"
 #include "settings/app_settings.h"
 #include "toolkit/dialog_helpers.h"
+#include "tests/ui/palette_fixture.h"
 #include "ui/image_view_window.h"
 
 namespace fs = std::filesystem;
 
 namespace {
-
-struct TestShell : ImageViewShell {
-    int lastCommand = 0;
-    void runCommand(int id) override { lastCommand = id; }
-    bool placementDone() override { return true; }
-};
 
 struct Warnings {
     int count = 0;
@@ -108,7 +103,7 @@ protected:
 
     fs::path dir;
     AppSettings settings;
-    TestShell shell;
+    RecordingShell shell;
     ImageViewWindow window{settings, shell};
     Warnings warnings;
 };
@@ -173,7 +168,9 @@ TEST_F(ImageViewWindowTest, FitsTheWindowToThePictureAndHoldsTheScroll)
     EXPECT_TRUE(window.runCommand(imgvCmdFitWindow));
     EXPECT_EQ(settings.ImgVFlag & kImageViewFitWindow, 0);
     sendMessage(window.hwnd, WM_CLOSE, 0, 0);
-    EXPECT_EQ(shell.lastCommand, kImageViewToggleCommand);
+    EXPECT_EQ(shell.commands, std::vector<int>{shellCmdImageViewWindow});
+    // Its own keys do not go on to the main window.
+    EXPECT_TRUE(shell.keys.empty());
 }
 
 }  // namespace
