@@ -5,6 +5,7 @@
 #include "app/command_ids.h"
 #include "app/document_commands.h"
 #include "app/main_window.h"
+#include "app/settings_commands.h"
 #include "app/startup.h"
 #include "app/text_dialog_setup.h"
 #include "core/document.h"
@@ -61,7 +62,10 @@ public:
     }
     void brushChanged() override;
     // The brush list dialog comes with the brush management dialogs.
-    void openBrushListDialog(int) override {}
+    void openBrushListDialog(int entry) override
+    {
+        runBrushListCommand(appState(), ::mainWindow().hwnd, entry);
+    }
     std::string documentPath() override { return documentSession().path; }
     bool placementDone() override { return ::placementDone(); }
     WindowHandle shownTextDialog() override { return textDialog().showing ? textDialog().hwnd : nullptr; }

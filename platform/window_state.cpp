@@ -13,6 +13,18 @@
 // ---------------------------------------------------------------------------------------------------
 // State
 
+namespace {
+
+// Owned pop-ups stay above their owner. A window manager keeps them there by itself; raising them
+// after their owner keeps the order where none runs.
+void raiseOwnedAbove(NativeWindow* owner)
+{
+    for (NativeWindow* t : registry().topLevels)
+        if (t->owner == owner && ::isWindow(t) && t->frame && t->frame->isVisible()) t->frame->raise();
+}
+
+}  // namespace
+
 bool showWindow(WindowHandle window, int command)
 {
     if (!::isWindow(window) || !window->frame) return false;
@@ -53,6 +65,7 @@ bool showWindow(WindowHandle window, int command)
     if (show && f->isWindow()) settlePendingOuter(window);
     if (show && f->isWindow() && command != SW_SHOWNA && command != SW_SHOWNOACTIVATE) {
         f->raise();
+        raiseOwnedAbove(window);
         f->activateWindow();
     }
     return was;
@@ -162,6 +175,7 @@ bool setForegroundWindow(WindowHandle window)
     if (!::isWindow(window) || !window->frame) return false;
     QWidget* top = window->frame->window();
     top->raise();
+    raiseOwnedAbove(window);
     top->activateWindow();
     return true;
 }

@@ -62,6 +62,10 @@ TEST_F(ControlWindowTest, BrushListPicksPenAndEraserEntries)
     EXPECT_EQ(pixel(item(ctlBrushList), window.brushView.cellWidth() + 4, window.brushView.cellHeight() + 4),
               0xf4cedeu);
 
+    // A double click opens the brush list dialog on that entry.
+    clickCell(1, 1, WM_LBUTTONDBLCLK);
+    EXPECT_EQ(shell.brushListDialogs, std::vector<int>{3});
+
     window.scrollBrushIntoView(31);
     EXPECT_EQ(window.brushView.firstIndex, 26);
     window.scrollBrushIntoView(27);

@@ -38,7 +38,8 @@ struct RecordingShell : PaletteShell {
         if (message == WM_KEYDOWN) keys.push_back(vk);
     }
     void brushChanged() override { ++brushChanges; }
-    void openBrushListDialog(int) override {}
+    std::vector<int> brushListDialogs;  // the entry each was opened on
+    void openBrushListDialog(int entry) override { brushListDialogs.push_back(entry); }
     std::string documentPath() override { return path; }
     bool placementDone() override { return true; }
     WindowHandle textDialog = nullptr;
