@@ -19,9 +19,6 @@ constexpr uint32_t kOutlineColour = 0xff0000;
 
 // The zoom menu: the presets in order, then the two option checks.
 constexpr int kPresetZooms[] = {400, 300, 200, 100, 90, 80, 70, 60, 50, 40, 30, 20, 10};
-constexpr int kMenuPresetBase = 1;  // item id of preset i is kMenuPresetBase + i
-constexpr int kMenuSwapButtons = 100;
-constexpr int kMenuFit = 101;
 
 }  // namespace
 
@@ -255,24 +252,25 @@ void PreviewWindow::zoomMenu()
     MenuHandle menu = createPopupMenu();
     if (!menu) return;
     for (int i = 0; i < static_cast<int>(std::size(kPresetZooms)); ++i)
-        appendMenu(menu, MF_STRING, static_cast<uintptr_t>(kMenuPresetBase + i),
+        appendMenu(menu, MF_STRING, static_cast<uintptr_t>(previewMenuPresetFirst + i),
                    std::to_string(kPresetZooms[i]).c_str());
     appendMenu(menu, MF_SEPARATOR, 0, nullptr);
     const uint16_t f = model_.settings.PrevFlag;
-    appendMenu(menu, MF_STRING | ((f & kPreviewSwapButtons) ? MF_CHECKED : 0), kMenuSwapButtons,
+    appendMenu(menu, MF_STRING | ((f & kPreviewSwapButtons) ? MF_CHECKED : 0), previewMenuSwapButtons,
                "左/右ﾎﾞﾀﾝ動作の入れ替え");
-    appendMenu(menu, MF_STRING | ((f & kPreviewFit) ? MF_CHECKED : 0), kMenuFit, "ｳｨﾝﾄﾞｳに合わせて全体表示");
+    appendMenu(menu, MF_STRING | ((f & kPreviewFit) ? MF_CHECKED : 0), previewMenuFit,
+               "ｳｨﾝﾄﾞｳに合わせて全体表示");
     Point at{view.clientW - kPreviewZoomControlW, kPreviewZoomControlH};
     clientToScreen(hwnd, &at);
     const int chosen = trackPopupMenu(menu, TPM_LEFTALIGN | TPM_TOPALIGN | TPM_RETURNCMD, at.x, at.y, hwnd);
     destroyMenu(menu);
-    if (chosen == kMenuSwapButtons) {
+    if (chosen == previewMenuSwapButtons) {
         model_.settings.PrevFlag ^= kPreviewSwapButtons;
-    } else if (chosen == kMenuFit) {
+    } else if (chosen == previewMenuFit) {
         model_.settings.PrevFlag ^= kPreviewFit;
         if (model_.settings.PrevFlag & kPreviewFit) relayout();
-    } else if (chosen >= kMenuPresetBase &&
-               chosen < kMenuPresetBase + static_cast<int>(std::size(kPresetZooms))) {
-        if (view.setPresetZoom(kPresetZooms[chosen - kMenuPresetBase])) zoomChanged();
+    } else if (chosen >= previewMenuPresetFirst &&
+               chosen < previewMenuPresetFirst + static_cast<int>(std::size(kPresetZooms))) {
+        if (view.setPresetZoom(kPresetZooms[chosen - previewMenuPresetFirst])) zoomChanged();
     }
 }

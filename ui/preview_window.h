@@ -7,6 +7,14 @@
 #include "ui/palette_window.h"
 #include "ui/preview_view.h"
 
+// The items of the zoom control's menu: the presets 400 down to 10 from previewMenuPresetFirst on, then
+// the two options.
+enum PreviewMenuItem : int {
+    previewMenuPresetFirst = 1,
+    previewMenuSwapButtons = 100,
+    previewMenuFit = 101,
+};
+
 class PreviewWindow : public PaletteWindow<WindowObject> {
 public:
     PreviewWindow(PaletteModel& model, PaletteShell& shell);
