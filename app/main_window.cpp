@@ -5,6 +5,7 @@
 #include "app/animation_output_dialogs.h"
 #include "app/animation_test_dialog.h"
 #include "app/app_core.h"
+#include "app/window_table.h"
 #include "canvas/area_tools.h"
 #include "app/command_ids.h"
 #include "app/dialog_ids.h"
@@ -68,14 +69,10 @@ MainWindow& mainWindow()
 
 bool commandAvailable(int id)
 {
-    switch (id) {
-        case cmdPreviewWindow:
-        case cmdImageViewWindow:
-        case cmdHideAll:
-            return false;
-        default:
-            return true;
-    }
+    // A palette window's toggle works once its window exists; everything else always does.
+    if (const WindowPlacementEntry* e = paletteEntryForCommand(id))
+        return appState().windows.handle(e->window);
+    return true;
 }
 
 bool MainWindow::create()
@@ -90,16 +87,18 @@ bool MainWindow::create()
     if (!createWindowFor(this, WS_EX_ACCEPTFILES, kMainClass, "Linetta - 新規作成",
                          WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN, 0, 0, 500, 400, nullptr, menuBar))
         return false;
-    if (menuBar) {
-        // Commands whose windows or dialogs are not part of this build stay greyed.
-        for (const MenuNode& top : mainMenuTree())
-            for (const MenuNode& item : top.children)
-                if (!item.isSubmenu() && !item.isSeparator() && !commandAvailable(item.id))
-                    enableMenuItem(menuBar, item.id, MF_BYCOMMAND | MF_GRAYED);
-        drawMenuBar(hwnd);
-    }
     installAccelerators(hwnd);
     return true;
+}
+
+void MainWindow::greyMissingCommands()
+{
+    if (!menuBar) return;
+    for (const MenuNode& top : mainMenuTree())
+        for (const MenuNode& item : top.children)
+            if (!item.isSubmenu() && !item.isSeparator() && !commandAvailable(item.id))
+                enableMenuItem(menuBar, item.id, MF_BYCOMMAND | MF_GRAYED);
+    drawMenuBar(hwnd);
 }
 
 void MainWindow::updateTitle()
@@ -126,18 +125,15 @@ bool MainWindow::executeCommand(int id)
         return true;
     }
     if (!commandAvailable(id)) return false;
-    if (togglePaletteWindow(id)) return true;
     if (id >= cmdLayerNew && id <= cmdLayerMergeDown) {
         layerWindow().runCommand(id);
         return true;
     }
     AppSettings& a = appSettings();
+    if (appState().windows.toggle(id, a.ViewFlag)) return true;
     switch (id) {
         case cmdNew:
             newImageCommand(s);
-            return true;
-        case cmdInfoWindow:
-            toggleInfoWindow();
             return true;
         case cmdOpen:
             openCommand(s);
@@ -237,6 +233,10 @@ bool MainWindow::executeCommand(int id)
             return true;
         case cmdFullScreen:
             toggleFullScreen();
+            return true;
+        case cmdHideAll:
+            appState().windows.hideAllOrRestore(a.ViewFlag, a.ViewBkFlag);
+            setForegroundWindow(hwnd);
             return true;
         case cmdHelp: {
             const std::string help = shippedFile(programFolderPath(), kHelpFileName);
