@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "app/dialog_fields.h"
+#include "app/dialog_ids.h"
 #include "app/progress_dialog.h"
 #include "core/document.h"
 #include "formats/document_io.h"
@@ -247,13 +248,13 @@ SequenceOutputSettings sequenceOutputSettingsFrom(const AppSettings& s)
 bool editGifOutputSettings(WindowHandle owner, const Document& doc, AppSettings& settings)
 {
     GifOutputDialog d(doc, settings);
-    return runModalDialog(&d, 128, owner) == 1;
+    return runModalDialog(&d, dlgAnimatedGifOutput, owner) == 1;
 }
 
 bool editSequenceOutputSettings(WindowHandle owner, const Document& doc, AppSettings& settings)
 {
     SequenceOutputDialog d(doc, settings);
-    return runModalDialog(&d, 129, owner) == 1;
+    return runModalDialog(&d, dlgSequenceOutput, owner) == 1;
 }
 
 void animatedGifCommand(WindowHandle owner, const Document& doc, AppSettings& settings,

@@ -3,6 +3,7 @@
 #include "app/animation_output_dialogs.h"
 #include "app/animation_test_dialog.h"
 #include "app/dialog_controls.h"
+#include "app/dialog_ids.h"
 #include "platform/menu.h"
 
 namespace {
@@ -92,11 +93,11 @@ const DialogControl kSequenceOutput[] = {
 void registerAnimationResources()
 {
     static const DialogTemplate templates[] = {
-        makeTemplate(125, "ｱﾆﾒｰｼｮﾝﾃｽﾄ", 100, 60, kPlayer, countOf(kPlayer)),
-        makeTemplate(127, "設定", 170, 104, kPlayerSettings, countOf(kPlayerSettings)),
-        makeTemplate(128, "アニメーションGIF出力", 226, 114, kGifOutput, countOf(kGifOutput)),
-        makeTemplate(129, "各レイヤ連番出力", 254, 158, kSequenceOutput, countOf(kSequenceOutput)),
+        makeTemplate(dlgAnimationTest, "ｱﾆﾒｰｼｮﾝﾃｽﾄ", 100, 60, kPlayer, countOf(kPlayer)),
+        makeTemplate(dlgAnimationTestSettings, "設定", 170, 104, kPlayerSettings, countOf(kPlayerSettings)),
+        makeTemplate(dlgAnimatedGifOutput, "アニメーションGIF出力", 226, 114, kGifOutput, countOf(kGifOutput)),
+        makeTemplate(dlgSequenceOutput, "各レイヤ連番出力", 254, 158, kSequenceOutput, countOf(kSequenceOutput)),
     };
     for (const DialogTemplate& t : templates) registerDialogTemplate(&t);
-    registerMenuTemplate(126, kPlayerMenu, static_cast<int>(sizeof kPlayerMenu / sizeof kPlayerMenu[0]));
+    registerMenuTemplate(resAnimationTestMenu, kPlayerMenu, static_cast<int>(sizeof kPlayerMenu / sizeof kPlayerMenu[0]));
 }

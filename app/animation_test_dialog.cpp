@@ -8,6 +8,7 @@
 
 #include "app/command_ids.h"
 #include "app/dialog_fields.h"
+#include "app/dialog_ids.h"
 #include "app/key_dispatch.h"
 #include "core/document.h"
 #include "platform/controls.h"
@@ -25,7 +26,7 @@ constexpr int kPictureId = 1100;
 constexpr int kMinClientWidth = 150;
 constexpr int kRangeListString = 20065;
 
-// Settings dialog 127.
+// The settings dialog.
 constexpr int kFpsField = 1000, kSecondsField = 1001, kFpsSpin = 1050, kScaleCombo = 1200, kRangeCombo = 1201;
 const char* const kScaleNames[] = {"100%", "50%"};
 
@@ -143,7 +144,7 @@ int PlayerPicture::onKeyDown(unsigned vk, LParam)
 
 int AnimationTestDialog::onInitDialog(LResult* result)
 {
-    menu_ = loadMenu(126);
+    menu_ = loadMenu(resAnimationTestMenu);
     if (menu_) setMenu(hwnd, menu_);
     picture_.player = &player_;
     picture_.dialog = hwnd;
@@ -256,12 +257,12 @@ void runAnimationTest(WindowHandle owner, const Document& doc, AppSettings& sett
 {
     if (doc.width < 4 || doc.height < 4) return;
     AnimationTestDialog d(doc, settings);
-    runModalDialog(&d, 125, owner);
+    runModalDialog(&d, dlgAnimationTest, owner);
     d.player().stop();
 }
 
 bool editPlayerSettings(WindowHandle owner, AppSettings& settings)
 {
     PlayerSettingsDialog d(settings);
-    return runModalDialog(&d, 127, owner) == 1;
+    return runModalDialog(&d, dlgAnimationTestSettings, owner) == 1;
 }

@@ -11,6 +11,11 @@ enum ResourceId : int {
     dlgScale = 118,
     dlgImageSize = 119,
     dlgProgress = 124,
+    dlgAnimationTest = 125,
+    resAnimationTestMenu = 126,
+    dlgAnimationTestSettings = 127,
+    dlgAnimatedGifOutput = 128,
+    dlgSequenceOutput = 129,
 };
 
 // Controls of the image dialogs (new image, image size, scale, grid).

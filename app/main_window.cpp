@@ -5,6 +5,7 @@
 #include "app/animation_output_dialogs.h"
 #include "app/animation_test_dialog.h"
 #include "app/app_core.h"
+#include "app/window_table.h"
 #include "canvas/area_tools.h"
 #include "app/command_ids.h"
 #include "app/dialog_ids.h"
@@ -14,6 +15,7 @@
 #include "app/image_dialogs.h"
 #include "app/key_dispatch.h"
 #include "app/menu_resources.h"
+#include "app/palettes.h"
 #include "app/resources.h"
 #include "app/settings_commands.h"
 #include "app/shell_rules.h"
@@ -29,6 +31,7 @@
 #include "settings/data_folder.h"
 #include "settings/recent_files.h"
 #include "settings/text_utils.h"
+#include "ui/layer_window.h"
 #include "ui/text_dialog.h"
 
 namespace {
@@ -67,17 +70,10 @@ MainWindow& mainWindow()
 
 bool commandAvailable(int id)
 {
-    switch (id) {
-        case cmdControlWindow:
-        case cmdLayerWindow:
-        case cmdPreviewWindow:
-        case cmdImageViewWindow:
-        case cmdSizeListWindow:
-        case cmdHideAll:
-            return false;
-        default:
-            return true;
-    }
+    // A palette window's toggle works once its window exists; everything else always does.
+    if (const WindowPlacementEntry* e = paletteEntryForCommand(id))
+        return appState().windows.handle(e->window);
+    return true;
 }
 
 bool MainWindow::create()
@@ -92,16 +88,18 @@ bool MainWindow::create()
     if (!createWindowFor(this, WS_EX_ACCEPTFILES, kMainClass, "Linetta - 新規作成",
                          WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN, 0, 0, 500, 400, nullptr, menuBar))
         return false;
-    if (menuBar) {
-        // Commands whose windows or dialogs are not part of this build stay greyed.
-        for (const MenuNode& top : mainMenuTree())
-            for (const MenuNode& item : top.children)
-                if (!item.isSubmenu() && !item.isSeparator() && !commandAvailable(item.id))
-                    enableMenuItem(menuBar, item.id, MF_BYCOMMAND | MF_GRAYED);
-        drawMenuBar(hwnd);
-    }
     installAccelerators(hwnd);
     return true;
+}
+
+void MainWindow::greyMissingCommands()
+{
+    if (!menuBar) return;
+    for (const MenuNode& top : mainMenuTree())
+        for (const MenuNode& item : top.children)
+            if (!item.isSubmenu() && !item.isSeparator() && !commandAvailable(item.id))
+                enableMenuItem(menuBar, item.id, MF_BYCOMMAND | MF_GRAYED);
+    drawMenuBar(hwnd);
 }
 
 void MainWindow::updateTitle()
@@ -128,13 +126,15 @@ bool MainWindow::executeCommand(int id)
         return true;
     }
     if (!commandAvailable(id)) return false;
+    if (id >= cmdLayerNew && id <= cmdLayerMergeDown) {
+        layerWindow().runCommand(id);
+        return true;
+    }
     AppSettings& a = appSettings();
+    if (appState().windows.toggle(id, a.ViewFlag)) return true;
     switch (id) {
         case cmdNew:
             newImageCommand(s);
-            return true;
-        case cmdInfoWindow:
-            toggleInfoWindow();
             return true;
         case cmdOpen:
             openCommand(s);
@@ -223,6 +223,7 @@ bool MainWindow::executeCommand(int id)
             return true;
         case cmdAnimEditMode:
             commandToggleAnimEdit();
+            if (shellHooks().controlWindow) shellHooks().controlWindow();
             return true;
         case cmdMirror:
             a.ViewFlag ^= kViewMirror;
@@ -233,6 +234,10 @@ bool MainWindow::executeCommand(int id)
             return true;
         case cmdFullScreen:
             toggleFullScreen();
+            return true;
+        case cmdHideAll:
+            appState().windows.hideAllOrRestore(a.ViewFlag, a.ViewBkFlag);
+            setForegroundWindow(hwnd);
             return true;
         case cmdHelp: {
             const std::string help = shippedFile(programFolderPath(), kHelpFileName);
@@ -413,7 +418,13 @@ void MainWindow::handleKey(unsigned vk)
             in.selectTool(in.tool == toolPen ? toolEraser : toolPen, true);
             break;
         case KeyActionKind::drawType:
-            if (a.value >= 0 && a.value < drawTypeCount) in.drawType = a.value;
+            // Every draw type can be chosen, as on the control window's bar; presses of those whose
+            // tools are not built yet draw nothing.
+            if (a.value >= 0 && a.value < drawTypeCount) {
+                in.drawType = a.value;
+                appSettings().DrawType = a.value;
+                if (shellHooks().controlWindow) shellHooks().controlWindow();
+            }
             break;
         case KeyActionKind::opacityUp:
         case KeyActionKind::opacityDown:

@@ -11,8 +11,10 @@
 #include "app/document_commands.h"
 #include "app/info_window_setup.h"
 #include "app/main_window.h"
+#include "app/palettes.h"
 #include "app/shell_ui.h"
 #include "app/text_dialog_setup.h"
+#include "app/window_table.h"
 #include "core/cpu_check.h"
 #include "platform/common_dialogs.h"
 #include "platform/system.h"
@@ -20,29 +22,15 @@
 #include "settings/app_settings.h"
 #include "settings/data_folder.h"
 #include "settings/text_utils.h"
+#include "toolkit/screen_placement.h"
+#include "ui/image_view_window.h"
+#include "ui/layer_window.h"
+#include "ui/preview_window.h"
+#include "ui/size_list_window.h"
 
 namespace {
 bool gPlacementDone = false;
 bool gShutDown = false;
-}  // namespace
-
-void keepWindowOnScreen(WindowHandle w)
-{
-    if (isIconic(w) || isZoomed(w)) return;
-    WinRect v;
-    if (!getVirtualScreen(&v)) return;
-    WinRect r;
-    if (!getWindowRect(w, &r)) return;
-    int x = r.left, y = r.top;
-    const int ww = r.width(), hh = r.height();
-    if (x < v.left) x = v.left;
-    if (y < v.top) y = v.top;
-    if (x > v.right - ww && v.right - ww > v.left) x = v.right - ww;
-    if (y > v.bottom - hh && v.bottom - hh > v.top) y = v.bottom - hh;
-    if (x != r.left || y != r.top) moveWindow(w, x, y, ww, hh, true);
-}
-
-namespace {
 
 int placeMainWindow(const WindowPlacementRecord& p)
 {
@@ -67,7 +55,7 @@ int placeMainWindow(const WindowPlacementRecord& p)
                    std::max(1, p.MainWinBottom - p.MainWinTop), false);
         show = p.MainShowCmd == 3 ? SW_SHOWMAXIMIZED : SW_SHOWNORMAL;  // never start minimised
     }
-    keepWindowOnScreen(w);
+    keepOnScreen(w);
     return show;
 }
 
@@ -116,9 +104,13 @@ bool initialiseApplication(const std::string& commandLine, const StartupOptions&
     parts.renderer = &app.renderer;
     parts.settings = &app.settings;
     if (!canvas.create(main.hwnd, parts, dir)) return false;
-    if (!createTextDialogWindow(main.hwnd)) return false;
     app.window = &canvas;
-    if (!createInfoWindow(main.hwnd, app)) return false;
+    // The windows in their fixed order, all hidden.
+    if (!createControlWindow() || !createLayerWindow() || !createPreviewWindow() ||
+        !createImageViewWindow() || !createInfoWindow(main.hwnd, app) || !createSizeListWindow() ||
+        !createTextDialogWindow(main.hwnd))
+        return false;
+    main.greyMissingCommands();
 
     app.input.resetAutoSaveClock(getTickCount());
     canvas.openTablet();
@@ -132,21 +124,23 @@ bool initialiseApplication(const std::string& commandLine, const StartupOptions&
 
     commandLineOpen(session, commandLine, ec ? std::string() : startDir);
 
-    const int show = placeMainWindow(appState().placement);
+    const int show = placeMainWindow(app.placement);
     WinRect mainRect;
-    if (getWindowRect(main.hwnd, &mainRect)) {
-        placeInfoWindow(appState().placement, mainRect);
-        placeTextDialogWindow(mainRect, appState().placement);
-    }
+    getWindowRect(main.hwnd, &mainRect);
+    app.windows.placeAll(app.placement, mainRect);
     gPlacementDone = true;
     main.updateTitle();
     WinRect client;
     getClientRect(main.hwnd, &client);
     moveWindow(canvas.hwnd, 0, 0, client.width(), client.height(), false);
     refreshAllViewsCore(nullptr);
+    layerWindow().rebuild();
+    previewWindow().relayout();
+    imageViewWindow().adjustBuffer(true);
+    sizeListWindow().rebuild();
     showWindow(main.hwnd, show);
     updateWindow(main.hwnd);
-    if (appSettings().ViewFlag & kViewInfoWindow) showWindow(infoWindow().hwnd, SW_SHOWNOACTIVATE);
+    app.windows.showVisible(app.settings.ViewFlag);
     setForegroundWindow(main.hwnd);
     return true;
 }
@@ -171,8 +165,7 @@ void shutDownOnDestroy()
         p.MainWinBottom = r.bottom;
         p.MainShowCmd = isZoomed(main.hwnd) ? 3 : isIconic(main.hwnd) ? 2 : 1;
     }
-    rememberInfoWindowPlacement(p);
-    rememberTextDialogPlacement(p);
+    appState().windows.storeAll(p);
     appSaveData();
     main.canvas.closeTablet();
     releaseDocumentLayers();

@@ -16,8 +16,5 @@ bool initialiseApplication(const std::string& commandLine, const StartupOptions&
 // The main window's destroy handler: settings and data files written, history discarded, layers
 // freed, quit posted. Runs once.
 void shutDownOnDestroy();
-// Moves a window (not minimised or maximised) back onto the virtual screen when it lies off it.
-void keepWindowOnScreen(WindowHandle window);
 // The window placement has finished (size handlers act from then on).
 bool placementDone();
-

@@ -13,6 +13,18 @@
 // ---------------------------------------------------------------------------------------------------
 // State
 
+namespace {
+
+// Owned pop-ups stay above their owner. A window manager keeps them there by itself; raising them
+// after their owner keeps the order where none runs.
+void raiseOwnedAbove(NativeWindow* owner)
+{
+    for (NativeWindow* t : registry().topLevels)
+        if (t->owner == owner && ::isWindow(t) && t->frame && t->frame->isVisible()) t->frame->raise();
+}
+
+}  // namespace
+
 bool showWindow(WindowHandle window, int command)
 {
     if (!::isWindow(window) || !window->frame) return false;
@@ -53,6 +65,7 @@ bool showWindow(WindowHandle window, int command)
     if (show && f->isWindow()) settlePendingOuter(window);
     if (show && f->isWindow() && command != SW_SHOWNA && command != SW_SHOWNOACTIVATE) {
         f->raise();
+        raiseOwnedAbove(window);
         f->activateWindow();
     }
     return was;
@@ -124,7 +137,8 @@ bool setFullScreen(WindowHandle window, bool on)
 {
     if (!::isWindow(window) || !window->frame || !window->frame->isWindow()) return false;
     QWidget* f = window->frame;
-    if (on == f->isFullScreen()) return true;
+    if (on == window->fullScreen) return true;
+    window->fullScreen = on;
     // The state asks the window manager; the geometry is set as well, so that the result is the
     // same where no window manager honours the request.
     if (on) {
@@ -161,6 +175,7 @@ bool setForegroundWindow(WindowHandle window)
     if (!::isWindow(window) || !window->frame) return false;
     QWidget* top = window->frame->window();
     top->raise();
+    raiseOwnedAbove(window);
     top->activateWindow();
     return true;
 }

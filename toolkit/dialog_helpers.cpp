@@ -38,6 +38,22 @@ const char* loadString(int id)
     return it == strings().end() ? "" : it->second.c_str();
 }
 
+std::vector<std::string> loadStringList(int id, char separator)
+{
+    std::vector<std::string> out;
+    std::string item;
+    for (const char* p = loadString(id); *p; ++p) {
+        if (*p == separator) {
+            out.push_back(item);
+            item.clear();
+        } else {
+            item += *p;
+        }
+    }
+    if (!item.empty()) out.push_back(item);
+    return out;
+}
+
 bool chooseColour(WindowHandle owner, uint32_t start, uint32_t* chosen)
 {
     uint32_t custom[16];
@@ -188,6 +204,13 @@ void trimSystemMenu(WindowHandle window)
             continue;
         deleteMenu(m, static_cast<unsigned>(i), MF_BYPOSITION);
     }
+}
+
+int limitTrackSize(unsigned message, LParam l, int minWidth, int minHeight)
+{
+    if (message != WM_GETMINMAXINFO) return 0;
+    if (auto* mmi = reinterpret_cast<MinMaxInfo*>(l)) mmi->minTrackSize = {minWidth, minHeight};
+    return 0;
 }
 
 bool setClientSize(WindowHandle window, int width, int height)

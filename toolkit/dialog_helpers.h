@@ -4,6 +4,7 @@
 // position rule, system menu trim, client sizing and field getters.
 
 #include <string>
+#include <vector>
 
 #include "platform/win_types.h"
 
@@ -15,6 +16,8 @@ struct StringEntry {
 void registerStrings(const StringEntry* entries, int count);
 // The text of a string, "" when the table has none.
 const char* loadString(int id);
+// A string of the table split at a separator ("a/b/" gives "a" and "b").
+std::vector<std::string> loadStringList(int id, char separator);
 
 // Colour dialog starting at `start` (0xRRGGBB); the custom row holds the start colour first and white
 // in the other 15 places.
@@ -47,6 +50,9 @@ struct ScrollBarRef {
 int scrollTo(const ScrollBarRef& bar, unsigned code, int thumb, WindowHandle controlWindow);
 
 void trimSystemMenu(WindowHandle window);
+// For a window's preFilter: answers WM_GETMINMAXINFO with the smallest size the user can drag the
+// window to. Returns 0 so that the message goes on to its default handling.
+int limitTrackSize(unsigned message, LParam l, int minWidth, int minHeight);
 bool setClientSize(WindowHandle window, int width, int height);
 
 // Field getters. getTextField: UTF-8 text cut to capacity − 1 bytes without splitting a character;
