@@ -200,7 +200,7 @@ bool loadSettings(const std::string& path, AppSettings& s, WindowPlacementRecord
     ini.selectSection("Env");
     LINETTA_ENV_KEYS_BEFORE_ANIM(LINETTA_READ)
     for (int i = 0; i < kAnimEditColourCount; ++i) {
-        char key[16];
+        char key[32];  // room for any int, so the compiler sees no truncation
         std::snprintf(key, sizeof key, "AnimEditCol%d", i + 1);
         s.AnimEditCol[i] = readU32(ini, key, d.AnimEditCol[i]);
     }
@@ -266,7 +266,7 @@ void writeSettings(IniWriter& out, const AppSettings& s, const WindowPlacementRe
     out.section("Env");
     LINETTA_ENV_KEYS_BEFORE_ANIM(LINETTA_WRITE)
     for (int i = 0; i < kAnimEditColourCount; ++i) {
-        char key[16];
+        char key[32];  // room for any int, so the compiler sees no truncation
         std::snprintf(key, sizeof key, "AnimEditCol%d", i + 1);
         writeU32(out, key, s.AnimEditCol[i]);
     }
