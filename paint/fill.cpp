@@ -346,6 +346,11 @@ std::optional<Rect> fillTool(Document& doc, double x, double y, bool eraser, int
     doc.strokePlane.copyFrom(layer);
     const std::optional<Rect> r = eraser ? fillErase(layer, ix, iy, &doc.strokePlane)
                                          : fillInk(layer, ix, iy, density, doc.backupPlane, doc.strokePlane);
+    return commitFillTool(doc, r, observer);
+}
+
+std::optional<Rect> commitFillTool(Document& doc, const std::optional<Rect>& r, PaintObserver* observer)
+{
     if (!r) return r;
     doc.history.recordPixelsFrom(doc, doc.strokePlane, *r);
     if (observer) {
