@@ -3,6 +3,7 @@
 #include <atomic>
 #include <cstdlib>
 #include <limits>
+#include <cstring>
 #include <sys/mman.h>
 
 namespace {
@@ -32,21 +33,36 @@ void* allocateRaw(size_t total)
     return std::aligned_alloc(16, total);
 }
 
+bool chargeBudget(size_t bytes)
+{
+    size_t limit = budget.load(std::memory_order_relaxed);
+    size_t before = bytesInUse.fetch_add(bytes, std::memory_order_relaxed);
+    if (limit != 0 && (before + bytes > limit || before + bytes < before)) {
+        bytesInUse.fetch_sub(bytes, std::memory_order_relaxed);
+        return false;
+    }
+    return true;
+}
+
+void refundBudget(size_t bytes)
+{
+    bytesInUse.fetch_sub(bytes, std::memory_order_relaxed);
+}
+
+// Small planes (brush tips, previews) come from the heap, cleared: a mapping of their own would cost
+// a page and a system call each.
+constexpr size_t MappedPlaneThreshold = 64 * 1024;
+
 }  // namespace
 
 uint8_t* pixelAlloc(size_t bytes)
 {
     if (bytes > std::numeric_limits<size_t>::max() - 2 * HeaderSize) return nullptr;
     size_t total = (bytes + HeaderSize + 15) & ~static_cast<size_t>(15);
-    size_t limit = budget.load(std::memory_order_relaxed);
-    size_t before = bytesInUse.fetch_add(bytes, std::memory_order_relaxed);
-    if (limit != 0 && (before + bytes > limit || before + bytes < before)) {
-        bytesInUse.fetch_sub(bytes, std::memory_order_relaxed);
-        return nullptr;
-    }
+    if (!chargeBudget(bytes)) return nullptr;
     void* raw = allocateRaw(total);
     if (!raw) {
-        bytesInUse.fetch_sub(bytes, std::memory_order_relaxed);
+        refundBudget(bytes);
         return nullptr;
     }
     *static_cast<size_t*>(raw) = bytes;
@@ -57,8 +73,46 @@ void pixelFree(void* buffer)
 {
     if (!buffer) return;
     uint8_t* raw = static_cast<uint8_t*>(buffer) - HeaderSize;
-    bytesInUse.fetch_sub(*reinterpret_cast<size_t*>(raw), std::memory_order_relaxed);
+    refundBudget(*reinterpret_cast<size_t*>(raw));
     std::free(raw);
+}
+
+uint8_t* planeMemoryReserve(size_t bytes)
+{
+    if (bytes == 0) return nullptr;
+    if (bytes < MappedPlaneThreshold) {
+        uint8_t* p = pixelAlloc(bytes);
+        if (p) std::memset(p, 0, bytes);
+        return p;
+    }
+    if (!chargeBudget(bytes)) return nullptr;
+    void* p =
+        mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
+    if (p == MAP_FAILED) {
+        refundBudget(bytes);
+        return nullptr;
+    }
+    // A huge page would be committed whole by the first byte of ink in it.
+    madvise(p, bytes, MADV_NOHUGEPAGE);
+    return static_cast<uint8_t*>(p);
+}
+
+void planeMemoryRelease(uint8_t* memory, size_t bytes)
+{
+    if (!memory) return;
+    if (bytes < MappedPlaneThreshold) {
+        pixelFree(memory);
+        return;
+    }
+    munmap(memory, bytes);
+    refundBudget(bytes);
+}
+
+void planeMemoryDiscard(uint8_t* memory, size_t bytes)
+{
+    if (!memory) return;
+    if (bytes < MappedPlaneThreshold || madvise(memory, bytes, MADV_DONTNEED) != 0)
+        std::memset(memory, 0, bytes);
 }
 
 size_t pixelBytesInUse()

@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 
 // Allocation of pixel buffers for planes and images. Never throws: a buffer that cannot be
 // obtained comes back as null. All buffers are 16-byte aligned.
@@ -18,3 +19,18 @@ size_t pixelBytesInUse();
 // Limit on pixelBytesInUse(); an allocation that would exceed it fails. 0 = no limit.
 void setPixelBudget(size_t bytes);
 size_t pixelBudget();
+
+// Owner of a pixelAlloc() buffer.
+struct PixelFreer {
+    void operator()(void* buffer) const { pixelFree(buffer); }
+};
+template <typename T>
+using PixelPtr = std::unique_ptr<T[], PixelFreer>;
+
+// Memory for density planes: reserved address space that reads as zeros and that the system backs
+// with memory only where it is written, so a plane costs in proportion to its ink. Counted against
+// the same budget as pixelAlloc(). Page-aligned; null when the budget or the address space is short.
+uint8_t* planeMemoryReserve(size_t bytes);
+void planeMemoryRelease(uint8_t* memory, size_t bytes);
+// Turns the whole range back into zeros and gives its memory back to the system.
+void planeMemoryDiscard(uint8_t* memory, size_t bytes);
