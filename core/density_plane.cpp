@@ -30,6 +30,14 @@ PlaneMemory::~PlaneMemory()
     planeMemoryRelease(bytes_, size_);
 }
 
+void PlaneMemory::writeAnywhere()
+{
+    occupancy_->markAll();
+    if (dense_) return;
+    dense_ = true;
+    planeMemoryAdviseDense(bytes_, size_, 0, size_);
+}
+
 DensityPlane::DensityPlane(DensityPlane&& other) noexcept
 {
     swap(other);
@@ -48,6 +56,7 @@ void DensityPlane::swap(DensityPlane& other) noexcept
 {
     std::swap(data.bytes_, other.data.bytes_);
     std::swap(data.size_, other.data.size_);
+    std::swap(data.dense_, other.data.dense_);
     std::swap(width, other.width);
     std::swap(height, other.height);
     std::swap(stride, other.stride);
@@ -83,6 +92,7 @@ void DensityPlane::destroy()
     planeMemoryRelease(data.bytes_, data.size_);
     data.bytes_ = nullptr;
     data.size_ = 0;
+    data.dense_ = false;
     width = height = stride = 0;
     occupancy_.reset(0, 0);
 }
@@ -91,6 +101,7 @@ void DensityPlane::clear()
 {
     if (!data) return;
     planeMemoryDiscard(data.bytes_, data.size_);
+    data.dense_ = false;
     occupancy_.unmarkAll();
 }
 
@@ -210,6 +221,26 @@ void DensityPlane::storeRows(int32_t y, int32_t count, const uint8_t* src)
                 std::memset(rawRow(yy) + x, 0, static_cast<size_t>(n));
             }
         }
+    }
+}
+
+void DensityPlane::settleMemory()
+{
+    constexpr size_t Block = size_t(2) << 20;
+    const size_t bytes = byteSize();
+    if (data.dense_ || bytes < Block) return;
+    for (size_t a = 0; a + Block <= bytes; a += Block) {
+        const int32_t t0 = int32_t(a / size_t(stride)) >> TileOccupancy::TileShift;
+        const int32_t t1 = int32_t((a + Block - 1) / size_t(stride)) >> TileOccupancy::TileShift;
+        size_t marked = 0;
+        for (int32_t t = t0; t <= t1; ++t) {
+            const uint8_t* f = occupancy_.rowFlags(t);
+            marked += size_t(std::count(f, f + occupancy_.columns(), uint8_t(1)));
+        }
+        // Dense enough when at least half of its tiles may hold ink: a huge page then costs at most
+        // twice the memory of the small pages it replaces.
+        if (2 * marked >= size_t(t1 - t0 + 1) * size_t(occupancy_.columns()))
+            planeMemoryAdviseDense(data.bytes_, bytes, a, a + Block);
     }
 }
 

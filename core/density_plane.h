@@ -30,9 +30,11 @@ public:
     PlaneMemory(const PlaneMemory&) = delete;
     PlaneMemory& operator=(const PlaneMemory&) = delete;
 
+    // Marks every tile; the writer is expected to write anywhere, so the plane is also given huge
+    // pages.
     operator uint8_t*()
     {
-        if (bytes_) occupancy_->markAll();
+        if (bytes_) writeAnywhere();
         return bytes_;
     }
     operator const uint8_t*() const { return bytes_; }
@@ -40,8 +42,10 @@ public:
 
 private:
     friend class DensityPlane;
+    void writeAnywhere();
     uint8_t* bytes_ = nullptr;
     size_t size_ = 0;
+    bool dense_ = false;  // huge pages asked for the whole plane
     TileOccupancy* occupancy_;
 };
 
@@ -93,6 +97,9 @@ public:
     // Reads the marked tiles and unmarks those that hold only zeros (after writers that marked more
     // than they wrote). Nobody may hold a pointer that is still to be written through.
     void trimMarks();
+    // Gives the densely marked parts huge pages (after bulk writes such as reading a file): fewer
+    // address translations for the row-by-row work over them. The bytes do not change.
+    void settleMemory();
 
     // Replaces the memory by stride * h bytes of zeros. On failure (memory short, or a size that is
     // not positive or too large) returns false and the plane stays as it was.

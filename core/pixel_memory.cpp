@@ -1,6 +1,8 @@
 #include "core/pixel_memory.h"
 
+#include <algorithm>
 #include <atomic>
+#include <cstdint>
 #include <cstdlib>
 #include <limits>
 #include <cstring>
@@ -20,6 +22,14 @@ std::atomic<size_t> budget{0};
 // of whole rows, where 4 KiB pages cost a translation miss per row.
 constexpr size_t HugePage = size_t(2) << 20;
 constexpr size_t HugeThreshold = 4 * HugePage;
+constexpr size_t PageSize = 4096;
+// Synchronous collapse into huge pages (Linux 6.1); older systems refuse it and collapse later.
+constexpr int AdviseCollapse = 25;
+
+constexpr size_t roundUp(size_t v, size_t to)
+{
+    return (v + to - 1) & ~(to - 1);
+}
 
 void* allocateRaw(size_t total)
 {
@@ -86,15 +96,21 @@ uint8_t* planeMemoryReserve(size_t bytes)
         return p;
     }
     if (!chargeBudget(bytes)) return nullptr;
-    void* p =
-        mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
+    // Placed on a 2 MiB boundary so that densely inked parts can later be given huge pages.
+    const size_t span = roundUp(bytes, PageSize) + HugePage;
+    void* p = mmap(nullptr, span, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
     if (p == MAP_FAILED) {
         refundBudget(bytes);
         return nullptr;
     }
+    uint8_t* base = static_cast<uint8_t*>(p);
+    uint8_t* aligned = reinterpret_cast<uint8_t*>(roundUp(reinterpret_cast<uintptr_t>(base), HugePage));
+    uint8_t* end = aligned + roundUp(bytes, PageSize);
+    if (aligned > base) munmap(base, size_t(aligned - base));
+    if (base + span > end) munmap(end, size_t(base + span - end));
     // A huge page would be committed whole by the first byte of ink in it.
-    madvise(p, bytes, MADV_NOHUGEPAGE);
-    return static_cast<uint8_t*>(p);
+    madvise(aligned, bytes, MADV_NOHUGEPAGE);
+    return aligned;
 }
 
 void planeMemoryRelease(uint8_t* memory, size_t bytes)
@@ -104,15 +120,27 @@ void planeMemoryRelease(uint8_t* memory, size_t bytes)
         pixelFree(memory);
         return;
     }
-    munmap(memory, bytes);
+    munmap(memory, roundUp(bytes, PageSize));
     refundBudget(bytes);
+}
+
+void planeMemoryAdviseDense(uint8_t* memory, size_t bytes, size_t from, size_t to)
+{
+    if (!memory || bytes < MappedPlaneThreshold) return;
+    const size_t a = roundUp(from, HugePage), b = std::min(to, bytes) & ~(HugePage - 1);
+    if (a >= b) return;
+    // Advice only: where the system has no huge page to give, nothing changes.
+    if (madvise(memory + a, b - a, MADV_HUGEPAGE) == 0) madvise(memory + a, b - a, AdviseCollapse);
 }
 
 void planeMemoryDiscard(uint8_t* memory, size_t bytes)
 {
     if (!memory) return;
-    if (bytes < MappedPlaneThreshold || madvise(memory, bytes, MADV_DONTNEED) != 0)
+    if (bytes < MappedPlaneThreshold || madvise(memory, bytes, MADV_DONTNEED) != 0) {
         std::memset(memory, 0, bytes);
+        return;
+    }
+    madvise(memory, bytes, MADV_NOHUGEPAGE);
 }
 
 size_t pixelBytesInUse()
