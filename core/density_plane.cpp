@@ -35,7 +35,7 @@ void PlaneMemory::writeAnywhere()
     occupancy_->markAll();
     if (dense_) return;
     dense_ = true;
-    planeMemoryAdviseDense(bytes_, size_, 0, size_);
+    planeMemoryAdviseDense(bytes_, size_, 0, size_, false);
 }
 
 DensityPlane::DensityPlane(DensityPlane&& other) noexcept
@@ -100,9 +100,9 @@ void DensityPlane::destroy()
 void DensityPlane::clear()
 {
     if (!data) return;
-    planeMemoryDiscard(data.bytes_, data.size_);
-    data.dense_ = false;
-    occupancy_.unmarkAll();
+    // Only the marked tiles can hold ink. Their memory stays committed: the next writer (the next
+    // stroke, most often) would otherwise pay for fresh pages again.
+    clearRect(0, 0, stride, height);
 }
 
 void DensityPlane::zeroSpan(int32_t y, int32_t x, int32_t n)
@@ -240,7 +240,7 @@ void DensityPlane::settleMemory()
         // Dense enough when at least half of its tiles may hold ink: a huge page then costs at most
         // twice the memory of the small pages it replaces.
         if (2 * marked >= size_t(t1 - t0 + 1) * size_t(occupancy_.columns()))
-            planeMemoryAdviseDense(data.bytes_, bytes, a, a + Block);
+            planeMemoryAdviseDense(data.bytes_, bytes, a, a + Block, true);
     }
 }
 

@@ -30,8 +30,8 @@ public:
     PlaneMemory(const PlaneMemory&) = delete;
     PlaneMemory& operator=(const PlaneMemory&) = delete;
 
-    // Marks every tile; the writer is expected to write anywhere, so the plane is also given huge
-    // pages.
+    // Marks every tile; the writer is expected to write anywhere, so the plane's fresh pages become
+    // huge pages.
     operator uint8_t*()
     {
         if (bytes_) writeAnywhere();
@@ -109,7 +109,7 @@ public:
     // Exchanges memory and size with another plane.
     void swap(DensityPlane& other) noexcept;
 
-    // All zeros; the memory goes back to the system.
+    // All zeros.
     void clear();
     void clearRect(int32_t x, int32_t y, int32_t w, int32_t h);
     void clearRectAligned(int32_t x, int32_t y, int32_t w, int32_t h);

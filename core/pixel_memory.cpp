@@ -124,23 +124,13 @@ void planeMemoryRelease(uint8_t* memory, size_t bytes)
     refundBudget(bytes);
 }
 
-void planeMemoryAdviseDense(uint8_t* memory, size_t bytes, size_t from, size_t to)
+void planeMemoryAdviseDense(uint8_t* memory, size_t bytes, size_t from, size_t to, bool collapse)
 {
     if (!memory || bytes < MappedPlaneThreshold) return;
     const size_t a = roundUp(from, HugePage), b = std::min(to, bytes) & ~(HugePage - 1);
     if (a >= b) return;
     // Advice only: where the system has no huge page to give, nothing changes.
-    if (madvise(memory + a, b - a, MADV_HUGEPAGE) == 0) madvise(memory + a, b - a, AdviseCollapse);
-}
-
-void planeMemoryDiscard(uint8_t* memory, size_t bytes)
-{
-    if (!memory) return;
-    if (bytes < MappedPlaneThreshold || madvise(memory, bytes, MADV_DONTNEED) != 0) {
-        std::memset(memory, 0, bytes);
-        return;
-    }
-    madvise(memory, bytes, MADV_NOHUGEPAGE);
+    if (madvise(memory + a, b - a, MADV_HUGEPAGE) == 0 && collapse) madvise(memory + a, b - a, AdviseCollapse);
 }
 
 size_t pixelBytesInUse()

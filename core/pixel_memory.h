@@ -33,8 +33,6 @@ using PixelPtr = std::unique_ptr<T[], PixelFreer>;
 uint8_t* planeMemoryReserve(size_t bytes);
 void planeMemoryRelease(uint8_t* memory, size_t bytes);
 // Asks for huge pages in the 2 MiB blocks of memory[from, to) (densely inked parts, where they save
-// address translations); the bytes do not change.
-void planeMemoryAdviseDense(uint8_t* memory, size_t bytes, size_t from, size_t to);
-// Turns the whole range back into zeros and gives its memory back to the system (and the advice
-// for huge pages).
-void planeMemoryDiscard(uint8_t* memory, size_t bytes);
+// address translations): for the pages written from now on, and with collapse also for those
+// already there. The bytes do not change.
+void planeMemoryAdviseDense(uint8_t* memory, size_t bytes, size_t from, size_t to, bool collapse);
