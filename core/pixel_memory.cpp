@@ -130,7 +130,8 @@ void planeMemoryAdviseDense(uint8_t* memory, size_t bytes, size_t from, size_t t
     const size_t a = roundUp(from, HugePage), b = std::min(to, bytes) & ~(HugePage - 1);
     if (a >= b) return;
     // Advice only: where the system has no huge page to give, nothing changes.
-    if (madvise(memory + a, b - a, MADV_HUGEPAGE) == 0 && collapse) madvise(memory + a, b - a, AdviseCollapse);
+    if (madvise(memory + a, b - a, MADV_HUGEPAGE) == 0 && collapse)
+        madvise(memory + a, b - a, AdviseCollapse);
 }
 
 size_t pixelBytesInUse()

@@ -41,6 +41,18 @@ bool TileOccupancy::anyInk() const
     return !flags_.empty() && std::memchr(flags_.data(), 1, flags_.size()) != nullptr;
 }
 
+bool TileOccupancy::anyMarked(const Rect& r) const
+{
+    const int64_t x0 = std::max<int64_t>(r.x, 0), y0 = std::max<int64_t>(r.y, 0);
+    const int64_t x1 = std::min<int64_t>(int64_t(r.x) + r.w, rowBytes_);
+    const int64_t y1 = std::min<int64_t>(int64_t(r.y) + r.h, height_);
+    if (x0 >= x1 || y0 >= y1) return false;
+    const int32_t c0 = int32_t(x0 >> TileShift), c1 = int32_t((x1 - 1) >> TileShift);
+    for (int32_t t = int32_t(y0 >> TileShift); t <= int32_t((y1 - 1) >> TileShift); ++t)
+        if (std::memchr(rowFlags(t) + c0, 1, size_t(c1 - c0 + 1))) return true;
+    return false;
+}
+
 size_t TileOccupancy::markedCount() const
 {
     return static_cast<size_t>(std::count(flags_.begin(), flags_.end(), uint8_t(1)));

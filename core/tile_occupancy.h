@@ -32,6 +32,8 @@ public:
     const uint8_t* rowFlags(int32_t row) const { return flags_.data() + static_cast<size_t>(row) * columns_; }
     bool rowMayHoldInk(int32_t row) const;
     bool anyInk() const;
+    // True when a tile that r (clipped to the plane) touches may hold ink.
+    bool anyMarked(const Rect& r) const;
     size_t markedCount() const;
 
     // Marks every tile the rectangle of bytes touches (clipped to the plane).
