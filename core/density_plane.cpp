@@ -208,19 +208,23 @@ void DensityPlane::mergeScaled(const DensityPlane& src, int opacity)
 
 void DensityPlane::storeRows(int32_t y, int32_t count, const uint8_t* src)
 {
-    for (int32_t k = 0; k < count; ++k, src += stride) {
-        const int32_t yy = y + k;
-        for (int32_t x = 0; x < stride; x += TileOccupancy::TileSize) {
-            const int32_t n = std::min(TileOccupancy::TileSize, stride - x);
-            const bool ink = findNonZero(src + x, static_cast<size_t>(n)) < static_cast<size_t>(n);
-            const int32_t column = x >> TileOccupancy::TileShift, tileRow = yy >> TileOccupancy::TileShift;
-            if (ink) {
-                std::memcpy(rawRow(yy) + x, src + x, static_cast<size_t>(n));
-                occupancy_.markTile(column, tileRow);
-            } else if (occupancy_.mayHoldInk(column, tileRow)) {
-                std::memset(rawRow(yy) + x, 0, static_cast<size_t>(n));
-            }
+    for (int32_t k = 0; k < count; ++k, src += stride) storeSpan(y + k, 0, stride, src);
+}
+
+void DensityPlane::storeSpan(int32_t y, int32_t x, int32_t n, const uint8_t* src)
+{
+    const int32_t tileRow = y >> TileOccupancy::TileShift;
+    for (int32_t end = x + n; x < end;) {
+        const int32_t column = x >> TileOccupancy::TileShift;
+        const int32_t k = std::min(end, (column + 1) << TileOccupancy::TileShift) - x;
+        if (findNonZero(src, static_cast<size_t>(k)) < static_cast<size_t>(k)) {
+            std::memcpy(rawRow(y) + x, src, static_cast<size_t>(k));
+            occupancy_.markTile(column, tileRow);
+        } else if (occupancy_.mayHoldInk(column, tileRow)) {
+            std::memset(rawRow(y) + x, 0, static_cast<size_t>(k));
         }
+        x += k;
+        src += k;
     }
 }
 

@@ -94,6 +94,8 @@ public:
     // Rows y .. y + count - 1 (all stride bytes) from src (count * stride bytes), written and marked
     // only where they differ from zero or overwrite ink: no memory is spent on empty parts.
     void storeRows(int32_t y, int32_t count, const uint8_t* src);
+    // The same for bytes x .. x + n - 1 of row y (inside the plane).
+    void storeSpan(int32_t y, int32_t x, int32_t n, const uint8_t* src);
     // Reads the marked tiles and unmarks those that hold only zeros (after writers that marked more
     // than they wrote). Nobody may hold a pointer that is still to be written through.
     void trimMarks();

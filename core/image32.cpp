@@ -222,19 +222,25 @@ void Image32::imageToPlane(DensityPlane& plane, bool useAlpha) const
     if (!pixels) return;
     int32_t w = std::min(width, plane.width);
     int32_t h = std::min(height, plane.height);
+    // A piece at a time, so that pieces without ink spend no memory in the plane.
+    uint8_t piece[TileOccupancy::TileSize];
     for (int32_t y = 0; y < h; ++y) {
         const uint32_t* s = row(y);
-        uint8_t* d = plane.row(y);
-        for (int32_t x = 0; x < w; ++x) {
-            uint32_t p = s[x];
-            if (useAlpha) {
-                d[x] = static_cast<uint8_t>(p >> 24);
-            } else {
-                unsigned lum = (77 * ((p >> 16) & 255) + 150 * ((p >> 8) & 255) + 29 * (p & 255)) >> 8;
-                d[x] = static_cast<uint8_t>(255 - lum);
+        for (int32_t x0 = 0; x0 < w; x0 += TileOccupancy::TileSize) {
+            const int32_t n = std::min(TileOccupancy::TileSize, w - x0);
+            for (int32_t i = 0; i < n; ++i) {
+                uint32_t p = s[x0 + i];
+                if (useAlpha) {
+                    piece[i] = static_cast<uint8_t>(p >> 24);
+                } else {
+                    unsigned lum = (77 * ((p >> 16) & 255) + 150 * ((p >> 8) & 255) + 29 * (p & 255)) >> 8;
+                    piece[i] = static_cast<uint8_t>(255 - lum);
+                }
             }
+            plane.storeSpan(y, x0, n, piece);
         }
     }
+    plane.settleMemory();
 }
 
 void Image32::shapePreview(const uint8_t* texels)

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <memory>
 #include <new>
+#include <vector>
 
 #include "core/compose.h"
 #include "core/document.h"
@@ -141,8 +142,30 @@ bool readHeader(ByteSource& src, LntHeader& h)
     return true;
 }
 
+// A zlib layer record through a band of whole rows, so that the plane only spends memory where
+// the rows hold ink.
+bool inflateLayer(ByteSource& src, uint32_t size, DensityPlane& plane, std::vector<uint8_t>& band)
+{
+    const size_t bandBytes = size_t(plane.stride) * TileOccupancy::TileSize;
+    try {
+        band.resize(bandBytes);
+    } catch (const std::bad_alloc&) {
+        return false;
+    }
+    int32_t y = 0;
+    const bool ok = inflateRecordInPieces(src, size, plane.byteSize(), band.data(), bandBytes,
+                                          [&](const uint8_t* rows, size_t n) {
+                                              const int32_t count = int32_t(n / size_t(plane.stride));
+                                              plane.storeRows(y, count, rows);
+                                              y += count;
+                                          });
+    plane.settleMemory();
+    return ok;
+}
+
 bool readLayers(ByteSource& src, Document& doc, const LntHeader& h)
 {
+    std::vector<uint8_t> band;
     std::unique_ptr<uint8_t[]> runBuf;
     size_t runCap = 0;
     for (unsigned i = 0; i < h.layerCount; ++i) {
@@ -158,7 +181,7 @@ bool readLayers(ByteSource& src, Document& doc, const LntHeader& h)
         if (d > src.remaining()) return false;
         DensityPlane& plane = layer->plane;
         if (h.encoding == 0) {
-            if (!inflateRecord(src, d, plane.data, plane.byteSize())) return false;
+            if (!inflateLayer(src, d, plane, band)) return false;
         } else {
             if (d > runCap) {
                 runBuf.reset(new (std::nothrow) uint8_t[d]);
@@ -170,6 +193,7 @@ bool readLayers(ByteSource& src, Document& doc, const LntHeader& h)
             const Rect r{0, 0, plane.width, plane.height};
             // A record that ends before the plane is full is damaged.
             if (!begin || !plane.zeroRunDecodeBounded(r, begin, begin + d)) return false;
+            plane.settleMemory();
         }
     }
     if (h.layerCount == 0 && !doc.appendLayer(false)) return false;

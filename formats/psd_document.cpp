@@ -34,12 +34,7 @@ public:
         layer->setName(name.c_str());
         layer->opacity = uint8_t((256 * opacity + 255) / 510);  // x 128 / 255, rounded half up
         layer->flags = hidden ? 0 : LayerFlagVisible;
-        DensityPlane& plane = layer->plane;
-        for (int y = 0; y < plane.height; ++y) {
-            const uint32_t* src = pixels.row(y);
-            uint8_t* dst = plane.row(y);
-            for (int x = 0; x < plane.width; ++x) dst[x] = uint8_t(src[x] >> 24);
-        }
+        pixels.imageToPlane(layer->plane, true);
         return PsdOk;
     }
 
