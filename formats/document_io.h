@@ -17,6 +17,7 @@ enum class OpenStatus {
     PsdNotRgb8,         // "PSD: ｶﾗｰが8bitRGBではありません"
     PsdFormatError,     // "PSD: ﾌｫｰﾏｯﾄｴﾗｰ"
     PsdSizeOutOfRange,  // "画像ｻｲｽﾞが小さいか大きすぎます"
+    MemoryShort,  // "画像の読み込みに失敗" and a line saying that memory is short; nothing replaced
 };
 
 struct OpenResult {

@@ -10,6 +10,7 @@
 #include "core/document.h"
 #include "core/image32.h"
 #include "formats/blank_document.h"
+#include "formats/decode_limits.h"
 #include "formats/layer_deflate.h"
 #include "formats/zlib_stream.h"
 
@@ -202,13 +203,18 @@ bool readLayers(ByteSource& src, Document& doc, const LntHeader& h)
 
 }  // namespace
 
-bool readLnt(ByteSource& src, Document& doc, bool* documentReset)
+bool readLnt(ByteSource& src, Document& doc, bool* documentReset, bool* memoryShort)
 {
     if (documentReset) *documentReset = false;
+    if (memoryShort) *memoryShort = false;
     LntHeader h;
     if (!readHeader(src, h) || !src.skip(h.previewSize)) return false;
     if (h.width < 1 || h.height < 1 || h.width > Document::MaxSize || h.height > Document::MaxSize)
         return false;
+    if (!documentFitsMachine(h.width, h.height, h.layerCount, 0)) {
+        if (memoryShort) *memoryShort = true;
+        return false;
+    }
     if (!doc.create(h.width, h.height, false)) return false;
     if (documentReset) *documentReset = true;
     if (!readLayers(src, doc, h)) {
@@ -220,11 +226,12 @@ bool readLnt(ByteSource& src, Document& doc, bool* documentReset)
     return true;
 }
 
-bool readLntFile(const std::string& path, Document& doc, bool* documentReset)
+bool readLntFile(const std::string& path, Document& doc, bool* documentReset, bool* memoryShort)
 {
     if (documentReset) *documentReset = false;
+    if (memoryShort) *memoryShort = false;
     FileSource src;
-    return src.open(path) && readLnt(src, doc, documentReset);
+    return src.open(path) && readLnt(src, doc, documentReset, memoryShort);
 }
 
 bool readLntPreview(ByteSource& src, Image32& image)

@@ -31,8 +31,11 @@ bool writeLntFile(const std::string& path, const Document& doc, const LntWriteOp
 // (a layer record that is short, damaged or beyond the 200-layer limit, memory) leaves doc as a
 // blank 400 × 400 document with one layer. A layer count of 0 opens as one blank layer.
 // documentReset (optional) tells whether doc was reset, that is, replaced by the read.
-bool readLnt(ByteSource& src, Document& doc, bool* documentReset = nullptr);
-bool readLntFile(const std::string& path, Document& doc, bool* documentReset = nullptr);
+// memoryShort (optional) is set when the document was refused before it was built because the
+// machine cannot give the memory it needs; doc is then untouched.
+bool readLnt(ByteSource& src, Document& doc, bool* documentReset = nullptr, bool* memoryShort = nullptr);
+bool readLntFile(const std::string& path, Document& doc, bool* documentReset = nullptr,
+                 bool* memoryShort = nullptr);
 
 // Decodes only the stored preview into image (width × height). Fails when there is none.
 bool readLntPreview(ByteSource& src, Image32& image);

@@ -7,6 +7,7 @@
 #include "core/image32.h"
 #include "formats/byte_sink.h"
 #include "formats/byte_source.h"
+#include "formats/decode_limits.h"
 #include "formats/format_registry.h"
 #include "formats/psd_reader.h"
 #include "formats/psd_writer.h"
@@ -22,6 +23,8 @@ public:
     {
         if (width < 10 || height < 10 || width > Document::MaxSize || height > Document::MaxSize)
             return PsdBadSize;
+        // The reader works with one 32-bit layer image at a time.
+        if (!documentFitsMachine(width, height, layerCount, 1)) return PsdMemoryShort;
         if (!doc_.create(width, height, false)) return PsdFailed;
         reset = true;
         return PsdOk;

@@ -14,6 +14,7 @@ enum PsdResult : int {
     PsdFailed = -1,  // cannot open, memory short, or a handler failed
     PsdFormatError = -2,
     PsdNotRgb8 = -3,
+    PsdMemoryShort = -4,  // the machine cannot give what the document needs (decided by the handler)
 };
 
 // Document side of the layered reader.

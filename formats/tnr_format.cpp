@@ -9,6 +9,7 @@
 #include "core/document.h"
 #include "core/image32.h"
 #include "formats/blank_document.h"
+#include "formats/decode_limits.h"
 #include "formats/layer_deflate.h"
 #include "formats/zlib_stream.h"
 
@@ -153,9 +154,10 @@ bool readMagic(ByteSource& src)
 
 }  // namespace
 
-bool readTnr(ByteSource& src, Document& doc, bool* documentReset)
+bool readTnr(ByteSource& src, Document& doc, bool* documentReset, bool* memoryShort)
 {
     if (documentReset) *documentReset = false;
+    if (memoryShort) *memoryShort = false;
     if (!readMagic(src)) return false;
     uint32_t s;
     uint8_t f[10];
@@ -165,6 +167,10 @@ bool readTnr(ByteSource& src, Document& doc, bool* documentReset)
     uint32_t t, info;
     if (!src.skip(4) || !src.readU32le(t) || !src.skip(t) || !src.readU32le(info) || info < 35) return false;
     if (w < 1 || h < 1 || w > Document::MaxSize || h > Document::MaxSize) return false;
+    if (!documentFitsMachine(w, h, count, 1)) {
+        if (memoryShort) *memoryShort = true;
+        return false;
+    }
     Image32 work;
     if (!work.create(w, h) || !doc.create(w, h, false)) return false;
     if (documentReset) *documentReset = true;
@@ -194,11 +200,12 @@ bool readTnr(ByteSource& src, Document& doc, bool* documentReset)
     return true;
 }
 
-bool readTnrFile(const std::string& path, Document& doc, bool* documentReset)
+bool readTnrFile(const std::string& path, Document& doc, bool* documentReset, bool* memoryShort)
 {
     if (documentReset) *documentReset = false;
+    if (memoryShort) *memoryShort = false;
     FileSource src;
-    return src.open(path) && readTnr(src, doc, documentReset);
+    return src.open(path) && readTnr(src, doc, documentReset, memoryShort);
 }
 
 bool readTnrThumbnail(ByteSource& src, Image32& image)

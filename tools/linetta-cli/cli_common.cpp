@@ -161,6 +161,9 @@ bool openDocumentOrReport(const std::string& path, Document& doc)
         case OpenStatus::PsdSizeOutOfRange:
             english = "the PSD picture is smaller than 10 or larger than 9000 pixels";
             break;
+        case OpenStatus::MemoryShort:
+            english = "not enough memory for the document the file describes";
+            break;
         default:
             english = "cannot read the file";
             break;
