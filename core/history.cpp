@@ -59,7 +59,7 @@ bool allocData(UndoRecord& rec, size_t bytes)
 {
     rec.freeData();
     if (bytes == 0) return true;
-    rec.data = pixelAlloc(bytes);
+    rec.data.reset(pixelAlloc(bytes));
     if (!rec.data) return false;
     rec.size = bytes;
     return true;
@@ -498,15 +498,9 @@ bool makeInverse(Document& doc, const UndoRecord& src, UndoRecord& dst)
 
 }  // namespace
 
-UndoRecord::~UndoRecord()
-{
-    freeData();
-}
-
 void UndoRecord::freeData()
 {
-    pixelFree(data);
-    data = nullptr;
+    data.reset();
     size = 0;
 }
 

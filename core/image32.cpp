@@ -34,11 +34,6 @@ void replaceKeyed(Image32& img, const Rect& rect, uint32_t key, uint32_t v)
 
 }  // namespace
 
-Image32::~Image32()
-{
-    pixelFree(pixels);
-}
-
 Image32::Image32(Image32&& other) noexcept
 {
     swap(other);
@@ -56,6 +51,7 @@ Image32& Image32::operator=(Image32&& other) noexcept
 void Image32::swap(Image32& other) noexcept
 {
     std::swap(pixels, other.pixels);
+    std::swap(owned_, other.owned_);
     std::swap(width, other.width);
     std::swap(height, other.height);
 }
@@ -67,7 +63,7 @@ bool Image32::create(int32_t w, int32_t h)
     if (count > std::numeric_limits<size_t>::max() / 4 / 2) return false;
     auto* fresh = reinterpret_cast<uint32_t*>(pixelAlloc(count * 4));
     if (!fresh) return false;
-    pixelFree(pixels);
+    owned_.reset(fresh);
     pixels = fresh;
     width = w;
     height = h;
@@ -76,7 +72,7 @@ bool Image32::create(int32_t w, int32_t h)
 
 void Image32::destroy()
 {
-    pixelFree(pixels);
+    owned_.reset();
     pixels = nullptr;
     width = height = 0;
 }

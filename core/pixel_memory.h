@@ -27,6 +27,23 @@ struct PixelFreer {
 template <typename T>
 using PixelPtr = std::unique_ptr<T[], PixelFreer>;
 
+// An owned pixelAlloc() buffer that reads like the plain pointer it stands for.
+template <typename T>
+class PixelBuffer {
+public:
+    PixelBuffer() = default;
+    explicit PixelBuffer(T* buffer) : owned_(buffer) {}
+
+    operator T*() const { return owned_.get(); }
+    T* get() const { return owned_.get(); }
+    explicit operator bool() const { return owned_ != nullptr; }
+    // Takes ownership of a pixelAlloc() buffer (or null), freeing the previous one.
+    void reset(T* buffer = nullptr) { owned_.reset(buffer); }
+
+private:
+    PixelPtr<T> owned_;
+};
+
 // Memory for density planes: reserved address space that reads as zeros and that the system backs
 // with memory only where it is written, so a plane costs in proportion to its ink. Counted against
 // the same budget as pixelAlloc(). Page-aligned; null when the budget or the address space is short.

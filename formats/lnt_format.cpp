@@ -243,8 +243,7 @@ bool readLntPreview(ByteSource& src, Image32& image)
     if (h.previewSize > src.remaining()) return false;
     Image32 img;
     if (!img.create(h.width, h.height)) return false;
-    if (!inflateRecord(src, h.previewSize, reinterpret_cast<uint8_t*>(img.pixels), img.pixelCount() * 4))
-        return false;
+    if (!inflateRecord(src, h.previewSize, img.bytes(), img.pixelCount() * 4)) return false;
     image.swap(img);
     return true;
 }

@@ -189,9 +189,7 @@ bool readTnr(ByteSource& src, Document& doc, bool* documentReset, bool* memorySh
         layer->setNameField(reinterpret_cast<const char*>(rec));
         layer->opacity = std::min<uint8_t>(rec[33], LayerOpacityMax);
         layer->flags = rec[34] & LayerFlagVisible;
-        if (d > src.remaining() ||
-            !inflateRecord(src, d, reinterpret_cast<uint8_t*>(work.pixels), work.pixelCount() * 4))
-            return fail();
+        if (d > src.remaining() || !inflateRecord(src, d, work.bytes(), work.pixelCount() * 4)) return fail();
         work.imageToPlane(layer->plane, true);
     }
     if (count == 0 && !doc.appendLayer(false)) return fail();
