@@ -1,6 +1,7 @@
 #include "core/lanczos.h"
 
 #include <cmath>
+#include <cstring>
 #include <memory>
 #include <new>
 
@@ -89,6 +90,14 @@ bool lanczosAxis(int from, int to, LanczosAxis& out)
 
 bool lanczosScale(const uint8_t* src, int sw, int sh, int sstride, uint8_t* dst, int dw, int dh, int dstride)
 {
+    return lanczosScaleRows(src, sw, sh, sstride, dw, dh, [&](int i, const uint8_t* bytes) {
+        std::memcpy(dst + size_t(i) * size_t(dstride), bytes, size_t(dw));
+    });
+}
+
+bool lanczosScaleRows(const uint8_t* src, int sw, int sh, int sstride, int dw, int dh,
+                      const std::function<void(int, const uint8_t*)>& row)
+{
     LanczosAxis hx, vy;
     if (!lanczosAxis(sw, dw, hx) || !lanczosAxis(sh, dh, vy)) return false;
     std::unique_ptr<uint8_t[]> midBuffer(new (std::nothrow) uint8_t[size_t(dw) * size_t(sh)]);
@@ -97,7 +106,8 @@ bool lanczosScale(const uint8_t* src, int sw, int sh, int sstride, uint8_t* dst,
     // Weights of one output sum to about 65536 with small negative lobes, so a row sum of bytes
     // times weights stays far inside 32 bits.
     std::unique_ptr<int32_t[]> accBuffer(new (std::nothrow) int32_t[size_t(dw)]);
-    if (!accBuffer) return false;
+    std::unique_ptr<uint8_t[]> outBuffer(new (std::nothrow) uint8_t[size_t(dw)]);
+    if (!accBuffer || !outBuffer) return false;
     int32_t* acc = accBuffer.get();
 
     // Horizontal pass: every source row into a row of the intermediate. Outputs whose taps were not
@@ -143,8 +153,9 @@ bool lanczosScale(const uint8_t* src, int sw, int sh, int sstride, uint8_t* dst,
             if (w == 0) continue;
             accumulateRow(acc, mid + size_t(idx[k]) * dw, w, dw);
         }
-        uint8_t* d = dst + size_t(i) * dstride;
+        uint8_t* d = outBuffer.get();
         for (int j = 0; j < dw; ++j) d[j] = fixedToByte(acc[j]);
+        row(i, d);
     }
     return true;
 }
