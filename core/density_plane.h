@@ -38,7 +38,9 @@ public:
         return bytes_;
     }
     operator const uint8_t*() const { return bytes_; }
+    // Both forms, so that testing a writable plane's memory does not pick the marking conversion.
     explicit operator bool() const { return bytes_ != nullptr; }
+    explicit operator bool() { return bytes_ != nullptr; }
 
 private:
     friend class DensityPlane;
