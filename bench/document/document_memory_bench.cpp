@@ -59,7 +59,8 @@ void drawLine(DensityPlane& p, double x0, double y0, double x1, double y1)
     for (int i = 0; i <= steps; ++i) {
         const int x = int(x0 + (x1 - x0) * i / steps), y = int(y0 + (y1 - y0) * i / steps);
         for (int dy = -1; dy <= 1; ++dy)
-            if (y + dy >= 0 && y + dy < p.height && x >= 1 && x + 2 < p.width) std::memset(p.span(y + dy, x - 1, 3), 255, 3);
+            if (y + dy >= 0 && y + dy < p.height && x >= 1 && x + 2 < p.width)
+                std::memset(p.span(y + dy, x - 1, 3), 255, 3);
     }
 }
 

@@ -1,0 +1,237 @@
+// Planes whose memory follows the ink: every operation on a plane with few marked tiles gives the
+// bytes of the same operation on a plane with every tile marked (where nothing can be skipped), and a
+// tile left unmarked always holds zeros.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstring>
+#include <random>
+#include <vector>
+
+#include "core/density_plane.h"
+#include "core/document.h"
+
+namespace {
+
+// Every byte of every unmarked tile is zero.
+void expectUnmarkedTilesEmpty(const DensityPlane& p, const char* step)
+{
+    const TileOccupancy& t = p.occupancy();
+    for (int32_t ty = 0; ty < t.rows(); ++ty)
+        for (int32_t tx = 0; tx < t.columns(); ++tx) {
+            if (t.mayHoldInk(tx, ty)) continue;
+            const Rect r = t.tileRect(tx, ty);
+            for (int32_t y = r.y; y < r.bottom(); ++y)
+                for (int32_t x = r.x; x < r.right(); ++x)
+                    ASSERT_EQ(p.row(y)[x], 0)
+                        << step << ": tile " << tx << "," << ty << " at " << x << "," << y;
+        }
+}
+
+void expectSameBytes(const DensityPlane& a, const DensityPlane& b, const char* step)
+{
+    ASSERT_EQ(a.byteSize(), b.byteSize());
+    for (int32_t y = 0; y < a.height; ++y)
+        ASSERT_EQ(0, std::memcmp(a.row(y), b.row(y), size_t(a.stride))) << step << ": row " << y;
+}
+
+// A sparse plane and its twin with every tile marked, written alike.
+struct Twin {
+    DensityPlane sparse, dense;
+    bool create(int32_t w, int32_t h)
+    {
+        if (!sparse.create(w, h) || !dense.create(w, h)) return false;
+        dense.markAllInk();
+        return true;
+    }
+    template <typename Op>
+    void apply(Op op)
+    {
+        op(sparse);
+        dense.markAllInk();
+        op(dense);
+    }
+};
+
+class SparsePlanes : public ::testing::TestWithParam<std::pair<int, int>> {};
+
+TEST_P(SparsePlanes, EveryOperationMatchesTheFullyMarkedPlane)
+{
+    const auto [w, h] = GetParam();
+    std::mt19937 rng(uint32_t(w * 7919 + h));
+    auto uniform = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng); };
+    // A rectangle inside the plane, often crossing tile borders and touching the edges.
+    auto rect = [&] {
+        const int x = uniform(0, 4) == 0 ? 0 : uniform(0, w - 1);
+        const int y = uniform(0, 4) == 0 ? 0 : uniform(0, h - 1);
+        const int rw = uniform(0, 3) == 0 ? w - x : uniform(1, w - x);
+        const int rh = uniform(0, 3) == 0 ? h - y : uniform(1, h - y);
+        return Rect{x, y, rw, rh};
+    };
+    // A few blobs of ink, the rest empty.
+    auto scribble = [&](DensityPlane& p, std::mt19937& g) {
+        for (int k = 0; k < 3; ++k) {
+            const int x = int(g() % uint32_t(w)), y = int(g() % uint32_t(h));
+            const int n = int(g() % 20) + 1;
+            for (int j = 0; j < n && y + j < h; ++j) {
+                const int len = std::min(n, w - x);
+                uint8_t* s = p.span(y + j, x, len);
+                for (int i = 0; i < len; ++i) s[i] = uint8_t(g() % 3 == 0 ? 0 : 1 + g() % 255);
+            }
+        }
+    };
+    Twin a, src;
+    ASSERT_TRUE(a.create(w, h) && src.create(w, h));
+    DensityPlane big;  // twice the size, for the downsample
+    ASSERT_TRUE(big.create(2 * w + 1, 2 * h + 1));
+    std::mt19937 g1(1), g2(1);
+    a.apply([&](DensityPlane&) {});
+    scribble(a.sparse, g1);
+    scribble(a.dense, g2);
+    for (int round = 0; round < 300; ++round) {
+        std::mt19937 gs{uint32_t(round)}, gd{uint32_t(round)};
+        src.sparse.clear();
+        src.dense.clear();
+        src.dense.markAllInk();
+        scribble(src.sparse, gs);
+        scribble(src.dense, gd);
+        const Rect r = rect();
+        const int op = uniform(0, 12);
+        char step[64];
+        std::snprintf(step, sizeof step, "round %d op %d", round, op);
+        const int opacity = uniform(0, 128);
+        const int dx = uniform(-w / 2, w), dy = uniform(-h / 2, h);
+        const uint8_t v = uint8_t(uniform(0, 255));
+        std::vector<uint8_t> run;
+        switch (op) {
+            case 0:
+                a.apply([&](DensityPlane& p) { p.clearRect(r.x, r.y, r.w, r.h); });
+                break;
+            case 1:
+                a.apply([&](DensityPlane& p) { p.clearRectAligned(r.x, r.y, r.w, r.h); });
+                break;
+            case 2:
+                a.sparse.copyRectAligned(src.sparse, r.x, r.y, r.w, r.h);
+                a.dense.copyRectAligned(src.dense, r.x, r.y, r.w, r.h);
+                break;
+            case 3:
+                a.sparse.unionRectAligned(src.sparse, r.x, r.y, r.w, r.h);
+                a.dense.unionRectAligned(src.dense, r.x, r.y, r.w, r.h);
+                break;
+            case 4:
+                a.sparse.subtractRectAligned(src.sparse, r.x, r.y, r.w, r.h);
+                a.dense.subtractRectAligned(src.dense, r.x, r.y, r.w, r.h);
+                break;
+            case 5:
+                a.sparse.mergeScaled(src.sparse, opacity);
+                a.dense.mergeScaled(src.dense, opacity);
+                break;
+            case 6:
+                a.sparse.pasteClipped(dx, dy, r.w, r.h, src.sparse, r.x, r.y);
+                a.dense.pasteClipped(dx, dy, r.w, r.h, src.dense, r.x, r.y);
+                break;
+            case 7:
+                a.sparse.unionPasteClipped(dx, dy, r.w, r.h, src.sparse, r.x, r.y);
+                a.dense.unionPasteClipped(dx, dy, r.w, r.h, src.dense, r.x, r.y);
+                break;
+            case 8:
+                a.apply([&](DensityPlane& p) { p.pasteClipped(dx, dy, r.w, r.h, p, r.x, r.y); });
+                break;
+            case 9:
+                a.sparse.copyFrom(src.sparse);
+                a.dense.copyFrom(src.dense);
+                break;
+            case 10: {
+                std::mt19937 gb{uint32_t(round)};
+                big.clear();
+                scribble(big, gb);
+                a.apply([&](DensityPlane& p) { p.downsampleFrom(big); });
+                break;
+            }
+            case 11:
+                // Encoded from one, decoded into the other's twin: the encodings agree and decoding
+                // over existing ink replaces it.
+                run.resize(src.sparse.zeroRunSize(r));
+                ASSERT_EQ(src.sparse.zeroRunSize(r), src.dense.zeroRunSize(r)) << step;
+                src.sparse.zeroRunEncode(r, run.data());
+                a.apply([&](DensityPlane& p) { p.zeroRunDecode(r, run.data()); });
+                break;
+            default: {
+                std::vector<uint8_t> bytes(size_t(r.w));
+                for (auto& b : bytes) b = uint8_t(uniform(0, 3) == 0 ? uniform(1, 255) : 0);
+                a.apply([&](DensityPlane& p) {
+                    p.storeSpan(r.y, r.x, r.w, bytes.data());
+                    p.unionPixel(r.x, r.y, v);
+                    p.setPixel(r.right() - 1, r.bottom() - 1, v);
+                });
+                break;
+            }
+        }
+        expectSameBytes(a.sparse, a.dense, step);
+        expectUnmarkedTilesEmpty(a.sparse, step);
+        if (HasFatalFailure()) return;
+    }
+    a.apply([](DensityPlane& p) { p.trimMarks(); });
+    expectUnmarkedTilesEmpty(a.sparse, "trim");
+    a.apply([](DensityPlane& p) { p.clear(); });
+    EXPECT_FALSE(a.sparse.occupancy().anyInk());
+    expectSameBytes(a.sparse, a.dense, "clear");
+}
+
+// Odd sizes with cut tiles, exactly one tile, several tile rows and columns, a sliver.
+INSTANTIATE_TEST_SUITE_P(Sizes, SparsePlanes,
+                         ::testing::Values(std::pair{131, 77}, std::pair{64, 64}, std::pair{200, 129},
+                                           std::pair{5, 3}, std::pair{257, 65}));
+
+TEST(SparsePlane, WritesThroughTheRawAccessorsAreNeverMissed)
+{
+    // Writers that do not say what they write still get their ink seen: the writable row marks its
+    // tile row, the writable data pointer every tile.
+    DensityPlane p;
+    ASSERT_TRUE(p.create(300, 200));
+    EXPECT_FALSE(p.occupancy().anyInk());
+    p.row(130)[250] = 9;
+    EXPECT_TRUE(p.occupancy().mayHoldInk(250 / 64, 130 / 64));
+    const size_t before = p.zeroRunSize(Rect{0, 0, 300, 200});
+    uint8_t* d = p.data;
+    d[199 * p.stride + 299] = 7;
+    EXPECT_EQ(p.occupancy().markedCount(), size_t(p.occupancy().columns() * p.occupancy().rows()));
+    EXPECT_GT(p.zeroRunSize(Rect{0, 0, 300, 200}), before);
+    // Testing the memory is no write.
+    DensityPlane q;
+    ASSERT_TRUE(q.create(300, 200));
+    if (!q.data) FAIL();
+    EXPECT_FALSE(q.isEmpty());
+    EXPECT_FALSE(q.occupancy().anyInk());
+}
+
+double residentMiB()
+{
+    std::FILE* f = std::fopen("/proc/self/status", "r");
+    if (!f) return 0;
+    char line[256];
+    double v = 0;
+    while (std::fgets(line, sizeof line, f))
+        if (std::strncmp(line, "VmRSS:", 6) == 0) v = std::atof(line + 6) / 1024.0;
+    std::fclose(f);
+    return v;
+}
+
+TEST(SparsePlane, TheLargestDocumentCostsNextToNothingUntilDrawnOn)
+{
+    // 200 layers of 9000 x 9000 reserve 16 GB; cleared and read, they commit only their tile maps.
+    const double before = residentMiB();
+    Document doc;
+    ASSERT_TRUE(doc.create(Document::MaxSize, Document::MaxSize, true));
+    while (doc.layerCount() < Document::MaxLayers) ASSERT_NE(doc.appendLayer(true), nullptr);
+    for (auto& l : doc.layers) {
+        l->plane.clear();
+        EXPECT_EQ(l->plane.zeroRunSize(Rect{0, 0, doc.width, doc.height}),
+                  2 * ((size_t(9000) * 9000 + 254) / 255));
+    }
+    doc.layers[5]->plane.setPixel(8999, 8999, 255);
+    doc.layers[5]->plane.clear();
+    EXPECT_LT(residentMiB() - before, 64.0);
+}
+
+}  // namespace
