@@ -269,9 +269,7 @@ bool applyWholeDocument(Document& doc, const UndoRecord& rec, UndoResult& result
     }
     if (!p && resized) return false;  // short data would leave undefined pixels; keep the document as it is
     if (resized) {
-        // Padding bytes of the fresh buffers carry no meaning; keep them defined.
-        for (auto& plane : planes)
-            for (int32_t y = 0; y < h; ++y) std::memset(plane.row(y) + w, 0, size_t(plane.stride - w));
+        // The padding bytes of the fresh planes read as zeros already.
         commitDocumentGeometry(doc, planes, rasters);
         result = sizeChanged(doc);
     }

@@ -269,6 +269,14 @@ void Image32::planeThumbnail(int32_t x, int32_t y, int32_t w, int32_t h, const D
         const uint8_t* row0 = plane.row(r);
         const uint8_t* row1 = plane.row(r1);
         uint32_t* d = row(y + j);
+        const TileOccupancy& tiles = plane.occupancy();
+        if (!tiles.rowMayHoldInk(r >> TileOccupancy::TileShift) &&
+            !tiles.rowMayHoldInk(r1 >> TileOccupancy::TileShift)) {
+            // No ink under this row of the thumbnail: every sample is the background.
+            for (int32_t i = std::max(0, -x); i < w && x + i < width; ++i)
+                d[x + i] = background & 0x00ffffffu;
+            continue;
+        }
         for (int32_t i = 0; i < w; ++i) {
             if (x + i < 0 || x + i >= width) continue;
             int64_t sx = i * s;
