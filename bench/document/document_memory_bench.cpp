@@ -5,6 +5,7 @@
 //   Spread9000:  9000 x 9000, 20 layers, the same amount of ink as lines spread over the whole page
 //                (the worst case for memory committed row by row);
 //   Dense4000:   4000 x 4000, 20 half-inked layers (diagonal bands, as in the format benchmarks).
+// The same document is then saved and opened again in the zero-run form of the auto-save.
 // Run one document per process for a clean peak: --benchmark_filter=Sparse9000 and so on.
 #include <benchmark/benchmark.h>
 
@@ -168,7 +169,21 @@ void runDocument(benchmark::State& state, Kind kind)
         t0 = std::chrono::steady_clock::now();
         const bool saved = writeLntFile(out, *doc, o);
         const double save = secondsSince(t0);
-        if (!opened || !undone || !saved) state.SkipWithError("open, undo or save failed");
+        // The auto-save form: zero-run layers, which skip the tiles without ink both ways.
+        LntWriteOptions z;
+        z.zeroRun = true;
+        t0 = std::chrono::steady_clock::now();
+        const bool autoSaved = writeLntFile(out, *doc, z);
+        const double autoSave = secondsSince(t0);
+        doc.reset();
+        auto again = std::make_unique<Document>();
+        t0 = std::chrono::steady_clock::now();
+        const bool autoOpened = readLntFile(out, *again);
+        const double autoOpen = secondsSince(t0);
+        if (!opened || !undone || !saved || !autoSaved || !autoOpened)
+            state.SkipWithError("open, undo or save failed");
+        state.counters["autosave_s"] = autoSave;
+        state.counters["autosave_open_s"] = autoOpen;
 
         state.counters["open_s"] = open;
         state.counters["compose_s"] = compose;
