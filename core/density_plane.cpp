@@ -406,21 +406,18 @@ void DensityPlane::frameSquare(int32_t x, int32_t y, int32_t w, int32_t h, uint8
     }
 }
 
-size_t DensityPlane::zeroRunSize(const Rect& r) const
+namespace {
+
+// Walks the bytes of r in encoding order (rows top to bottom): zeros(k) for each stretch of k zeros,
+// found without reading in tiles that hold no ink, and value(v) for each non-zero byte.
+template <typename Zeros, typename Value>
+void walkRect(const DensityPlane& plane, const Rect& r, Zeros&& zeros, Value&& value)
 {
-    size_t size = 0;
-    size_t z = 0;
-    if (r.isEmpty()) return 0;
-    auto zeros = [&](size_t k) {
-        z += k;
-        size += 2 * (z / 255);
-        z %= 255;
-    };
     for (int32_t y = r.y; y < r.bottom(); ++y) {
-        occupancy_.forEachRowRun(y, r.x, r.w, [&](int32_t x, int32_t w, bool marked) {
+        plane.occupancy().forEachRowRun(y, r.x, r.w, [&](int32_t x, int32_t w, bool marked) {
             const size_t n = static_cast<size_t>(w);
             if (!marked) return zeros(n);
-            const uint8_t* p = row(y) + x;
+            const uint8_t* p = plane.row(y) + x;
             size_t i = 0;
             while (i < n) {
                 if (p[i] == 0) {
@@ -428,13 +425,31 @@ size_t DensityPlane::zeroRunSize(const Rect& r) const
                     zeros(k);
                     i += k;
                 } else {
-                    size += z > 0 ? 3 : 1;
-                    z = 0;
-                    ++i;
+                    value(p[i++]);
                 }
             }
         });
     }
+}
+
+}  // namespace
+
+size_t DensityPlane::zeroRunSize(const Rect& r) const
+{
+    size_t size = 0;
+    size_t z = 0;
+    if (r.isEmpty()) return 0;
+    walkRect(
+        *this, r,
+        [&](size_t k) {
+            z += k;
+            size += 2 * (z / 255);
+            z %= 255;
+        },
+        [&](uint8_t) {
+            size += z > 0 ? 3 : 1;
+            z = 0;
+        });
     if (z > 0) size += 2;
     return size;
 }
@@ -443,38 +458,24 @@ uint8_t* DensityPlane::zeroRunEncode(const Rect& r, uint8_t* out) const
 {
     size_t z = 0;
     if (r.isEmpty()) return out;
-    auto zeros = [&](size_t k) {
-        z += k;
-        for (size_t runs = z / 255; runs > 0; --runs) {
-            *out++ = 0;
-            *out++ = 255;
-        }
-        z %= 255;
-    };
-    for (int32_t y = r.y; y < r.bottom(); ++y) {
-        occupancy_.forEachRowRun(y, r.x, r.w, [&](int32_t x, int32_t w, bool marked) {
-            const size_t n = static_cast<size_t>(w);
-            if (!marked) return zeros(n);
-            const uint8_t* p = row(y) + x;
-            size_t i = 0;
-            while (i < n) {
-                uint8_t v = p[i];
-                if (v == 0) {
-                    size_t k = findNonZero(p + i, n - i);
-                    zeros(k);
-                    i += k;
-                } else {
-                    if (z > 0) {
-                        *out++ = 0;
-                        *out++ = static_cast<uint8_t>(z);
-                    }
-                    *out++ = v;
-                    z = 0;
-                    ++i;
-                }
+    walkRect(
+        *this, r,
+        [&](size_t k) {
+            z += k;
+            for (size_t runs = z / 255; runs > 0; --runs) {
+                *out++ = 0;
+                *out++ = 255;
             }
+            z %= 255;
+        },
+        [&](uint8_t v) {
+            if (z > 0) {
+                *out++ = 0;
+                *out++ = static_cast<uint8_t>(z);
+            }
+            *out++ = v;
+            z = 0;
         });
-    }
     if (z > 0) {
         *out++ = 0;
         *out++ = static_cast<uint8_t>(z);

@@ -103,6 +103,11 @@ TEST_P(SparsePlanes, EveryOperationMatchesTheFullyMarkedPlane)
         const int dx = uniform(-w / 2, w), dy = uniform(-h / 2, h);
         const uint8_t v = uint8_t(uniform(0, 255));
         std::vector<uint8_t> run;
+        // The same operation with a source: sparse onto sparse, fully marked onto fully marked.
+        auto both = [&](auto operation) {
+            operation(a.sparse, src.sparse);
+            operation(a.dense, src.dense);
+        };
         switch (op) {
             case 0:
                 a.apply([&](DensityPlane& p) { p.clearRect(r.x, r.y, r.w, r.h); });
@@ -111,35 +116,38 @@ TEST_P(SparsePlanes, EveryOperationMatchesTheFullyMarkedPlane)
                 a.apply([&](DensityPlane& p) { p.clearRectAligned(r.x, r.y, r.w, r.h); });
                 break;
             case 2:
-                a.sparse.copyRectAligned(src.sparse, r.x, r.y, r.w, r.h);
-                a.dense.copyRectAligned(src.dense, r.x, r.y, r.w, r.h);
+                both([&](DensityPlane& d, const DensityPlane& s) {
+                    d.copyRectAligned(s, r.x, r.y, r.w, r.h);
+                });
                 break;
             case 3:
-                a.sparse.unionRectAligned(src.sparse, r.x, r.y, r.w, r.h);
-                a.dense.unionRectAligned(src.dense, r.x, r.y, r.w, r.h);
+                both([&](DensityPlane& d, const DensityPlane& s) {
+                    d.unionRectAligned(s, r.x, r.y, r.w, r.h);
+                });
                 break;
             case 4:
-                a.sparse.subtractRectAligned(src.sparse, r.x, r.y, r.w, r.h);
-                a.dense.subtractRectAligned(src.dense, r.x, r.y, r.w, r.h);
+                both([&](DensityPlane& d, const DensityPlane& s) {
+                    d.subtractRectAligned(s, r.x, r.y, r.w, r.h);
+                });
                 break;
             case 5:
-                a.sparse.mergeScaled(src.sparse, opacity);
-                a.dense.mergeScaled(src.dense, opacity);
+                both([&](DensityPlane& d, const DensityPlane& s) { d.mergeScaled(s, opacity); });
                 break;
             case 6:
-                a.sparse.pasteClipped(dx, dy, r.w, r.h, src.sparse, r.x, r.y);
-                a.dense.pasteClipped(dx, dy, r.w, r.h, src.dense, r.x, r.y);
+                both([&](DensityPlane& d, const DensityPlane& s) {
+                    d.pasteClipped(dx, dy, r.w, r.h, s, r.x, r.y);
+                });
                 break;
             case 7:
-                a.sparse.unionPasteClipped(dx, dy, r.w, r.h, src.sparse, r.x, r.y);
-                a.dense.unionPasteClipped(dx, dy, r.w, r.h, src.dense, r.x, r.y);
+                both([&](DensityPlane& d, const DensityPlane& s) {
+                    d.unionPasteClipped(dx, dy, r.w, r.h, s, r.x, r.y);
+                });
                 break;
             case 8:
                 a.apply([&](DensityPlane& p) { p.pasteClipped(dx, dy, r.w, r.h, p, r.x, r.y); });
                 break;
             case 9:
-                a.sparse.copyFrom(src.sparse);
-                a.dense.copyFrom(src.dense);
+                both([&](DensityPlane& d, const DensityPlane& s) { d.copyFrom(s); });
                 break;
             case 10: {
                 std::mt19937 gb{uint32_t(round)};
