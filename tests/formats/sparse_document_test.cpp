@@ -141,8 +141,9 @@ TEST_F(SparseDocuments, ADocumentTheMachineCannotHoldIsRefusedAndTheCurrentOneKe
     Document copy;
     fillTestDocument(copy, 37, 23, 2);
     // Less memory than even the composite of the small documents needs.
+    writeBytes(path("huge.lnt"), hugeLntHeader());
     setMemoryCeiling(1000);
-    for (const char* name : {"s.lnt", "s.tnr", "s.png"}) {
+    for (const char* name : {"s.lnt", "s.tnr", "s.png", "huge.lnt"}) {
         OpenResult r = openDocumentFile(path(name), doc);
         EXPECT_EQ(r.status, OpenStatus::MemoryShort) << name;
         EXPECT_FALSE(r.documentReplaced) << name;
