@@ -106,23 +106,32 @@ void runPasses(Image32& target, const Rect& rect, bool fill, uint32_t background
         }
     }
     const BlendRowsFn blend = blendRowsBest();
-    const int32_t shift = TileOccupancy::TileShift;
-    const int32_t c0 = r.x >> shift;
-    const int32_t columns = ((r.right() - 1) >> shift) - c0 + 1;
-    std::vector<PassSet> sets(static_cast<size_t>(columns));
+    // Spans are cut at groups of four tiles (256 pixels): finer cuts cost more in per-row overhead
+    // than the empty parts they skip save. The bytes do not depend on the cut.
+    const int32_t shift = TileOccupancy::TileShift, groupShift = shift + 2;
+    const int32_t g0 = r.x >> groupShift;
+    const int32_t groups = ((r.right() - 1) >> groupShift) - g0 + 1;
+    std::vector<PassSet> sets(static_cast<size_t>(groups));
     SpanPasses span;
     for (int32_t t = r.y >> shift; t <= (r.bottom() - 1) >> shift; ++t) {
-        for (int32_t c = 0; c < columns; ++c) {
-            PassSet& set = sets[size_t(c)];
+        for (int32_t g = 0; g < groups; ++g) {
+            PassSet& set = sets[size_t(g)];
             set.fill(0);
-            for (int i = 0; i < n; ++i)
-                if (valid[i].plane->occupancy().mayHoldInk(c0 + c, t))
-                    set[size_t(i >> 6)] |= uint64_t(1) << (i & 63);
+            const int32_t first = std::max((g0 + g) << 2, r.x >> shift);
+            const int32_t last = std::min(((g0 + g) << 2) + 3, (r.right() - 1) >> shift);
+            for (int i = 0; i < n; ++i) {
+                const TileOccupancy& tiles = valid[i].plane->occupancy();
+                for (int32_t c = first; c <= last; ++c)
+                    if (tiles.mayHoldInk(c, t)) {
+                        set[size_t(i >> 6)] |= uint64_t(1) << (i & 63);
+                        break;
+                    }
+            }
         }
         const int32_t y0 = std::max(r.y, t << shift), y1 = std::min(r.bottom(), (t + 1) << shift);
-        for (int32_t a = 0; a < columns;) {
+        for (int32_t a = 0; a < groups;) {
             int32_t b = a + 1;
-            while (b < columns && sets[size_t(b)] == sets[size_t(a)]) ++b;
+            while (b < groups && sets[size_t(b)] == sets[size_t(a)]) ++b;
             span.count = 0;
             for (int i = 0; i < n; ++i)
                 if ((sets[size_t(a)][size_t(i >> 6)] >> (i & 63)) & 1) {
@@ -131,7 +140,8 @@ void runPasses(Image32& target, const Rect& rect, bool fill, uint32_t background
                     span.opacities[span.count] = valid[i].opacity;
                     ++span.count;
                 }
-            const int32_t x0 = std::max(r.x, (c0 + a) << shift), x1 = std::min(r.right(), (c0 + b) << shift);
+            const int32_t x0 = std::max(r.x, (g0 + a) << groupShift);
+            const int32_t x1 = std::min(r.right(), (g0 + b) << groupShift);
             blendSpan(target, Rect{x0, y0, x1 - x0, y1 - y0}, fill, background, blend, span);
             a = b;
         }

@@ -209,6 +209,32 @@ void DensityPlane::mergeScaled(const DensityPlane& src, int opacity)
 void DensityPlane::storeRows(int32_t y, int32_t count, const uint8_t* src)
 {
     for (int32_t k = 0; k < count; ++k, src += stride) storeSpan(y + k, 0, stride, src);
+    // Blocks of memory these rows completed: a dense one gets huge pages, and so does the next one
+    // before it is written, so that a dense layer read from the top is not written twice.
+    const size_t bytes = byteSize(), from = size_t(y) * size_t(stride),
+                 to = size_t(y + count) * size_t(stride);
+    if (data.dense_ || bytes < MemoryBlock) return;
+    for (size_t b = from / MemoryBlock; b < to / MemoryBlock || (to == bytes && b * MemoryBlock < bytes); ++b)
+        if (settleBlock(b) && (b + 1) * MemoryBlock < bytes)
+            planeMemoryAdviseDense(data.bytes_, bytes, (b + 1) * MemoryBlock, (b + 2) * MemoryBlock, false);
+}
+
+bool DensityPlane::settleBlock(size_t block)
+{
+    const size_t bytes = byteSize(), a = block * MemoryBlock;
+    const int32_t t0 = int32_t(a / size_t(stride)) >> TileOccupancy::TileShift;
+    const int32_t t1 =
+        int32_t((std::min(a + MemoryBlock, bytes) - 1) / size_t(stride)) >> TileOccupancy::TileShift;
+    size_t marked = 0;
+    for (int32_t t = t0; t <= t1; ++t) {
+        const uint8_t* f = occupancy_.rowFlags(t);
+        marked += size_t(std::count(f, f + occupancy_.columns(), uint8_t(1)));
+    }
+    // Dense enough when at least half of its tiles may hold ink: a huge page then costs at most
+    // twice the memory of the small pages it replaces.
+    if (2 * marked < size_t(t1 - t0 + 1) * size_t(occupancy_.columns())) return false;
+    planeMemoryAdviseDense(data.bytes_, bytes, a, a + MemoryBlock, true);
+    return true;
 }
 
 void DensityPlane::storeSpan(int32_t y, int32_t x, int32_t n, const uint8_t* src)
@@ -230,22 +256,9 @@ void DensityPlane::storeSpan(int32_t y, int32_t x, int32_t n, const uint8_t* src
 
 void DensityPlane::settleMemory()
 {
-    constexpr size_t Block = size_t(2) << 20;
     const size_t bytes = byteSize();
-    if (data.dense_ || bytes < Block) return;
-    for (size_t a = 0; a + Block <= bytes; a += Block) {
-        const int32_t t0 = int32_t(a / size_t(stride)) >> TileOccupancy::TileShift;
-        const int32_t t1 = int32_t((a + Block - 1) / size_t(stride)) >> TileOccupancy::TileShift;
-        size_t marked = 0;
-        for (int32_t t = t0; t <= t1; ++t) {
-            const uint8_t* f = occupancy_.rowFlags(t);
-            marked += size_t(std::count(f, f + occupancy_.columns(), uint8_t(1)));
-        }
-        // Dense enough when at least half of its tiles may hold ink: a huge page then costs at most
-        // twice the memory of the small pages it replaces.
-        if (2 * marked >= size_t(t1 - t0 + 1) * size_t(occupancy_.columns()))
-            planeMemoryAdviseDense(data.bytes_, bytes, a, a + Block, true);
-    }
+    if (data.dense_ || bytes < MemoryBlock) return;
+    for (size_t b = 0; b * MemoryBlock < bytes; ++b) settleBlock(b);
 }
 
 void DensityPlane::trimMarks()

@@ -159,6 +159,10 @@ public:
     const uint8_t* zeroRunDecodeBounded(const Rect& r, const uint8_t* in, const uint8_t* end);
 
 private:
+    // Memory is given huge pages in blocks of this size.
+    static constexpr size_t MemoryBlock = size_t(2) << 20;
+    // Gives block b huge pages when its tiles are densely marked; true when it did.
+    bool settleBlock(size_t block);
     // Zeros in bytes x .. x + n - 1 of row y, written only inside marked tiles.
     void zeroSpan(int32_t y, int32_t x, int32_t n);
     // Unmarks the tiles that lie wholly inside r.

@@ -22,7 +22,6 @@ std::atomic<size_t> budget{0};
 // of whole rows, where 4 KiB pages cost a translation miss per row.
 constexpr size_t HugePage = size_t(2) << 20;
 constexpr size_t HugeThreshold = 4 * HugePage;
-constexpr size_t PageSize = 4096;
 // Synchronous collapse into huge pages (Linux 6.1); older systems refuse it and collapse later.
 constexpr int AdviseCollapse = 25;
 
@@ -96,8 +95,9 @@ uint8_t* planeMemoryReserve(size_t bytes)
         return p;
     }
     if (!chargeBudget(bytes)) return nullptr;
-    // Placed on a 2 MiB boundary so that densely inked parts can later be given huge pages.
-    const size_t span = roundUp(bytes, PageSize) + HugePage;
+    // Placed on a 2 MiB boundary and reserved in whole 2 MiB blocks, so that densely inked parts,
+    // the last block included, can later be given huge pages.
+    const size_t span = roundUp(bytes, HugePage) + HugePage;
     void* p = mmap(nullptr, span, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
     if (p == MAP_FAILED) {
         refundBudget(bytes);
@@ -105,7 +105,7 @@ uint8_t* planeMemoryReserve(size_t bytes)
     }
     uint8_t* base = static_cast<uint8_t*>(p);
     uint8_t* aligned = reinterpret_cast<uint8_t*>(roundUp(reinterpret_cast<uintptr_t>(base), HugePage));
-    uint8_t* end = aligned + roundUp(bytes, PageSize);
+    uint8_t* end = aligned + roundUp(bytes, HugePage);
     if (aligned > base) munmap(base, size_t(aligned - base));
     if (base + span > end) munmap(end, size_t(base + span - end));
     // A huge page would be committed whole by the first byte of ink in it.
@@ -120,14 +120,14 @@ void planeMemoryRelease(uint8_t* memory, size_t bytes)
         pixelFree(memory);
         return;
     }
-    munmap(memory, roundUp(bytes, PageSize));
+    munmap(memory, roundUp(bytes, HugePage));
     refundBudget(bytes);
 }
 
 void planeMemoryAdviseDense(uint8_t* memory, size_t bytes, size_t from, size_t to, bool collapse)
 {
     if (!memory || bytes < MappedPlaneThreshold) return;
-    const size_t a = roundUp(from, HugePage), b = std::min(to, bytes) & ~(HugePage - 1);
+    const size_t a = roundUp(from, HugePage), b = roundUp(std::min(to, bytes), HugePage);
     if (a >= b) return;
     // Advice only: where the system has no huge page to give, nothing changes.
     if (madvise(memory + a, b - a, MADV_HUGEPAGE) == 0 && collapse)
