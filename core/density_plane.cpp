@@ -208,23 +208,27 @@ void DensityPlane::mergeScaled(const DensityPlane& src, int opacity)
 
 void DensityPlane::storeRows(int32_t y, int32_t count, const uint8_t* src)
 {
-    for (int32_t k = 0; k < count; ++k, src += stride) storeSpan(y + k, 0, stride, src);
-    // Blocks of memory these rows completed: a dense one gets huge pages, and so does the next one
-    // before it is written, so that a dense layer read from the top is not written twice.
     const size_t bytes = byteSize(), from = size_t(y) * size_t(stride),
                  to = size_t(y + count) * size_t(stride);
-    if (data.dense_ || bytes < MemoryBlock) return;
+    const bool blocks = !data.dense_ && bytes >= MemoryBlock && count > 0;
+    // Rows reaching into fresh blocks after a densely inked one: those blocks get huge pages before
+    // they are written, so that a dense layer read from the top is not written twice.
+    if (blocks && y > 0 && (to - 1) / MemoryBlock > from / MemoryBlock && blockDense(from / MemoryBlock, y))
+        planeMemoryAdviseDense(data.bytes_, bytes, (from / MemoryBlock + 1) * MemoryBlock, to, false);
+    for (int32_t k = 0; k < count; ++k, src += stride) storeSpan(y + k, 0, stride, src);
+    if (!blocks) return;
+    // The blocks these rows completed.
     for (size_t b = from / MemoryBlock; b < to / MemoryBlock || (to == bytes && b * MemoryBlock < bytes); ++b)
-        if (settleBlock(b) && (b + 1) * MemoryBlock < bytes)
-            planeMemoryAdviseDense(data.bytes_, bytes, (b + 1) * MemoryBlock, (b + 2) * MemoryBlock, false);
+        settleBlock(b);
 }
 
-bool DensityPlane::settleBlock(size_t block)
+bool DensityPlane::blockDense(size_t block, int32_t rows) const
 {
-    const size_t bytes = byteSize(), a = block * MemoryBlock;
+    const size_t a = block * MemoryBlock;
+    const size_t end = std::min({a + MemoryBlock, byteSize(), size_t(rows) * size_t(stride)});
+    if (end <= a) return false;
     const int32_t t0 = int32_t(a / size_t(stride)) >> TileOccupancy::TileShift;
-    const int32_t t1 =
-        int32_t((std::min(a + MemoryBlock, bytes) - 1) / size_t(stride)) >> TileOccupancy::TileShift;
+    const int32_t t1 = int32_t((end - 1) / size_t(stride)) >> TileOccupancy::TileShift;
     size_t marked = 0;
     for (int32_t t = t0; t <= t1; ++t) {
         const uint8_t* f = occupancy_.rowFlags(t);
@@ -232,26 +236,58 @@ bool DensityPlane::settleBlock(size_t block)
     }
     // Dense enough when at least half of its tiles may hold ink: a huge page then costs at most
     // twice the memory of the small pages it replaces.
-    if (2 * marked < size_t(t1 - t0 + 1) * size_t(occupancy_.columns())) return false;
-    planeMemoryAdviseDense(data.bytes_, bytes, a, a + MemoryBlock, true);
+    return 2 * marked >= size_t(t1 - t0 + 1) * size_t(occupancy_.columns());
+}
+
+bool DensityPlane::settleBlock(size_t block)
+{
+    if (!blockDense(block, height)) return false;
+    planeMemoryAdviseDense(data.bytes_, byteSize(), block * MemoryBlock, (block + 1) * MemoryBlock, true);
     return true;
 }
+
+namespace {
+
+// True when any of the n bytes is not zero; eight at a time, without a call per piece.
+inline bool anyInk(const uint8_t* p, int32_t n)
+{
+    uint64_t any = 0;
+    int32_t i = 0;
+    for (; i + 8 <= n; i += 8) {
+        uint64_t v;
+        std::memcpy(&v, p + i, 8);
+        any |= v;
+    }
+    for (; i < n; ++i) any |= p[i];
+    return any != 0;
+}
+
+}  // namespace
 
 void DensityPlane::storeSpan(int32_t y, int32_t x, int32_t n, const uint8_t* src)
 {
     const int32_t tileRow = y >> TileOccupancy::TileShift;
-    for (int32_t end = x + n; x < end;) {
-        const int32_t column = x >> TileOccupancy::TileShift;
-        const int32_t k = std::min(end, (column + 1) << TileOccupancy::TileShift) - x;
-        if (findNonZero(src, static_cast<size_t>(k)) < static_cast<size_t>(k)) {
-            std::memcpy(rawRow(y) + x, src, static_cast<size_t>(k));
+    uint8_t* dst = rawRow(y);
+    // Consecutive pieces with ink are copied in one go.
+    int32_t copyFrom = -1;
+    auto flush = [&](int32_t at) {
+        if (copyFrom >= 0) std::memcpy(dst + copyFrom, src + (copyFrom - x), size_t(at - copyFrom));
+        copyFrom = -1;
+    };
+    const int32_t end = x + n;
+    for (int32_t pos = x; pos < end;) {
+        const int32_t column = pos >> TileOccupancy::TileShift;
+        const int32_t k = std::min(end, (column + 1) << TileOccupancy::TileShift) - pos;
+        if (anyInk(src + (pos - x), k)) {
+            if (copyFrom < 0) copyFrom = pos;
             occupancy_.markTile(column, tileRow);
-        } else if (occupancy_.mayHoldInk(column, tileRow)) {
-            std::memset(rawRow(y) + x, 0, static_cast<size_t>(k));
+        } else {
+            flush(pos);
+            if (occupancy_.mayHoldInk(column, tileRow)) std::memset(dst + pos, 0, static_cast<size_t>(k));
         }
-        x += k;
-        src += k;
+        pos += k;
     }
+    flush(end);
 }
 
 void DensityPlane::settleMemory()

@@ -161,6 +161,8 @@ public:
 private:
     // Memory is given huge pages in blocks of this size.
     static constexpr size_t MemoryBlock = size_t(2) << 20;
+    // True when the tiles of block b within the first `rows` rows are densely marked.
+    bool blockDense(size_t block, int32_t rows) const;
     // Gives block b huge pages when its tiles are densely marked; true when it did.
     bool settleBlock(size_t block);
     // Zeros in bytes x .. x + n - 1 of row y, written only inside marked tiles.
