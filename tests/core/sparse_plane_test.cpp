@@ -8,8 +8,11 @@
 #include <random>
 #include <vector>
 
+#include "core/compose.h"
 #include "core/density_plane.h"
 #include "core/document.h"
+#include "core/image32.h"
+#include "core/transform.h"
 
 namespace {
 
@@ -211,6 +214,78 @@ TEST(SparsePlane, WritesThroughTheRawAccessorsAreNeverMissed)
     if (!q.data) FAIL();
     EXPECT_FALSE(q.isEmpty());
     EXPECT_FALSE(q.occupancy().anyInk());
+}
+
+// A document of layers with ink in a few tiles each (different tiles per layer), and its twin whose
+// tiles are all marked.
+void sparseLayers(Document& doc, bool markAll)
+{
+    ASSERT_TRUE(doc.create(333, 270, false));
+    for (int i = 0; i < 6; ++i) {
+        Layer* l = doc.appendLayer(true);
+        ASSERT_NE(l, nullptr);
+        l->colour = 0x204060u * uint32_t(i + 1) & 0xffffffu;
+        l->opacity = uint8_t(30 + 19 * i);
+        for (int k = 0; k < 4; ++k) {
+            const int x0 = (i * 71 + k * 97) % 320, y0 = (i * 53 + k * 61) % 260;
+            for (int y = y0; y < std::min(270, y0 + 9); ++y)
+                for (int x = x0; x < std::min(333, x0 + 13); ++x) l->plane.setPixel(x, y, uint8_t(x * 7 + y));
+        }
+        if (markAll) l->plane.markAllInk();
+    }
+    doc.layers[2]->setVisible(false);
+}
+
+TEST(SparsePlane, CompositesAndTransformsMatchTheFullyMarkedDocument)
+{
+    Document a, b;
+    sparseLayers(a, false);
+    sparseLayers(b, true);
+    DisplayParams params;
+    params.imageBkCol = 0x00e0d0c0u;
+    composeDisplayAll(a, params);
+    composeDisplayAll(b, params);
+    const Rect part{61, 7, 200, 190};
+    composeDisplay(a, part, params);
+    composeDisplay(b, part, params);
+    ASSERT_EQ(0, std::memcmp(a.composite.pixels, b.composite.pixels, a.composite.pixelCount() * 4));
+    Image32 fa, fb;
+    ASSERT_TRUE(flatten(a, fa, 0x00ffffffu) && flatten(b, fb, 0x00ffffffu));
+    EXPECT_EQ(0, std::memcmp(fa.pixels, fb.pixels, fa.pixelCount() * 4));
+    ASSERT_TRUE(flattenWithAlpha(a, fa, nullptr) && flattenWithAlpha(b, fb, nullptr));
+    EXPECT_EQ(0, std::memcmp(fa.pixels, fb.pixels, fa.pixelCount() * 4));
+    Image32 ta, tb;
+    ASSERT_TRUE(ta.create(40, 30) && tb.create(40, 30));
+    ta.planeThumbnail(0, 0, 40, 30, a.layers[3]->plane, 0x000000ffu, 0x00ffffffu);
+    tb.planeThumbnail(0, 0, 40, 30, b.layers[3]->plane, 0x000000ffu, 0x00ffffffu);
+    EXPECT_EQ(0, std::memcmp(ta.pixels, tb.pixels, ta.pixelCount() * 4));
+
+    using Transform = void (*)(DensityPlane&);
+    const Transform transforms[] = {
+        [](DensityPlane& p) { flipHorizontal(p); },
+        [](DensityPlane& p) { flipVertical(p); },
+        [](DensityPlane& p) { ASSERT_TRUE(quarterTurn(p, true)); },
+        [](DensityPlane& p) { ASSERT_TRUE(quarterTurn(p, false)); },
+        [](DensityPlane& p) {
+            ASSERT_TRUE(crop(p, Rect{17, 66, 250, 130}));
+        },
+        [](DensityPlane& p) { ASSERT_TRUE(resizeCanvas(p, 400, 111, 1, 2)); },
+        [](DensityPlane& p) { ASSERT_TRUE(scale(p, 150, 333)); },
+    };
+    // Each transform on freshly drawn layers, so that the marks it leaves are its own.
+    for (Transform t : transforms) {
+        Document sa, sb;
+        sparseLayers(sa, false);
+        sparseLayers(sb, true);
+        for (int i = 0; i < sa.layerCount(); ++i) {
+            DensityPlane& pa = sa.layers[size_t(i)]->plane;
+            DensityPlane& pb = sb.layers[size_t(i)]->plane;
+            t(pa);
+            t(pb);
+            expectSameBytes(pa, pb, "transform");
+            expectUnmarkedTilesEmpty(pa, "transform");
+        }
+    }
 }
 
 double residentMiB()
