@@ -92,6 +92,8 @@ public:
     }
     void markInk(const Rect& r) { occupancy_.mark(r); }
     void markAllInk() { occupancy_.markAll(); }
+    // Marks every tile and gives the plane huge pages: for scratch planes written all over.
+    void expectDense() { data.writeAnywhere(); }
     const TileOccupancy& occupancy() const { return occupancy_; }
     // Rows y .. y + count - 1 (all stride bytes) from src (count * stride bytes), written and marked
     // only where they differ from zero or overwrite ink: no memory is spent on empty parts.

@@ -232,6 +232,7 @@ bool verticalPassTransposed(DensityPlane& L, DensityPlane& V, const DensityPlane
 {
     DensityPlane Vt;
     if (!Vt.create(L.height, L.width)) return false;
+    Vt.expectDense();  // written all over, across its rows
     transposePlane(K, Vt);
     Box b{y, y, x, x};  // along = y, across = x
     const Grid<true> marks = rows(Vt);
