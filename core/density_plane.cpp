@@ -573,23 +573,32 @@ bool decodeRect(DensityPlane& plane, const Rect& r, ReadByte&& readByte, Zeros&&
 
 }  // namespace
 
-const uint8_t* DensityPlane::zeroRunDecode(const Rect& r, const uint8_t* in)
+template <typename ReadByte>
+bool DensityPlane::decodeZeroRuns(const Rect& r, ReadByte&& readByte)
 {
-    decodeRect(
-        *this, r, [&]() -> int { return *in++; }, [&](int32_t y, int32_t x, int32_t n) { zeroSpan(y, x, n); },
+    // Where every tile is marked already (dense planes) the zeros are plain stores.
+    bool full = true;
+    occupancy_.forEachUnmarkedRun(r, [&](const Rect&) { full = false; });
+    if (full)
+        return decodeRect(
+            *this, r, readByte,
+            [&](int32_t y, int32_t x, int32_t n) { std::memset(rawRow(y) + x, 0, static_cast<size_t>(n)); },
+            [](int32_t, int32_t) {});
+    return decodeRect(
+        *this, r, readByte, [&](int32_t y, int32_t x, int32_t n) { zeroSpan(y, x, n); },
         [&](int32_t x, int32_t y) {
             occupancy_.markTile(x >> TileOccupancy::TileShift, y >> TileOccupancy::TileShift);
         });
+}
+
+const uint8_t* DensityPlane::zeroRunDecode(const Rect& r, const uint8_t* in)
+{
+    decodeZeroRuns(r, [&]() -> int { return *in++; });
     return in;
 }
 
 const uint8_t* DensityPlane::zeroRunDecodeBounded(const Rect& r, const uint8_t* in, const uint8_t* end)
 {
-    bool ok = decodeRect(
-        *this, r, [&]() -> int { return in < end ? *in++ : -1; },
-        [&](int32_t y, int32_t x, int32_t n) { zeroSpan(y, x, n); },
-        [&](int32_t x, int32_t y) {
-            occupancy_.markTile(x >> TileOccupancy::TileShift, y >> TileOccupancy::TileShift);
-        });
+    bool ok = decodeZeroRuns(r, [&]() -> int { return in < end ? *in++ : -1; });
     return ok ? in : nullptr;
 }

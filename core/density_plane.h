@@ -169,6 +169,9 @@ private:
     bool settleBlock(size_t block);
     // Zeros in bytes x .. x + n - 1 of row y, written only inside marked tiles.
     void zeroSpan(int32_t y, int32_t x, int32_t n);
+    // The zero-run decoding of r from readByte() (-1 at the end of the data).
+    template <typename ReadByte>
+    bool decodeZeroRuns(const Rect& r, ReadByte&& readByte);
     // Unmarks the tiles that lie wholly inside r.
     void unmarkCovered(const Rect& r);
     void pasteImpl(int32_t dx, int32_t dy, int32_t w, int32_t h, const DensityPlane& src, int32_t sx,
