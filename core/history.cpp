@@ -265,6 +265,11 @@ bool applyWholeDocument(Document& doc, const UndoRecord& rec, UndoResult& result
         DensityPlane& target = resized ? planes[i] : doc.layers[i]->plane;
         if (!planeCovers(target, all))
             return false;  // a layer of a foreign size: cannot happen in a consistent history
+        // A layer that is densely inked now most likely was before: its fresh plane takes huge
+        // pages at once instead of faulting in small ones.
+        const TileOccupancy& now = doc.layers[i]->plane.occupancy();
+        if (resized && 2 * now.markedCount() >= size_t(now.columns()) * size_t(now.rows()))
+            target.expectDense();
         p = target.zeroRunDecodeBounded(all, p, end);
     }
     if (!p && resized) return false;  // short data would leave undefined pixels; keep the document as it is
