@@ -206,17 +206,70 @@ void DensityPlane::mergeScaled(const DensityPlane& src, int opacity)
                 [o](uint8_t* d, const uint8_t* s, size_t n) { mergeScaledBytes(d, s, n, o); });
 }
 
+namespace {
+
+// True when any of the n bytes is not zero; eight at a time, without a call per piece.
+inline bool anyInk(const uint8_t* p, int32_t n)
+{
+    uint64_t any = 0;
+    int32_t i = 0;
+    for (; i + 8 <= n; i += 8) {
+        uint64_t v;
+        std::memcpy(&v, p + i, 8);
+        any |= v;
+    }
+    for (; i < n; ++i) any |= p[i];
+    return any != 0;
+}
+
+}  // namespace
+
 void DensityPlane::storeRows(int32_t y, int32_t count, const uint8_t* src)
+{
+    adviseAhead(y, count);
+    for (int32_t k = 0; k < count; ++k, src += stride) storeSpan(y + k, 0, stride, src);
+    rowsStored(y, count);
+}
+
+uint8_t* DensityPlane::prepareRows(int32_t y, int32_t count)
+{
+    occupancy_.mark(Rect{0, y, stride, count});
+    adviseAhead(y, count);
+    return rawRow(y);
+}
+
+void DensityPlane::adviseAhead(int32_t y, int32_t count)
 {
     const size_t bytes = byteSize(), from = size_t(y) * size_t(stride),
                  to = size_t(y + count) * size_t(stride);
-    const bool blocks = !data.dense_ && bytes >= MemoryBlock && count > 0;
     // Rows reaching into fresh blocks after a densely inked one: those blocks get huge pages before
     // they are written, so that a dense layer read from the top is not written twice.
-    if (blocks && y > 0 && (to - 1) / MemoryBlock > from / MemoryBlock && blockDense(from / MemoryBlock, y))
+    if (!data.dense_ && bytes >= MemoryBlock && count > 0 && y > 0 &&
+        (to - 1) / MemoryBlock > from / MemoryBlock && blockDense(from / MemoryBlock, y))
         planeMemoryAdviseDense(data.bytes_, bytes, (from / MemoryBlock + 1) * MemoryBlock, to, false);
-    for (int32_t k = 0; k < count; ++k, src += stride) storeSpan(y + k, 0, stride, src);
-    if (!blocks) return;
+}
+
+void DensityPlane::adoptRows(int32_t y, int32_t count)
+{
+    for (int32_t t = y >> TileOccupancy::TileShift; t <= (y + count - 1) >> TileOccupancy::TileShift; ++t)
+        for (int32_t c = 0; c < occupancy_.columns(); ++c) {
+            const Rect whole = occupancy_.tileRect(c, t);
+            const Rect tile = rectIntersect(whole, Rect{0, y, stride, count});
+            bool ink = false;
+            for (int32_t k = tile.y; k < tile.bottom() && !ink; ++k) ink = anyInk(rawRow(k) + tile.x, tile.w);
+            if (ink)
+                occupancy_.markTile(c, t);
+            else if (tile == whole)
+                occupancy_.unmarkTile(c, t);  // every row of it was just written, all zeros
+        }
+    rowsStored(y, count);
+}
+
+void DensityPlane::rowsStored(int32_t y, int32_t count)
+{
+    const size_t bytes = byteSize(), from = size_t(y) * size_t(stride),
+                 to = size_t(y + count) * size_t(stride);
+    if (data.dense_ || bytes < MemoryBlock || count <= 0) return;
     // The blocks these rows completed.
     for (size_t b = from / MemoryBlock; b < to / MemoryBlock || (to == bytes && b * MemoryBlock < bytes); ++b)
         settleBlock(b);
@@ -245,24 +298,6 @@ bool DensityPlane::settleBlock(size_t block)
     planeMemoryAdviseDense(data.bytes_, byteSize(), block * MemoryBlock, (block + 1) * MemoryBlock, true);
     return true;
 }
-
-namespace {
-
-// True when any of the n bytes is not zero; eight at a time, without a call per piece.
-inline bool anyInk(const uint8_t* p, int32_t n)
-{
-    uint64_t any = 0;
-    int32_t i = 0;
-    for (; i + 8 <= n; i += 8) {
-        uint64_t v;
-        std::memcpy(&v, p + i, 8);
-        any |= v;
-    }
-    for (; i < n; ++i) any |= p[i];
-    return any != 0;
-}
-
-}  // namespace
 
 void DensityPlane::storeSpan(int32_t y, int32_t x, int32_t n, const uint8_t* src)
 {

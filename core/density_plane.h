@@ -100,6 +100,11 @@ public:
     void storeRows(int32_t y, int32_t count, const uint8_t* src);
     // The same for bytes x .. x + n - 1 of row y (inside the plane).
     void storeSpan(int32_t y, int32_t x, int32_t n, const uint8_t* src);
+    // For a writer that fills whole rows in place (densely inked data): prepareRows() marks rows
+    // y .. y + count - 1 and returns their pointer, adoptRows() after writing them marks exactly the
+    // tiles that hold ink (tiles only partly inside the rows stay marked).
+    uint8_t* prepareRows(int32_t y, int32_t count);
+    void adoptRows(int32_t y, int32_t count);
     // Reads the marked tiles and unmarks those that hold only zeros (after writers that marked more
     // than they wrote). Nobody may hold a pointer that is still to be written through.
     void trimMarks();
@@ -163,6 +168,10 @@ public:
 private:
     // Memory is given huge pages in blocks of this size.
     static constexpr size_t MemoryBlock = size_t(2) << 20;
+    // Huge pages ahead of rows y .. y + count - 1 when the block above them is densely inked.
+    void adviseAhead(int32_t y, int32_t count);
+    // Huge pages for the memory blocks that rows y .. y + count - 1 completed.
+    void rowsStored(int32_t y, int32_t count);
     // True when the tiles of block b within the first `rows` rows are densely marked.
     bool blockDense(size_t block, int32_t rows) const;
     // Gives block b huge pages when its tiles are densely marked; true when it did.

@@ -153,13 +153,31 @@ bool inflateLayer(ByteSource& src, uint32_t size, DensityPlane& plane, std::vect
     } catch (const std::bad_alloc&) {
         return false;
     }
+    // A band goes straight into the plane when the band above it was inked almost all over (its
+    // zeros would cost no memory worth saving), else through the buffer.
     int32_t y = 0;
-    const bool ok = inflateRecordInPieces(src, size, plane.byteSize(), band.data(), bandBytes,
-                                          [&](const uint8_t* rows, size_t n) {
-                                              const int32_t count = int32_t(n / size_t(plane.stride));
-                                              plane.storeRows(y, count, rows);
-                                              y += count;
-                                          });
+    bool direct = false;
+    auto denseAbove = [&] {
+        if (y == 0) return false;
+        const TileOccupancy& t = plane.occupancy();
+        const uint8_t* f = t.rowFlags((y - 1) >> TileOccupancy::TileShift);
+        return 8 * size_t(std::count(f, f + t.columns(), uint8_t(1))) >= 7 * size_t(t.columns());
+    };
+    const bool ok = inflateRecordInPieces(
+        src, size, plane.byteSize(), bandBytes,
+        [&] {
+            direct = denseAbove();
+            return direct ? plane.prepareRows(y, std::min<int32_t>(TileOccupancy::TileSize, plane.height - y))
+                          : band.data();
+        },
+        [&](const uint8_t* rows, size_t n) {
+            const int32_t count = int32_t(n / size_t(plane.stride));
+            if (direct)
+                plane.adoptRows(y, count);
+            else
+                plane.storeRows(y, count, rows);
+            y += count;
+        });
     plane.settleMemory();
     return ok;
 }

@@ -133,7 +133,8 @@ bool inflateRecord(ByteSource& src, uint64_t limit, uint8_t* out, size_t outSize
     return src.skip(limit - readSoFar);
 }
 
-bool inflateRecordInPieces(ByteSource& src, uint64_t limit, size_t outSize, uint8_t* piece, size_t pieceSize,
+bool inflateRecordInPieces(ByteSource& src, uint64_t limit, size_t outSize, size_t pieceSize,
+                           const std::function<uint8_t*()>& next,
                            const std::function<void(const uint8_t*, size_t)>& take)
 {
     constexpr size_t kPiece = 8192;
@@ -144,6 +145,7 @@ bool inflateRecordInPieces(ByteSource& src, uint64_t limit, size_t outSize, uint
     size_t total = 0;   // bytes handed to take()
     size_t filled = 0;  // bytes in piece
     size_t room = std::min(pieceSize, outSize);
+    uint8_t* piece = room > 0 ? next() : nullptr;
     bool ok = false;
     for (;;) {
         if (s.avail_in == 0 && readSoFar < limit) {
@@ -158,6 +160,7 @@ bool inflateRecordInPieces(ByteSource& src, uint64_t limit, size_t outSize, uint
             total += filled;
             filled = 0;
             room = std::min(pieceSize, outSize - total);
+            if (room > 0) piece = next();
         }
         // With the output complete, one byte of room tells the stream's end from too much data.
         uint8_t spare = 0;

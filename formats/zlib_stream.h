@@ -65,7 +65,9 @@ bool inflateRecord(ByteSource& src, uint64_t limit, uint8_t* out, size_t outSize
 // The same, delivering the output in pieces: piece (pieceSize bytes) is filled and handed to take()
 // again and again, the last piece possibly shorter; take() sees outSize bytes in all when the record
 // succeeds (and only a prefix of them when it fails).
-bool inflateRecordInPieces(ByteSource& src, uint64_t limit, size_t outSize, uint8_t* piece, size_t pieceSize,
+// next() tells where each piece goes (pieceSize bytes of room).
+bool inflateRecordInPieces(ByteSource& src, uint64_t limit, size_t outSize, size_t pieceSize,
+                           const std::function<uint8_t*()>& next,
                            const std::function<void(const uint8_t*, size_t)>& take);
 
 // One inflate step (no flush) of s into out[produced, outSize), giving zlib at most 1 GiB of room at

@@ -32,12 +32,14 @@ protected:
     }
 };
 
-// 300 x 200 with three layers: empty; ink only on the last column, the last row and across the
-// borders of four tiles; one small blob.
+// 300 x 200 with four layers: empty; ink only on the last column, the last row and across the
+// borders of four tiles; one small blob; ink all over the top half (read in place), then nothing.
 void makeMostlyEmpty(Document& doc)
 {
     ASSERT_TRUE(doc.create(300, 200, false));
-    for (int i = 0; i < 3; ++i) ASSERT_NE(doc.appendLayer(true), nullptr);
+    for (int i = 0; i < 4; ++i) ASSERT_NE(doc.appendLayer(true), nullptr);
+    for (int y = 0; y < 150; ++y)
+        for (int x = 0; x < 300; ++x) doc.layers[3]->plane.setPixel(x, y, uint8_t(1 + (x * y) % 250));
     DensityPlane& edges = doc.layers[1]->plane;
     for (int y = 0; y < 200; y += 7) edges.setPixel(299, y, uint8_t(40 + y));
     for (int x = 0; x < 300; x += 5) edges.setPixel(x, 199, 255);
@@ -59,9 +61,18 @@ void expectSparseAfterRead(const Document& doc)
 {
     // The empty layer stays without marked tiles; the others keep zeros wherever nothing is marked.
     EXPECT_FALSE(doc.layers[0]->plane.occupancy().anyInk());
-    for (const auto& l : doc.layers) {
-        const TileOccupancy& t = l->plane.occupancy();
+    for (int i = 0; i < doc.layerCount(); ++i) {
+        const DensityPlane& p = planeOf(doc, i);
+        const TileOccupancy& t = p.occupancy();
         EXPECT_LT(t.markedCount(), size_t(t.columns() * t.rows()));
+        for (int32_t ty = 0; ty < t.rows(); ++ty)
+            for (int32_t tx = 0; tx < t.columns(); ++tx) {
+                if (t.mayHoldInk(tx, ty)) continue;
+                const Rect r = t.tileRect(tx, ty);
+                for (int32_t y = r.y; y < r.bottom(); ++y)
+                    for (int32_t x = r.x; x < r.right(); ++x)
+                        ASSERT_EQ(p.row(y)[x], 0) << i << " " << x << "," << y;
+            }
     }
 }
 
@@ -86,8 +97,8 @@ TEST_F(SparseDocuments, MostlyEmptyLayersRoundTripThroughEveryLayeredFormat)
     Document back;
     bool reset = false;
     ASSERT_EQ(readPsdLayersInto(path("d.psd"), back, reset), PsdOk);
-    ASSERT_EQ(back.layerCount(), 3);
-    for (int i = 0; i < 3; ++i)
+    ASSERT_EQ(back.layerCount(), 4);
+    for (int i = 0; i < 4; ++i)
         for (int y = 0; y < 200; ++y)
             ASSERT_EQ(0, std::memcmp(planeOf(doc, i).row(y), planeOf(back, i).row(y), 300))
                 << "psd layer " << i << " row " << y;
