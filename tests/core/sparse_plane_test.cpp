@@ -13,23 +13,9 @@
 #include "core/document.h"
 #include "core/image32.h"
 #include "core/transform.h"
+#include "tests/core/test_util.h"
 
 namespace {
-
-// Every byte of every unmarked tile is zero.
-void expectUnmarkedTilesEmpty(const DensityPlane& p, const char* step)
-{
-    const TileOccupancy& t = p.occupancy();
-    for (int32_t ty = 0; ty < t.rows(); ++ty)
-        for (int32_t tx = 0; tx < t.columns(); ++tx) {
-            if (t.mayHoldInk(tx, ty)) continue;
-            const Rect r = t.tileRect(tx, ty);
-            for (int32_t y = r.y; y < r.bottom(); ++y)
-                for (int32_t x = r.x; x < r.right(); ++x)
-                    ASSERT_EQ(p.row(y)[x], 0)
-                        << step << ": tile " << tx << "," << ty << " at " << x << "," << y;
-        }
-}
 
 void expectSameBytes(const DensityPlane& a, const DensityPlane& b, const char* step)
 {

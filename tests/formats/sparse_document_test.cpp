@@ -20,6 +20,7 @@
 #include "formats/psd_document.h"
 #include "formats/psd_reader.h"
 #include "formats/tnr_format.h"
+#include "tests/core/test_util.h"
 
 namespace {
 
@@ -62,17 +63,9 @@ void expectSparseAfterRead(const Document& doc)
     // The empty layer stays without marked tiles; the others keep zeros wherever nothing is marked.
     EXPECT_FALSE(doc.layers[0]->plane.occupancy().anyInk());
     for (int i = 0; i < doc.layerCount(); ++i) {
-        const DensityPlane& p = planeOf(doc, i);
-        const TileOccupancy& t = p.occupancy();
+        const TileOccupancy& t = planeOf(doc, i).occupancy();
         EXPECT_LT(t.markedCount(), size_t(t.columns() * t.rows()));
-        for (int32_t ty = 0; ty < t.rows(); ++ty)
-            for (int32_t tx = 0; tx < t.columns(); ++tx) {
-                if (t.mayHoldInk(tx, ty)) continue;
-                const Rect r = t.tileRect(tx, ty);
-                for (int32_t y = r.y; y < r.bottom(); ++y)
-                    for (int32_t x = r.x; x < r.right(); ++x)
-                        ASSERT_EQ(p.row(y)[x], 0) << i << " " << x << "," << y;
-            }
+        expectUnmarkedTilesEmpty(planeOf(doc, i), "read");
     }
 }
 
