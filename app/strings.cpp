@@ -50,6 +50,7 @@ const StringEntry kStrings[] = {
     {kStrIncompleteLayers, "途中までしか読み込めなかったﾚｲﾔ: %s"},
     {kStrMissingLayers, "読み込めなかったﾚｲﾔ: %d枚"},
     {kStrTnrThumbnailImpossible, "縦横比が極端なため、TNR形式のｻﾑﾈｲﾙを作れません"},
+    {kStrMemoryShort, "メモリが足りません"},
 };
 }  // namespace
 

@@ -471,6 +471,26 @@ TEST_F(Cli, SaveFailuresSayWhy)
     EXPECT_FALSE(std::filesystem::exists(path("wide.tnr")));
 }
 
+TEST_F(Cli, ADocumentBeyondTheMemoryLimitIsRefusedWithAnEnglishLine)
+{
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "the sanitizer needs more address space than the limit leaves";
+#else
+    // The header of a 9000 x 9000 document of 200 layers (16 GB of planes) under a 3 GB limit.
+    const unsigned char head[23] = {'L', 'N', 'T', 'F', 'D', 'A', 'T', 0, 0x28, 0x23, 0x28, 0x23, 200};
+    std::ofstream(path("huge.lnt"), std::ios::binary).write(reinterpret_cast<const char*>(head), sizeof head);
+    const std::string cmd = "ulimit -v 3000000; " + quote(LINETTA_CLI) + " convert " +
+                            quote(path("huge.lnt")) + " " + quote(path("out.png")) + " 2>" +
+                            quote(path("stderr.txt"));
+    const int st = std::system(cmd.c_str());
+    ASSERT_TRUE(WIFEXITED(st));
+    EXPECT_EQ(WEXITSTATUS(st), 1);
+    EXPECT_NE(slurp(path("stderr.txt")).find("not enough memory"), std::string::npos)
+        << slurp(path("stderr.txt"));
+    EXPECT_FALSE(std::filesystem::exists(path("out.png")));
+#endif
+}
+
 TEST_F(Cli, DamagedFilesOfEveryFormatFailCleanly)
 {
     // Good files of every format convert can open, then cut short and scribbled over: the tool
