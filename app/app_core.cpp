@@ -26,6 +26,7 @@ AppState::AppState(AppSettings& settingsRef)
     renderer.document = &document;
     renderer.view = &view;
     renderer.displayParams = [this] { return displayParamsFromSettings(settings, anim_); };
+    renderer.guides = [this] { return tools.symmetryGuideLines(); };
     view.host = this;
 }
 
@@ -59,8 +60,20 @@ void AppState::brushChanged()
 
 void AppState::layerChanged(const Rect&)
 {
+    // The preview followed every partial redraw of the stroke already.
     if (hooks.layerRow) hooks.layerRow(document.currentIndex);
-    if (hooks.preview) hooks.preview();
+}
+
+void AppState::renderAll(SamplerKind s)
+{
+    renderer.renderAll(s);
+    if (hooks.canvasViewMoved) hooks.canvasViewMoved();
+}
+
+void AppState::renderImageRect(const ViewRect& i, const ViewRect* w, SamplerKind s)
+{
+    renderer.renderImageRect(i, w, s);
+    if (hooks.previewRect) hooks.previewRect(Rect{i.x, i.y, i.w, i.h});
 }
 
 void AppState::clientSize(int32_t& w, int32_t& h)
@@ -132,9 +145,8 @@ AppState& core()
 void redrawLayerRect(const Rect& r, int layer)
 {
     AppState& c = core();
-    c.view.redrawImageRect(ViewRect{r.x, r.y, r.w, r.h});
+    c.view.redrawImageRect(ViewRect{r.x, r.y, r.w, r.h});  // the preview follows the rectangle
     if (c.hooks.layerRow) c.hooks.layerRow(layer);
-    if (c.hooks.preview) c.hooks.preview();
     if (c.window) c.window->repaintNow();
 }
 

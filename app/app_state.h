@@ -7,6 +7,7 @@
 #include <string>
 
 #include "anim/onion.h"
+#include "app/window_table.h"
 #include "canvas/area_tools.h"
 #include "canvas/canvas_input.h"
 #include "canvas/canvas_renderer.h"
@@ -25,6 +26,10 @@ struct ShellHooks {
     std::function<void(int index)> layerRow;
     std::function<void()> layerWindow;
     std::function<void()> preview;
+    // The composite changed over an image rectangle (every partial redraw of the canvas).
+    std::function<void(const Rect& image)> previewRect;
+    // The canvas view moved, zoomed or turned.
+    std::function<void()> canvasViewMoved;
     std::function<void()> controlWindow;
     std::function<void(int tool)> toolButton;
     std::function<void()> infoWindow;
@@ -54,6 +59,7 @@ public:
     ShellHooks hooks;
     std::string programDir;
     WindowPlacementRecord placement;
+    PlacedWindows windows;           // the palette windows and dialogs placed at start-up
     CanvasWindow* window = nullptr;  // the canvas window once it exists
 
     // CanvasShell.
@@ -67,11 +73,8 @@ public:
 
     // CanvasViewHost: the canvas window's size and scroll bars, the renderer's pixels.
     void clientSize(int32_t& w, int32_t& h) override;
-    void renderAll(SamplerKind s) override { renderer.renderAll(s); }
-    void renderImageRect(const ViewRect& i, const ViewRect* w, SamplerKind s) override
-    {
-        renderer.renderImageRect(i, w, s);
-    }
+    void renderAll(SamplerKind s) override;
+    void renderImageRect(const ViewRect& i, const ViewRect* w, SamplerKind s) override;
     void setScrollBars(bool shown, const ScrollBarLayout& l, int32_t x, int32_t y) override;
     void viewChanged() override;
 

@@ -68,6 +68,13 @@ enum CommandId : uint16_t {
     cmdBrushShapes = 40204,
     cmdLineSettings = 40205,
 
+    // The line-art submenu: each choice list is a run of consecutive ids.
+    cmdFillReferVisible = 40250,
+    cmdFillGapOff = 40251,      // .. 40258
+    cmdSymmetryOff = 40260,     // .. 40264
+    cmdSymmetryCount2 = 40270,  // .. 40280
+    cmdSymmetryCentre = 40290,
+
     cmdLayerNew = 41300,
     cmdLayerDuplicate = 41301,
     cmdLayerDelete = 41302,

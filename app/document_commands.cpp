@@ -73,6 +73,8 @@ std::string openMessage(const OpenResult& r, const Document& doc)
             }
             return text;
         }
+        case OpenStatus::MemoryShort:
+            return std::string(appString(kStrOpenFailed)) + "\n" + appString(kStrMemoryShort);
         case OpenStatus::ReadFailed:
             break;
     }

@@ -5,11 +5,13 @@
 #include "app/animation_output_dialogs.h"
 #include "app/animation_test_dialog.h"
 #include "app/app_core.h"
+#include "app/window_table.h"
 #include "canvas/area_tools.h"
 #include "app/command_ids.h"
 #include "app/dialog_ids.h"
 #include "app/document_commands.h"
 #include "app/info_window_setup.h"
+#include "app/line_art_menu.h"
 #include "app/image_dialogs.h"
 #include "app/key_dispatch.h"
 #include "app/menu_resources.h"
@@ -68,14 +70,10 @@ MainWindow& mainWindow()
 
 bool commandAvailable(int id)
 {
-    switch (id) {
-        case cmdPreviewWindow:
-        case cmdImageViewWindow:
-        case cmdHideAll:
-            return false;
-        default:
-            return true;
-    }
+    // A palette window's toggle works once its window exists; everything else always does.
+    if (const WindowPlacementEntry* e = paletteEntryForCommand(id))
+        return appState().windows.handle(e->window);
+    return true;
 }
 
 bool MainWindow::create()
@@ -90,16 +88,18 @@ bool MainWindow::create()
     if (!createWindowFor(this, WS_EX_ACCEPTFILES, kMainClass, "Linetta - 新規作成",
                          WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN, 0, 0, 500, 400, nullptr, menuBar))
         return false;
-    if (menuBar) {
-        // Commands whose windows or dialogs are not part of this build stay greyed.
-        for (const MenuNode& top : mainMenuTree())
-            for (const MenuNode& item : top.children)
-                if (!item.isSubmenu() && !item.isSeparator() && !commandAvailable(item.id))
-                    enableMenuItem(menuBar, item.id, MF_BYCOMMAND | MF_GRAYED);
-        drawMenuBar(hwnd);
-    }
     installAccelerators(hwnd);
     return true;
+}
+
+void MainWindow::greyMissingCommands()
+{
+    if (!menuBar) return;
+    for (const MenuNode& top : mainMenuTree())
+        for (const MenuNode& item : top.children)
+            if (!item.isSubmenu() && !item.isSeparator() && !commandAvailable(item.id))
+                enableMenuItem(menuBar, item.id, MF_BYCOMMAND | MF_GRAYED);
+    drawMenuBar(hwnd);
 }
 
 void MainWindow::updateTitle()
@@ -126,18 +126,15 @@ bool MainWindow::executeCommand(int id)
         return true;
     }
     if (!commandAvailable(id)) return false;
-    if (togglePaletteWindow(id)) return true;
     if (id >= cmdLayerNew && id <= cmdLayerMergeDown) {
         layerWindow().runCommand(id);
         return true;
     }
     AppSettings& a = appSettings();
+    if (appState().windows.toggle(id, a.ViewFlag)) return true;
     switch (id) {
         case cmdNew:
             newImageCommand(s);
-            return true;
-        case cmdInfoWindow:
-            toggleInfoWindow();
             return true;
         case cmdOpen:
             openCommand(s);
@@ -238,6 +235,10 @@ bool MainWindow::executeCommand(int id)
         case cmdFullScreen:
             toggleFullScreen();
             return true;
+        case cmdHideAll:
+            appState().windows.hideAllOrRestore(a.ViewFlag, a.ViewBkFlag);
+            setForegroundWindow(hwnd);
+            return true;
         case cmdHelp: {
             const std::string help = shippedFile(programFolderPath(), kHelpFileName);
             if (!help.empty()) shellOpen(help.c_str());
@@ -273,7 +274,7 @@ bool MainWindow::executeCommand(int id)
             runBrushShapesCommand(appState(), hwnd);
             return true;
         default:
-            return false;
+            return runLineArtCommand(appState(), id);
     }
 }
 
@@ -331,6 +332,7 @@ int MainWindow::onInitMenuPopup(MenuHandle menu, int, bool systemMenu)
         checkViewMenu(menu);
         return 1;
     }
+    checkLineArtMenu(menuBar, appSettings());
     return 0;
 }
 

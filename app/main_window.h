@@ -14,6 +14,9 @@ public:
     bool closing = false;
 
     bool create();
+    // Greys the menu items whose windows or dialogs are not part of this build (after every window
+    // has been created).
+    void greyMissingCommands();
     void updateTitle();
     // Runs a command; false when it is not handled (including commands not available yet).
     bool executeCommand(int id);

@@ -1,6 +1,7 @@
 #include "app/menu_resources.h"
 
 #include "app/command_ids.h"
+#include "app/line_art_menu.h"
 
 namespace {
 MenuNode item(const char* text, uint16_t id)
@@ -98,6 +99,8 @@ std::vector<MenuNode> buildMenu()
                                           separator(),
                                           item("ブラシリスト管理(&B)", cmdBrushList),
                                           item("ブラシ形状管理(&S)", cmdBrushShapes),
+                                          separator(),
+                                          submenu("線画補助(&A)", lineArtMenuItems()),
                                       }));
     top.push_back(submenu("ヘルプ(&H)", {
                                             item("ヘルプ(&H)", cmdHelp),

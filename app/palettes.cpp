@@ -13,7 +13,9 @@
 #include "settings/app_settings.h"
 #include "settings/size_list.h"
 #include "ui/control_window.h"
+#include "ui/image_view_window.h"
 #include "ui/layer_window.h"
+#include "ui/preview_window.h"
 #include "ui/size_list_window.h"
 #include "ui/text_dialog.h"
 
@@ -26,6 +28,8 @@ static_assert(sameCommand(shellCmdUndo, cmdUndo) && sameCommand(shellCmdRedo, cm
               sameCommand(shellCmdClearLayer, cmdClearLayer) &&
               sameCommand(shellCmdControlWindow, cmdControlWindow) &&
               sameCommand(shellCmdLayerWindow, cmdLayerWindow) &&
+              sameCommand(shellCmdPreviewWindow, cmdPreviewWindow) &&
+              sameCommand(shellCmdImageViewWindow, cmdImageViewWindow) &&
               sameCommand(shellCmdAnimEditMode, cmdAnimEditMode) && sameCommand(shellCmdMirror, cmdMirror) &&
               sameCommand(shellCmdSizeListWindow, cmdSizeListWindow) &&
               sameCommand(layerCmdNew, cmdLayerNew) && sameCommand(layerCmdMergeDown, cmdLayerMergeDown));
@@ -85,16 +89,6 @@ void AppPaletteShell::brushChanged()
     if (shellHooks().controlWindow) shellHooks().controlWindow();
 }
 
-struct PaletteEntry {
-    int command;
-    uint16_t bit;
-    WindowHandle (*window)();
-};
-const PaletteEntry kPalettes[] = {
-    {cmdControlWindow, kViewControlWindow, [] { return controlWindow().hwnd; }},
-    {cmdLayerWindow, kViewLayerWindow, [] { return layerWindow().hwnd; }},
-    {cmdSizeListWindow, kViewSizeListWindow, [] { return sizeListWindow().hwnd; }},
-};
 }  // namespace
 
 ControlWindow& controlWindow()
@@ -115,10 +109,23 @@ SizeListWindow& sizeListWindow()
     return *w;
 }
 
+PreviewWindow& previewWindow()
+{
+    static PreviewWindow* w = new PreviewWindow(paletteModel(), paletteShell());
+    return *w;
+}
+
+ImageViewWindow& imageViewWindow()
+{
+    static ImageViewWindow* w = new ImageViewWindow(appState().settings, paletteShell());
+    return *w;
+}
+
 bool createControlWindow()
 {
     ControlWindow& w = controlWindow();
     if (!w.create(mainWindow().hwnd)) return false;
+    appState().windows.attach(PlacedWindow::control, w.hwnd);
     ShellHooks& hooks = shellHooks();
     hooks.controlWindow = [] {
         ControlWindow& c = controlWindow();
@@ -136,6 +143,7 @@ bool createControlWindow()
 bool createLayerWindow()
 {
     if (!layerWindow().create(mainWindow().hwnd)) return false;
+    appState().windows.attach(PlacedWindow::layer, layerWindow().hwnd);
     ShellHooks& hooks = shellHooks();
     hooks.layerRow = [](int index) { layerWindow().redrawRow(index); };
     hooks.layerWindow = [] { layerWindow().rebuild(); };
@@ -144,31 +152,31 @@ bool createLayerWindow()
 
 bool createSizeListWindow()
 {
-    return sizeListWindow().create(mainWindow().hwnd);
+    if (!sizeListWindow().create(mainWindow().hwnd)) return false;
+    appState().windows.attach(PlacedWindow::sizeList, sizeListWindow().hwnd);
+    return true;
 }
 
-bool togglePaletteWindow(int command)
+bool createPreviewWindow()
 {
-    AppSettings& s = appSettings();
-    for (const PaletteEntry& p : kPalettes) {
-        if (p.command != command) continue;
-        s.ViewFlag ^= p.bit;
-        if (WindowHandle w = p.window()) showWindow(w, (s.ViewFlag & p.bit) ? SW_SHOWNA : SW_HIDE);
-        return true;
-    }
-    return false;
+    PreviewWindow& w = previewWindow();
+    if (!w.create(mainWindow().hwnd)) return false;
+    AppState& app = appState();
+    // Shown again, it is rebuilt first.
+    app.windows.attach(PlacedWindow::preview, w.hwnd, [] { previewWindow().relayout(); });
+    ShellHooks& hooks = app.hooks;
+    hooks.preview = [] {
+        PreviewWindow& p = previewWindow();
+        if (p.hwnd && isWindowVisible(p.hwnd)) p.relayout();
+    };
+    hooks.previewRect = [](const Rect& image) { previewWindow().redrawImageRect(image); };
+    hooks.canvasViewMoved = [] { previewWindow().canvasViewChanged(); };
+    return true;
 }
 
-void showPaletteWindows()
+bool createImageViewWindow()
 {
-    const uint16_t flags = appSettings().ViewFlag;
-    for (const PaletteEntry& p : kPalettes)
-        if (WindowHandle w = p.window(); w && (flags & p.bit)) showWindow(w, SW_SHOWNA);
-}
-
-void storePalettePlacements(WindowPlacementRecord& record)
-{
-    storeControlWindowPlacement(controlWindow(), record);
-    storeLayerWindowPlacement(layerWindow(), record);
-    storeSizeListPlacement(sizeListWindow(), record);
+    if (!imageViewWindow().create(mainWindow().hwnd)) return false;
+    appState().windows.attach(PlacedWindow::imageView, imageViewWindow().hwnd);
+    return true;
 }

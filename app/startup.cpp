@@ -14,6 +14,7 @@
 #include "app/palettes.h"
 #include "app/shell_ui.h"
 #include "app/text_dialog_setup.h"
+#include "app/window_table.h"
 #include "core/cpu_check.h"
 #include "platform/common_dialogs.h"
 #include "platform/system.h"
@@ -22,8 +23,9 @@
 #include "settings/data_folder.h"
 #include "settings/text_utils.h"
 #include "toolkit/screen_placement.h"
-#include "ui/control_window.h"
+#include "ui/image_view_window.h"
 #include "ui/layer_window.h"
+#include "ui/preview_window.h"
 #include "ui/size_list_window.h"
 
 namespace {
@@ -102,12 +104,13 @@ bool initialiseApplication(const std::string& commandLine, const StartupOptions&
     parts.renderer = &app.renderer;
     parts.settings = &app.settings;
     if (!canvas.create(main.hwnd, parts, dir)) return false;
-    if (!createTextDialogWindow(main.hwnd)) return false;
     app.window = &canvas;
-    if (!createControlWindow()) return false;
-    if (!createLayerWindow()) return false;
-    if (!createInfoWindow(main.hwnd, app)) return false;
-    if (!createSizeListWindow()) return false;
+    // The windows in their fixed order, all hidden.
+    if (!createControlWindow() || !createLayerWindow() || !createPreviewWindow() ||
+        !createImageViewWindow() || !createInfoWindow(main.hwnd, app) || !createSizeListWindow() ||
+        !createTextDialogWindow(main.hwnd))
+        return false;
+    main.greyMissingCommands();
 
     app.input.resetAutoSaveClock(getTickCount());
     canvas.openTablet();
@@ -121,15 +124,10 @@ bool initialiseApplication(const std::string& commandLine, const StartupOptions&
 
     commandLineOpen(session, commandLine, ec ? std::string() : startDir);
 
-    const WindowPlacementRecord& placement = appState().placement;
-    const int show = placeMainWindow(placement);
+    const int show = placeMainWindow(app.placement);
     WinRect mainRect;
     getWindowRect(main.hwnd, &mainRect);
-    placeControlWindow(controlWindow(), placement, mainRect);
-    placeLayerWindow(layerWindow(), placement, mainRect);
-    placeInfoWindow(placement, mainRect);
-    placeSizeListWindow(sizeListWindow(), placement, mainRect);
-    placeTextDialogWindow(mainRect, placement);
+    app.windows.placeAll(app.placement, mainRect);
     gPlacementDone = true;
     main.updateTitle();
     WinRect client;
@@ -137,11 +135,12 @@ bool initialiseApplication(const std::string& commandLine, const StartupOptions&
     moveWindow(canvas.hwnd, 0, 0, client.width(), client.height(), false);
     refreshAllViewsCore(nullptr);
     layerWindow().rebuild();
+    previewWindow().relayout();
+    imageViewWindow().adjustBuffer(true);
     sizeListWindow().rebuild();
     showWindow(main.hwnd, show);
     updateWindow(main.hwnd);
-    showPaletteWindows();
-    if (appSettings().ViewFlag & kViewInfoWindow) showWindow(infoWindow().hwnd, SW_SHOWNOACTIVATE);
+    app.windows.showVisible(app.settings.ViewFlag);
     setForegroundWindow(main.hwnd);
     return true;
 }
@@ -166,9 +165,7 @@ void shutDownOnDestroy()
         p.MainWinBottom = r.bottom;
         p.MainShowCmd = isZoomed(main.hwnd) ? 3 : isIconic(main.hwnd) ? 2 : 1;
     }
-    storePalettePlacements(p);
-    rememberInfoWindowPlacement(p);
-    rememberTextDialogPlacement(p);
+    appState().windows.storeAll(p);
     appSaveData();
     main.canvas.closeTablet();
     releaseDocumentLayers();

@@ -16,6 +16,7 @@ enum AppStringId : int {
     kStrIncompleteLayers = 20208,  // printf format with the list of layer names
     kStrMissingLayers = 20209,     // printf format with the number of layers
     kStrTnrThumbnailImpossible = 20210,
+    kStrMemoryShort = 20211,  // the line after kStrOpenFailed when the machine cannot give the memory
 };
 
 // Fills the window toolkit's string table with the program's strings.

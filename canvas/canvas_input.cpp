@@ -131,6 +131,9 @@ void CanvasInput::apply(const ToolResult& r)
 {
     if (!r.changed.isEmpty())
         view_.redrawImageRect(ViewRect{r.changed.x, r.changed.y, r.changed.w, r.changed.h});
+    for (const Rect& a : r.alsoChanged)
+        if (!a.isEmpty()) view_.redrawImageRect(ViewRect{a.x, a.y, a.w, a.h});
+    if (r.redrawView) view_.redrawAll(false);
     commitUndo(document_, r.undo);
     if (!r.finished.isEmpty()) shell_.layerChanged(r.finished);
 }
@@ -402,7 +405,7 @@ void CanvasInput::pointerMove(const PointerSample& s)
                     circleCentre_ = cur;
                     window_->xorBrushCircle(circleCentre_.x, circleCentre_.y, circleDiameter);
                 }
-                if (window_ && (!r.changed.isEmpty() || circleDiameter >= 0)) window_->repaintNow();
+                if (window_ && (r.anyChanged() || circleDiameter >= 0)) window_->repaintNow();
             }
             break;
     }

@@ -40,6 +40,26 @@ void walkLine(int32_t x1, int32_t y1, int32_t x2, int32_t y2, bool includeEnd, P
     }
 }
 
+// The guides' dashes: kGuideDash pixels of each colour in turn.
+constexpr uint32_t kGuideColour = 0x0080ff;
+constexpr uint32_t kGuideGapColour = 0xffffff;
+constexpr int kGuideDash = 6;
+
+// An image position in window pixels, unrounded (ViewGeometry::imageToWindow for doubles).
+void imageToWindowF(const ViewGeometry& g, double ix, double iy, double& wx, double& wy)
+{
+    double a = (ix - g.originX) * g.scale;
+    if (g.mirror) a = -a;
+    const double b = (iy - g.originY) * g.scale;
+    double p = a, q = b;
+    if (g.angleDegrees != 0) {
+        p = a * g.cosA - b * g.sinA;
+        q = b * g.cosA + a * g.sinA;
+    }
+    wx = g.halfW() + p - g.scrollX;
+    wy = g.halfH() + q - g.scrollY;
+}
+
 }  // namespace
 
 bool CanvasRenderer::createBackBuffer(int32_t width, int32_t height)
@@ -73,12 +93,37 @@ void CanvasRenderer::sampleInto(const ViewRect& w, SamplerKind sampler)
     }
 }
 
+void CanvasRenderer::drawGuides(const ViewRect& w)
+{
+    if (!guides || !view || backBuffer.isEmpty() || w.w <= 0 || w.h <= 0) return;
+    const ViewGeometry& g = view->g;
+    const int32_t right = std::min(w.x + w.w, std::min(g.viewWidth, backBuffer.width)) - 1;
+    const int32_t bottom = std::min(w.y + w.h, std::min(g.viewHeight, backBuffer.height)) - 1;
+    const int32_t left = std::max(w.x, 0), top = std::max(w.y, 0);
+    if (left > right || top > bottom) return;
+    for (const GuideLine& line : guides()) {
+        GuideLine wl;
+        imageToWindowF(g, line.x1, line.y1, wl.x1, wl.y1);
+        imageToWindowF(g, line.x2, line.y2, wl.x2, wl.y2);
+        if (!clipGuide(wl, left, top, right, bottom)) continue;
+        const double x1 = wl.x1, y1 = wl.y1, x2 = wl.x2, y2 = wl.y2;
+        // The dash pattern follows the window position, so partial redraws continue it.
+        walkLine(int32_t(std::lround(x1)), int32_t(std::lround(y1)), int32_t(std::lround(x2)),
+                 int32_t(std::lround(y2)), true, [&](int32_t x, int32_t y) {
+                     if (x < left || x > right || y < top || y > bottom) return;
+                     const bool dash = ((x + y) / kGuideDash) % 2 == 0;
+                     backBuffer.putPixel(x, y, dash ? kGuideColour : kGuideGapColour);
+                 });
+    }
+}
+
 void CanvasRenderer::renderAll(SamplerKind sampler)
 {
     if (!view) return;
     const ViewRect all{0, 0, view->g.viewWidth, view->g.viewHeight};
     if (all.w <= 0 || all.h <= 0) return;
     sampleInto(all, sampler);
+    drawGuides(all);
     if (selectionOutline) {
         const ViewCorners& c = *selectionOutline;
         xorImageRect(c.x1, c.y1, c.x2, c.y2);
@@ -94,6 +139,7 @@ void CanvasRenderer::renderImageRect(const ViewRect& imageRect, const ViewRect* 
     composeDisplay(*document, Rect{imageRect.x, imageRect.y, imageRect.w, imageRect.h}, params);
     if (!windowRect) return;
     sampleInto(*windowRect, sampler);
+    drawGuides(*windowRect);
     if (invalidate) invalidate(*windowRect);
 }
 

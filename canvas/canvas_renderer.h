@@ -10,6 +10,7 @@
 #include "core/compose.h"
 #include "core/density_plane.h"
 #include "core/image32.h"
+#include "paint/symmetry.h"
 
 class Document;
 
@@ -24,6 +25,8 @@ public:
     std::function<DisplayParams()> displayParams;
     // The selection outline (inclusive image corners) that every full render draws again on top.
     std::optional<ViewCorners> selectionOutline;
+    // The symmetry guides (image coordinates), drawn over the image at every render.
+    std::function<std::vector<GuideLine>()> guides;
     // Marks a window rectangle for repainting.
     std::function<void(const ViewRect&)> invalidate;
 
@@ -47,6 +50,8 @@ public:
 
 private:
     void sampleInto(const ViewRect& windowRect, SamplerKind sampler);
+    // The guides' dashed lines, only inside the window rectangle w.
+    void drawGuides(const ViewRect& w);
     void invert(int32_t x, int32_t y);
     void invalidateBox(int32_t x1, int32_t y1, int32_t x2, int32_t y2);
     void polyline(const int32_t (*pts)[2], int count);

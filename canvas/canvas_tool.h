@@ -5,6 +5,7 @@
 // which inverts pixels of the view's back buffer and never touches the document.
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 #include "canvas/pointer_sample.h"
 #include "core/rect.h"
@@ -57,10 +58,22 @@ enum class ToolOperation {
 };
 
 struct ToolResult {
-    Rect changed{};    // image area of the current layer to recomposite and show now
-    PixelUndo undo;    // the record to add to the history (empty: none)
-    Rect finished{};   // the layer row and the preview are refreshed for this area (empty: no)
-    bool done = true;  // from release(): false keeps the interaction going (multi-stage tools)
+    Rect changed{};  // image area of the current layer to recomposite and show now
+    // Further areas to show now, each on its own (the symmetric copies of a stroke step), so
+    // that copies far apart cost their own areas rather than the span between them.
+    std::vector<Rect> alsoChanged;
+    PixelUndo undo;           // the record to add to the history (empty: none)
+    Rect finished{};          // the layer row and the preview are refreshed for this area (empty: no)
+    bool done = true;         // from release(): false keeps the interaction going (multi-stage tools)
+    bool redrawView = false;  // the view is drawn again from the composite (the guides changed)
+
+    bool anyChanged() const
+    {
+        if (!changed.isEmpty()) return true;
+        for (const Rect& r : alsoChanged)
+            if (!r.isEmpty()) return true;
+        return false;
+    }
 };
 
 // Inverted outlines in window pixels; drawing one twice restores the buffer.

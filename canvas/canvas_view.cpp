@@ -100,6 +100,16 @@ void CanvasView::resetScroll()
     updateScrollBars();
 }
 
+void CanvasView::centreOn(int32_t imageX, int32_t imageY)
+{
+    g.originX = imageX;
+    g.originY = imageY;
+    g.scrollX = 0;
+    g.scrollY = 0;
+    updateScrollBars();
+    redrawAll(true);
+}
+
 void CanvasView::setMirror(bool on)
 {
     if (on != g.mirror) g.toggleMirrorKeepingCentre();

@@ -48,6 +48,8 @@ public:
     void recentre();
     void resetToImageCentre();
     void resetScroll();
+    // The image point becomes the origin at the window centre, the scroll is reset (preview jump).
+    void centreOn(int32_t imageX, int32_t imageY);
     void setMirror(bool on);
     void toggleMirror() { setMirror(!g.mirror); }
     void setScrollBarsShown(bool shown);

@@ -52,7 +52,7 @@ InteractionState initialState(ToolOperation op, int32_t rulerType)
             return InteractionState::spline;
         case ToolOperation::rulerSetting:
             if (rulerType == rulerParallel || rulerType == rulerGrid) return InteractionState::lineLikeDrag;
-            if (rulerType == rulerConcentrated || rulerType == rulerCircle)
+            if (rulerType == rulerConcentrated || rulerType == rulerCircle || rulerType == rulerSymmetryAxis)
                 return InteractionState::rulerCentre;
             if (rulerType == rulerEllipse) return InteractionState::ellipseDrag;
             return InteractionState::done;
@@ -94,7 +94,7 @@ ToolResult ShapeTool::drawOne(const ShapePath& path)
 {
     ToolResult r;
     if (!setup_.doc) return r;
-    const ShapeChange c = drawShape(*setup_.doc, path, setup_.brush);
+    const ShapeChange c = drawShape(*setup_.doc, path, setup_.brush, setup_.copies);
     r.changed = r.finished = c.changed;
     r.undo = c.undo;
     return r;
@@ -173,6 +173,15 @@ void ShapeTool::beginRuler(ViewPoint p)
         case rulerEllipse:
             startOutline(Kind::rulerEllipse, p);
             break;
+        case rulerSymmetryAxis: {
+            kind_ = Kind::rulerCentre;
+            state_ = InteractionState::rulerCentre;
+            const ViewPoint c = view_.windowToImageInt(p.x, p.y);
+            if (setup_.placeCentre) setup_.placeCentre(c.x, c.y);
+            pointA_ = p;
+            preview_.xorCrosshair(p.x, p.y);
+            break;
+        }
         default:
             break;
     }
@@ -252,11 +261,11 @@ ToolResult ShapeTool::multiClick(ViewPoint cursor, bool ctrl)
     const PointF a = toImage(pointA_), b = toImage(lineEnd_);
     ToolResult r;
     if (kind_ == Kind::polyline) {
-        r.changed = session_.add(plainSegmentPath(a, b), setup_.brush);
+        r.changed = session_.add(plainSegmentPath(a, b), setup_.brush, setup_.copies);
         pointA_ = lineEnd_;  // the next segment starts where this one was drawn to
     } else {
         const Taper taper = start_.altAtDown ? setup_.tapers.lineAlt : setup_.tapers.line;
-        r.changed = session_.add(straightLinePath(a, b, taper), setup_.brush);
+        r.changed = session_.add(straightLinePath(a, b, taper), setup_.brush, setup_.copies);
     }
     preview_.xorLine(pointA_.x, pointA_.y, lineEnd_.x, lineEnd_.y);
     return r;
@@ -277,9 +286,12 @@ ToolResult ShapeTool::release(const InputSample& s)
         case Kind::ellipse:
         case Kind::rulerEllipse:
             return ended(endEllipse());
-        case Kind::rulerCentre:
+        case Kind::rulerCentre: {
             preview_.xorCrosshair(pointA_.x, pointA_.y);
-            return ended();
+            ToolResult r;
+            r.redrawView = setup_.rulerType == rulerSymmetryAxis;  // the guides moved
+            return ended(r);
+        }
         case Kind::bezierHandles:
             return releaseBezierHandle();
         case Kind::spline:

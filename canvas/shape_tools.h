@@ -3,6 +3,8 @@
 // inverted previews in window pixels while the pointer moves, the shape drawn in image pixels when
 // the gesture is complete (paint/shape_draw.h). One object lives for one interaction.
 #include <cstdint>
+#include <functional>
+#include <vector>
 
 #include "canvas/canvas_tool.h"
 #include "canvas/view_geometry.h"
@@ -38,8 +40,11 @@ struct ShapeToolSetup {
     Document* doc = nullptr;
     ShapeBrush brush;  // the brush of the current mode
     ShapeTapers tapers;
-    RulerGeometry* rulers = nullptr;  // set by the ruler gestures
-    int32_t rulerType = rulerOff;     // the ruler a rulerSetting gesture sets
+    RulerGeometry* rulers = nullptr;    // set by the ruler gestures
+    int32_t rulerType = rulerOff;       // the ruler a rulerSetting gesture sets
+    std::vector<PathTransform> copies;  // symmetry: every shape is drawn again through these
+    // The rulerSymmetryAxis gesture: places the axes through the centre of an image pixel.
+    std::function<void(int32_t x, int32_t y)> placeCentre;
 };
 
 class ShapeTool : public CanvasTool {

@@ -1,6 +1,7 @@
 #include "core/compose.h"
 
 #include <algorithm>
+#include <array>
 #include <vector>
 
 #include "core/blend.h"
@@ -33,8 +34,42 @@ int visibleLayerPasses(const Document& doc, BlendPass* out, int capacity)
 
 namespace {
 
-// Row by row through all passes, so that the composite row stays in cache while every plane is read
-// once. fill: the row span is first set to background.
+// The passes taking part in one span of the composite.
+struct SpanPasses {
+    const DensityPlane* planes[MaxBlendPasses];
+    const uint8_t* rows[MaxBlendPasses];
+    uint32_t colours[MaxBlendPasses];
+    int opacities[MaxBlendPasses];
+    int count = 0;
+};
+
+// Row by row through the passes over r, so that the composite row stays in cache while every plane
+// is read once. fill: the row span is first set to background.
+void blendSpan(Image32& target, const Rect& r, bool fill, uint32_t background, BlendRowsFn blend,
+               SpanPasses& s)
+{
+    // Narrow rectangles: every plane row starts on a page of its own, where the hardware prefetcher
+    // has to start over; asking for the next rows now hides that latency behind this row's work.
+    const bool prefetch = r.w <= 1024;
+    for (int32_t y = r.y; y < r.bottom(); ++y) {
+        uint32_t* row = target.row(y) + r.x;
+        if (fill) std::fill(row, row + r.w, background);
+        if (s.count == 0) continue;
+        for (int i = 0; i < s.count; ++i) {
+            s.rows[i] = s.planes[i]->row(y) + r.x;
+            if (prefetch && y + 1 < r.bottom())
+                for (int32_t k = 0; k < r.w; k += 64) __builtin_prefetch(s.rows[i] + s.planes[i]->stride + k);
+        }
+        blend(row, s.rows, s.colours, s.opacities, s.count, r.w);
+    }
+}
+
+// Which passes may hold ink in one tile, one bit per pass.
+using PassSet = std::array<uint64_t, MaxBlendPasses / 64>;
+
+// The passes over rect of target. fill: rect is first set to background. Tile row by tile row; inside
+// one, each run of tile columns where the same passes may hold ink is blended with just those (a
+// pass without ink leaves every pixel as it is).
 void runPasses(Image32& target, const Rect& rect, bool fill, uint32_t background, const BlendPass* passes,
                int count)
 {
@@ -54,26 +89,45 @@ void runPasses(Image32& target, const Rect& rect, bool fill, uint32_t background
         }
     }
     const BlendRowsFn blend = blendRowsBest();
-    const uint8_t* rows[MaxBlendPasses];
-    uint32_t colours[MaxBlendPasses];
-    int opacities[MaxBlendPasses];
-    for (int i = 0; i < n; ++i) {
-        colours[i] = valid[i].colour;
-        opacities[i] = valid[i].opacity;
-    }
-    // Narrow rectangles: every plane row starts on a page of its own, where the hardware prefetcher
-    // has to start over; asking for the next rows now hides that latency behind this row's work.
-    const bool prefetch = r.w <= 1024;
-    for (int32_t y = r.y; y < r.bottom(); ++y) {
-        uint32_t* row = target.row(y) + r.x;
-        if (fill) std::fill(row, row + r.w, background);
-        for (int i = 0; i < n; ++i) {
-            rows[i] = valid[i].plane->row(y) + r.x;
-            if (prefetch && y + 1 < r.bottom())
-                for (int32_t k = 0; k < r.w; k += 64)
-                    __builtin_prefetch(rows[i] + valid[i].plane->stride + k);
+    // Spans are cut at groups of four tiles (256 pixels): finer cuts cost more in per-row overhead
+    // than the empty parts they skip save. The bytes do not depend on the cut.
+    const int32_t shift = TileOccupancy::TileShift, groupShift = shift + 2;
+    const int32_t g0 = r.x >> groupShift;
+    const int32_t groups = ((r.right() - 1) >> groupShift) - g0 + 1;
+    std::vector<PassSet> sets(static_cast<size_t>(groups));
+    SpanPasses span;
+    for (int32_t t = r.y >> shift; t <= (r.bottom() - 1) >> shift; ++t) {
+        for (int32_t g = 0; g < groups; ++g) {
+            PassSet& set = sets[size_t(g)];
+            set.fill(0);
+            const int32_t first = std::max((g0 + g) << 2, r.x >> shift);
+            const int32_t last = std::min(((g0 + g) << 2) + 3, (r.right() - 1) >> shift);
+            for (int i = 0; i < n; ++i) {
+                const TileOccupancy& tiles = valid[i].plane->occupancy();
+                for (int32_t c = first; c <= last; ++c)
+                    if (tiles.mayHoldInk(c, t)) {
+                        set[size_t(i >> 6)] |= uint64_t(1) << (i & 63);
+                        break;
+                    }
+            }
         }
-        blend(row, rows, colours, opacities, n, r.w);
+        const int32_t y0 = std::max(r.y, t << shift), y1 = std::min(r.bottom(), (t + 1) << shift);
+        for (int32_t a = 0; a < groups;) {
+            int32_t b = a + 1;
+            while (b < groups && sets[size_t(b)] == sets[size_t(a)]) ++b;
+            span.count = 0;
+            for (int i = 0; i < n; ++i)
+                if ((sets[size_t(a)][size_t(i >> 6)] >> (i & 63)) & 1) {
+                    span.planes[span.count] = valid[i].plane;
+                    span.colours[span.count] = valid[i].colour;
+                    span.opacities[span.count] = valid[i].opacity;
+                    ++span.count;
+                }
+            const int32_t x0 = std::max(r.x, (g0 + a) << groupShift);
+            const int32_t x1 = std::min(r.right(), (g0 + b) << groupShift);
+            blendSpan(target, Rect{x0, y0, x1 - x0, y1 - y0}, fill, background, blend, span);
+            a = b;
+        }
     }
 }
 
@@ -145,17 +199,35 @@ FlattenLayers flattenLayers(const Document& doc)
 }
 
 // Rows of band, each first set to background and then flattened with every layer in order, so that
-// the row stays in cache while the planes are read once.
+// the row stays in cache while the planes are read once. Tile row by tile row, only the layers that
+// may hold ink there take part.
 void flattenBand(Image32& out, const Rect& band, uint32_t background, const FlattenLayers& layers)
 {
     const FlattenRowsFn kernel = flattenRowsBest();
-    const int n = int(layers.planes.size());
-    std::vector<const uint8_t*> rows(layers.planes.size());
-    for (int32_t y = band.y; y < band.bottom(); ++y) {
-        uint32_t* row = out.row(y);
-        std::fill(row, row + out.width, background);
-        for (int i = 0; i < n; ++i) rows[size_t(i)] = layers.planes[size_t(i)]->row(y);
-        kernel(row, rows.data(), layers.colours.data(), layers.opacities.data(), n, out.width);
+    const size_t count = layers.planes.size();
+    std::vector<const DensityPlane*> planes(count);
+    std::vector<const uint8_t*> rows(count);
+    std::vector<uint32_t> colours(count);
+    std::vector<int> opacities(count);
+    const int32_t shift = TileOccupancy::TileShift;
+    for (int32_t y0 = band.y; y0 < band.bottom();) {
+        const int32_t t = y0 >> shift;
+        const int32_t y1 = std::min(band.bottom(), (t + 1) << shift);
+        int n = 0;
+        for (size_t i = 0; i < count; ++i)
+            if (layers.planes[i]->occupancy().rowMayHoldInk(t)) {
+                planes[size_t(n)] = layers.planes[i];
+                colours[size_t(n)] = layers.colours[i];
+                opacities[size_t(n)] = layers.opacities[i];
+                ++n;
+            }
+        for (int32_t y = y0; y < y1; ++y) {
+            uint32_t* row = out.row(y);
+            std::fill(row, row + out.width, background);
+            for (int i = 0; i < n; ++i) rows[size_t(i)] = planes[size_t(i)]->row(y);
+            kernel(row, rows.data(), colours.data(), opacities.data(), n, out.width);
+        }
+        y0 = y1;
     }
 }
 
@@ -196,8 +268,10 @@ bool flattenWithAlpha(const Document& doc, Image32& image, const std::function<v
             const DensityPlane& plane = layer->plane;
             const int o = std::min<int>(layer->opacity, LayerOpacityMax);
             forEachBand(whole, 4, [&](const Rect& band) {
-                for (int32_t y = band.y; y < band.bottom(); ++y)
-                    kernel(image.row(y), plane.row(y), image.width, layer->colour, o);
+                plane.occupancy().forEachMarkedRun(band, [&](const Rect& run) {
+                    for (int32_t y = run.y; y < run.bottom(); ++y)
+                        kernel(image.row(y) + run.x, plane.row(y) + run.x, run.w, layer->colour, o);
+                });
             });
         }
         if (progressStep) progressStep();

@@ -25,9 +25,17 @@ inline Span alignSpan(int32_t x, int32_t w)
 
 }  // namespace
 
-DensityPlane::~DensityPlane()
+PlaneMemory::~PlaneMemory()
 {
-    pixelFree(data);
+    planeMemoryRelease(bytes_, size_);
+}
+
+void PlaneMemory::writeAnywhere()
+{
+    occupancy_->markAll();
+    if (dense_) return;
+    dense_ = true;
+    planeMemoryAdviseDense(bytes_, size_, 0, size_, false);
 }
 
 DensityPlane::DensityPlane(DensityPlane&& other) noexcept
@@ -46,10 +54,13 @@ DensityPlane& DensityPlane::operator=(DensityPlane&& other) noexcept
 
 void DensityPlane::swap(DensityPlane& other) noexcept
 {
-    std::swap(data, other.data);
+    std::swap(data.bytes_, other.data.bytes_);
+    std::swap(data.size_, other.data.size_);
+    std::swap(data.dense_, other.data.dense_);
     std::swap(width, other.width);
     std::swap(height, other.height);
     std::swap(stride, other.stride);
+    occupancy_.swap(other.occupancy_);
 }
 
 size_t DensityPlane::bytesFor(int32_t w, int32_t h)
@@ -62,94 +73,277 @@ bool DensityPlane::create(int32_t w, int32_t h)
 {
     size_t bytes = bytesFor(w, h);
     if (bytes == 0) return false;
-    uint8_t* fresh = pixelAlloc(bytes);
+    TileOccupancy tiles;
+    if (!tiles.reset(strideFor(w), h)) return false;
+    uint8_t* fresh = planeMemoryReserve(bytes);
     if (!fresh) return false;
-    adopt(fresh, w, h);
+    destroy();
+    data.bytes_ = fresh;
+    data.size_ = bytes;
+    width = w;
+    height = h;
+    stride = strideFor(w);
+    occupancy_.swap(tiles);
     return true;
 }
 
 void DensityPlane::destroy()
 {
-    pixelFree(data);
-    data = nullptr;
+    planeMemoryRelease(data.bytes_, data.size_);
+    data.bytes_ = nullptr;
+    data.size_ = 0;
+    data.dense_ = false;
     width = height = stride = 0;
-}
-
-void DensityPlane::setSize(int32_t w, int32_t h)
-{
-    width = w;
-    height = h;
-    stride = strideFor(w);
-}
-
-void DensityPlane::adopt(uint8_t* buffer, int32_t w, int32_t h)
-{
-    pixelFree(data);
-    data = buffer;
-    setSize(w, h);
-}
-
-uint8_t* DensityPlane::release()
-{
-    uint8_t* p = data;
-    data = nullptr;
-    width = height = stride = 0;
-    return p;
+    occupancy_.reset(0, 0);
 }
 
 void DensityPlane::clear()
 {
-    if (data) std::memset(data, 0, byteSize());
+    if (!data) return;
+    // Only the marked tiles can hold ink. Their memory stays committed: the next writer (the next
+    // stroke, most often) would otherwise pay for fresh pages again.
+    clearRect(0, 0, stride, height);
+}
+
+void DensityPlane::zeroSpan(int32_t y, int32_t x, int32_t n)
+{
+    occupancy_.forEachRowRun(y, x, n, [&](int32_t from, int32_t count, bool marked) {
+        if (marked) std::memset(rawRow(y) + from, 0, static_cast<size_t>(count));
+    });
+}
+
+void DensityPlane::unmarkCovered(const Rect& r)
+{
+    if (r.isEmpty()) return;
+    const int32_t t = TileOccupancy::TileSize;
+    const int32_t c0 = (r.x + t - 1) >> TileOccupancy::TileShift;
+    const int32_t t0 = (r.y + t - 1) >> TileOccupancy::TileShift;
+    for (int32_t ty = t0; ty < occupancy_.rows() && occupancy_.tileRect(0, ty).bottom() <= r.bottom(); ++ty)
+        for (int32_t tx = c0; tx < occupancy_.columns() && occupancy_.tileRect(tx, 0).right() <= r.right();
+             ++tx)
+            occupancy_.unmarkTile(tx, ty);
 }
 
 void DensityPlane::clearRect(int32_t x, int32_t y, int32_t w, int32_t h)
 {
-    if (w <= 0) return;
-    for (int32_t r = 0; r < h; ++r) std::memset(row(y + r) + x, 0, static_cast<size_t>(w));
+    if (w <= 0 || h <= 0) return;
+    const Rect r{x, y, w, h};
+    occupancy_.forEachMarkedRun(r, [&](const Rect& run) {
+        for (int32_t k = run.y; k < run.bottom(); ++k)
+            std::memset(rawRow(k) + run.x, 0, static_cast<size_t>(run.w));
+    });
+    unmarkCovered(r);
 }
 
 void DensityPlane::clearRectAligned(int32_t x, int32_t y, int32_t w, int32_t h)
 {
     if (w <= 0) return;
     Span s = alignSpan(x, w);
-    for (int32_t r = 0; r < h; ++r) std::memset(row(y + r) + s.left, 0, static_cast<size_t>(s.width));
+    clearRect(s.left, y, s.width, h);
 }
+
+namespace {
+
+// Applies op(dst row, src row, n) over r of two planes of one size where src may hold ink; with
+// copy, the parts of r where src holds none become zeros in dst.
+template <typename Op>
+void combineRect(DensityPlane& dst, const DensityPlane& src, const Rect& r, bool copy, Op op)
+{
+    if (r.isEmpty()) return;
+    src.occupancy().forEachMarkedRun(r, [&](const Rect& run) {
+        for (int32_t k = run.y; k < run.bottom(); ++k)
+            op(dst.rawRow(k) + run.x, src.row(k) + run.x, static_cast<size_t>(run.w));
+        dst.markInk(run);
+    });
+    if (copy)
+        src.occupancy().forEachUnmarkedRun(
+            r, [&](const Rect& run) { dst.clearRect(run.x, run.y, run.w, run.h); });
+}
+
+void copyBytes(uint8_t* d, const uint8_t* s, size_t n)
+{
+    std::memcpy(d, s, n);
+}
+
+}  // namespace
 
 void DensityPlane::copyFrom(const DensityPlane& src)
 {
     if (!data || !src.data || src.stride != stride || src.height != height) return;
-    std::memcpy(data, src.data, byteSize());
+    combineRect(*this, src, Rect{0, 0, stride, height}, true, copyBytes);
 }
 
 void DensityPlane::copyRectAligned(const DensityPlane& src, int32_t x, int32_t y, int32_t w, int32_t h)
 {
     if (w <= 0) return;
     Span s = alignSpan(x, w);
-    for (int32_t r = 0; r < h; ++r)
-        std::memcpy(row(y + r) + s.left, src.row(y + r) + s.left, static_cast<size_t>(s.width));
+    combineRect(*this, src, Rect{s.left, y, s.width, h}, true, copyBytes);
 }
 
 void DensityPlane::unionRectAligned(const DensityPlane& src, int32_t x, int32_t y, int32_t w, int32_t h)
 {
     if (w <= 0) return;
     Span s = alignSpan(x, w);
-    for (int32_t r = 0; r < h; ++r)
-        unionBytes(row(y + r) + s.left, src.row(y + r) + s.left, static_cast<size_t>(s.width));
+    combineRect(*this, src, Rect{s.left, y, s.width, h}, false, unionBytes);
 }
 
 void DensityPlane::subtractRectAligned(const DensityPlane& src, int32_t x, int32_t y, int32_t w, int32_t h)
 {
     if (w <= 0) return;
     Span s = alignSpan(x, w);
-    for (int32_t r = 0; r < h; ++r)
-        subtractBytes(row(y + r) + s.left, src.row(y + r) + s.left, static_cast<size_t>(s.width));
+    // Taking nothing away changes nothing; the marks of dst stay.
+    src.occupancy().forEachMarkedRun(Rect{s.left, y, s.width, h}, [&](const Rect& run) {
+        for (int32_t k = run.y; k < run.bottom(); ++k)
+            subtractBytes(rawRow(k) + run.x, src.row(k) + run.x, static_cast<size_t>(run.w));
+    });
 }
 
 void DensityPlane::mergeScaled(const DensityPlane& src, int opacity)
 {
     if (!data || !src.data || src.stride != stride || src.height != height) return;
     unsigned o = static_cast<unsigned>(std::clamp(opacity, 0, 128));
-    mergeScaledBytes(data, src.data, byteSize(), o);
+    combineRect(*this, src, Rect{0, 0, stride, height}, false,
+                [o](uint8_t* d, const uint8_t* s, size_t n) { mergeScaledBytes(d, s, n, o); });
+}
+
+namespace {
+
+// True when any of the n bytes is not zero; eight at a time, without a call per piece.
+inline bool anyInk(const uint8_t* p, int32_t n)
+{
+    uint64_t any = 0;
+    int32_t i = 0;
+    for (; i + 8 <= n; i += 8) {
+        uint64_t v;
+        std::memcpy(&v, p + i, 8);
+        any |= v;
+    }
+    for (; i < n; ++i) any |= p[i];
+    return any != 0;
+}
+
+}  // namespace
+
+void DensityPlane::storeRows(int32_t y, int32_t count, const uint8_t* src)
+{
+    adviseAhead(y, count);
+    for (int32_t k = 0; k < count; ++k, src += stride) storeSpan(y + k, 0, stride, src);
+    rowsStored(y, count);
+}
+
+uint8_t* DensityPlane::prepareRows(int32_t y, int32_t count)
+{
+    occupancy_.mark(Rect{0, y, stride, count});
+    adviseAhead(y, count);
+    return rawRow(y);
+}
+
+void DensityPlane::adviseAhead(int32_t y, int32_t count)
+{
+    const size_t bytes = byteSize(), from = size_t(y) * size_t(stride),
+                 to = size_t(y + count) * size_t(stride);
+    // Rows reaching into fresh blocks after a densely inked one: those blocks get huge pages before
+    // they are written, so that a dense layer read from the top is not written twice.
+    if (!data.dense_ && bytes >= MemoryBlock && count > 0 && y > 0 &&
+        (to - 1) / MemoryBlock > from / MemoryBlock && blockDense(from / MemoryBlock, y))
+        planeMemoryAdviseDense(data.bytes_, bytes, (from / MemoryBlock + 1) * MemoryBlock, to, false);
+}
+
+void DensityPlane::adoptRows(int32_t y, int32_t count)
+{
+    for (int32_t t = y >> TileOccupancy::TileShift; t <= (y + count - 1) >> TileOccupancy::TileShift; ++t)
+        for (int32_t c = 0; c < occupancy_.columns(); ++c) {
+            const Rect whole = occupancy_.tileRect(c, t);
+            const Rect tile = rectIntersect(whole, Rect{0, y, stride, count});
+            bool ink = false;
+            for (int32_t k = tile.y; k < tile.bottom() && !ink; ++k) ink = anyInk(rawRow(k) + tile.x, tile.w);
+            if (ink)
+                occupancy_.markTile(c, t);
+            else if (tile == whole)
+                occupancy_.unmarkTile(c, t);  // every row of it was just written, all zeros
+        }
+    rowsStored(y, count);
+}
+
+void DensityPlane::rowsStored(int32_t y, int32_t count)
+{
+    const size_t bytes = byteSize(), from = size_t(y) * size_t(stride),
+                 to = size_t(y + count) * size_t(stride);
+    if (data.dense_ || bytes < MemoryBlock || count <= 0) return;
+    // The blocks these rows completed.
+    for (size_t b = from / MemoryBlock; b < to / MemoryBlock || (to == bytes && b * MemoryBlock < bytes); ++b)
+        settleBlock(b);
+}
+
+bool DensityPlane::blockDense(size_t block, int32_t rows) const
+{
+    const size_t a = block * MemoryBlock;
+    const size_t end = std::min({a + MemoryBlock, byteSize(), size_t(rows) * size_t(stride)});
+    if (end <= a) return false;
+    const int32_t t0 = int32_t(a / size_t(stride)) >> TileOccupancy::TileShift;
+    const int32_t t1 = int32_t((end - 1) / size_t(stride)) >> TileOccupancy::TileShift;
+    size_t marked = 0;
+    for (int32_t t = t0; t <= t1; ++t) {
+        const uint8_t* f = occupancy_.rowFlags(t);
+        marked += size_t(std::count(f, f + occupancy_.columns(), uint8_t(1)));
+    }
+    // Dense enough when at least half of its tiles may hold ink: a huge page then costs at most
+    // twice the memory of the small pages it replaces.
+    return 2 * marked >= size_t(t1 - t0 + 1) * size_t(occupancy_.columns());
+}
+
+bool DensityPlane::settleBlock(size_t block)
+{
+    if (!blockDense(block, height)) return false;
+    planeMemoryAdviseDense(data.bytes_, byteSize(), block * MemoryBlock, (block + 1) * MemoryBlock, true);
+    return true;
+}
+
+void DensityPlane::storeSpan(int32_t y, int32_t x, int32_t n, const uint8_t* src)
+{
+    const int32_t tileRow = y >> TileOccupancy::TileShift;
+    uint8_t* dst = rawRow(y);
+    // Consecutive pieces with ink are copied in one go.
+    int32_t copyFrom = -1;
+    auto flush = [&](int32_t at) {
+        if (copyFrom >= 0) std::memcpy(dst + copyFrom, src + (copyFrom - x), size_t(at - copyFrom));
+        copyFrom = -1;
+    };
+    const int32_t end = x + n;
+    for (int32_t pos = x; pos < end;) {
+        const int32_t column = pos >> TileOccupancy::TileShift;
+        const int32_t k = std::min(end, (column + 1) << TileOccupancy::TileShift) - pos;
+        if (anyInk(src + (pos - x), k)) {
+            if (copyFrom < 0) copyFrom = pos;
+            occupancy_.markTile(column, tileRow);
+        } else {
+            flush(pos);
+            if (occupancy_.mayHoldInk(column, tileRow)) std::memset(dst + pos, 0, static_cast<size_t>(k));
+        }
+        pos += k;
+    }
+    flush(end);
+}
+
+void DensityPlane::settleMemory()
+{
+    const size_t bytes = byteSize();
+    if (data.dense_ || bytes < MemoryBlock) return;
+    for (size_t b = 0; b * MemoryBlock < bytes; ++b) settleBlock(b);
+}
+
+void DensityPlane::trimMarks()
+{
+    for (int32_t ty = 0; ty < occupancy_.rows(); ++ty)
+        for (int32_t tx = 0; tx < occupancy_.columns(); ++tx) {
+            if (!occupancy_.mayHoldInk(tx, ty)) continue;
+            const Rect t = occupancy_.tileRect(tx, ty);
+            bool ink = false;
+            for (int32_t k = t.y; k < t.bottom() && !ink; ++k)
+                ink = findNonZero(std::as_const(*this).row(k) + t.x, static_cast<size_t>(t.w)) <
+                      static_cast<size_t>(t.w);
+            if (!ink) occupancy_.unmarkTile(tx, ty);
+        }
 }
 
 void DensityPlane::pasteClipped(int32_t dx, int32_t dy, int32_t w, int32_t h, const DensityPlane& src,
@@ -192,15 +386,41 @@ void DensityPlane::pasteImpl(int32_t dx0, int32_t dy0, int32_t w0, int32_t h0, c
     int64_t dstX = std::max<int64_t>(dx, 0);
     int64_t dstY = std::max<int64_t>(dy, 0);
     // Pasting within one plane: walk the rows so that no source row is overwritten before it is read.
-    const bool upward = &src == this && dstY > srcY;
+    const bool upward = dstY > srcY;
+    if (&src == this) {
+        markInk(Rect{static_cast<int32_t>(dstX), static_cast<int32_t>(dstY), static_cast<int32_t>(cw),
+                     static_cast<int32_t>(ch)});
+        for (int64_t k = 0; k < ch; ++k) {
+            const int64_t r = upward ? ch - 1 - k : k;
+            uint8_t* d = rawRow(static_cast<int32_t>(dstY + r)) + dstX;
+            const uint8_t* s = src.row(static_cast<int32_t>(srcY + r)) + srcX;
+            if (unite)
+                unionBytes(d, s, static_cast<size_t>(cw));
+            else
+                std::memmove(d, s, static_cast<size_t>(cw));
+        }
+        return;
+    }
+    const int32_t shift = static_cast<int32_t>(dstX - srcX);
     for (int64_t k = 0; k < ch; ++k) {
         const int64_t r = upward ? ch - 1 - k : k;
-        uint8_t* d = row(static_cast<int32_t>(dstY + r)) + dstX;
-        const uint8_t* s = src.row(static_cast<int32_t>(srcY + r)) + srcX;
-        if (unite)
-            unionBytes(d, s, static_cast<size_t>(cw));
-        else
-            std::memmove(d, s, static_cast<size_t>(cw));
+        const int32_t dy = static_cast<int32_t>(dstY + r);
+        const int32_t sy = static_cast<int32_t>(srcY + r);
+        // Runs of the source row: with ink they are copied or united, without they leave a union
+        // alone and become zeros in a copy. Marks are read before this row is written.
+        src.occupancy().forEachRowRun(sy, static_cast<int32_t>(srcX), static_cast<int32_t>(cw),
+                                      [&](int32_t x, int32_t n, bool marked) {
+                                          if (marked) {
+                                              uint8_t* d = span(dy, x + shift, n);
+                                              const uint8_t* s = src.row(sy) + x;
+                                              if (unite)
+                                                  unionBytes(d, s, static_cast<size_t>(n));
+                                              else
+                                                  std::memmove(d, s, static_cast<size_t>(n));
+                                          } else if (!unite) {
+                                              zeroSpan(dy, x + shift, n);
+                                          }
+                                      });
     }
 }
 
@@ -212,21 +432,30 @@ void DensityPlane::downsampleFrom(const DensityPlane& src)
     for (int32_t y = 0; y < h; ++y) {
         const uint8_t* a = src.row(2 * y);
         const uint8_t* b = src.row(2 * y + 1);
-        uint8_t* d = row(y);
-        for (int32_t x = 0; x < w; ++x)
-            d[x] = static_cast<uint8_t>((a[2 * x] + a[2 * x + 1] + b[2 * x] + b[2 * x + 1]) >> 2);
+        // Source runs start on even columns, so no 2 x 2 block straddles two of them; rows 2y and
+        // 2y + 1 always share a tile row.
+        src.occupancy().forEachRowRun(2 * y, 0, 2 * w, [&](int32_t sx, int32_t n, bool marked) {
+            const int32_t x0 = sx / 2, x1 = (sx + n) / 2;
+            if (!marked) {
+                zeroSpan(y, x0, x1 - x0);
+                return;
+            }
+            uint8_t* d = span(y, x0, x1 - x0) - x0;
+            for (int32_t x = x0; x < x1; ++x)
+                d[x] = static_cast<uint8_t>((a[2 * x] + a[2 * x + 1] + b[2 * x] + b[2 * x + 1]) >> 2);
+        });
     }
 }
 
 void DensityPlane::setPixel(int32_t x, int32_t y, uint8_t v)
 {
-    if (data && contains(x, y)) row(y)[x] = v;
+    if (data && contains(x, y)) *span(y, x, 1) = v;
 }
 
 void DensityPlane::unionPixel(int32_t x, int32_t y, uint8_t v)
 {
     if (data && contains(x, y)) {
-        uint8_t& p = row(y)[x];
+        uint8_t& p = *span(y, x, 1);
         p = UnionTable::at(v, p);
     }
 }
@@ -234,7 +463,8 @@ void DensityPlane::unionPixel(int32_t x, int32_t y, uint8_t v)
 void DensityPlane::invert()
 {
     size_t n = byteSize();
-    for (size_t i = 0; data && i < n; ++i) data[i] = static_cast<uint8_t>(~data[i]);
+    uint8_t* p = data;  // marks every tile
+    for (size_t i = 0; p && i < n; ++i) p[i] = static_cast<uint8_t>(~p[i]);
 }
 
 void DensityPlane::lineDDA(int32_t x1, int32_t y1, int32_t x2, int32_t y2, uint8_t v)
@@ -260,29 +490,50 @@ void DensityPlane::frameSquare(int32_t x, int32_t y, int32_t w, int32_t h, uint8
     }
 }
 
+namespace {
+
+// Walks the bytes of r in encoding order (rows top to bottom): zeros(k) for each stretch of k zeros,
+// found without reading in tiles that hold no ink, and value(v) for each non-zero byte.
+template <typename Zeros, typename Value>
+void walkRect(const DensityPlane& plane, const Rect& r, Zeros&& zeros, Value&& value)
+{
+    for (int32_t y = r.y; y < r.bottom(); ++y) {
+        plane.occupancy().forEachRowRun(y, r.x, r.w, [&](int32_t x, int32_t w, bool marked) {
+            const size_t n = static_cast<size_t>(w);
+            if (!marked) return zeros(n);
+            const uint8_t* p = plane.row(y) + x;
+            size_t i = 0;
+            while (i < n) {
+                if (p[i] == 0) {
+                    size_t k = findNonZero(p + i, n - i);
+                    zeros(k);
+                    i += k;
+                } else {
+                    value(p[i++]);
+                }
+            }
+        });
+    }
+}
+
+}  // namespace
+
 size_t DensityPlane::zeroRunSize(const Rect& r) const
 {
     size_t size = 0;
     size_t z = 0;
     if (r.isEmpty()) return 0;
-    for (int32_t y = r.y; y < r.bottom(); ++y) {
-        const uint8_t* p = row(y) + r.x;
-        size_t n = static_cast<size_t>(r.w);
-        size_t i = 0;
-        while (i < n) {
-            if (p[i] == 0) {
-                size_t k = findNonZero(p + i, n - i);
-                z += k;
-                size += 2 * (z / 255);
-                z %= 255;
-                i += k;
-            } else {
-                size += z > 0 ? 3 : 1;
-                z = 0;
-                ++i;
-            }
-        }
-    }
+    walkRect(
+        *this, r,
+        [&](size_t k) {
+            z += k;
+            size += 2 * (z / 255);
+            z %= 255;
+        },
+        [&](uint8_t) {
+            size += z > 0 ? 3 : 1;
+            z = 0;
+        });
     if (z > 0) size += 2;
     return size;
 }
@@ -291,32 +542,24 @@ uint8_t* DensityPlane::zeroRunEncode(const Rect& r, uint8_t* out) const
 {
     size_t z = 0;
     if (r.isEmpty()) return out;
-    for (int32_t y = r.y; y < r.bottom(); ++y) {
-        const uint8_t* p = row(y) + r.x;
-        size_t n = static_cast<size_t>(r.w);
-        size_t i = 0;
-        while (i < n) {
-            uint8_t v = p[i];
-            if (v == 0) {
-                size_t k = findNonZero(p + i, n - i);
-                z += k;
-                for (size_t runs = z / 255; runs > 0; --runs) {
-                    *out++ = 0;
-                    *out++ = 255;
-                }
-                z %= 255;
-                i += k;
-            } else {
-                if (z > 0) {
-                    *out++ = 0;
-                    *out++ = static_cast<uint8_t>(z);
-                }
-                *out++ = v;
-                z = 0;
-                ++i;
+    walkRect(
+        *this, r,
+        [&](size_t k) {
+            z += k;
+            for (size_t runs = z / 255; runs > 0; --runs) {
+                *out++ = 0;
+                *out++ = 255;
             }
-        }
-    }
+            z %= 255;
+        },
+        [&](uint8_t v) {
+            if (z > 0) {
+                *out++ = 0;
+                *out++ = static_cast<uint8_t>(z);
+            }
+            *out++ = v;
+            z = 0;
+        });
     if (z > 0) {
         *out++ = 0;
         *out++ = static_cast<uint8_t>(z);
@@ -327,32 +570,36 @@ uint8_t* DensityPlane::zeroRunEncode(const Rect& r, uint8_t* out) const
 namespace {
 
 // Walks the values of a rectangle in encoding order, storing runs of zeros and single values.
-template <typename ReadByte>
-bool decodeRect(DensityPlane& plane, const Rect& r, ReadByte&& readByte)
+// Zeros are only written where the plane may hold ink; values mark their tile.
+template <typename ReadByte, typename Zeros, typename Mark>
+bool decodeRect(DensityPlane& plane, const Rect& r, ReadByte&& readByte, Zeros&& zeroSpan, Mark&& mark)
 {
     if (r.isEmpty()) return true;
     size_t pending = 0;
     for (int32_t y = r.y; y < r.bottom(); ++y) {
-        uint8_t* p = plane.row(y) + r.x;
-        size_t n = static_cast<size_t>(r.w);
-        size_t i = 0;
-        while (i < n) {
+        uint8_t* p = plane.rawRow(y);
+        const int32_t end = r.right();
+        int32_t i = r.x;
+        while (i < end) {
             if (pending > 0) {
-                size_t k = std::min(pending, n - i);
-                std::memset(p + i, 0, k);
+                const int32_t k = static_cast<int32_t>(std::min<size_t>(pending, size_t(end - i)));
+                zeroSpan(y, i, k);
                 i += k;
-                pending -= k;
+                pending -= size_t(k);
                 continue;
             }
             int b = readByte();
             if (b < 0) return false;
             if (b != 0) {
+                mark(i, y);
                 p[i++] = static_cast<uint8_t>(b);
             } else {
-                p[i++] = 0;
                 int c = readByte();
-                if (c < 0) return false;
-                pending = c > 0 ? static_cast<size_t>(c - 1) : 0;
+                if (c < 0) {
+                    zeroSpan(y, i, 1);
+                    return false;
+                }
+                pending = c > 0 ? static_cast<size_t>(c) : 1;
             }
         }
     }
@@ -361,14 +608,32 @@ bool decodeRect(DensityPlane& plane, const Rect& r, ReadByte&& readByte)
 
 }  // namespace
 
+template <typename ReadByte>
+bool DensityPlane::decodeZeroRuns(const Rect& r, ReadByte&& readByte)
+{
+    // Where every tile is marked already (dense planes) the zeros are plain stores.
+    bool full = true;
+    occupancy_.forEachUnmarkedRun(r, [&](const Rect&) { full = false; });
+    if (full)
+        return decodeRect(
+            *this, r, readByte,
+            [&](int32_t y, int32_t x, int32_t n) { std::memset(rawRow(y) + x, 0, static_cast<size_t>(n)); },
+            [](int32_t, int32_t) {});
+    return decodeRect(
+        *this, r, readByte, [&](int32_t y, int32_t x, int32_t n) { zeroSpan(y, x, n); },
+        [&](int32_t x, int32_t y) {
+            occupancy_.markTile(x >> TileOccupancy::TileShift, y >> TileOccupancy::TileShift);
+        });
+}
+
 const uint8_t* DensityPlane::zeroRunDecode(const Rect& r, const uint8_t* in)
 {
-    decodeRect(*this, r, [&]() -> int { return *in++; });
+    decodeZeroRuns(r, [&]() -> int { return *in++; });
     return in;
 }
 
 const uint8_t* DensityPlane::zeroRunDecodeBounded(const Rect& r, const uint8_t* in, const uint8_t* end)
 {
-    bool ok = decodeRect(*this, r, [&]() -> int { return in < end ? *in++ : -1; });
+    bool ok = decodeZeroRuns(r, [&]() -> int { return in < end ? *in++ : -1; });
     return ok ? in : nullptr;
 }

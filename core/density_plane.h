@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "core/rect.h"
+#include "core/tile_occupancy.h"
 
 // One byte per pixel: ink density 0 (none) .. 255 (full). Rows top-down; pixel (x, y) is
 // data[y * stride + x]; stride is the width rounded up to a multiple of 4. The padding bytes at the
@@ -13,15 +14,52 @@
 // width = ((x & 3) + w + 3) & ~3); they may touch up to 3 pixels or padding bytes on either side.
 // Rectangle operations other than the two clipped pastes trust the caller to pass a rectangle that
 // lies inside the plane.
+//
+// Memory follows the ink: a new plane reads as zeros and costs next to nothing until written, and the
+// plane keeps a TileOccupancy of the 64 x 64 tiles that may hold ink. Its own operations keep the
+// marks and skip tiles without ink where that gives the same bytes. Writers from outside mark what
+// they write: span() and storeRows() mark for themselves; the writable row() marks the whole tile
+// row and the writable conversion of `data` marks every tile (always right, but later work then
+// visits those tiles); rawRow() and rawData() mark nothing, their callers call markInk().
+// The memory of a plane. Reads like the plain pointer it stands for; see the class comment of
+// DensityPlane for the marking done by its writable conversion.
+class PlaneMemory {
+public:
+    explicit PlaneMemory(TileOccupancy* occupancy) : occupancy_(occupancy) {}
+    ~PlaneMemory();
+    PlaneMemory(const PlaneMemory&) = delete;
+    PlaneMemory& operator=(const PlaneMemory&) = delete;
+
+    // Marks every tile; the writer is expected to write anywhere, so the plane's fresh pages become
+    // huge pages.
+    operator uint8_t*()
+    {
+        if (bytes_) writeAnywhere();
+        return bytes_;
+    }
+    operator const uint8_t*() const { return bytes_; }
+    // Both forms, so that testing a writable plane's memory does not pick the marking conversion.
+    explicit operator bool() const { return bytes_ != nullptr; }
+    explicit operator bool() { return bytes_ != nullptr; }
+
+private:
+    friend class DensityPlane;
+    void writeAnywhere();
+    uint8_t* bytes_ = nullptr;
+    size_t size_ = 0;
+    bool dense_ = false;  // huge pages asked for the whole plane
+    TileOccupancy* occupancy_;
+};
+
 class DensityPlane {
 public:
-    uint8_t* data = nullptr;  // stride * height bytes, owned; null when empty
+    PlaneMemory data{&occupancy_};  // stride * height bytes, owned; null when empty
     int32_t width = 0;
     int32_t height = 0;
     int32_t stride = 0;
 
     DensityPlane() = default;
-    ~DensityPlane();
+    ~DensityPlane() = default;
     DensityPlane(const DensityPlane&) = delete;
     DensityPlane& operator=(const DensityPlane&) = delete;
     DensityPlane(DensityPlane&& other) noexcept;
@@ -31,28 +69,58 @@ public:
     // stride * height for a plane of that size; 0 when the size is not positive or too large.
     static size_t bytesFor(int32_t w, int32_t h);
 
-    bool isEmpty() const { return data == nullptr; }
+    bool isEmpty() const { return !data; }
     size_t byteSize() const { return static_cast<size_t>(stride) * static_cast<size_t>(height); }
-    uint8_t* row(int32_t y) { return data + static_cast<ptrdiff_t>(y) * stride; }
-    const uint8_t* row(int32_t y) const { return data + static_cast<ptrdiff_t>(y) * stride; }
+    // Writable row: marks the tile row of y.
+    uint8_t* row(int32_t y)
+    {
+        occupancy_.markRow(y >> TileOccupancy::TileShift);
+        return rawRow(y);
+    }
+    const uint8_t* row(int32_t y) const { return data.bytes_ + static_cast<ptrdiff_t>(y) * stride; }
     uint8_t at(int32_t x, int32_t y) const { return row(y)[x]; }
     bool contains(int32_t x, int32_t y) const { return x >= 0 && y >= 0 && x < width && y < height; }
 
-    // Replaces the memory by stride * h fresh bytes (not cleared). On failure (memory short, or a
-    // size that is not positive or too large) returns false and the plane stays as it was.
+    // Unmarked access for writers that call markInk() for what they write.
+    uint8_t* rawData() { return data.bytes_; }
+    uint8_t* rawRow(int32_t y) { return data.bytes_ + static_cast<ptrdiff_t>(y) * stride; }
+    // Bytes x .. x + w - 1 of row y, marked as written.
+    uint8_t* span(int32_t y, int32_t x, int32_t w)
+    {
+        occupancy_.mark(Rect{x, y, w, 1});
+        return rawRow(y) + x;
+    }
+    void markInk(const Rect& r) { occupancy_.mark(r); }
+    void markAllInk() { occupancy_.markAll(); }
+    // Marks every tile and gives the plane huge pages: for scratch planes written all over.
+    void expectDense() { data.writeAnywhere(); }
+    const TileOccupancy& occupancy() const { return occupancy_; }
+    // Rows y .. y + count - 1 (all stride bytes) from src (count * stride bytes), written and marked
+    // only where they differ from zero or overwrite ink: no memory is spent on empty parts.
+    void storeRows(int32_t y, int32_t count, const uint8_t* src);
+    // The same for bytes x .. x + n - 1 of row y (inside the plane).
+    void storeSpan(int32_t y, int32_t x, int32_t n, const uint8_t* src);
+    // For a writer that fills whole rows in place (densely inked data): prepareRows() marks rows
+    // y .. y + count - 1 and returns their pointer, adoptRows() after writing them marks exactly the
+    // tiles that hold ink (tiles only partly inside the rows stay marked).
+    uint8_t* prepareRows(int32_t y, int32_t count);
+    void adoptRows(int32_t y, int32_t count);
+    // Reads the marked tiles and unmarks those that hold only zeros (after writers that marked more
+    // than they wrote). Nobody may hold a pointer that is still to be written through.
+    void trimMarks();
+    // Gives the densely marked parts huge pages (after bulk writes such as reading a file): fewer
+    // address translations for the row-by-row work over them. The bytes do not change.
+    void settleMemory();
+
+    // Replaces the memory by stride * h bytes of zeros. On failure (memory short, or a size that is
+    // not positive or too large) returns false and the plane stays as it was.
     bool create(int32_t w, int32_t h);
     // Frees the memory; data null, width, height and stride 0.
     void destroy();
-    // Sets width, height and stride without touching the memory (after adopt() installed a buffer).
-    void setSize(int32_t w, int32_t h);
-    // Takes ownership of a buffer from pixelAlloc() holding strideFor(w) * h bytes and installs it
-    // with that size; the previous memory is freed.
-    void adopt(uint8_t* buffer, int32_t w, int32_t h);
-    // Gives up ownership of the memory; the plane becomes empty. Free it with pixelFree().
-    uint8_t* release();
     // Exchanges memory and size with another plane.
     void swap(DensityPlane& other) noexcept;
 
+    // All zeros.
     void clear();
     void clearRect(int32_t x, int32_t y, int32_t w, int32_t h);
     void clearRectAligned(int32_t x, int32_t y, int32_t w, int32_t h);
@@ -98,6 +166,25 @@ public:
     const uint8_t* zeroRunDecodeBounded(const Rect& r, const uint8_t* in, const uint8_t* end);
 
 private:
+    // Memory is given huge pages in blocks of this size.
+    static constexpr size_t MemoryBlock = size_t(2) << 20;
+    // Huge pages ahead of rows y .. y + count - 1 when the block above them is densely inked.
+    void adviseAhead(int32_t y, int32_t count);
+    // Huge pages for the memory blocks that rows y .. y + count - 1 completed.
+    void rowsStored(int32_t y, int32_t count);
+    // True when the tiles of block b within the first `rows` rows are densely marked.
+    bool blockDense(size_t block, int32_t rows) const;
+    // Gives block b huge pages when its tiles are densely marked; true when it did.
+    bool settleBlock(size_t block);
+    // Zeros in bytes x .. x + n - 1 of row y, written only inside marked tiles.
+    void zeroSpan(int32_t y, int32_t x, int32_t n);
+    // The zero-run decoding of r from readByte() (-1 at the end of the data).
+    template <typename ReadByte>
+    bool decodeZeroRuns(const Rect& r, ReadByte&& readByte);
+    // Unmarks the tiles that lie wholly inside r.
+    void unmarkCovered(const Rect& r);
     void pasteImpl(int32_t dx, int32_t dy, int32_t w, int32_t h, const DensityPlane& src, int32_t sx,
                    int32_t sy, bool unite);
+
+    TileOccupancy occupancy_;
 };

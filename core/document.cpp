@@ -29,11 +29,11 @@ struct WorkRasters {
     }
 };
 
-std::unique_ptr<Layer> makeLayer(int32_t w, int32_t h, int32_t number, bool cleared = true)
+std::unique_ptr<Layer> makeLayer(int32_t w, int32_t h, int32_t number)
 {
     std::unique_ptr<Layer> layer(new (std::nothrow) Layer);
     if (!layer || !layer->plane.create(w, h)) return nullptr;
-    if (cleared) layer->plane.clear();
+    layer->plane.clear();
     char name[LayerNameSize];
     std::snprintf(name, sizeof name, "%s%d", LayerNamePrefix, static_cast<int>(number));
     layer->setName(name);
@@ -134,10 +134,10 @@ bool Document::resize(int32_t w, int32_t h)
     return true;
 }
 
-Layer* Document::appendLayer(bool advanceNumber, bool cleared)
+Layer* Document::appendLayer(bool advanceNumber)
 {
     if (layerCount() >= MaxLayers || width <= 0 || height <= 0) return nullptr;
-    std::unique_ptr<Layer> layer = makeLayer(width, height, nextLayerNumber, cleared);
+    std::unique_ptr<Layer> layer = makeLayer(width, height, nextLayerNumber);
     if (!layer) return nullptr;
     Layer* added = layer.get();
     try {

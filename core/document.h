@@ -73,9 +73,8 @@ public:
     // resized by the caller. False (document unchanged) when the size is refused or memory is short.
     bool resize(int32_t w, int32_t h);
     // A new cleared layer "ﾚｲﾔ<nextLayerNumber>" on top; null at 200 layers or when memory is short.
-    // Does not change the current layer. With cleared false the plane's bytes are left as they
-    // come, for readers that write every one of them.
-    Layer* appendLayer(bool advanceNumber, bool cleared = true);
+    // Does not change the current layer.
+    Layer* appendLayer(bool advanceNumber);
     // New layer (or duplicate of the current one) directly above the current layer, made current.
     bool newLayer(bool duplicate, bool recordUndo);
     // Deletes the current layer unless it is the only one. True when a layer was deleted.

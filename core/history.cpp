@@ -59,7 +59,7 @@ bool allocData(UndoRecord& rec, size_t bytes)
 {
     rec.freeData();
     if (bytes == 0) return true;
-    rec.data = pixelAlloc(bytes);
+    rec.data.reset(pixelAlloc(bytes));
     if (!rec.data) return false;
     rec.size = bytes;
     return true;
@@ -265,13 +265,16 @@ bool applyWholeDocument(Document& doc, const UndoRecord& rec, UndoResult& result
         DensityPlane& target = resized ? planes[i] : doc.layers[i]->plane;
         if (!planeCovers(target, all))
             return false;  // a layer of a foreign size: cannot happen in a consistent history
+        // A layer that is densely inked now most likely was before: its fresh plane takes huge
+        // pages at once instead of faulting in small ones.
+        const TileOccupancy& now = doc.layers[i]->plane.occupancy();
+        if (resized && 2 * now.markedCount() >= size_t(now.columns()) * size_t(now.rows()))
+            target.expectDense();
         p = target.zeroRunDecodeBounded(all, p, end);
     }
     if (!p && resized) return false;  // short data would leave undefined pixels; keep the document as it is
     if (resized) {
-        // Padding bytes of the fresh buffers carry no meaning; keep them defined.
-        for (auto& plane : planes)
-            for (int32_t y = 0; y < h; ++y) std::memset(plane.row(y) + w, 0, size_t(plane.stride - w));
+        // The padding bytes of the fresh planes read as zeros already.
         commitDocumentGeometry(doc, planes, rasters);
         result = sizeChanged(doc);
     }
@@ -498,15 +501,9 @@ bool makeInverse(Document& doc, const UndoRecord& src, UndoRecord& dst)
 
 }  // namespace
 
-UndoRecord::~UndoRecord()
-{
-    freeData();
-}
-
 void UndoRecord::freeData()
 {
-    pixelFree(data);
-    data = nullptr;
+    data.reset();
     size = 0;
 }
 

@@ -4,6 +4,7 @@
 #include <memory>
 #include <vector>
 
+#include "core/pixel_memory.h"
 #include "core/rect.h"
 
 class Document;
@@ -51,11 +52,10 @@ struct UndoRecord {
     uint16_t kind = 0;
     int16_t layer = 0;
     Rect rect;
-    uint8_t* data = nullptr;  // from pixelAlloc
+    PixelBuffer<uint8_t> data;
     size_t size = 0;
 
     UndoRecord() = default;
-    ~UndoRecord();
     UndoRecord(const UndoRecord&) = delete;
     UndoRecord& operator=(const UndoRecord&) = delete;
     void freeData();

@@ -34,11 +34,6 @@ void replaceKeyed(Image32& img, const Rect& rect, uint32_t key, uint32_t v)
 
 }  // namespace
 
-Image32::~Image32()
-{
-    pixelFree(pixels);
-}
-
 Image32::Image32(Image32&& other) noexcept
 {
     swap(other);
@@ -56,6 +51,7 @@ Image32& Image32::operator=(Image32&& other) noexcept
 void Image32::swap(Image32& other) noexcept
 {
     std::swap(pixels, other.pixels);
+    std::swap(owned_, other.owned_);
     std::swap(width, other.width);
     std::swap(height, other.height);
 }
@@ -67,7 +63,7 @@ bool Image32::create(int32_t w, int32_t h)
     if (count > std::numeric_limits<size_t>::max() / 4 / 2) return false;
     auto* fresh = reinterpret_cast<uint32_t*>(pixelAlloc(count * 4));
     if (!fresh) return false;
-    pixelFree(pixels);
+    owned_.reset(fresh);
     pixels = fresh;
     width = w;
     height = h;
@@ -76,7 +72,7 @@ bool Image32::create(int32_t w, int32_t h)
 
 void Image32::destroy()
 {
-    pixelFree(pixels);
+    owned_.reset();
     pixels = nullptr;
     width = height = 0;
 }
@@ -222,19 +218,25 @@ void Image32::imageToPlane(DensityPlane& plane, bool useAlpha) const
     if (!pixels) return;
     int32_t w = std::min(width, plane.width);
     int32_t h = std::min(height, plane.height);
+    // A piece at a time, so that pieces without ink spend no memory in the plane.
+    uint8_t piece[TileOccupancy::TileSize];
     for (int32_t y = 0; y < h; ++y) {
         const uint32_t* s = row(y);
-        uint8_t* d = plane.row(y);
-        for (int32_t x = 0; x < w; ++x) {
-            uint32_t p = s[x];
-            if (useAlpha) {
-                d[x] = static_cast<uint8_t>(p >> 24);
-            } else {
-                unsigned lum = (77 * ((p >> 16) & 255) + 150 * ((p >> 8) & 255) + 29 * (p & 255)) >> 8;
-                d[x] = static_cast<uint8_t>(255 - lum);
+        for (int32_t x0 = 0; x0 < w; x0 += TileOccupancy::TileSize) {
+            const int32_t n = std::min(TileOccupancy::TileSize, w - x0);
+            for (int32_t i = 0; i < n; ++i) {
+                uint32_t p = s[x0 + i];
+                if (useAlpha) {
+                    piece[i] = static_cast<uint8_t>(p >> 24);
+                } else {
+                    unsigned lum = (77 * ((p >> 16) & 255) + 150 * ((p >> 8) & 255) + 29 * (p & 255)) >> 8;
+                    piece[i] = static_cast<uint8_t>(255 - lum);
+                }
             }
+            plane.storeSpan(y, x0, n, piece);
         }
     }
+    plane.settleMemory();
 }
 
 void Image32::shapePreview(const uint8_t* texels)
@@ -267,6 +269,14 @@ void Image32::planeThumbnail(int32_t x, int32_t y, int32_t w, int32_t h, const D
         const uint8_t* row0 = plane.row(r);
         const uint8_t* row1 = plane.row(r1);
         uint32_t* d = row(y + j);
+        const TileOccupancy& tiles = plane.occupancy();
+        if (!tiles.rowMayHoldInk(r >> TileOccupancy::TileShift) &&
+            !tiles.rowMayHoldInk(r1 >> TileOccupancy::TileShift)) {
+            // No ink under this row of the thumbnail: every sample is the background.
+            for (int32_t i = std::max(0, -x); i < w && x + i < width; ++i)
+                d[x + i] = background & 0x00ffffffu;
+            continue;
+        }
         for (int32_t i = 0; i < w; ++i) {
             if (x + i < 0 || x + i >= width) continue;
             int64_t sx = i * s;

@@ -3,6 +3,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "core/pixel_memory.h"
+
 class DensityPlane;
 
 // Four bytes per pixel: blue, green, red, spare. Rows are stored bottom-up: pixel (x, y), y = 0 at the
@@ -10,18 +12,21 @@ class DensityPlane;
 // little-endian word.
 class Image32 {
 public:
-    uint32_t* pixels = nullptr;  // width * height pixels, owned; null when empty
+    // width * height pixels; null when empty. Owned by the image (through owned_): never assign it.
+    uint32_t* pixels = nullptr;
     int32_t width = 0;
     int32_t height = 0;
 
     Image32() = default;
-    ~Image32();
+    ~Image32() = default;
     Image32(const Image32&) = delete;
     Image32& operator=(const Image32&) = delete;
     Image32(Image32&& other) noexcept;
     Image32& operator=(Image32&& other) noexcept;
 
-    bool isEmpty() const { return pixels == nullptr; }
+    bool isEmpty() const { return !pixels; }
+    // The pixels as bytes, blue first.
+    uint8_t* bytes() const { return reinterpret_cast<uint8_t*>(pixels); }
     size_t pixelCount() const { return static_cast<size_t>(width) * static_cast<size_t>(height); }
     // The row of picture row y (0 = top).
     uint32_t* row(int32_t y) { return pixels + static_cast<ptrdiff_t>(height - 1 - y) * width; }
@@ -75,4 +80,7 @@ public:
     // The plane's byte at the same position is XORed into blue, green and red; the rectangle must lie
     // inside both.
     void xorPlane(const DensityPlane& plane, int32_t x, int32_t y, int32_t w, int32_t h);
+
+private:
+    PixelPtr<uint32_t> owned_;
 };

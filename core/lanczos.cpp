@@ -1,6 +1,8 @@
 #include "core/lanczos.h"
 
 #include <cmath>
+#include <cstring>
+#include <memory>
 #include <new>
 
 namespace {
@@ -88,17 +90,25 @@ bool lanczosAxis(int from, int to, LanczosAxis& out)
 
 bool lanczosScale(const uint8_t* src, int sw, int sh, int sstride, uint8_t* dst, int dw, int dh, int dstride)
 {
+    return lanczosScaleRows(src, sw, sh, sstride, dw, dh, [&](int i, const uint8_t* bytes) {
+        std::memcpy(dst + size_t(i) * size_t(dstride), bytes, size_t(dw));
+    });
+}
+
+bool lanczosScaleRows(const uint8_t* src, int sw, int sh, int sstride, int dw, int dh,
+                      const std::function<void(int, const uint8_t*)>& row)
+{
     LanczosAxis hx, vy;
     if (!lanczosAxis(sw, dw, hx) || !lanczosAxis(sh, dh, vy)) return false;
-    uint8_t* mid = new (std::nothrow) uint8_t[size_t(dw) * size_t(sh)];
-    if (!mid) return false;
+    std::unique_ptr<uint8_t[]> midBuffer(new (std::nothrow) uint8_t[size_t(dw) * size_t(sh)]);
+    if (!midBuffer) return false;
+    uint8_t* mid = midBuffer.get();
     // Weights of one output sum to about 65536 with small negative lobes, so a row sum of bytes
     // times weights stays far inside 32 bits.
-    int32_t* acc = new (std::nothrow) int32_t[size_t(dw)];
-    if (!acc) {
-        delete[] mid;
-        return false;
-    }
+    std::unique_ptr<int32_t[]> accBuffer(new (std::nothrow) int32_t[size_t(dw)]);
+    std::unique_ptr<uint8_t[]> outBuffer(new (std::nothrow) uint8_t[size_t(dw)]);
+    if (!accBuffer || !outBuffer) return false;
+    int32_t* acc = accBuffer.get();
 
     // Horizontal pass: every source row into a row of the intermediate. Outputs whose taps were not
     // clamped read consecutive source bytes, which lets the dot product run without the index table.
@@ -106,8 +116,6 @@ bool lanczosScale(const uint8_t* src, int sw, int sh, int sstride, uint8_t* dst,
     try {
         contiguous.resize(size_t(dw));
     } catch (const std::bad_alloc&) {
-        delete[] acc;
-        delete[] mid;
         return false;
     }
     for (int j = 0; j < dw; ++j) {
@@ -145,10 +153,9 @@ bool lanczosScale(const uint8_t* src, int sw, int sh, int sstride, uint8_t* dst,
             if (w == 0) continue;
             accumulateRow(acc, mid + size_t(idx[k]) * dw, w, dw);
         }
-        uint8_t* d = dst + size_t(i) * dstride;
+        uint8_t* d = outBuffer.get();
         for (int j = 0; j < dw; ++j) d[j] = fixedToByte(acc[j]);
+        row(i, d);
     }
-    delete[] acc;
-    delete[] mid;
     return true;
 }

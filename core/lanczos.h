@@ -1,6 +1,7 @@
 #pragma once
 // Separable Lanczos-3 resampling of 8-bit planes with 16.16 fixed-point weights.
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 // The filter taps of one axis resized from `from` to `to` samples: output i reads
@@ -21,3 +22,6 @@ bool lanczosAxis(int from, int to, LanczosAxis& out);
 // horizontally first into an intermediate of dw x sh, then vertically. Only the first dw bytes of
 // each dst row are written. False when a work buffer cannot be allocated (dst untouched then).
 bool lanczosScale(const uint8_t* src, int sw, int sh, int sstride, uint8_t* dst, int dw, int dh, int dstride);
+// The same, handing each output row (dw bytes, top first) to row(i, bytes) instead of storing it.
+bool lanczosScaleRows(const uint8_t* src, int sw, int sh, int sstride, int dw, int dh,
+                      const std::function<void(int, const uint8_t*)>& row);

@@ -1,8 +1,11 @@
 #include "core/pixel_memory.h"
 
+#include <algorithm>
 #include <atomic>
+#include <cstdint>
 #include <cstdlib>
 #include <limits>
+#include <cstring>
 #include <sys/mman.h>
 
 namespace {
@@ -19,6 +22,13 @@ std::atomic<size_t> budget{0};
 // of whole rows, where 4 KiB pages cost a translation miss per row.
 constexpr size_t HugePage = size_t(2) << 20;
 constexpr size_t HugeThreshold = 4 * HugePage;
+// Synchronous collapse into huge pages (Linux 6.1); older systems refuse it and collapse later.
+constexpr int AdviseCollapse = 25;
+
+constexpr size_t roundUp(size_t v, size_t to)
+{
+    return (v + to - 1) & ~(to - 1);
+}
 
 void* allocateRaw(size_t total)
 {
@@ -32,21 +42,36 @@ void* allocateRaw(size_t total)
     return std::aligned_alloc(16, total);
 }
 
+bool chargeBudget(size_t bytes)
+{
+    size_t limit = budget.load(std::memory_order_relaxed);
+    size_t before = bytesInUse.fetch_add(bytes, std::memory_order_relaxed);
+    if (limit != 0 && (before + bytes > limit || before + bytes < before)) {
+        bytesInUse.fetch_sub(bytes, std::memory_order_relaxed);
+        return false;
+    }
+    return true;
+}
+
+void refundBudget(size_t bytes)
+{
+    bytesInUse.fetch_sub(bytes, std::memory_order_relaxed);
+}
+
+// Small planes (brush tips, previews) come from the heap, cleared: a mapping of their own would cost
+// a page and a system call each.
+constexpr size_t MappedPlaneThreshold = 64 * 1024;
+
 }  // namespace
 
 uint8_t* pixelAlloc(size_t bytes)
 {
     if (bytes > std::numeric_limits<size_t>::max() - 2 * HeaderSize) return nullptr;
     size_t total = (bytes + HeaderSize + 15) & ~static_cast<size_t>(15);
-    size_t limit = budget.load(std::memory_order_relaxed);
-    size_t before = bytesInUse.fetch_add(bytes, std::memory_order_relaxed);
-    if (limit != 0 && (before + bytes > limit || before + bytes < before)) {
-        bytesInUse.fetch_sub(bytes, std::memory_order_relaxed);
-        return nullptr;
-    }
+    if (!chargeBudget(bytes)) return nullptr;
     void* raw = allocateRaw(total);
     if (!raw) {
-        bytesInUse.fetch_sub(bytes, std::memory_order_relaxed);
+        refundBudget(bytes);
         return nullptr;
     }
     *static_cast<size_t*>(raw) = bytes;
@@ -57,8 +82,56 @@ void pixelFree(void* buffer)
 {
     if (!buffer) return;
     uint8_t* raw = static_cast<uint8_t*>(buffer) - HeaderSize;
-    bytesInUse.fetch_sub(*reinterpret_cast<size_t*>(raw), std::memory_order_relaxed);
+    refundBudget(*reinterpret_cast<size_t*>(raw));
     std::free(raw);
+}
+
+uint8_t* planeMemoryReserve(size_t bytes)
+{
+    if (bytes == 0) return nullptr;
+    if (bytes < MappedPlaneThreshold) {
+        uint8_t* p = pixelAlloc(bytes);
+        if (p) std::memset(p, 0, bytes);
+        return p;
+    }
+    if (!chargeBudget(bytes)) return nullptr;
+    // Placed on a 2 MiB boundary and reserved in whole 2 MiB blocks, so that densely inked parts,
+    // the last block included, can later be given huge pages.
+    const size_t span = roundUp(bytes, HugePage) + HugePage;
+    void* p = mmap(nullptr, span, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
+    if (p == MAP_FAILED) {
+        refundBudget(bytes);
+        return nullptr;
+    }
+    uint8_t* base = static_cast<uint8_t*>(p);
+    uint8_t* aligned = reinterpret_cast<uint8_t*>(roundUp(reinterpret_cast<uintptr_t>(base), HugePage));
+    uint8_t* end = aligned + roundUp(bytes, HugePage);
+    if (aligned > base) munmap(base, size_t(aligned - base));
+    if (base + span > end) munmap(end, size_t(base + span - end));
+    // A huge page would be committed whole by the first byte of ink in it.
+    madvise(aligned, bytes, MADV_NOHUGEPAGE);
+    return aligned;
+}
+
+void planeMemoryRelease(uint8_t* memory, size_t bytes)
+{
+    if (!memory) return;
+    if (bytes < MappedPlaneThreshold) {
+        pixelFree(memory);
+        return;
+    }
+    munmap(memory, roundUp(bytes, HugePage));
+    refundBudget(bytes);
+}
+
+void planeMemoryAdviseDense(uint8_t* memory, size_t bytes, size_t from, size_t to, bool collapse)
+{
+    if (!memory || bytes < MappedPlaneThreshold) return;
+    const size_t a = roundUp(from, HugePage), b = roundUp(std::min(to, bytes), HugePage);
+    if (a >= b) return;
+    // Advice only: where the system has no huge page to give, nothing changes.
+    if (madvise(memory + a, b - a, MADV_HUGEPAGE) == 0 && collapse)
+        madvise(memory + a, b - a, AdviseCollapse);
 }
 
 size_t pixelBytesInUse()

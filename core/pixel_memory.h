@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 
 // Allocation of pixel buffers for planes and images. Never throws: a buffer that cannot be
 // obtained comes back as null. All buffers are 16-byte aligned.
@@ -18,3 +19,37 @@ size_t pixelBytesInUse();
 // Limit on pixelBytesInUse(); an allocation that would exceed it fails. 0 = no limit.
 void setPixelBudget(size_t bytes);
 size_t pixelBudget();
+
+// Owner of a pixelAlloc() buffer.
+struct PixelFreer {
+    void operator()(void* buffer) const { pixelFree(buffer); }
+};
+template <typename T>
+using PixelPtr = std::unique_ptr<T[], PixelFreer>;
+
+// An owned pixelAlloc() buffer that reads like the plain pointer it stands for.
+template <typename T>
+class PixelBuffer {
+public:
+    PixelBuffer() = default;
+    explicit PixelBuffer(T* buffer) : owned_(buffer) {}
+
+    operator T*() const { return owned_.get(); }
+    T* get() const { return owned_.get(); }
+    explicit operator bool() const { return owned_ != nullptr; }
+    // Takes ownership of a pixelAlloc() buffer (or null), freeing the previous one.
+    void reset(T* buffer = nullptr) { owned_.reset(buffer); }
+
+private:
+    PixelPtr<T> owned_;
+};
+
+// Memory for density planes: reserved address space that reads as zeros and that the system backs
+// with memory only where it is written, so a plane costs in proportion to its ink. Counted against
+// the same budget as pixelAlloc(). Page-aligned; null when the budget or the address space is short.
+uint8_t* planeMemoryReserve(size_t bytes);
+void planeMemoryRelease(uint8_t* memory, size_t bytes);
+// Asks for huge pages in the 2 MiB blocks of memory[from, to) (densely inked parts, where they save
+// address translations): for the pages written from now on, and with collapse also for those
+// already there. The bytes do not change.
+void planeMemoryAdviseDense(uint8_t* memory, size_t bytes, size_t from, size_t to, bool collapse);

@@ -6,10 +6,13 @@
 #include "core/density_plane.h"
 #include "core/lanczos.h"
 
+// Tile rows without ink stay as they are (zeros); the others are marked whole, since their ink moves.
 void flipHorizontal(DensityPlane& plane)
 {
     if (plane.isEmpty()) return;
+    const TileOccupancy& tiles = plane.occupancy();
     for (int32_t y = 0; y < plane.height; ++y) {
+        if (!tiles.rowMayHoldInk(y >> TileOccupancy::TileShift)) continue;
         uint8_t* row = plane.row(y);
         std::reverse(row, row + plane.width);
     }
@@ -18,8 +21,13 @@ void flipHorizontal(DensityPlane& plane)
 void flipVertical(DensityPlane& plane)
 {
     if (plane.isEmpty()) return;
-    for (int32_t top = 0, bottom = plane.height - 1; top < bottom; ++top, --bottom)
+    const TileOccupancy& tiles = plane.occupancy();
+    for (int32_t top = 0, bottom = plane.height - 1; top < bottom; ++top, --bottom) {
+        if (!tiles.rowMayHoldInk(top >> TileOccupancy::TileShift) &&
+            !tiles.rowMayHoldInk(bottom >> TileOccupancy::TileShift))
+            continue;
         std::swap_ranges(plane.row(top), plane.row(top) + plane.stride, plane.row(bottom));
+    }
 }
 
 bool quarterTurned(const DensityPlane& src, bool clockwise, DensityPlane& out)
@@ -28,20 +36,22 @@ bool quarterTurned(const DensityPlane& src, bool clockwise, DensityPlane& out)
     DensityPlane t;
     const int32_t ow = src.width, oh = src.height;
     if (!t.create(oh, ow)) return false;
-    std::memset(t.data, 0, t.byteSize());
-    // Blocks of 64 x 64 keep both the rows read and the rows written in cache.
-    constexpr int32_t B = 64;
+    // Blocks of one tile keep both the rows read and the rows written in cache; tiles without ink
+    // stay zeros in the fresh plane.
+    constexpr int32_t B = TileOccupancy::TileSize;
     for (int32_t by = 0; by < oh; by += B) {
         const int32_t ey = std::min(by + B, oh);
         for (int32_t bx = 0; bx < ow; bx += B) {
             const int32_t ex = std::min(bx + B, ow);
+            if (!src.occupancy().mayHoldInk(bx / B, by / B)) continue;
+            t.markInk(clockwise ? Rect{oh - ey, bx, ey - by, ex - bx} : Rect{by, ow - ex, ey - by, ex - bx});
             for (int32_t y = by; y < ey; ++y) {
                 const uint8_t* s = src.row(y);
                 if (clockwise) {
                     const int32_t nx = oh - 1 - y;
-                    for (int32_t x = bx; x < ex; ++x) t.row(x)[nx] = s[x];
+                    for (int32_t x = bx; x < ex; ++x) t.rawRow(x)[nx] = s[x];
                 } else {
-                    for (int32_t x = bx; x < ex; ++x) t.row(ow - 1 - x)[y] = s[x];
+                    for (int32_t x = bx; x < ex; ++x) t.rawRow(ow - 1 - x)[y] = s[x];
                 }
             }
         }
@@ -58,6 +68,22 @@ bool quarterTurn(DensityPlane& plane, bool clockwise)
     return true;
 }
 
+namespace {
+
+// The part r of src into the fresh plane dst at (dx, dy), only where src may hold ink.
+void copyInk(const DensityPlane& src, const Rect& r, DensityPlane& dst, int32_t dx, int32_t dy)
+{
+    if (r.isEmpty()) return;
+    src.occupancy().forEachMarkedRun(r, [&](const Rect& run) {
+        const int32_t tx = dx + run.x - r.x, ty = dy + run.y - r.y;
+        for (int32_t y = 0; y < run.h; ++y)
+            std::memcpy(dst.rawRow(ty + y) + tx, src.row(run.y + y) + run.x, size_t(run.w));
+        dst.markInk(Rect{tx, ty, run.w, run.h});
+    });
+}
+
+}  // namespace
+
 bool reallocate(DensityPlane& plane, int32_t w, int32_t h)
 {
     return plane.create(w, h);
@@ -68,7 +94,6 @@ bool resizedCanvas(const DensityPlane& src, int32_t w, int32_t h, int anchorX, i
     if (src.isEmpty()) return false;
     DensityPlane t;
     if (!t.create(w, h)) return false;
-    t.clear();
     auto offsets = [](int32_t o, int32_t n, int anchor, int32_t& so, int32_t& d) {
         so = std::max(o - n, 0);
         d = std::max(n - o, 0);
@@ -84,7 +109,7 @@ bool resizedCanvas(const DensityPlane& src, int32_t w, int32_t h, int anchorX, i
     offsets(src.width, w, anchorX, sx, dx);
     offsets(src.height, h, anchorY, sy, dy);
     const int32_t cw = std::min(src.width, w), ch = std::min(src.height, h);
-    for (int32_t y = 0; y < ch; ++y) std::memcpy(t.row(dy + y) + dx, src.row(sy + y) + sx, size_t(cw));
+    copyInk(src, Rect{sx, sy, cw, ch}, t, dx, dy);
     out = std::move(t);
     return true;
 }
@@ -103,11 +128,7 @@ bool cropped(const DensityPlane& src, const Rect& r, DensityPlane& out)
     if (src.isEmpty() || !rectInside(r, src.width, src.height)) return false;
     DensityPlane t;
     if (!t.create(r.w, r.h)) return false;
-    for (int32_t y = 0; y < r.h; ++y) {
-        uint8_t* d = t.row(y);
-        std::memcpy(d, src.row(r.y + y) + r.x, size_t(r.w));
-        std::memset(d + r.w, 0, size_t(t.stride - r.w));
-    }
+    copyInk(src, r, t, 0, 0);
     out = std::move(t);
     return true;
 }
@@ -126,8 +147,9 @@ bool scaled(const DensityPlane& src, int32_t w, int32_t h, DensityPlane& out)
     if (src.isEmpty()) return false;
     DensityPlane t;
     if (!t.create(w, h)) return false;
-    t.clear();
-    if (!lanczosScale(src.data, src.width, src.height, src.stride, t.data, w, h, t.stride)) return false;
+    if (!lanczosScaleRows(src.data, src.width, src.height, src.stride, w, h,
+                          [&](int y, const uint8_t* bytes) { t.storeSpan(y, 0, w, bytes); }))
+        return false;
     out = std::move(t);
     return true;
 }

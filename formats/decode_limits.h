@@ -9,3 +9,8 @@ void setPictureMaxPixels(uint64_t pixels);
 
 // True when a w × h picture is within the limit (and neither side is 0).
 bool pictureSizeAllowed(uint64_t w, uint64_t h);
+
+// True when the machine can give what a w × h document of `layers` layers (counted up to the
+// largest number a document holds, at least one) needs while a reader builds it with extraImages
+// 32-bit images of its size at hand. Asked before the current document is replaced.
+bool documentFitsMachine(int64_t w, int64_t h, int64_t layers, int extraImages);

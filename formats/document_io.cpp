@@ -11,6 +11,7 @@
 #include "core/image32.h"
 #include "formats/blank_document.h"
 #include "formats/bmp_writer.h"
+#include "formats/decode_limits.h"
 #include "formats/jpeg_encoder.h"
 #include "formats/lnt_format.h"
 #include "formats/picture_header.h"
@@ -53,7 +54,8 @@ OpenResult openLayered(OpenResult r, LayeredReaderFn reader, Document& doc)
         else
             doc.select(0);
     }
-    OpenStatus status = code == -3   ? OpenStatus::PsdNotRgb8
+    OpenStatus status = code == -4   ? OpenStatus::MemoryShort
+                        : code == -3 ? OpenStatus::PsdNotRgb8
                         : code == -2 ? OpenStatus::PsdFormatError
                         : code == 1  ? OpenStatus::PsdSizeOutOfRange
                                      : OpenStatus::ReadFailed;
@@ -63,9 +65,10 @@ OpenResult openLayered(OpenResult r, LayeredReaderFn reader, Document& doc)
 // A damaged native file opens with what it still holds; the result says what is incomplete.
 OpenResult openNative(OpenResult r, Document& doc)
 {
-    bool reset = false;
+    bool reset = false, memoryShort = false;
     LntDamage damage;
-    if (!readLntFile(r.path, doc, &reset, &damage)) return finish(r, OpenStatus::ReadFailed, reset);
+    if (!readLntFile(r.path, doc, &reset, &damage, &memoryShort))
+        return finish(r, memoryShort ? OpenStatus::MemoryShort : OpenStatus::ReadFailed, reset);
     if (!damage.any()) return finish(r, OpenStatus::Ok, true);
     r.incompleteLayers = std::move(damage.incompleteLayers);
     r.missingLayers = damage.missingLayers;
@@ -77,6 +80,8 @@ OpenResult openPicture(OpenResult r, Document& doc)
     int64_t w = 0, h = 0;
     if (!readPictureSizeFile(r.path, w, h)) return finish(r, OpenStatus::ReadFailed, false);
     if (w > Document::MaxSize || h > Document::MaxSize) return finish(r, OpenStatus::TooLarge, false);
+    // The decoded picture is held beside the document while it becomes the layer.
+    if (!documentFitsMachine(w, h, 1, 1)) return finish(r, OpenStatus::MemoryShort, false);
     if (!doc.create(int32_t(w), int32_t(h), true)) {
         // Not enough memory for the picture's size; create() left the document as it was, and the
         // blank 400 × 400 one replaces it only if it can be made.
@@ -103,9 +108,12 @@ OpenResult openDocumentFile(std::string_view rawPath, Document& doc)
     const std::string ext = fileExtensionLower(r.path);
     if (ext == "lnt") return openNative(r, doc);
     if (ext == "tnr") {
-        bool reset = false;
-        bool ok = readTnrFile(r.path, doc, &reset);
-        return finish(r, ok ? OpenStatus::Ok : OpenStatus::ReadFailed, reset);
+        bool reset = false, memoryShort = false;
+        const bool ok = readTnrFile(r.path, doc, &reset, &memoryShort);
+        const OpenStatus status = ok            ? OpenStatus::Ok
+                                  : memoryShort ? OpenStatus::MemoryShort
+                                                : OpenStatus::ReadFailed;
+        return finish(r, status, reset);
     }
     if (LayeredReaderFn reader = findLayeredReader(ext)) return openLayered(r, reader, doc);
     if (ext == "psd") return finish(r, OpenStatus::ReadFailed, false);  // no PSD module in this build

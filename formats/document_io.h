@@ -19,6 +19,7 @@ enum class OpenStatus {
     PsdFormatError,     // a PSD whose structure is broken
     PsdSizeOutOfRange,  // a PSD of a size no document can have
     Damaged,            // opened, but layers of a damaged file are incomplete (OpenResult says which)
+    MemoryShort,        // the machine cannot give the memory the document needs; nothing replaced
 };
 
 struct OpenResult {

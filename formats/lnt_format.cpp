@@ -4,11 +4,13 @@
 #include <cstring>
 #include <memory>
 #include <new>
+#include <vector>
 
 #include "core/compose.h"
 #include "core/document.h"
 #include "core/image32.h"
 #include "formats/blank_document.h"
+#include "formats/decode_limits.h"
 #include "formats/layer_compress.h"
 #include "formats/layer_deflate.h"
 #include "formats/layer_inflate.h"
@@ -155,8 +157,53 @@ InflateOutcome readZeroRunLayer(ByteSource& src, uint32_t n, DensityPlane& plane
     if (n == 0 || !src.read(buf.get(), n)) return InflateOutcome::Partial;
     const Rect r{0, 0, plane.width, plane.height};
     // Data that ends before the plane is full leaves the rest of it empty.
-    return plane.zeroRunDecodeBounded(r, buf.get(), buf.get() + n) ? InflateOutcome::Whole
-                                                                   : InflateOutcome::Partial;
+    const bool whole = plane.zeroRunDecodeBounded(r, buf.get(), buf.get() + n);
+    plane.settleMemory();
+    return whole ? InflateOutcome::Whole : InflateOutcome::Partial;
+}
+
+// A zlib layer record through a band of whole rows, so that the plane only spends memory where
+// the rows hold ink. Partial: the record is damaged; the rows it still gave are in the plane, the
+// rest stays empty, and src is after the record's `size` bytes.
+InflateOutcome inflateLayer(ByteSource& src, uint32_t size, DensityPlane& plane, std::vector<uint8_t>& band)
+{
+    const size_t bandBytes = size_t(plane.stride) * TileOccupancy::TileSize;
+    try {
+        band.resize(bandBytes);
+    } catch (const std::bad_alloc&) {
+        return InflateOutcome::Failed;
+    }
+    const uint64_t start = src.position();
+    // A band goes straight into the plane when the band above it was inked almost all over (its
+    // zeros would cost no memory worth saving), else through the buffer.
+    int32_t y = 0;
+    bool direct = false;
+    auto denseAbove = [&] {
+        if (y == 0) return false;
+        const TileOccupancy& t = plane.occupancy();
+        const uint8_t* f = t.rowFlags((y - 1) >> TileOccupancy::TileShift);
+        return 8 * size_t(std::count(f, f + t.columns(), uint8_t(1))) >= 7 * size_t(t.columns());
+    };
+    const bool ok = inflateRecordInPieces(
+        src, size, plane.byteSize(), bandBytes,
+        [&] {
+            direct = denseAbove();
+            return direct ? plane.prepareRows(y, std::min<int32_t>(TileOccupancy::TileSize, plane.height - y))
+                          : band.data();
+        },
+        [&](const uint8_t* rows, size_t n) {
+            const int32_t count = int32_t(n / size_t(plane.stride));
+            if (direct)
+                plane.adoptRows(y, count);
+            else
+                plane.storeRows(y, count, rows);
+            y += count;
+        });
+    plane.settleMemory();
+    if (ok) return InflateOutcome::Whole;
+    const uint64_t used = src.position() - start;
+    if (used < size) src.skip(std::min<uint64_t>(size - used, src.remaining()));
+    return InflateOutcome::Partial;
 }
 
 // Reads the layer records. With recover set, damage ends nothing that can still be read: damaged
@@ -169,7 +216,7 @@ bool readLayers(ByteSource& src, Document& doc, const LntHeader& h, bool recover
     size_t runCap = 0;
     // zlib records are inflated on several threads, a batch at a time; damage is judged in record
     // order once a batch is done, as if they had been inflated one after another.
-    LayerInflater inflater;
+    LayerInflater inflater(inflateLayer);
     auto judge = [&](int record, InflateOutcome got, bool cut) {
         if (got == InflateOutcome::Failed) return false;
         if (got == InflateOutcome::Partial || cut) {
@@ -191,8 +238,7 @@ bool readLayers(ByteSource& src, Document& doc, const LntHeader& h, bool recover
             missing = int(h.layerCount - i);
             return true;
         }
-        // An inflated record writes every byte of its plane (or the inflater clears the rest).
-        Layer* layer = doc.appendLayer(false, h.encoding != 0);
+        Layer* layer = doc.appendLayer(false);
         if (!layer) return false;
         layer->setNameField(reinterpret_cast<const char*>(rec));
         layer->opacity = std::min<uint8_t>(rec[32], LayerOpacityMax);
@@ -204,7 +250,7 @@ bool readLayers(ByteSource& src, Document& doc, const LntHeader& h, bool recover
         DensityPlane& plane = layer->plane;
         if (h.encoding == 0) {
             // The record is cut when the file ends inside it; the inflater tells so with its outcome.
-            if (!inflater.add(src, d, plane.data, plane.byteSize(), int(i))) return false;
+            if (!inflater.add(src, d, plane, int(i))) return false;
             if ((cut || inflater.full()) && !settle()) return false;
         } else if (!judge(int(i), readZeroRunLayer(src, n, plane, runBuf, runCap), cut)) {
             return false;
@@ -221,13 +267,18 @@ bool readLayers(ByteSource& src, Document& doc, const LntHeader& h, bool recover
 
 }  // namespace
 
-bool readLnt(ByteSource& src, Document& doc, bool* documentReset, LntDamage* damage)
+bool readLnt(ByteSource& src, Document& doc, bool* documentReset, LntDamage* damage, bool* memoryShort)
 {
     if (documentReset) *documentReset = false;
+    if (memoryShort) *memoryShort = false;
     LntHeader h;
     if (!readHeader(src, h) || !src.skip(h.previewSize)) return false;
     if (h.width < 1 || h.height < 1 || h.width > Document::MaxSize || h.height > Document::MaxSize)
         return false;
+    if (!documentFitsMachine(h.width, h.height, h.layerCount, 0)) {
+        if (memoryShort) *memoryShort = true;
+        return false;
+    }
     if (!doc.create(h.width, h.height, false)) return false;
     if (documentReset) *documentReset = true;
     std::vector<int> damaged;
@@ -253,11 +304,13 @@ bool readLnt(ByteSource& src, Document& doc, bool* documentReset, LntDamage* dam
     return true;
 }
 
-bool readLntFile(const std::string& path, Document& doc, bool* documentReset, LntDamage* damage)
+bool readLntFile(const std::string& path, Document& doc, bool* documentReset, LntDamage* damage,
+                 bool* memoryShort)
 {
     if (documentReset) *documentReset = false;
+    if (memoryShort) *memoryShort = false;
     FileSource src;
-    return src.open(path) && readLnt(src, doc, documentReset, damage);
+    return src.open(path) && readLnt(src, doc, documentReset, damage, memoryShort);
 }
 
 bool readLntPreview(ByteSource& src, Image32& image)
@@ -269,8 +322,7 @@ bool readLntPreview(ByteSource& src, Image32& image)
     if (h.previewSize > src.remaining()) return false;
     Image32 img;
     if (!img.create(h.width, h.height)) return false;
-    if (!inflateRecord(src, h.previewSize, reinterpret_cast<uint8_t*>(img.pixels), img.pixelCount() * 4))
-        return false;
+    if (!inflateRecord(src, h.previewSize, img.bytes(), img.pixelCount() * 4)) return false;
     image.swap(img);
     return true;
 }

@@ -41,12 +41,15 @@ struct LntDamage {
 // reset, that is, replaced by the read.
 // Damage in the layer records (a stream that ends early or is broken, a file cut off) fails the
 // same way when damage is null. With damage given, the read keeps what the file still holds: every
-// layer up to the damage, the readable part of a damaged layer (the rest empty), later layers whose
+// layer up to the damage, the readable rows of a damaged layer (the rest empty), later layers whose
 // records are intact; it succeeds and says in damage what was incomplete. A file that ends before
 // its first layer record still fails.
-bool readLnt(ByteSource& src, Document& doc, bool* documentReset = nullptr, LntDamage* damage = nullptr);
+// memoryShort (optional) is set when the document was refused before it was built because the
+// machine cannot give the memory it needs; doc is then untouched.
+bool readLnt(ByteSource& src, Document& doc, bool* documentReset = nullptr, LntDamage* damage = nullptr,
+             bool* memoryShort = nullptr);
 bool readLntFile(const std::string& path, Document& doc, bool* documentReset = nullptr,
-                 LntDamage* damage = nullptr);
+                 LntDamage* damage = nullptr, bool* memoryShort = nullptr);
 
 // Decodes only the stored preview into image (width × height). Fails when there is none.
 bool readLntPreview(ByteSource& src, Image32& image);

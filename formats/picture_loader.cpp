@@ -30,7 +30,7 @@ bool loadPng(const std::string& path, Image32& image, bool& hasAlpha)
     if (!src.open(path) || !readPngRaster(src, raster)) return false;
     Image32 img;
     if (!img.create(int32_t(raster.width), int32_t(raster.height))) return false;
-    pngRasterToBgra(raster, reinterpret_cast<uint8_t*>(img.pixels));
+    pngRasterToBgra(raster, img.bytes());
     image.swap(img);
     hasAlpha = raster.bitsPerPixel == 32;
     return true;

@@ -7,6 +7,7 @@
 #include "core/image32.h"
 #include "formats/byte_sink.h"
 #include "formats/byte_source.h"
+#include "formats/decode_limits.h"
 #include "formats/format_registry.h"
 #include "formats/psd_reader.h"
 #include "formats/psd_writer.h"
@@ -23,6 +24,8 @@ public:
         // Every size a document can have, as the writer writes it.
         if (width < 1 || height < 1 || width > Document::MaxSize || height > Document::MaxSize)
             return PsdBadSize;
+        // The reader works with one 32-bit layer image at a time.
+        if (!documentFitsMachine(width, height, layerCount, 1)) return PsdMemoryShort;
         if (!doc_.create(width, height, false)) return PsdFailed;
         reset = true;
         return PsdOk;
@@ -35,12 +38,7 @@ public:
         layer->setName(name.c_str());
         layer->opacity = uint8_t((256 * opacity + 255) / 510);  // x 128 / 255, rounded half up
         layer->flags = hidden ? 0 : LayerFlagVisible;
-        DensityPlane& plane = layer->plane;
-        for (int y = 0; y < plane.height; ++y) {
-            const uint32_t* src = pixels.row(y);
-            uint8_t* dst = plane.row(y);
-            for (int x = 0; x < plane.width; ++x) dst[x] = uint8_t(src[x] >> 24);
-        }
+        pixels.imageToPlane(layer->plane, true);
         return PsdOk;
     }
 

@@ -15,7 +15,8 @@ enum PsdResult : int {
     PsdBadSize = 1,  // image too small or too large (decided by the handler)
     PsdFailed = -1,  // cannot open, memory short, or a handler failed
     PsdFormatError = -2,
-    PsdNotRgb8 = -3,  // neither 8-bit RGB nor 8-bit greyscale
+    PsdNotRgb8 = -3,      // neither 8-bit RGB nor 8-bit greyscale
+    PsdMemoryShort = -4,  // the machine cannot give what the document needs (decided by the handler)
 };
 
 // Document side of the layered reader.

@@ -9,6 +9,7 @@
 #include "core/document.h"
 #include "core/image32.h"
 #include "formats/blank_document.h"
+#include "formats/decode_limits.h"
 #include "formats/layer_compress.h"
 #include "formats/layer_deflate.h"
 #include "formats/zlib_stream.h"
@@ -161,9 +162,10 @@ bool readMagic(ByteSource& src)
 
 }  // namespace
 
-bool readTnr(ByteSource& src, Document& doc, bool* documentReset)
+bool readTnr(ByteSource& src, Document& doc, bool* documentReset, bool* memoryShort)
 {
     if (documentReset) *documentReset = false;
+    if (memoryShort) *memoryShort = false;
     if (!readMagic(src)) return false;
     uint32_t s;
     uint8_t f[10];
@@ -173,6 +175,10 @@ bool readTnr(ByteSource& src, Document& doc, bool* documentReset)
     uint32_t t, info;
     if (!src.skip(4) || !src.readU32le(t) || !src.skip(t) || !src.readU32le(info) || info < 35) return false;
     if (w < 1 || h < 1 || w > Document::MaxSize || h > Document::MaxSize) return false;
+    if (!documentFitsMachine(w, h, count, 1)) {
+        if (memoryShort) *memoryShort = true;
+        return false;
+    }
     Image32 work;
     if (!work.create(w, h) || !doc.create(w, h, false)) return false;
     if (documentReset) *documentReset = true;
@@ -191,9 +197,7 @@ bool readTnr(ByteSource& src, Document& doc, bool* documentReset)
         layer->setNameField(reinterpret_cast<const char*>(rec));
         layer->opacity = std::min<uint8_t>(rec[33], LayerOpacityMax);
         layer->flags = rec[34] & LayerFlagVisible;
-        if (d > src.remaining() ||
-            !inflateRecord(src, d, reinterpret_cast<uint8_t*>(work.pixels), work.pixelCount() * 4))
-            return fail();
+        if (d > src.remaining() || !inflateRecord(src, d, work.bytes(), work.pixelCount() * 4)) return fail();
         work.imageToPlane(layer->plane, true);
     }
     if (count == 0 && !doc.appendLayer(false)) return fail();
@@ -202,11 +206,12 @@ bool readTnr(ByteSource& src, Document& doc, bool* documentReset)
     return true;
 }
 
-bool readTnrFile(const std::string& path, Document& doc, bool* documentReset)
+bool readTnrFile(const std::string& path, Document& doc, bool* documentReset, bool* memoryShort)
 {
     if (documentReset) *documentReset = false;
+    if (memoryShort) *memoryShort = false;
     FileSource src;
-    return src.open(path) && readTnr(src, doc, documentReset);
+    return src.open(path) && readTnr(src, doc, documentReset, memoryShort);
 }
 
 bool readTnrThumbnail(ByteSource& src, Image32& image)

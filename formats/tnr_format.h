@@ -32,8 +32,10 @@ bool writeTnrFile(const std::string& path, const Document& doc, uint32_t imageBk
 // untouched; a later failure leaves the blank 400 × 400 one-layer document. A layer count of 0
 // opens as one blank layer. Only the visible bit of the flags is kept; line colours are black.
 // documentReset (optional) tells whether doc was reset, that is, replaced by the read.
-bool readTnr(ByteSource& src, Document& doc, bool* documentReset = nullptr);
-bool readTnrFile(const std::string& path, Document& doc, bool* documentReset = nullptr);
+// memoryShort as for readLnt.
+bool readTnr(ByteSource& src, Document& doc, bool* documentReset = nullptr, bool* memoryShort = nullptr);
+bool readTnrFile(const std::string& path, Document& doc, bool* documentReset = nullptr,
+                 bool* memoryShort = nullptr);
 
 // The stored thumbnail, tw × th pixels as they stand in the file.
 bool readTnrThumbnail(ByteSource& src, Image32& image);

@@ -1,5 +1,7 @@
 #include "formats/zlib_stream.h"
 
+#include <algorithm>
+
 #include <new>
 #include <zlib.h>
 
@@ -101,19 +103,12 @@ int inflateInto(z_stream_s& s, uint8_t* out, size_t outSize, size_t& produced)
 
 InflateOutcome inflateRecordPartially(ByteSource& src, uint64_t limit, uint8_t* out, size_t outSize)
 {
-    size_t produced = 0;
-    return inflateRecordPartially(src, limit, out, outSize, produced);
-}
-
-InflateOutcome inflateRecordPartially(ByteSource& src, uint64_t limit, uint8_t* out, size_t outSize,
-                                      size_t& produced)
-{
     constexpr size_t kPiece = 8192;
     uint8_t in[kPiece];
     z_stream s{};
-    produced = 0;
     if (inflateInit(&s) != Z_OK) return InflateOutcome::Failed;
     uint64_t readSoFar = 0;
+    size_t produced = 0;
     bool whole = false;
     for (;;) {
         if (s.avail_in == 0 && readSoFar < limit) {
@@ -146,4 +141,54 @@ InflateOutcome inflateRecordPartially(ByteSource& src, uint64_t limit, uint8_t* 
 bool inflateRecord(ByteSource& src, uint64_t limit, uint8_t* out, size_t outSize)
 {
     return inflateRecordPartially(src, limit, out, outSize) == InflateOutcome::Whole;
+}
+
+bool inflateRecordInPieces(ByteSource& src, uint64_t limit, size_t outSize, size_t pieceSize,
+                           const std::function<uint8_t*()>& next,
+                           const std::function<void(const uint8_t*, size_t)>& take)
+{
+    constexpr size_t kPiece = 8192;
+    uint8_t in[kPiece];
+    z_stream s{};
+    if (pieceSize == 0 || inflateInit(&s) != Z_OK) return false;
+    uint64_t readSoFar = 0;
+    size_t total = 0;   // bytes handed to take()
+    size_t filled = 0;  // bytes in piece
+    size_t room = std::min(pieceSize, outSize);
+    uint8_t* piece = room > 0 ? next() : nullptr;
+    bool ok = false;
+    for (;;) {
+        if (s.avail_in == 0 && readSoFar < limit) {
+            size_t want = limit - readSoFar < kPiece ? size_t(limit - readSoFar) : kPiece;
+            if (!src.read(in, want)) break;
+            readSoFar += want;
+            s.next_in = in;
+            s.avail_in = uInt(want);
+        }
+        if (filled == room && room > 0) {
+            take(piece, filled);
+            total += filled;
+            filled = 0;
+            room = std::min(pieceSize, outSize - total);
+            if (room > 0) piece = next();
+        }
+        // With the output complete, one byte of room tells the stream's end from too much data.
+        uint8_t spare = 0;
+        size_t extra = 0;
+        const int ret = room > 0 ? inflateInto(s, piece, room, filled) : inflateInto(s, &spare, 1, extra);
+        if (extra > 0) break;
+        if (ret == Z_STREAM_END) {
+            if (filled > 0) take(piece, filled);
+            total += filled;
+            filled = 0;
+            ok = total == outSize;
+            break;
+        }
+        if (ret != Z_OK) break;
+    }
+    inflateEnd(&s);
+    // A damaged stream still hands over what it gave, for a reader that keeps what it can.
+    if (!ok && filled > 0) take(piece, filled);
+    if (!ok) return false;
+    return src.skip(limit - readSoFar);
 }

@@ -2,6 +2,7 @@
 // zlib streams between memory and the file readers/writers, through fixed buffers.
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
 
 #include "formats/byte_sink.h"
@@ -67,9 +68,14 @@ bool inflateRecord(ByteSource& src, uint64_t limit, uint8_t* out, size_t outSize
 // its end when it holds fewer. Failed: zlib could not start (memory), nothing was read.
 enum class InflateOutcome { Whole, Partial, Failed };
 InflateOutcome inflateRecordPartially(ByteSource& src, uint64_t limit, uint8_t* out, size_t outSize);
-// The same, telling how many bytes of out were written (outSize when Whole).
-InflateOutcome inflateRecordPartially(ByteSource& src, uint64_t limit, uint8_t* out, size_t outSize,
-                                      size_t& produced);
+
+// The same, delivering the output in pieces: piece (pieceSize bytes) is filled and handed to take()
+// again and again, the last piece possibly shorter; take() sees outSize bytes in all when the record
+// succeeds (and only a prefix of them when it fails: what a damaged stream still gave).
+// next() tells where each piece goes (pieceSize bytes of room).
+bool inflateRecordInPieces(ByteSource& src, uint64_t limit, size_t outSize, size_t pieceSize,
+                           const std::function<uint8_t*()>& next,
+                           const std::function<void(const uint8_t*, size_t)>& take);
 
 // One inflate step (no flush) of s into out[produced, outSize), giving zlib at most 1 GiB of room at
 // a time; produced grows by what it wrote. Returns zlib's result.

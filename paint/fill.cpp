@@ -212,6 +212,17 @@ Grid<false> columns(DensityPlane& p)
     return Grid<false>{p.data, 1, p.stride, p.height, p.width};
 }
 
+// The layer's grids write without marking its tiles: the fill marks its box when it is done (and
+// erasing only writes zeros).
+Grid<true> layerRows(DensityPlane& p)
+{
+    return Grid<true>{p.rawData(), p.stride, 1, p.width, p.height};
+}
+Grid<false> layerColumns(DensityPlane& p)
+{
+    return Grid<false>{p.rawData(), 1, p.stride, p.height, p.width};
+}
+
 // The vertical pass on a transposed copy of K (its rows are the columns of the plane), so that it
 // reads and writes whole rows. The pass writes its marks only; a pixel it filled is one whose mark
 // now differs from K (it only fills pixels below v and leaves them at v), so afterwards the marks
@@ -221,6 +232,7 @@ bool verticalPassTransposed(DensityPlane& L, DensityPlane& V, const DensityPlane
 {
     DensityPlane Vt;
     if (!Vt.create(L.height, L.width)) return false;
+    Vt.expectDense();  // written all over, across its rows
     transposePlane(K, Vt);
     Box b{y, y, x, x};  // along = y, across = x
     const Grid<true> marks = rows(Vt);
@@ -229,7 +241,7 @@ bool verticalPassTransposed(DensityPlane& L, DensityPlane& V, const DensityPlane
     transposeRect(Vt, V, b.lo0, b.lo1, r.h, r.w);
     const __m128i value = _mm_set1_epi8(char(v));
     for (int yy = r.y; yy < r.bottom(); ++yy) {
-        uint8_t* l = L.row(yy);
+        uint8_t* l = L.rawRow(yy);
         const uint8_t* m = V.row(yy);
         const uint8_t* k = K.row(yy);
         int xx = r.x;
@@ -283,7 +295,7 @@ std::optional<Rect> fillInk(DensityPlane& L, int x, int y, int v, DensityPlane& 
     q.setCapacityLimit(gQueueLimit);
     Box box{x, x, y, y};
     V.copyFrom(K);
-    const Grid<true> rowsL = rows(L);
+    const Grid<true> rowsL = layerRows(L);
     inkPass(&rowsL, rows(V), x, y, value, box, q);
 
     // Columns (x along the across axis): box keeps image orientation (lo0/hi0 = x).
@@ -295,11 +307,12 @@ std::optional<Rect> fillInk(DensityPlane& L, int x, int y, int v, DensityPlane& 
         done = verticalPassTransposed(L, V, K, x, y, value, box, q);
     if (!done) {
         V.copyFrom(K);
-        const Grid<false> columnsL = columns(L);
+        const Grid<false> columnsL = layerColumns(L);
         inkPass(&columnsL, columns(V), y, x, value, vbox, q);
         box.add(vbox.lo1, vbox.hi1, vbox.lo0);
         box.add(vbox.lo1, vbox.hi1, vbox.hi0);
     }
+    L.markInk(toRect(box));
     if (q.failed()) {
         // The queue could not grow: undo the partial fill rather than leave it half done.
         const Rect r = toRect(box);
@@ -326,7 +339,7 @@ std::optional<Rect> fillErase(DensityPlane& L, int x, int y, const DensityPlane*
         K = &before;
     }
     Box box{x, x, y, y};
-    erasePass(rows(L), x, y, box, q);
+    erasePass(layerRows(L), x, y, box, q);
     if (q.failed()) {
         const Rect r = toRect(box);
         L.copyRectAligned(*K, r.x, r.y, r.w, r.h);
@@ -346,6 +359,11 @@ std::optional<Rect> fillTool(Document& doc, double x, double y, bool eraser, int
     doc.strokePlane.copyFrom(layer);
     const std::optional<Rect> r = eraser ? fillErase(layer, ix, iy, &doc.strokePlane)
                                          : fillInk(layer, ix, iy, density, doc.backupPlane, doc.strokePlane);
+    return commitFillTool(doc, r, observer);
+}
+
+std::optional<Rect> commitFillTool(Document& doc, const std::optional<Rect>& r, PaintObserver* observer)
+{
     if (!r) return r;
     doc.history.recordPixelsFrom(doc, doc.strokePlane, *r);
     if (observer) {

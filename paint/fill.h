@@ -24,6 +24,10 @@ std::optional<Rect> fillErase(DensityPlane& L, int x, int y, const DensityPlane*
 std::optional<Rect> fillTool(Document& doc, double x, double y, bool eraser, int density,
                              PaintObserver* observer);
 
+// The end of a fill tool's change r (nothing: no change): r recorded for undo from the stroke
+// plane, which holds the layer as it was before the fill, and shown through the observer.
+std::optional<Rect> commitFillTool(Document& doc, const std::optional<Rect>& r, PaintObserver* observer);
+
 // How the vertical pass of the ink fill reads the planes; both give the same bytes. Automatic
 // works on transposed copies when the plane is large and memory allows (cache-friendly), else in
 // place.

@@ -104,11 +104,5 @@ std::optional<Rect> fillToolWith(Document& doc, double x, double y, bool eraser,
     } else {
         r = inkOnBoundary(doc, ix, iy, std::clamp(density, 1, 255), options);
     }
-    if (!r) return r;
-    doc.history.recordPixelsFrom(doc, doc.strokePlane, *r);
-    if (observer) {
-        observer->layerAreaChanged(*r);
-        observer->layerChangeFinished(*r);
-    }
-    return r;
+    return commitFillTool(doc, r, observer);
 }

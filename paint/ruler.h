@@ -11,7 +11,8 @@ enum RulerType : int32_t {
     rulerCircle = 3,
     rulerEllipse = 4,
     rulerGrid = 5,
-    rulerTypeCount = 6
+    rulerSymmetryAxis = 6,  // no guide for the pen: the setting gesture places the symmetry axes
+    rulerTypeCount = 7
 };
 
 struct RulerPoint {

@@ -1,5 +1,7 @@
 #include "paint/shape_draw.h"
 
+#include <vector>
+
 #include "core/layer.h"
 
 namespace {
@@ -25,16 +27,26 @@ void mergePath(Document& doc, const Rect& r, const ShapePath& path, const ShapeB
 }
 }  // namespace
 
-ShapeChange drawShape(Document& doc, const ShapePath& path, const ShapeBrush& brush)
+ShapeChange drawShape(Document& doc, const ShapePath& path, const ShapeBrush& brush,
+                      std::span<const PathTransform> copies)
 {
     ShapeChange c;
     if (!planesReady(doc)) return c;
-    const std::optional<Rect> r = shapePathBounds(path, doc.strokePlane, brush.params.maxDiameter);
-    if (!r) return c;
-    doc.backupPlane.pasteClipped(r->x, r->y, r->w, r->h, doc.current->plane, r->x, r->y);
-    mergePath(doc, *r, path, brush);
-    c.changed = *r;
-    c.undo = {*r, &doc.backupPlane};
+    std::vector<ShapePath> paths{path};
+    for (const PathTransform& t : copies) paths.push_back(path.transformed(t));
+    std::vector<Rect> rects;
+    Rect all{};
+    for (const ShapePath& p : paths) {
+        const std::optional<Rect> r = shapePathBounds(p, doc.strokePlane, brush.params.maxDiameter);
+        rects.push_back(r ? *r : Rect{});
+        all = rectUnion(all, rects.back());
+    }
+    if (all.isEmpty()) return c;
+    doc.backupPlane.pasteClipped(all.x, all.y, all.w, all.h, doc.current->plane, all.x, all.y);
+    for (size_t i = 0; i < paths.size(); ++i)
+        if (!rects[i].isEmpty()) mergePath(doc, rects[i], paths[i], brush);
+    c.changed = all;
+    c.undo = {all, &doc.backupPlane};
     return c;
 }
 
@@ -50,16 +62,21 @@ bool ShapeSession::begin(Document& doc)
     return true;
 }
 
-Rect ShapeSession::add(const ShapePath& path, const ShapeBrush& brush)
+Rect ShapeSession::add(const ShapePath& path, const ShapeBrush& brush, std::span<const PathTransform> copies)
 {
     // The layer or the document size may have changed under a long interaction; then it ends here.
     if (!doc_ || doc_->current != layer_ || !planesReady(*doc_)) return {};
-    const std::optional<Rect> r = shapePathBounds(path, doc_->strokePlane, brush.params.maxDiameter);
-    if (!r) return {};
-    tiles_.prepare(*r);
-    dirty_ = isEmptyDirty(dirty_) ? *r : rectUnion(dirty_, *r);
-    mergePath(*doc_, *r, path, brush);
-    return *r;
+    Rect all{};
+    for (size_t i = 0; i <= copies.size(); ++i) {
+        const ShapePath p = i == 0 ? path : path.transformed(copies[i - 1]);
+        const std::optional<Rect> r = shapePathBounds(p, doc_->strokePlane, brush.params.maxDiameter);
+        if (!r) continue;
+        tiles_.prepare(*r);
+        dirty_ = isEmptyDirty(dirty_) ? *r : rectUnion(dirty_, *r);
+        mergePath(*doc_, *r, p, brush);
+        all = rectUnion(all, *r);
+    }
+    return all;
 }
 
 PixelUndo ShapeSession::finish()

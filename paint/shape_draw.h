@@ -3,6 +3,7 @@
 // as ink or erasure. The layer's pixels from before are kept in the document's backup plane and
 // handed back as the undo record, which the caller adds to the history (commitUndo).
 #include <optional>
+#include <span>
 
 #include "core/document.h"
 #include "core/rect.h"
@@ -22,9 +23,12 @@ struct ShapeChange {
     PixelUndo undo;
 };
 
-// One shape, one undo record. Nothing changes (an empty change) when the path lies wholly outside
-// the image or the document has no current layer with matching work planes.
-ShapeChange drawShape(Document& doc, const ShapePath& path, const ShapeBrush& brush);
+// One shape, one undo record, also with copies: the path is drawn again through each of them
+// (symmetryCopies), and changed is the union. Nothing changes (an empty change) when the path and
+// its copies lie wholly outside the image or the document has no current layer with matching
+// work planes.
+ShapeChange drawShape(Document& doc, const ShapePath& path, const ShapeBrush& brush,
+                      std::span<const PathTransform> copies = {});
 
 // The polyline and the concentrated lines: every click merges one more path, and the finish hands
 // back one record for the whole interaction, from the layer as it was at the start (kept in the
@@ -33,8 +37,8 @@ class ShapeSession {
 public:
     // Starts on the current layer. False when the document cannot take shapes.
     bool begin(Document& doc);
-    // Draws one more path; returns the changed rectangle (empty when nothing).
-    Rect add(const ShapePath& path, const ShapeBrush& brush);
+    // Draws one more path and its copies; returns the changed rectangle (empty when nothing).
+    Rect add(const ShapePath& path, const ShapeBrush& brush, std::span<const PathTransform> copies = {});
     // The record of everything drawn since begin; empty when nothing was drawn. Ends the session.
     PixelUndo finish();
     bool active() const { return doc_ != nullptr; }

@@ -1,20 +1,15 @@
 #include "paint/span_queue.h"
 
 #include <new>
-
-SpanQueue::~SpanQueue()
-{
-    delete[] ring_;
-}
+#include <utility>
 
 bool SpanQueue::init(size_t capacity)
 {
     size_t c = 1;
     while (c < capacity) c <<= 1;
-    FillSpan* ring = new (std::nothrow) FillSpan[c];
+    std::unique_ptr<FillSpan[]> ring(new (std::nothrow) FillSpan[c]);
     if (!ring) return false;
-    delete[] ring_;
-    ring_ = ring;
+    ring_ = std::move(ring);
     capacity_ = c;
     read_ = 0;
     count_ = 0;
@@ -26,11 +21,10 @@ bool SpanQueue::grow()
 {
     const size_t c = capacity_ * 2;
     if (c == 0 || (limit_ && c > limit_)) return false;
-    FillSpan* ring = new (std::nothrow) FillSpan[c];
+    std::unique_ptr<FillSpan[]> ring(new (std::nothrow) FillSpan[c]);
     if (!ring) return false;
     for (size_t i = 0; i < count_; ++i) ring[i] = ring_[(read_ + i) & (capacity_ - 1)];
-    delete[] ring_;
-    ring_ = ring;
+    ring_ = std::move(ring);
     capacity_ = c;
     read_ = 0;
     return true;

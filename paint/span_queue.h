@@ -2,6 +2,7 @@
 // The queue of pending spans of a flood fill. It grows instead of overwriting pending spans.
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 
 struct FillSpan {
     int16_t left;
@@ -15,7 +16,6 @@ public:
     static constexpr size_t kInitialCapacity = 4096;  // 32 KiB
 
     SpanQueue() = default;
-    ~SpanQueue();
     SpanQueue(const SpanQueue&) = delete;
     SpanQueue& operator=(const SpanQueue&) = delete;
 
@@ -34,7 +34,7 @@ public:
 
 private:
     bool grow();
-    FillSpan* ring_ = nullptr;
+    std::unique_ptr<FillSpan[]> ring_;
     size_t capacity_ = 0;  // a power of two
     size_t read_ = 0;
     size_t count_ = 0;

@@ -5,6 +5,7 @@
 
 #include "paint/bspline.h"
 #include "paint/segment.h"
+#include "paint/symmetry.h"
 
 namespace {
 // Extra diameter for the tiles made ready before a segment is drawn: its dabs may reach a pixel
@@ -26,6 +27,24 @@ Rect toRect(const std::optional<Rect>& r)
 {
     return r ? *r : Rect{};
 }
+
+Rect unionOf(const std::vector<Rect>& areas)
+{
+    Rect u{};
+    for (const Rect& r : areas) u = rectUnion(u, r);
+    return u;
+}
+
+// The pixel whose centre a copy's transform maps the centre of (x, y) into.
+void mapPixel(const PathTransform& t, int& x, int& y)
+{
+    double fx = x + 0.5, fy = y + 0.5;
+    mapPoint(t, fx, fy);
+    x = truncCoord(std::floor(fx));
+    y = truncCoord(std::floor(fy));
+}
+
+constexpr int kCurvePoints = 21;  // the start and 20 points of one B-spline step
 }  // namespace
 
 bool StrokeSession::beginStroke(const StrokeContext& ctx, const StrokePoint& sample, bool eraser,
@@ -54,6 +73,7 @@ bool StrokeSession::beginStroke(const StrokeContext& ctx, const StrokePoint& sam
     history_[0] = history_[1] = history_[2] = history_[3] = first;
     union_ = Rect{};
     lastArea_ = Rect{};
+    lastAreas_.clear();
     lastTime_ = nowMs;
     layer_ = doc->current;
     width_ = layer.width;
@@ -83,14 +103,8 @@ bool StrokeSession::beginPixelLine(const StrokeContext& ctx, const StrokePoint& 
     height_ = layer.height;
     lastPixelX_ = truncCoord(sample.x);
     lastPixelY_ = truncCoord(sample.y);
-    tiles_.prepare(Rect{lastPixelX_, lastPixelY_, 1, 1});
-    layer.setPixel(lastPixelX_, lastPixelY_, 255);
-    if (layer.contains(lastPixelX_, lastPixelY_)) {
-        const Rect area{lastPixelX_, lastPixelY_, 1, 1};
-        union_ = area;
-        lastArea_ = area;
-        if (ctx_.observer) ctx_.observer->layerAreaChanged(area);
-    }
+    pixelLine(lastPixelX_, lastPixelY_, lastPixelX_, lastPixelY_, lastAreas_);
+    lastArea_ = union_;
     active_ = true;
     return true;
 }
@@ -112,27 +126,44 @@ StrokePoint StrokeSession::smoothedTarget() const
     return smoothTarget(ring_, params_.smoothingCount, params_.smoothingType);
 }
 
-Rect StrokeSession::drawToward(const StrokePoint& target)
+void StrokeSession::stampChain(const StrokePoint* pts, int n, std::vector<Rect>& areas)
 {
     DensityPlane& plane = ctx_.doc->strokePlane;
+    double xs[kCurvePoints], ys[kCurvePoints];
+    double carry = carry_;
+    for (size_t c = 0; c <= ctx_.copies.size(); ++c) {
+        for (int i = 0; i < n; ++i) {
+            xs[i] = pts[i].x;
+            ys[i] = pts[i].y;
+            if (c > 0) mapPoint(ctx_.copies[c - 1], xs[i], ys[i]);
+        }
+        tiles_.prepare(toRect(pointsBounds(plane, xs, ys, n, params_.maxDiameter + kTileMargin)));
+        // An isometry walks the same lengths: every copy carries the original's spacing.
+        double k = carry_;
+        for (int i = 1; i < n; ++i) {
+            params_.pressureFrom = pts[i - 1].pressure;
+            params_.pressureTo = pts[i].pressure;
+            k = drawPlainSegment(plane, xs[i - 1], ys[i - 1], xs[i], ys[i], k, params_);
+        }
+        if (c == 0) carry = k;
+        areas[c] = rectUnion(areas[c], toRect(pointsBounds(plane, xs, ys, n, params_.maxDiameter)));
+    }
+    carry_ = carry;
+}
+
+void StrokeSession::drawToward(const StrokePoint& target, std::vector<Rect>& areas)
+{
     if (!params_.curve) {
-        tiles_.prepare(toRect(
-            segmentBounds(plane, last_.x, last_.y, target.x, target.y, params_.maxDiameter + kTileMargin)));
-        params_.pressureFrom = last_.pressure;
-        params_.pressureTo = target.pressure;
-        carry_ = drawPlainSegment(plane, last_.x, last_.y, target.x, target.y, carry_, params_);
-        const Rect area =
-            toRect(segmentBounds(plane, last_.x, last_.y, target.x, target.y, params_.maxDiameter));
+        const StrokePoint pts[2] = {last_, target};
+        stampChain(pts, 2, areas);
         last_ = target;
-        return area;
+        return;
     }
     history_[3] = target;
     const BSplineWeights& b = bsplineWeights();
-    constexpr int kPoints = 21;
-    StrokePoint pts[kPoints];
-    double xs[kPoints], ys[kPoints];
+    StrokePoint pts[kCurvePoints];
     pts[0] = last_;
-    for (int i = 1; i < kPoints; ++i) {
+    for (int i = 1; i < kCurvePoints; ++i) {
         const double* w = b.w[i - 1];
         StrokePoint& p = pts[i];
         p.x = w[0] * history_[0].x + w[1] * history_[1].x + w[2] * history_[2].x + w[3] * history_[3].x;
@@ -140,37 +171,56 @@ Rect StrokeSession::drawToward(const StrokePoint& target)
         p.pressure = float(w[0] * history_[0].pressure + w[1] * history_[1].pressure +
                            w[2] * history_[2].pressure + w[3] * history_[3].pressure);
     }
-    for (int i = 0; i < kPoints; ++i) {
-        xs[i] = pts[i].x;
-        ys[i] = pts[i].y;
-    }
-    tiles_.prepare(toRect(pointsBounds(plane, xs, ys, kPoints, params_.maxDiameter + kTileMargin)));
-    for (int i = 1; i < kPoints; ++i) {
-        params_.pressureFrom = pts[i - 1].pressure;
-        params_.pressureTo = pts[i].pressure;
-        carry_ = drawPlainSegment(plane, pts[i - 1].x, pts[i - 1].y, pts[i].x, pts[i].y, carry_, params_);
-    }
-    last_ = pts[kPoints - 1];
+    stampChain(pts, kCurvePoints, areas);
+    last_ = pts[kCurvePoints - 1];
     history_[0] = history_[1];
     history_[1] = history_[2];
     history_[2] = history_[3];
-    return toRect(pointsBounds(plane, xs, ys, 21, params_.maxDiameter));
 }
 
-void StrokeSession::combine(const Rect& area)
+void StrokeSession::combine(const std::vector<Rect>& areas)
 {
-    if (area.isEmpty()) return;
+    // Each area on its own: a copy far from the original costs its own rectangle, not the span
+    // between them. Overlapping areas give the same pixels again (the backup is copied first).
     Document& doc = *ctx_.doc;
     DensityPlane& layer = doc.current->plane;
-    tiles_.prepare(area);
-    layer.copyRectAligned(doc.backupPlane, area.x, area.y, area.w, area.h);
-    if (eraser_)
-        layer.subtractRectAligned(doc.strokePlane, area.x, area.y, area.w, area.h);
-    else
-        layer.unionRectAligned(doc.strokePlane, area.x, area.y, area.w, area.h);
-    if (ctx_.observer) ctx_.observer->layerAreaChanged(area);
-    union_ = rectUnion(union_, area);
-    lastArea_ = area;
+    for (const Rect& area : areas) {
+        if (area.isEmpty()) continue;
+        tiles_.prepare(area);
+        layer.copyRectAligned(doc.backupPlane, area.x, area.y, area.w, area.h);
+        if (eraser_)
+            layer.subtractRectAligned(doc.strokePlane, area.x, area.y, area.w, area.h);
+        else
+            layer.unionRectAligned(doc.strokePlane, area.x, area.y, area.w, area.h);
+        if (ctx_.observer) ctx_.observer->layerAreaChanged(area);
+        union_ = rectUnion(union_, area);
+    }
+    lastAreas_ = areas;
+    lastArea_ = unionOf(areas);
+}
+
+void StrokeSession::pixelLine(int x0, int y0, int x1, int y1, std::vector<Rect>& areas)
+{
+    DensityPlane& layer = ctx_.doc->current->plane;
+    areas.assign(ctx_.copies.size() + 1, Rect{});
+    for (size_t c = 0; c <= ctx_.copies.size(); ++c) {
+        int ax = x0, ay = y0, bx = x1, by = y1;
+        if (c > 0) {
+            mapPixel(ctx_.copies[c - 1], ax, ay);
+            mapPixel(ctx_.copies[c - 1], bx, by);
+        }
+        const Rect box{std::min(ax, bx), std::min(ay, by), std::abs(bx - ax) + 1, std::abs(by - ay) + 1};
+        tiles_.prepare(box);
+        if (ax == bx && ay == by)
+            layer.setPixel(ax, ay, 255);
+        else
+            layer.lineBresenham(ax, ay, bx, by);
+        const Rect area = rectClip(box, layer.width, layer.height);
+        if (area.isEmpty()) continue;
+        if (ctx_.observer) ctx_.observer->layerAreaChanged(area);
+        union_ = rectUnion(union_, area);
+        areas[c] = area;
+    }
 }
 
 Rect StrokeSession::pixelLineTo(const StrokePoint& sample)
@@ -178,19 +228,11 @@ Rect StrokeSession::pixelLineTo(const StrokePoint& sample)
     if (!finitePoint(sample)) return {};
     const int x = truncCoord(sample.x), y = truncCoord(sample.y);
     if (x == lastPixelX_ && y == lastPixelY_) return {};
-    DensityPlane& layer = ctx_.doc->current->plane;
-    const Rect box{std::min(x, lastPixelX_), std::min(y, lastPixelY_), std::abs(x - lastPixelX_) + 1,
-                   std::abs(y - lastPixelY_) + 1};
-    tiles_.prepare(box);
-    layer.lineBresenham(lastPixelX_, lastPixelY_, x, y);
+    pixelLine(lastPixelX_, lastPixelY_, x, y, lastAreas_);
     lastPixelX_ = x;
     lastPixelY_ = y;
-    const Rect area = rectClip(box, layer.width, layer.height);
-    if (area.isEmpty()) return {};
-    if (ctx_.observer) ctx_.observer->layerAreaChanged(area);
-    union_ = rectUnion(union_, area);
-    lastArea_ = area;
-    return area;
+    lastArea_ = unionOf(lastAreas_);
+    return lastArea_;
 }
 
 bool StrokeSession::stillValid()
@@ -210,6 +252,7 @@ bool StrokeSession::stillValid()
 Rect StrokeSession::continueStroke(const StrokePoint& sample, uint32_t nowMs, bool mergeSamePosition)
 {
     lastArea_ = Rect{};
+    lastAreas_.clear();
     if (!active_ || !stillValid()) return {};
     if (pixelLine_) {
         lastTime_ = nowMs;
@@ -217,27 +260,29 @@ Rect StrokeSession::continueStroke(const StrokePoint& sample, uint32_t nowMs, bo
     }
     if (!finitePoint(sample)) return {};
     addSample(sample, nowMs, mergeSamePosition);
-    const Rect area = drawToward(smoothedTarget());
-    combine(area);
-    return area;
+    step_.assign(ctx_.copies.size() + 1, Rect{});
+    drawToward(smoothedTarget(), step_);
+    combine(step_);
+    return lastArea_;
 }
 
 PixelUndo StrokeSession::endStroke(const StrokePoint& sample, uint32_t nowMs)
 {
     lastArea_ = Rect{};
+    lastAreas_.clear();
     if (!active_ || !stillValid()) return {};
     if (pixelLine_) {
         pixelLineTo(sample);
         return finish();
     }
     if (finitePoint(sample)) addSample(sample, nowMs, true);
-    Rect area{};
+    step_.assign(ctx_.copies.size() + 1, Rect{});
     for (int i = 0; i <= params_.smoothingCount; ++i) {
-        area = rectUnion(area, drawToward(smoothedTarget()));
+        drawToward(smoothedTarget(), step_);
         const RingSample& n = ring_.newest();
         ring_.addCopy(StrokePoint{n.x, n.y, n.pressure});
     }
-    combine(area);
+    combine(step_);
     return finish();
 }
 

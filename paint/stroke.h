@@ -3,11 +3,13 @@
 // pen-down to pen-up; it is given the stroke parameters (brush entry, tip and pressure curve already
 // resolved) and hands back the undo record at the end instead of writing the history itself.
 #include <cstdint>
+#include <vector>
 
 #include "core/document.h"
 #include "core/rect.h"
 #include "paint/paint_observer.h"
 #include "paint/pixel_undo.h"
+#include "paint/shape_path.h"
 #include "paint/smoothing.h"
 #include "paint/stroke_params.h"
 #include "paint/stroke_tiles.h"
@@ -17,6 +19,9 @@ struct StrokeContext {
     Document* doc = nullptr;
     StrokeParams params;                // from paramsForStroke (ignored by the one-pixel line)
     PaintObserver* observer = nullptr;  // optional: told of every changed area
+    // Symmetry: every segment is drawn also through each of these (isometries; see symmetryCopies).
+    // The one-pixel line mirrors its pixels' centres.
+    std::vector<PathTransform> copies;
 };
 
 class StrokeSession {
@@ -27,7 +32,8 @@ public:
     bool beginStroke(const StrokeContext& ctx, const StrokePoint& sample, bool eraser, uint32_t nowMs);
     // Starts the one-pixel line mode: the brush is ignored, lines of 255 go straight into the layer.
     bool beginPixelLine(const StrokeContext& ctx, const StrokePoint& sample, uint32_t nowMs);
-    // A further sample; returns the changed area (empty when none). A sample at exactly the previous
+    // A further sample; returns the changed area (empty when none), with copies the union of
+    // lastAreas(). A sample at exactly the previous
     // position only replaces that sample's pressure when mergeSamePosition is set (the move and end
     // handlers set it).
     Rect continueStroke(const StrokePoint& sample, uint32_t nowMs, bool mergeSamePosition = true);
@@ -39,18 +45,24 @@ public:
     const StrokeParams& params() const { return params_; }
     // The union of every area changed by the stroke so far (empty when nothing).
     const Rect& unionRect() const { return union_; }
-    // The area changed by the latest begin, continue or end call (empty when none).
+    // The area changed by the latest begin, continue or end call (empty when none): the union of
+    // lastAreas(), which holds the original's area and then each copy's (maybe empty).
     const Rect& lastArea() const { return lastArea_; }
+    const std::vector<Rect>& lastAreas() const { return lastAreas_; }
     // The last point drawn to (after smoothing and the curve).
     const StrokePoint& lastPoint() const { return last_; }
 
 private:
     StrokePoint smoothedTarget() const;
-    // Draws from last_ toward target; returns the changed area (maybe empty).
-    Rect drawToward(const StrokePoint& target);
+    // Draws from last_ toward target; adds the changed area of the original and of each copy
+    // (maybe empty) to areas, which has one entry per copy and the original.
+    void drawToward(const StrokePoint& target, std::vector<Rect>& areas);
+    // Stamps the chain of n points, and its copies.
+    void stampChain(const StrokePoint* pts, int n, std::vector<Rect>& areas);
     void addSample(const StrokePoint& sample, uint32_t nowMs, bool mergeSamePosition);
-    void combine(const Rect& area);
+    void combine(const std::vector<Rect>& areas);
     Rect pixelLineTo(const StrokePoint& sample);
+    void pixelLine(int x0, int y0, int x1, int y1, std::vector<Rect>& areas);
     PixelUndo finish();
     bool stillValid();
 
@@ -63,6 +75,8 @@ private:
     double carry_ = 0.0;
     Rect union_{};
     Rect lastArea_{};
+    std::vector<Rect> lastAreas_;
+    std::vector<Rect> step_;  // the areas of the step being drawn, reused
     uint32_t lastTime_ = 0;
     bool active_ = false;
     bool eraser_ = false;

@@ -36,7 +36,8 @@ inline void transpose16(const uint8_t* in, ptrdiff_t inStride, uint8_t* out, ptr
     for (int j = 0; j < 16; ++j) _mm_storeu_si128(reinterpret_cast<__m128i*>(out + j * outStride), b[j]);
 }
 
-// dst row (x + i), column (y + j) = src row (y + j), column (x + i).
+// dst row (x + i), column (y + j) = src row (y + j), column (x + i). Blocks of src without ink become
+// zeros in dst without being read.
 void transposeBlock(const DensityPlane& src, DensityPlane& dst, int x, int y, int w, int h)
 {
     constexpr int kTile = 64;
@@ -44,19 +45,25 @@ void transposeBlock(const DensityPlane& src, DensityPlane& dst, int x, int y, in
         const int th = std::min(kTile, h - ty);
         for (int tx = 0; tx < w; tx += kTile) {
             const int tw = std::min(kTile, w - tx);
+            const Rect out{y + ty, x + tx, th, tw};
+            if (!src.occupancy().anyMarked(Rect{x + tx, y + ty, tw, th})) {
+                dst.clearRect(out.x, out.y, out.w, out.h);
+                continue;
+            }
+            dst.markInk(out);
             int i0 = 0;
             for (; i0 + 16 <= tw; i0 += 16) {
                 int j0 = 0;
                 for (; j0 + 16 <= th; j0 += 16)
                     transpose16(src.row(y + ty + j0) + x + tx + i0, src.stride,
-                                dst.row(x + tx + i0) + y + ty + j0, dst.stride);
+                                dst.rawRow(x + tx + i0) + y + ty + j0, dst.stride);
                 for (int i = i0; i < i0 + 16; ++i)
                     for (int j = j0; j < th; ++j)
-                        dst.row(x + tx + i)[y + ty + j] = src.row(y + ty + j)[x + tx + i];
+                        dst.rawRow(x + tx + i)[y + ty + j] = src.row(y + ty + j)[x + tx + i];
             }
             for (int i = i0; i < tw; ++i)
                 for (int j = 0; j < th; ++j)
-                    dst.row(x + tx + i)[y + ty + j] = src.row(y + ty + j)[x + tx + i];
+                    dst.rawRow(x + tx + i)[y + ty + j] = src.row(y + ty + j)[x + tx + i];
         }
     }
 }

@@ -85,6 +85,9 @@ struct NativeWindow {
     // was first on the screen); empty when none is waiting.
     QRect pendingOuter;
     // What full screen took away, given back when it ends.
+    // Full screen as the program asked for it: the frame's own state follows the window manager,
+    // which may never report it (or report it late) where none honours the request.
+    bool fullScreen = false;
     uint32_t stylesBeforeFullScreen = 0;
     bool maximisedBeforeFullScreen = false;
     QRect clientBeforeFullScreen;

@@ -137,7 +137,8 @@ bool setFullScreen(WindowHandle window, bool on)
 {
     if (!::isWindow(window) || !window->frame || !window->frame->isWindow()) return false;
     QWidget* f = window->frame;
-    if (on == f->isFullScreen()) return true;
+    if (on == window->fullScreen) return true;
+    window->fullScreen = on;
     // The state asks the window manager; the geometry is set as well, so that the result is the
     // same where no window manager honours the request.
     if (on) {

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "paint/gap_close.h"
+#include "paint/symmetry.h"
 #include "settings/ini_file.h"
 #include "settings/text_utils.h"
 
@@ -44,6 +46,9 @@
             X(I16, Succ_Scale)
 
 #define LINETTA_DRAW_KEYS(X) X(I32, PenBrushNo) X(I32, EraseBrushNo) X(I32, DrawType)
+
+#define LINETTA_LINEART_KEYS(X) \
+    X(I32, FillRefer) X(I32, FillGap) X(I32, SymMode) X(I32, SymX) X(I32, SymY) X(I32, SymCount)
 
 // FontName is handled apart (fixed field).
 #define LINETTA_TEXT_KEYS_AFTER_FONT(X) \
@@ -125,6 +130,12 @@ AppSettings& appSettings()
 void clampSettingsToRanges(AppSettings& s)
 {
     clampValue(s.DefScale, 10, 1000);
+    clampValue(s.FillRefer, 0, 1);
+    clampValue(s.FillGap, 0, kMaxFillGap);
+    clampValue(s.SymMode, int(SymmetryMode::off), int(SymmetryMode::radial));
+    clampValue(s.SymX, kSymAxisUnplaced, kMaxSymAxis);
+    clampValue(s.SymY, kSymAxisUnplaced, kMaxSymAxis);
+    clampValue(s.SymCount, kMinRadialCopies, kMaxRadialCopies);
     clampValue(s.ScaleDownAdd, 5, 50);
     clampValue(s.ScaleUpAdd, 5, 400);
     clampValue(s.DefHosei, 0, 25);
@@ -189,7 +200,7 @@ bool loadSettings(const std::string& path, AppSettings& s, WindowPlacementRecord
     ini.selectSection("Env");
     LINETTA_ENV_KEYS_BEFORE_ANIM(LINETTA_READ)
     for (int i = 0; i < kAnimEditColourCount; ++i) {
-        char key[16];
+        char key[32];  // room for any int, so the compiler sees no truncation
         std::snprintf(key, sizeof key, "AnimEditCol%d", i + 1);
         s.AnimEditCol[i] = readU32(ini, key, d.AnimEditCol[i]);
     }
@@ -211,6 +222,9 @@ bool loadSettings(const std::string& path, AppSettings& s, WindowPlacementRecord
 
     ini.selectSection("NewSizeRecent");
     for (int i = 0; i < kNewSizeRecentCount; ++i) s.NewSizeRecent[i] = ini.getNumbered(i, d.NewSizeRecent[i]);
+
+    ini.selectSection("LineArt");
+    LINETTA_LINEART_KEYS(LINETTA_READ)
 
     ini.selectSection("Palette");
     for (int i = 0; i < kPaletteCount; ++i)
@@ -252,7 +266,7 @@ void writeSettings(IniWriter& out, const AppSettings& s, const WindowPlacementRe
     out.section("Env");
     LINETTA_ENV_KEYS_BEFORE_ANIM(LINETTA_WRITE)
     for (int i = 0; i < kAnimEditColourCount; ++i) {
-        char key[16];
+        char key[32];  // room for any int, so the compiler sees no truncation
         std::snprintf(key, sizeof key, "AnimEditCol%d", i + 1);
         writeU32(out, key, s.AnimEditCol[i]);
     }
@@ -282,6 +296,10 @@ void writeSettings(IniWriter& out, const AppSettings& s, const WindowPlacementRe
     for (int i = 0; i < kPaletteCount; ++i) out.number(numberKey(i), static_cast<std::int32_t>(s.Palette[i]));
 
     writeKeyTable(s.keyTable, out);
+
+    // Beyond the sections of old files: they load without it, and old readers skip it.
+    out.section("LineArt");
+    LINETTA_LINEART_KEYS(LINETTA_WRITE)
 
 #undef LINETTA_WRITE
 #undef LINETTA_WRITE_WINDOW

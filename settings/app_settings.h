@@ -43,6 +43,8 @@ constexpr int kFontNameSize = 32;
 constexpr int kNewSizeRecentCount = 5;
 constexpr int kPaletteCount = 16;
 constexpr int kAnimEditColourCount = 6;
+constexpr std::int32_t kSymAxisUnplaced = -1;
+constexpr std::int32_t kMaxSymAxis = 16 * 18000;  // sixteenths: twice the largest image
 
 // Every persistent setting of config.ini, named by its key. Colours are
 // 0x00RRGGBB; where the top byte is used it holds a density. 16-bit values
@@ -135,6 +137,14 @@ struct AppSettings {
                                                        0x01900190};
     // [Palette] "0".."15"
     std::uint32_t Palette[kPaletteCount] = {};
+
+    // [LineArt] the fill and symmetry options of line-art colouring, all off by default.
+    std::int32_t FillRefer = 0;            // 1: the fills take their boundary from every visible layer
+    std::int32_t FillGap = 0;              // 0..kMaxFillGap: gaps up to this many pixels count as closed
+    std::int32_t SymMode = 0;              // SymmetryMode of paint/symmetry.h
+    std::int32_t SymX = kSymAxisUnplaced;  // the axes or centre in sixteenths of a pixel, or unplaced
+    std::int32_t SymY = kSymAxisUnplaced;  // (then the image's centre)
+    std::int32_t SymCount = 6;             // radial copies, kMinRadialCopies..kMaxRadialCopies
 
     // [Key]
     KeyTable keyTable;

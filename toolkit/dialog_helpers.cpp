@@ -206,6 +206,13 @@ void trimSystemMenu(WindowHandle window)
     }
 }
 
+int limitTrackSize(unsigned message, LParam l, int minWidth, int minHeight)
+{
+    if (message != WM_GETMINMAXINFO) return 0;
+    if (auto* mmi = reinterpret_cast<MinMaxInfo*>(l)) mmi->minTrackSize = {minWidth, minHeight};
+    return 0;
+}
+
 bool setClientSize(WindowHandle window, int width, int height)
 {
     WinRect wr, cr;

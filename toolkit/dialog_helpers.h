@@ -50,6 +50,9 @@ struct ScrollBarRef {
 int scrollTo(const ScrollBarRef& bar, unsigned code, int thumb, WindowHandle controlWindow);
 
 void trimSystemMenu(WindowHandle window);
+// For a window's preFilter: answers WM_GETMINMAXINFO with the smallest size the user can drag the
+// window to. Returns 0 so that the message goes on to its default handling.
+int limitTrackSize(unsigned message, LParam l, int minWidth, int minHeight);
 bool setClientSize(WindowHandle window, int width, int height);
 
 // Field getters. getTextField: UTF-8 text cut to capacity − 1 bytes without splitting a character;

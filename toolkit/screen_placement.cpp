@@ -1,34 +1,24 @@
 #include "toolkit/screen_placement.h"
 
-#include <algorithm>
-
 #include "platform/system.h"
 #include "platform/window.h"
 
-void moveTopLeft(WindowHandle w, int x, int y)
+WinRect keepRectOnScreen(const WinRect& r, const WinRect& v)
 {
-    WinRect r;
-    if (!getWindowRect(w, &r)) return;
-    moveWindow(w, x, y, r.width(), r.height(), true);
-}
-
-void moveToRect(WindowHandle w, const WinRect& rect)
-{
-    moveWindow(w, rect.left, rect.top, std::max(1, rect.width()), std::max(1, rect.height()), true);
+    int x = r.left, y = r.top;
+    const int w = r.width(), h = r.height();
+    if (x < v.left) x = v.left;
+    if (y < v.top) y = v.top;
+    if (x > v.right - w && v.right - w > v.left) x = v.right - w;
+    if (y > v.bottom - h && v.bottom - h > v.top) y = v.bottom - h;
+    return WinRect{x, y, x + w, y + h};
 }
 
 void keepOnScreen(WindowHandle w)
 {
-    if (isIconic(w) || isZoomed(w)) return;
-    WinRect v;
-    if (!getVirtualScreen(&v)) return;
-    WinRect r;
-    if (!getWindowRect(w, &r)) return;
-    int x = r.left, y = r.top;
-    const int ww = r.width(), hh = r.height();
-    if (x < v.left) x = v.left;
-    if (y < v.top) y = v.top;
-    if (x > v.right - ww && v.right - ww > v.left) x = v.right - ww;
-    if (y > v.bottom - hh && v.bottom - hh > v.top) y = v.bottom - hh;
-    if (x != r.left || y != r.top) moveWindow(w, x, y, ww, hh, true);
+    if (!w || isIconic(w) || isZoomed(w)) return;
+    WinRect v, r;
+    if (!getVirtualScreen(&v) || !getWindowRect(w, &r)) return;
+    const WinRect k = keepRectOnScreen(r, v);
+    if (k.left != r.left || k.top != r.top) moveWindow(w, k.left, k.top, k.width(), k.height(), true);
 }

@@ -19,7 +19,6 @@
 #include "platform/window.h"
 #include "settings/app_settings.h"
 #include "toolkit/dialog_helpers.h"
-#include "toolkit/screen_placement.h"
 #include "ui/toolbar_art.h"
 
 const int kToolOfButton[kToolButtonCount] = {toolPen,       toolEraser,    toolDotLine,
@@ -496,20 +495,4 @@ int ControlWindow::onActivate(unsigned state, WindowHandle, bool)
     if (state == WA_INACTIVE) return 0;
     if (WindowHandle text = shell.shownTextDialog()) setForegroundWindow(text);
     return 0;
-}
-
-void placeControlWindow(ControlWindow& window, const WindowPlacementRecord& saved, const WinRect& main)
-{
-    const bool useDefault = saved.CtlWinX == WindowPlacementRecord::kNoPosition;
-    moveTopLeft(window.hwnd, useDefault ? main.right - 270 : saved.CtlWinX,
-                useDefault ? main.top + 55 : saved.CtlWinY);
-    keepOnScreen(window.hwnd);
-}
-
-void storeControlWindowPlacement(const ControlWindow& window, WindowPlacementRecord& saved)
-{
-    WinRect r;
-    if (!window.hwnd || !getNormalRect(window.hwnd, &r)) return;
-    saved.CtlWinX = r.left;
-    saved.CtlWinY = r.top;
 }

@@ -1,7 +1,6 @@
 #pragma once
 // The control window (dialog 110, modeless, owned by the main window): command bar, tool and draw type
 // bars, the brush list and the controls that edit the working copy of the current brush.
-#include "settings/window_placement_record.h"
 #include "toolkit/control_wrappers.h"
 #include "toolkit/drawn_controls.h"
 #include "ui/brush_list_view.h"
@@ -86,6 +85,3 @@ private:
     void commandBarButton(int id);
     void afterClick();
 };
-
-void placeControlWindow(ControlWindow& window, const WindowPlacementRecord& saved, const WinRect& mainRect);
-void storeControlWindowPlacement(const ControlWindow& window, WindowPlacementRecord& saved);

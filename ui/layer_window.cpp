@@ -14,7 +14,6 @@
 #include "platform/window.h"
 #include "settings/app_settings.h"
 #include "toolkit/dialog_helpers.h"
-#include "toolkit/screen_placement.h"
 #include "ui/layer_files.h"
 #include "ui/layer_settings_dialog.h"
 #include "ui/toolbar_art.h"
@@ -631,25 +630,3 @@ int LayerWindow::onDropFiles(WParam drop)
 
 // ---------------------------------------------------------------------------------------------------
 // Placement
-
-void placeLayerWindow(LayerWindow& window, const WindowPlacementRecord& saved, const WinRect& main)
-{
-    WindowHandle w = window.hwnd;
-    WinRect r;
-    if (!getWindowRect(w, &r)) return;
-    const bool useDefault = saved.LayerWinX == WindowPlacementRecord::kNoPosition;
-    const int x = useDefault ? main.left + 10 : saved.LayerWinX;
-    const int y = useDefault ? main.bottom - 270 : saved.LayerWinY;
-    const int h = useDefault ? kDefaultHeight : std::max(kMinHeight, static_cast<int>(saved.LayerWinH));
-    moveWindow(w, x, y, r.width(), h, true);
-    keepOnScreen(w);
-}
-
-void storeLayerWindowPlacement(const LayerWindow& window, WindowPlacementRecord& saved)
-{
-    WinRect r;
-    if (!window.hwnd || !getNormalRect(window.hwnd, &r)) return;
-    saved.LayerWinX = r.left;
-    saved.LayerWinY = r.top;
-    saved.LayerWinH = r.height();
-}

@@ -3,7 +3,6 @@
 // It calls the document's layer operations, then redraws itself and asks the shell for the canvas.
 #include <string>
 
-#include "settings/window_placement_record.h"
 #include "toolkit/control_wrappers.h"
 #include "ui/layer_rows.h"
 #include "ui/palette_context.h"
@@ -129,9 +128,3 @@ private:
     void loadFromFile();
     void saveToFile();
 };
-
-// Start-up placement: the default position relative to the main window's rectangle, or the saved one,
-// then the on-screen rule.
-void placeLayerWindow(LayerWindow& window, const WindowPlacementRecord& saved, const WinRect& mainRect);
-// The geometry written back at exit.
-void storeLayerWindowPlacement(const LayerWindow& window, WindowPlacementRecord& saved);

@@ -28,6 +28,8 @@ enum PaletteShellCommand : int {
     shellCmdClearLayer = 40053,
     shellCmdControlWindow = 40100,
     shellCmdLayerWindow = 40101,
+    shellCmdPreviewWindow = 40102,
+    shellCmdImageViewWindow = 40103,
     shellCmdAnimEditMode = 40123,
     shellCmdMirror = 40125,
     shellCmdSizeListWindow = 40127,

@@ -10,7 +10,6 @@
 #include "platform/window.h"
 #include "settings/size_list.h"
 #include "toolkit/dialog_helpers.h"
-#include "toolkit/screen_placement.h"
 
 namespace {
 const char* const kSizeListClass = "SizeList";
@@ -47,10 +46,7 @@ bool SizeListWindow::create(WindowHandle owner)
 
 int SizeListWindow::preFilter(unsigned message, WParam, LParam l, LResult*)
 {
-    if (message != WM_GETMINMAXINFO) return 0;
-    auto* mmi = reinterpret_cast<MinMaxInfo*>(l);
-    if (mmi) mmi->minTrackSize = {kMinTrackW, kMinTrackH};
-    return 0;
+    return limitTrackSize(message, l, kMinTrackW, kMinTrackH);
 }
 
 bool SizeListWindow::ensureBuffer(int w, int h)
@@ -247,23 +243,4 @@ void SizeListWindow::runCommand(int id, int cell)
             return;
     }
     rebuild();
-}
-
-void placeSizeListWindow(SizeListWindow& window, const WindowPlacementRecord& saved, const WinRect& main)
-{
-    WinRect r{saved.SListWinLeft, saved.SListWinTop, saved.SListWinRight, saved.SListWinBottom};
-    if (saved.SListWinLeft == WindowPlacementRecord::kNoPosition)
-        r = WinRect{main.left + 7, main.top + 120, main.left + 157, main.top + 270};
-    moveToRect(window.hwnd, r);
-    keepOnScreen(window.hwnd);
-}
-
-void storeSizeListPlacement(const SizeListWindow& window, WindowPlacementRecord& saved)
-{
-    WinRect r;
-    if (!window.hwnd || !getNormalRect(window.hwnd, &r)) return;
-    saved.SListWinLeft = r.left;
-    saved.SListWinTop = r.top;
-    saved.SListWinRight = r.right;
-    saved.SListWinBottom = r.bottom;
 }

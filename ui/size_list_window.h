@@ -1,7 +1,6 @@
 #pragma once
 // The size list window: a grid of stored brush sizes and densities; a click applies one to the working
 // brush, the right-click menu adds, inserts, replaces and deletes entries.
-#include "settings/window_placement_record.h"
 #include "toolkit/window_object.h"
 #include "ui/palette_context.h"
 #include "ui/palette_window.h"
@@ -52,6 +51,3 @@ private:
     void redraw();
     void apply(int cell);
 };
-
-void placeSizeListWindow(SizeListWindow& window, const WindowPlacementRecord& saved, const WinRect& mainRect);
-void storeSizeListPlacement(const SizeListWindow& window, WindowPlacementRecord& saved);

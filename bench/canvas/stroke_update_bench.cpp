@@ -1,6 +1,7 @@
 // Cost of one pointer sample of a free-hand stroke through the real canvas code: the controller,
 // the stroke engine, the recomposite of the changed rectangle through every layer and the render
-// of its window rectangle into the back buffer. No window is involved.
+// of its window rectangle into the back buffer; with the preview shown, also the re-render of the
+// part of the preview that shows the changed rectangle, as the program does. No window is involved.
 #include <benchmark/benchmark.h>
 
 #include <cmath>
@@ -18,11 +19,14 @@
 #include "paint/builtin_brushes.h"
 #include "paint/tip_generators.h"
 #include "settings/app_settings.h"
+#include "ui/preview_view.h"
 
 namespace {
 
 struct BenchViewHost : CanvasViewHost {
     CanvasRenderer* renderer = nullptr;
+    PreviewView* preview = nullptr;  // null: the preview is hidden
+    const Image32* composite = nullptr;
     int w = 1920, h = 1080;
     void clientSize(int32_t& cw, int32_t& ch) override
     {
@@ -33,6 +37,7 @@ struct BenchViewHost : CanvasViewHost {
     void renderImageRect(const ViewRect& i, const ViewRect* wr, SamplerKind s) override
     {
         renderer->renderImageRect(i, wr, s);
+        if (preview) preview->renderImageRect(*composite, Rect{i.x, i.y, i.w, i.h});
     }
     void setScrollBars(bool, const ScrollBarLayout&, int32_t, int32_t) override {}
     void viewChanged() override {}
@@ -64,12 +69,15 @@ struct Scene {
     BenchShell shell;
     DrawingTools tools{doc, brushes, settings};
     CanvasInput input{view, doc, brushes, shell, tools};
+    PreviewView preview{settings};
     PointerSample pointer;
     bool ok = false;
 
-    // brushPx 0 keeps the built-in pen's diameter; halfInked fills every layer's planes with line art
-    // over about half its area instead of a sprinkle of pixels.
-    Scene(int size, int layers, int zoom, int brushPx = 0, bool halfInked = false)
+    // previewZoom 0: the preview is hidden; below 0: fit into a square preview of -previewZoom
+    // pixels; otherwise the zoom of a 200 x 200 preview. brushPx 0 keeps the built-in pen's
+    // diameter; halfInked fills every layer's planes with line art over about half its area instead
+    // of a sprinkle of pixels.
+    Scene(int size, int layers, int zoom, int previewZoom, int brushPx = 0, bool halfInked = false)
     {
         UnionTable::build();
         installBuiltinBrushList(brushes.list);
@@ -108,17 +116,33 @@ struct Scene {
         view.resetToImageCentre();
         renderer.composeAll();
         view.onResize();
+        if (previewZoom != 0 && !showPreview(previewZoom)) return;
         pointer.x = 960;
         pointer.y = 540;
         pointer.time = 1000;
         ok = true;
     }
+
+    bool showPreview(int previewZoom)
+    {
+        int side = 200;
+        if (previewZoom < 0) {
+            settings.PrevFlag = kPreviewFit;
+            side = -previewZoom;
+        } else {
+            settings.PrevScale = previewZoom;
+        }
+        if (!preview.relayout(side, side, doc.composite)) return false;
+        viewHost.composite = &doc.composite;
+        viewHost.preview = &preview;
+        return true;
+    }
 };
 
-void runStrokes(benchmark::State& state, int size, int layers, int zoom, int brushPx = 0,
+void runStrokes(benchmark::State& state, int size, int layers, int zoom, int previewZoom = 0, int brushPx = 0,
                 bool halfInked = false)
 {
-    Scene scene(size, layers, zoom, brushPx, halfInked);
+    Scene scene(size, layers, zoom, previewZoom, brushPx, halfInked);
     if (!scene.ok) {
         state.SkipWithError("document could not be created");
         return;
@@ -162,17 +186,39 @@ void BM_StrokeSample_2000x2000_10Layers_Zoom50(benchmark::State& state)
     runStrokes(state, 2000, 10, 50);
 }
 
+// The largest document, one layer, with the preview hidden and shown: fitted into 300 x 300 (zoom 3,
+// every preview pixel a block of 33 x 33), at 10 % and at 100 %.
+void BM_StrokeSample_9000x9000_PreviewHidden(benchmark::State& state)
+{
+    runStrokes(state, 9000, 1, 100);
+}
+void BM_StrokeSample_9000x9000_PreviewFit300(benchmark::State& state)
+{
+    runStrokes(state, 9000, 1, 100, -300);
+}
+void BM_StrokeSample_9000x9000_PreviewZoom10(benchmark::State& state)
+{
+    runStrokes(state, 9000, 1, 100, 10);
+}
+void BM_StrokeSample_9000x9000_PreviewZoom100(benchmark::State& state)
+{
+    runStrokes(state, 9000, 1, 100, 100);
+}
+
 // Half-inked line art: 2000 x 2000 with 50 or 200 layers, brushes of 8, 30 and 100 pixels. The
-// stroke draws on the top layer; the changed rectangle is recomposited through every layer on the
-// calling thread or, when large enough, on the machine's threads (machinePool()).
+// stroke draws on the top layer; the changed rectangle is recomposited through every layer.
 void BM_StrokeSample_HalfInked(benchmark::State& state)
 {
-    runStrokes(state, 2000, int(state.range(0)), 100, int(state.range(1)), true);
+    runStrokes(state, 2000, int(state.range(0)), 100, 0, int(state.range(1)), true);
     state.counters["brush_px"] = double(state.range(1));
 }
 
 }  // namespace
 
+BENCHMARK(BM_StrokeSample_9000x9000_PreviewHidden)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_StrokeSample_9000x9000_PreviewFit300)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_StrokeSample_9000x9000_PreviewZoom10)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_StrokeSample_9000x9000_PreviewZoom100)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_StrokeSample_HalfInked)->ArgsProduct({{50, 200}, {8, 30, 100}})->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_StrokeSample_2000x2000_10Layers)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_StrokeSample_2000x2000_10Layers_Zoom50)->Unit(benchmark::kMicrosecond);

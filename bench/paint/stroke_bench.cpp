@@ -10,6 +10,7 @@
 #include "paint/segment.h"
 #include "paint/brush_slots.h"
 #include "paint/stroke.h"
+#include "paint/symmetry.h"
 #include "paint/tip_generators.h"
 
 namespace {
@@ -94,30 +95,20 @@ void BM_StrokeReplay(benchmark::State& state)
     state.SetLabel(std::string("smoothing ") + names[state.range(0)] + (state.range(1) ? " curve" : ""));
 }
 
-// One free-hand step: one sample, 8 px brush, level 10 smoothing (the stroke is begun outside the
-// timing).
-void BM_StrokeStep(benchmark::State& state)
+// Steps of one long stroke with ctx, begun again outside the timing every 4000 samples.
+void strokeSteps(benchmark::State& state, Setup& s, const StrokeContext& ctx)
 {
-    Setup& s = setup();
-    if (!s.ok) {
-        state.SkipWithError("document");
-        return;
-    }
-    s.slots.working = builtinBrushEntry(0);
-    s.slots.working.size = 80;
-    s.slots.working.smoothing = 11;
-    s.slots.working.smoothingType = uint8_t(state.range(0));
     StrokeSession engine;
     uint32_t t = 0;
     int i = 0;
-    engine.beginStroke(s.ctx(), sample(0), false, t);
+    engine.beginStroke(ctx, sample(0), false, t);
     for (auto _ : state) {
         ++i;
         if (i % 4000 == 0) {
             state.PauseTiming();
             commitUndo(s.doc, engine.endStroke(sample(i), t += 4));
             s.doc.current->plane.clear();
-            engine.beginStroke(s.ctx(), sample(i), false, t);
+            engine.beginStroke(ctx, sample(i), false, t);
             state.ResumeTiming();
             continue;
         }
@@ -125,6 +116,40 @@ void BM_StrokeStep(benchmark::State& state)
     }
     commitUndo(s.doc, engine.endStroke(sample(i + 1), t += 4));
     state.SetItemsProcessed(state.iterations());
+}
+
+// The 8 px brush with level 10 smoothing of the given type; false when the document is missing.
+bool stepBrush(benchmark::State& state, Setup& s, int smoothingType)
+{
+    if (!s.ok) {
+        state.SkipWithError("document");
+        return false;
+    }
+    s.slots.working = builtinBrushEntry(0);
+    s.slots.working.size = 80;
+    s.slots.working.smoothing = 11;
+    s.slots.working.smoothingType = uint8_t(smoothingType);
+    return true;
+}
+
+// One free-hand step: one sample, 8 px brush, level 10 smoothing of the type range(0).
+void BM_StrokeStep(benchmark::State& state)
+{
+    Setup& s = setup();
+    if (stepBrush(state, s, int(state.range(0)))) strokeSteps(state, s, s.ctx());
+}
+
+// The same step drawn with symmetry: off, mirrored across both axes through the page's centre
+// (4 copies, each combined and recomposited on its own), and turned fourfold around it.
+void BM_SymmetricStrokeStep(benchmark::State& state)
+{
+    Setup& s = setup();
+    if (!stepBrush(state, s, 0)) return;
+    StrokeContext ctx = s.ctx();
+    ctx.copies = symmetryCopies({SymmetryMode(state.range(0)), kSide / 2.0, kSide / 2.0, 4});
+    strokeSteps(state, s, ctx);
+    static const char* names[] = {"off", "vertical", "horizontal", "both axes", "radial 4"};
+    state.SetLabel(names[state.range(0)]);
 }
 
 // Pen-down, ten samples and pen-up with its undo record, on documents of three sizes: the cost of a
@@ -255,5 +280,6 @@ BENCHMARK(BM_FillEmpty9000)->Unit(benchmark::kMillisecond)->Iterations(2);
 BENCHMARK(BM_ShortStroke)->Arg(400)->Arg(4000)->Arg(9000)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_StrokeReplay)->ArgsProduct({{0, 1, 2}, {0, 1}})->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_StrokeStep)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_SymmetricStrokeStep)->Arg(0)->Arg(3)->Arg(4)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_FillEmpty)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FillPage)->Unit(benchmark::kMillisecond);

@@ -11,6 +11,7 @@
 #include "app/shell_rules.h"
 #include "app/strings.h"
 #include "core/document.h"
+#include "core/memory_headroom.h"
 #include "core/image32.h"
 #include "formats/document_io.h"
 #include "formats/lnt_format.h"
@@ -297,6 +298,17 @@ TEST_F(CommandsFixture, OpenFailuresShowTheirMessageUnlessQuiet)
     EXPECT_EQ(ui.warnings.size(), 1u);
     EXPECT_EQ(doc.width, 40);  // the empty default document stays
     EXPECT_EQ(recentFileEntry(recentIniPath(s), 0), "");
+
+    // A file that describes more than the machine can give: refused with a line saying so.
+    const std::string saved = (dir / "saved.lnt").string();
+    ui.savePath = saved;
+    ASSERT_TRUE(saveCommand(s, true));
+    setMemoryCeiling(1000);
+    EXPECT_FALSE(openFileCommand(s, saved, true, true));
+    setMemoryCeiling(0);
+    ASSERT_EQ(ui.warnings.size(), 2u);
+    EXPECT_EQ(ui.warnings[1], "画像の読み込みに失敗\nメモリが足りません");
+    EXPECT_EQ(doc.width, 40);
 }
 
 TEST_F(CommandsFixture, FailedOpenOfEveryFormatLeavesTheDrawingItsPathAndItsUndoSteps)

@@ -4,6 +4,9 @@
 
 #include "app/app_core.h"
 #include "app/app_state.h"
+#include "app/command_ids.h"
+#include "app/line_art_menu.h"
+#include "app/menu_resources.h"
 #include "app/resources.h"
 #include "app/settings_commands.h"
 #include "core/document.h"
@@ -129,3 +132,59 @@ TEST_F(RunningProgram, BrushListStoresTheWorkingBrushFirstAndReloadsItAfterwards
 }
 
 }  // namespace
+
+TEST_F(RunningProgram, LineArtSubmenuSetsTheOptionsTheToolsUse)
+{
+    const MenuNode& settingsMenu = mainMenuTree().at(3);
+    const MenuNode& lineArt = settingsMenu.children.back();
+    EXPECT_STREQ(lineArt.text, "線画補助(&A)");
+    auto idOf = [&](size_t sub, const char* text) -> int {
+        for (const MenuNode& n : lineArt.children.at(sub).children)
+            if (std::strcmp(n.text, text) == 0) return n.id;
+        ADD_FAILURE() << text;
+        return 0;
+    };
+    AppState& app = appState();
+    AppSettings& s = app.settings;
+    ASSERT_TRUE(app.tools.fillOptions().plain());
+    EXPECT_TRUE(runLineArtCommand(app, lineArt.children[0].id));
+    EXPECT_TRUE(runLineArtCommand(app, idOf(1, "8ﾋﾟｸｾﾙ(&8)")));
+    EXPECT_TRUE(app.tools.fillOptions().referVisible);
+    EXPECT_EQ(app.tools.fillOptions().gap, 8);
+    EXPECT_TRUE(runLineArtCommand(app, idOf(4, "5(&5)")));
+    EXPECT_TRUE(runLineArtCommand(app, idOf(3, "放射対称(&R)")));
+    const Symmetry radial = app.tools.symmetry();
+    EXPECT_EQ(radial.mode, SymmetryMode::radial);
+    EXPECT_EQ(radial.count, 5);
+    EXPECT_DOUBLE_EQ(radial.x, app.document.width / 2.0);  // unplaced: the image's centre
+    app.tools.placeSymmetryCentre(3, 4);
+    EXPECT_DOUBLE_EQ(app.tools.symmetry().y, 4.5);
+    EXPECT_TRUE(runLineArtCommand(app, lineArt.children.back().id));  // back to the centre
+    EXPECT_EQ(s.SymY, kSymAxisUnplaced);
+    EXPECT_FALSE(runLineArtCommand(app, cmdVersion));
+
+    // A stroke in the left half is drawn in the right half too, as one undo step.
+    EXPECT_TRUE(runLineArtCommand(app, idOf(3, "左右対称(&V)")));
+    const int undos = app.document.history.undoCount();
+    stroke();
+    EXPECT_EQ(app.document.history.undoCount(), undos + 1);
+    const DensityPlane& p = app.document.current->plane;
+    int left = 0, right = 0;
+    for (int y = 0; y < p.height; ++y)
+        for (int x = 0; x < p.width; ++x) (x < p.width / 2 ? left : right) += p.at(x, y) != 0;
+    EXPECT_GT(left, 10);
+    EXPECT_NEAR(left, right, left / 5);
+
+    // The check marks follow the settings.
+    MenuHandle bar = createPopupMenu();
+    MenuHandle modes = createPopupMenu();
+    appendMenu(bar, MF_STRING, lineArt.children[0].id, lineArt.children[0].text);
+    for (const MenuNode& n : lineArt.children[3].children) appendMenu(modes, MF_STRING, n.id, n.text);
+    appendMenu(bar, MF_POPUP, reinterpret_cast<uintptr_t>(modes), lineArt.children[3].text);
+    checkLineArtMenu(bar, s);
+    EXPECT_TRUE(getMenuState(bar, idOf(3, "左右対称(&V)"), MF_BYCOMMAND) & MF_CHECKED);
+    EXPECT_FALSE(getMenuState(bar, idOf(3, "なし(&N)"), MF_BYCOMMAND) & MF_CHECKED);
+    EXPECT_TRUE(getMenuState(bar, lineArt.children[0].id, MF_BYCOMMAND) & MF_CHECKED);
+    destroyMenu(bar);
+    s.FillRefer = s.FillGap = s.SymMode = 0;
+}

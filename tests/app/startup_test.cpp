@@ -8,6 +8,7 @@
 #include "app/info_window_setup.h"
 #include "app/key_dispatch.h"
 #include "app/main_window.h"
+#include "app/menu_resources.h"
 #include "app/startup.h"
 #include "platform/common_dialogs.h"
 #include "platform/dialog.h"
@@ -174,15 +175,13 @@ TEST(Startup, OpensTheCommandLineDrawsUndoesAndWritesEverythingAtExit)
     executeAndCheck(main, 40126);  // scroll reset
     EXPECT_EQ(appView().g.scrollX, 0);
 
-    // Commands whose windows come later are greyed; the others are not.
-    EXPECT_TRUE(getMenuState(main.menuBar, 40121, MF_BYCOMMAND) & MF_GRAYED);
-    EXPECT_TRUE(getMenuState(main.menuBar, 40102, MF_BYCOMMAND) & MF_GRAYED);
-    EXPECT_FALSE(getMenuState(main.menuBar, 40100, MF_BYCOMMAND) & MF_GRAYED);
-    for (int settingsCommand : {40200, 40201, 40203, 40204, 40205})
-        EXPECT_FALSE(getMenuState(main.menuBar, settingsCommand, MF_BYCOMMAND) & MF_GRAYED)
-            << settingsCommand;
-    EXPECT_FALSE(getMenuState(main.menuBar, 40003, MF_BYCOMMAND) & MF_GRAYED);
-    EXPECT_FALSE(getMenuState(main.menuBar, 40120, MF_BYCOMMAND) & MF_GRAYED);
+    // No item of the main menu is greyed.
+    for (const MenuNode& top : mainMenuTree())
+        for (const MenuNode& item : top.children)
+            if (!item.isSubmenu() && !item.isSeparator()) {
+                EXPECT_FALSE(getMenuState(main.menuBar, static_cast<unsigned>(item.id), MF_BYCOMMAND) & MF_GRAYED)
+                    << item.id;
+            }
     // Ctrl+G toggles the grid through the accelerator table.
     const uint16_t flags = appSettings().ViewFlag;
     simulateKey(main.hwnd, 'G', true, false, true, false, nullptr);

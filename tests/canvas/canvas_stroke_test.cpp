@@ -12,6 +12,7 @@
 #include "paint/brush_slots.h"
 #include "paint/brush_state.h"
 #include "paint/builtin_brushes.h"
+#include "paint/symmetry.h"
 #include "paint/tip_generators.h"
 #include "settings/app_settings.h"
 
@@ -354,3 +355,93 @@ TEST(TwoCanvases, KeepTheirOwnBrushesDocumentsAndStrokes)
 }
 
 }  // namespace
+
+TEST_F(StrokeFixture, SymmetricStrokeFollowsTheRulerInEveryCopyAndShowsItsGuide)
+{
+    renderer.guides = [this] { return tools.symmetryGuideLines(); };
+    settings.SymMode = int32_t(SymmetryMode::vertical);
+    settings.SymX = 50 * 16;  // the axis between image columns 49 and 50
+    tools.selectedRuler = rulerParallel;
+    tools.rulers.setParallel(0, 0, 10, 0);  // horizontal guides
+    cursor = {40, 50};                      // image (30, 40)
+    down(pointerPrimary);
+    for (int i = 1; i <= 8; ++i) {
+        cursor = {40 + i * 2, 50 + (i % 2 ? 6 : -6)};  // a wobble the ruler straightens
+        now += 5;
+        move();
+    }
+    up(pointerPrimary);
+    EXPECT_EQ(doc.history.undoCount(), 1);
+    const DensityPlane& p = doc.current->plane;
+    int left = 0, right = 0;
+    for (int y = 0; y < doc.height; ++y)
+        for (int x = 0; x < doc.width; ++x) {
+            if (!p.at(x, y)) continue;
+            EXPECT_LE(std::abs(y - 40), 5) << x << "," << y;  // straight along the ruler
+            (x < 50 ? left : right) += 1;
+            // A round tip's texels round a little differently on the mirrored side.
+            EXPECT_NEAR(p.at(x, y), p.at(99 - x, y), 24) << x << "," << y;
+        }
+    EXPECT_GT(left, 20);
+    EXPECT_NEAR(left, right, left / 10);
+    // The canvas shows the new ink on both sides and the dashed axis at window column 60.
+    EXPECT_NE(renderer.backBuffer.pixelAt(45, 50) & 0xffffff, 0xffffffu);
+    EXPECT_NE(renderer.backBuffer.pixelAt(74, 50) & 0xffffff, 0xffffffu);
+    view.redrawAll(false);
+    bool dash = false;
+    for (int y = 15; y < 85; ++y) dash |= (renderer.backBuffer.pixelAt(60, y) & 0xffffff) == 0x0080ffu;
+    EXPECT_TRUE(dash);
+    EXPECT_NE(renderer.backBuffer.pixelAt(59, 20) & 0xffffff, 0x0080ffu);
+}
+
+TEST_F(StrokeFixture, AltClickWithTheAxisEntryPlacesTheAxes)
+{
+    settings.SymMode = int32_t(SymmetryMode::both);
+    tools.selectedRuler = rulerSymmetryAxis;
+    cursor = {30, 35};  // image (20, 25)
+    PointerSample s = sample();
+    s.modifiers = modifierAlt;
+    input.pointerDown(pointerPrimary, s);
+    input.pointerUp(pointerPrimary, s);
+    EXPECT_EQ(settings.SymX, 20 * 16 + 8);
+    EXPECT_EQ(settings.SymY, 25 * 16 + 8);
+    EXPECT_EQ(doc.history.undoCount(), 0);
+    EXPECT_DOUBLE_EQ(tools.symmetry().x, 20.5);
+    // A stroke with that ruler entry is not bent.
+    tools.prepareRulerStroke({});
+    InputSample a;
+    a.x = 3.25;
+    a.y = 7.5;
+    EXPECT_DOUBLE_EQ(tools.constrainByRuler(a).y, 7.5);
+}
+
+TEST_F(StrokeFixture, FillClickUsesTheLineArtOptions)
+{
+    // A square outline on a layer above, open by a 2-pixel gap on its right side.
+    DensityPlane& lines = doc.current->plane;
+    for (int i = 40; i <= 60; ++i) {
+        lines.setPixel(i, 30, 255);
+        lines.setPixel(i, 50, 255);
+        lines.setPixel(40, i - 10, 255);
+        if (i - 10 < 39 || i - 10 > 40) lines.setPixel(60, i - 10, 255);
+    }
+    const int outline = inkCount();
+    ASSERT_TRUE(doc.newLayer(false, false));
+    ASSERT_NE(&doc.current->plane, &lines);
+    settings.FillRefer = 1;
+    settings.FillGap = 2;
+    input.drawType = drawFill;
+    cursor = {60, 50};  // image (50, 40)
+    down(pointerPrimary);
+    up(pointerPrimary);
+    // The flat lands on the new layer, held by the lines and the closed gap.
+    const int flat = inkCount();
+    EXPECT_GE(flat, 19 * 19);
+    EXPECT_LT(flat, 23 * 23);
+    EXPECT_EQ(doc.history.undoCount(), 1);
+    doc.history.undo(doc);
+    settings.FillGap = 0;  // without gap closing the fill leaks out through the gap
+    down(pointerPrimary);
+    up(pointerPrimary);
+    EXPECT_GT(inkCount(), 100 * 80 - outline - 100);
+}

@@ -53,3 +53,18 @@ inline Image32 makeImage(int w, int h, uint32_t fill)
     img.fill(fill);
     return img;
 }
+
+// Every byte of every tile the plane's occupancy leaves unmarked is zero.
+inline void expectUnmarkedTilesEmpty(const DensityPlane& p, const char* step)
+{
+    const TileOccupancy& t = p.occupancy();
+    for (int32_t ty = 0; ty < t.rows(); ++ty)
+        for (int32_t tx = 0; tx < t.columns(); ++tx) {
+            if (t.mayHoldInk(tx, ty)) continue;
+            const Rect r = t.tileRect(tx, ty);
+            for (int32_t y = r.y; y < r.bottom(); ++y)
+                for (int32_t x = r.x; x < r.right(); ++x)
+                    ASSERT_EQ(p.row(y)[x], 0)
+                        << step << ": tile " << tx << "," << ty << " at " << x << "," << y;
+        }
+}

@@ -15,7 +15,8 @@ namespace {
 
 std::vector<uint8_t> bytesOf(const DensityPlane& p)
 {
-    return std::vector<uint8_t>(p.data, p.data + p.byteSize());  // padding included
+    const uint8_t* bytes = p.row(0);
+    return std::vector<uint8_t>(bytes, bytes + p.byteSize());  // padding included
 }
 
 void fillPattern(DensityPlane& p, uint8_t seed)

@@ -143,6 +143,9 @@ std::string expectedDefaultFile()
                           26880, 27136, 32768, 33024, 33280, 33536, 33792, 34048, 34304, 40960, 41216,
                           41472, 41728, 41984, 42240, 42496, 42752, 43008, 49152, 49408, 49664, 49920};
     for (int i = 0; i < 55; ++i) l.push_back(std::to_string(i) + "=" + std::to_string(keys[i]));
+    for (const char* line :
+         {"[LineArt]", "FillRefer=0", "FillGap=0", "SymMode=0", "SymX=-1", "SymY=-1", "SymCount=6"})
+        l.push_back(line);
     return lines(l);
 }
 
@@ -195,6 +198,11 @@ TEST(AppSettings, SavedFileLoadsBackUnchanged)
     s.NewSizeRecent[2] = (640 << 16) | 480;
     s.Palette[15] = 0xFF00FF;
     s.keyTable.entries[19] = 0x4600;
+    s.FillRefer = 1;
+    s.FillGap = 8;
+    s.SymMode = 4;
+    s.SymX = 3208;
+    s.SymCount = 12;
 
     TempDir dir;
     ASSERT_TRUE(saveSettings(dir.file("config.ini"), s, w));
@@ -205,6 +213,28 @@ TEST(AppSettings, SavedFileLoadsBackUnchanged)
     EXPECT_EQ(r.OpenDir, "/home/ユーザー/絵");
     EXPECT_EQ(r.GridCol, 0xFF123456u);
     EXPECT_EQ(rw.LayerWinH, 333);
+    EXPECT_EQ(r.FillGap, 8);
+    EXPECT_EQ(r.SymX, 3208);
+}
+
+TEST(AppSettings, LineArtSectionIsOptionalAndClamped)
+{
+    // A file of an older version has no [LineArt]: everything stays off.
+    Loaded old = loadText("[Env]\r\nUndoCnt=50\r\n[Key]\r\ncnt=55\r\n");
+    EXPECT_EQ(old.s.FillRefer, 0);
+    EXPECT_EQ(old.s.FillGap, 0);
+    EXPECT_EQ(old.s.SymMode, 0);
+    EXPECT_EQ(old.s.SymX, kSymAxisUnplaced);
+    Loaded r = loadText(
+        "[LineArt]\r\nFillRefer=7\r\nFillGap=21\r\nSymMode=9\r\nSymX=-5\r\nSymY=999999999\r\n"
+        "SymCount=1\r\nFutureKey=3\r\n");
+    EXPECT_EQ(r.s.FillRefer, 1);
+    EXPECT_EQ(r.s.FillGap, 20);
+    EXPECT_EQ(r.s.SymMode, 4);
+    EXPECT_EQ(r.s.SymX, kSymAxisUnplaced);
+    EXPECT_EQ(r.s.SymY, kMaxSymAxis);
+    EXPECT_EQ(r.s.SymCount, 2);
+    EXPECT_EQ(loadText("[LineArt]\r\nFillGap=-3\r\nSymCount=13\r\n").s.SymCount, 12);
 }
 
 TEST(AppSettings, SixteenBitCutsAndMasks)

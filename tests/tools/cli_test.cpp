@@ -116,6 +116,16 @@ protected:
         return p;
     }
 
+    // A blank document of one layer.
+    std::string blankDocument(const std::string& name, int width, int height)
+    {
+        Document blank;
+        EXPECT_TRUE(blank.create(width, height, true));
+        const std::string p = path(name);
+        EXPECT_TRUE(writeLntFile(p, blank, LntWriteOptions{}));
+        return p;
+    }
+
     static long long inked(const Layer& l)
     {
         long long n = 0;
@@ -461,6 +471,26 @@ TEST_F(Cli, SaveFailuresSayWhy)
     EXPECT_FALSE(std::filesystem::exists(path("wide.tnr")));
 }
 
+TEST_F(Cli, ADocumentBeyondTheMemoryLimitIsRefusedWithAnEnglishLine)
+{
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "the sanitizer needs more address space than the limit leaves";
+#else
+    // The header of a 9000 x 9000 document of 200 layers (16 GB of planes) under a 3 GB limit.
+    const unsigned char head[23] = {'L', 'N', 'T', 'F', 'D', 'A', 'T', 0, 0x28, 0x23, 0x28, 0x23, 200};
+    std::ofstream(path("huge.lnt"), std::ios::binary).write(reinterpret_cast<const char*>(head), sizeof head);
+    const std::string cmd = "ulimit -v 3000000; " + quote(LINETTA_CLI) + " convert " +
+                            quote(path("huge.lnt")) + " " + quote(path("out.png")) + " 2>" +
+                            quote(path("stderr.txt"));
+    const int st = std::system(cmd.c_str());
+    ASSERT_TRUE(WIFEXITED(st));
+    EXPECT_EQ(WEXITSTATUS(st), 1);
+    EXPECT_NE(slurp(path("stderr.txt")).find("not enough memory"), std::string::npos)
+        << slurp(path("stderr.txt"));
+    EXPECT_FALSE(std::filesystem::exists(path("out.png")));
+#endif
+}
+
 TEST_F(Cli, DamagedFilesOfEveryFormatFailCleanly)
 {
     // Good files of every format convert can open, then cut short and scribbled over: the tool
@@ -659,6 +689,52 @@ TEST_F(Cli, DrawShapesCurvesAndRulers)
     const CliRun help = run({"draw", "--help"});
     for (const char* word :
          {"concentrated CX CY", "bezier X0 Y0 C1X", "spline X0", "ruler parallel", "ruler off"})
+        EXPECT_NE(help.out.find(word), std::string::npos) << word;
+}
+
+TEST_F(Cli, DrawSymmetryCopiesStrokesAndShapesUntilTurnedOff)
+{
+    const std::string in = blankDocument("blank.lnt", 80, 60);
+    std::ofstream(path("sym.txt")) << "symmetry vertical 40\n"
+                                      "10 20 1 0\n20 22 1 16\n30 20 1 33\n"
+                                      "symmetry both 40 30\n"
+                                      "line 5 50 15 55\n"
+                                      "symmetry radial 40 30 4\n"
+                                      "line 40 3 40 8\n"
+                                      "symmetry off\n"
+                                      "35 40 1 0\n38 44 1 20\n";
+    const CliRun r = run({"draw", in, path("sym.lnt"), "--strokes", path("sym.txt")});
+    ASSERT_EQ(r.status, 0) << r.err;
+    Document got;
+    ASSERT_TRUE(readLntFile(path("sym.lnt"), got));
+    const DensityPlane& p = got.layers[0]->plane;
+    // Pixel i mirrors to 79 - i across x = 40, row j to 59 - j across y = 30.
+    struct Inked {
+        int x, y;
+        bool ink;
+    };
+    const Inked checks[] = {
+        {20, 22, true}, {59, 22, true},                                   // the stroke and its mirror
+        {10, 52, true}, {69, 52, true},  {10, 7, true},  {69, 7, true},   // the line in four
+        {40, 5, true},  {64, 30, true},  {40, 54, true}, {15, 30, true},  // four quarter turns
+        {36, 42, true}, {43, 42, false},                                  // single again
+    };
+    for (const Inked& c : checks) {
+        if (c.ink)
+            EXPECT_GT(p.at(c.x, c.y), 100) << c.x << "," << c.y;
+        else
+            EXPECT_EQ(p.at(c.x, c.y), 0) << c.x << "," << c.y;
+    }
+    for (const char* line : {"symmetry", "symmetry diagonal 3", "symmetry both 1", "symmetry vertical x",
+                             "symmetry radial 1 2 13", "symmetry radial 1 2 3.5", "symmetry off 2"}) {
+        std::ofstream(path("bad.txt")) << line << "\n";
+        const CliRun bad = run({"draw", in, path("bad.lnt"), "--strokes", path("bad.txt")});
+        EXPECT_EQ(bad.status, 1) << line;
+        EXPECT_NE(bad.err.find("bad.txt:1: 'symmetry' takes"), std::string::npos) << line << ": " << bad.err;
+    }
+    const CliRun help = run({"draw", "--help"});
+    for (const char* word :
+         {"symmetry vertical X", "symmetry both X Y", "symmetry radial CX CY N", "symmetry off"})
         EXPECT_NE(help.out.find(word), std::string::npos) << word;
 }
 

@@ -159,6 +159,8 @@ std::string openFailureText(OpenStatus status)
         case OpenStatus::PsdSizeOutOfRange:
             return "the PSD picture is smaller than 1 or larger than " + std::to_string(Document::MaxSize) +
                    " pixels";
+        case OpenStatus::MemoryShort:
+            return "not enough memory for the document the file describes";
         default:
             return "cannot read the file";
     }

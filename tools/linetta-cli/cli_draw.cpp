@@ -88,6 +88,7 @@ public:
         StrokeContext ctx;
         ctx.doc = doc_;
         ctx.params = paramsForStroke(entryForStroke(slots_, list_, eraser), tips_, defHosei_);
+        ctx.copies = symmetryCopies(shapes_.symmetry);
         const bool ok = dot_ ? session.beginPixelLine(ctx, pending_[0].point, pending_[0].ms)
                              : session.beginStroke(ctx, pending_[0].point, eraser, pending_[0].ms);
         if (ok) {
@@ -233,7 +234,8 @@ bool replay(std::istream& in, Replayer& r, const std::string& file)
             if (w.size() != 4 || !parseDouble(w[0], x) || !parseDouble(w[1], y) || !parseDouble(w[2], p) ||
                 !parseDouble(w[3], ms))
                 return bad(
-                    "expected a command (pen, eraser, dot, fill, erasefill, a shape, taper, ruler) or a "
+                    "expected a command (pen, eraser, dot, fill, erasefill, a shape, taper, ruler, symmetry) "
+                    "or a "
                     "sample 'x y pressure ms'");
             if (p < 0 || p > 1) return bad("pressure must be within 0..1");
             if (ms < 0 || ms > 4294967295.0) return bad("time must be within 0..4294967295 ms");

@@ -26,7 +26,14 @@ const char kShapeLinesHelp[] =
     "  ruler circle CX CY             circles around the centre\n"
     "  ruler ellipse CX CY W H [DEG]  ellipses similar to W x H around the centre, set on a view\n"
     "                                 turned by DEG degrees (default 0)\n"
-    "  ruler off                      free strokes again\n";
+    "  ruler off                      free strokes again\n"
+    "Symmetry draws the following strokes, dot lines and shapes again as mirrored or turned copies\n"
+    "(axes in image pixels, taken to the nearest 1/16 pixel):\n"
+    "  symmetry vertical X            mirrored across the vertical line at X\n"
+    "  symmetry horizontal Y          mirrored across the horizontal line at Y\n"
+    "  symmetry both X Y              mirrored across both lines: four copies\n"
+    "  symmetry radial CX CY N        N copies (2..12) turned around the centre\n"
+    "  symmetry off                   single strokes again\n";
 
 namespace {
 constexpr size_t kMaxSplinePoints = 100;
@@ -64,17 +71,55 @@ RulerPoint centre(double x, double y)
 }
 
 // One shape and its undo step, as the canvas tool records it.
-void drawOne(Document& doc, const ShapePath& path, const ShapeBrush& brush)
+void drawOne(Document& doc, const ShapePath& path, const ShapeBrush& brush, const ShapeLineState& st)
 {
-    commitUndo(doc, drawShape(doc, path, brush).undo);
+    commitUndo(doc, drawShape(doc, path, brush, symmetryCopies(st.symmetry)).undo);
 }
 
-ShapeLineResult drawMultiClick(Document& doc, const ShapeBrush& brush, const std::vector<ShapePath>& paths)
+ShapeLineResult drawMultiClick(Document& doc, const ShapeBrush& brush, const std::vector<ShapePath>& paths,
+                               const ShapeLineState& st)
 {
     ShapeSession session;
     if (!session.begin(doc)) return ShapeLineResult::done;
-    for (const ShapePath& p : paths) session.add(p, brush);
+    const std::vector<PathTransform> copies = symmetryCopies(st.symmetry);
+    for (const ShapePath& p : paths) session.add(p, brush, copies);
     commitUndo(doc, session.finish());
+    return ShapeLineResult::done;
+}
+
+// "symmetry off|vertical X|horizontal Y|both X Y|radial CX CY N".
+ShapeLineResult symmetry(const std::vector<std::string>& w, ShapeLineState& st, std::string& error)
+{
+    struct Form {
+        const char* name;
+        SymmetryMode mode;
+        size_t numbers;
+    };
+    static const Form kForms[] = {{"off", SymmetryMode::off, 0},
+                                  {"vertical", SymmetryMode::vertical, 1},
+                                  {"horizontal", SymmetryMode::horizontal, 1},
+                                  {"both", SymmetryMode::both, 2},
+                                  {"radial", SymmetryMode::radial, 3}};
+    std::vector<double> v;
+    const Form* form = nullptr;
+    for (const Form& f : kForms)
+        if (w.size() >= 2 && w[1] == f.name) form = &f;
+    long long n = 0;
+    if (!form || !numbers(w, 2, v) || v.size() != form->numbers ||
+        (form->mode == SymmetryMode::radial && !parseInt(w[4], kMinRadialCopies, kMaxRadialCopies, n))) {
+        error = "'symmetry' takes off, vertical X, horizontal Y, both X Y or radial CX CY N (N 2..12)";
+        return ShapeLineResult::bad;
+    }
+    Symmetry s;
+    s.mode = form->mode;
+    if (form->mode == SymmetryMode::horizontal) {
+        s.y = snapToSixteenth(v[0]);
+    } else if (!v.empty()) {
+        s.x = snapToSixteenth(v[0]);
+        if (v.size() > 1) s.y = snapToSixteenth(v[1]);
+    }
+    if (form->mode == SymmetryMode::radial) s.count = int(n);
+    st.symmetry = s;
     return ShapeLineResult::done;
 }
 
@@ -151,7 +196,7 @@ ShapeLineResult taper(const std::vector<std::string>& w, ShapeLineState& st, std
 
 bool isShapeLine(const std::string& command)
 {
-    return command == "taper" || command == "ruler" || formOf(command) != nullptr;
+    return command == "taper" || command == "ruler" || command == "symmetry" || formOf(command) != nullptr;
 }
 
 ShapeLineResult runShapeLine(const std::vector<std::string>& w, Document& doc, const ShapeBrush& brush,
@@ -160,6 +205,7 @@ ShapeLineResult runShapeLine(const std::vector<std::string>& w, Document& doc, c
     const std::string& c = w[0];
     std::vector<double> v;
     if (c == "taper") return taper(w, st, error);
+    if (c == "symmetry") return symmetry(w, st, error);
     if (c == "ruler") {
         if (!numbers(w, 2, v)) {
             error = "'ruler' takes numbers after its type";
@@ -175,26 +221,26 @@ ShapeLineResult runShapeLine(const std::vector<std::string>& w, Document& doc, c
     }
     const std::vector<PointF> p = pairs(v, 0);
     if (c == "line") {
-        drawOne(doc, straightLinePath(p[0], p[1], st.line), brush);
+        drawOne(doc, straightLinePath(p[0], p[1], st.line), brush, st);
     } else if (c == "rect") {
         const double l = std::min(p[0].x, p[1].x), r = std::max(p[0].x, p[1].x);
         const double t = std::min(p[0].y, p[1].y), b = std::max(p[0].y, p[1].y);
         const PointF corners[4] = {{l, t}, {r, t}, {r, b}, {l, b}};
-        drawOne(doc, framePath(corners), brush);
+        drawOne(doc, framePath(corners), brush, st);
     } else if (c == "ellipse") {
         const double rx = std::fabs(p[1].x - p[0].x), ry = std::fabs(p[1].y - p[0].y);
-        drawOne(doc, ellipsePath(p[0], rx, ry, 1, 0, false), brush);
+        drawOne(doc, ellipsePath(p[0], rx, ry, 1, 0, false), brush, st);
     } else if (c == "bezier") {
-        drawOne(doc, bezierPath(p[0], p[1], p[2], p[3], st.bezier), brush);
+        drawOne(doc, bezierPath(p[0], p[1], p[2], p[3], st.bezier), brush, st);
     } else if (c == "spline") {
-        drawOne(doc, splinePath(p), brush);
+        drawOne(doc, splinePath(p), brush, st);
     } else {
         std::vector<ShapePath> paths;
         for (size_t i = 1; i < p.size(); ++i) {
             paths.push_back(c == "polyline" ? plainSegmentPath(p[i - 1], p[i])
                                             : straightLinePath(p[0], p[i], st.line));
         }
-        return drawMultiClick(doc, brush, paths);
+        return drawMultiClick(doc, brush, paths, st);
     }
     return ShapeLineResult::done;
 }

@@ -7,12 +7,14 @@
 #include "paint/ruler.h"
 #include "paint/shape_draw.h"
 #include "paint/shape_geometry.h"
+#include "paint/symmetry.h"
 
 struct ShapeLineState {
     Taper line;    // LineInLen / LineOutLen
     Taper bezier;  // BezInLen / BezOutLen
     int32_t rulerType = rulerOff;
     RulerGeometry ruler;
+    Symmetry symmetry;  // copies of the following strokes, dot lines and shapes
 };
 
 // The line's first word is one of these commands.

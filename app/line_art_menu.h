@@ -1,0 +1,20 @@
+#pragma once
+// The line-art options of the settings menu ("線画補助(&A)"): the fill's boundary and gap closing,
+// and the symmetry mode, its count and its axes. They live in AppSettings ([LineArt]).
+#include <cstdint>
+#include <vector>
+
+#include "app/menu_resources.h"
+#include "platform/menu.h"
+
+struct AppSettings;
+class AppState;
+
+// The submenu's items.
+std::vector<MenuNode> lineArtMenuItems();
+
+// Runs one of the submenu's commands; false when id is none of them.
+bool runLineArtCommand(AppState& app, int id);
+
+// Sets the check marks of the submenu's items from the settings (found anywhere below menu).
+void checkLineArtMenu(MenuHandle menu, const AppSettings& settings);
