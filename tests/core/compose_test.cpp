@@ -10,7 +10,7 @@
 #include "core/flatten_row.h"
 #include "core/grid.h"
 #include "core/image32.h"
-#include "multi_layer_rows.h"
+#include "row_kernel_checks.h"
 
 namespace {
 
@@ -30,12 +30,7 @@ uint32_t compositeOf(Document& doc, uint32_t bk = 0x00ffffff)
 
 TEST(DisplayBlend, ScalarBytesFollowTheFlooredDefinition)
 {
-    struct Case {
-        uint32_t pixel, colour;
-        uint8_t density;
-        int opacity;
-        uint32_t expected;
-    } cases[] = {
+    const RowCase cases[] = {
         {0x00ffffff, 0x000000, 255, 128, 0x00000000},  // black at full weight reaches black
         {0x00ffffff, 0x000000, 128, 128, 0x007f7f7f},  // 255 - ceil(255 * 128 / 256) = 127
         {0x00ffffff, 0x000000, 1, 64, 0x00ffffff},     // weight 0 leaves the pixel alone
@@ -43,11 +38,7 @@ TEST(DisplayBlend, ScalarBytesFollowTheFlooredDefinition)
         {0x00000000, 0xffffff, 255, 0, 0x00000000},    // opacity 0
         {0x80102030, 0x00405060, 200, 100, 0x322d3d4d},
     };
-    for (const Case& c : cases) {
-        uint32_t px = c.pixel;
-        blendRowScalar(&px, &c.density, 1, c.colour, c.opacity);
-        EXPECT_EQ(px, c.expected) << std::hex << c.pixel << " " << c.colour;
-    }
+    expectRowCases(blendRowScalar, cases);
 }
 
 // Every (pixel byte, colour byte, density) triple at full opacity plus random rows at every opacity:

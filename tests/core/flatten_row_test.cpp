@@ -5,7 +5,7 @@
 
 #include "core/blend.h"
 #include "core/flatten_row.h"
-#include "multi_layer_rows.h"
+#include "row_kernel_checks.h"
 
 namespace {
 
@@ -72,12 +72,7 @@ void expectSameOnRandomRows(const Kernels& k, uint32_t seed)
 
 TEST(FlattenRow, ScalarFollowsTheTruncatedDivision)
 {
-    struct Case {
-        uint32_t pixel, colour;
-        uint8_t density;
-        int opacity;
-        uint32_t expected;
-    } cases[] = {
+    const RowCase cases[] = {
         {0xffffffff, 0x000000, 255, 128, 0xff000000},    // full weight reaches the colour
         {0xffffffff, 0x000000, 128, 128, 0xff7f7f7f},    // 255 - trunc(255 * 128 / 255)
         {0xff000000, 0xffffff, 1, 128, 0xff010101},      // a rising byte moves by trunc(255 / 255)
@@ -85,11 +80,7 @@ TEST(FlattenRow, ScalarFollowsTheTruncatedDivision)
         {0x12345678, 0xab000000, 255, 128, 0x12000000},  // the spare bytes of both are left alone
         {0xff804020, 0x00804020, 77, 0, 0xff804020},
     };
-    for (const Case& c : cases) {
-        uint32_t px = c.pixel;
-        flattenRowScalar(&px, &c.density, 1, c.colour, c.opacity);
-        EXPECT_EQ(px, c.expected) << std::hex << c.pixel << " " << c.colour;
-    }
+    expectRowCases(flattenRowScalar, cases);
 }
 
 // Every (pixel byte, colour byte, weight) triple in each channel, then random rows.

@@ -1,9 +1,9 @@
 #pragma once
-// Random rows of several layers (some without any ink) through multi-layer row kernels, checked
-// against the single-layer reference applied layer after layer. Shared by the display blend and
-// the export flatten, whose kernels have the same form.
+// Checks shared by the row kernels of the display blend and of the export flatten, which have the
+// same form.
 #include <gtest/gtest.h>
 
+#include <cstddef>
 #include <cstdint>
 #include <random>
 #include <vector>
@@ -13,6 +13,26 @@ using SingleLayerRowFn = void (*)(uint32_t* dst, const uint8_t* density, int cou
 using MultiLayerRowFn = void (*)(uint32_t* dst, const uint8_t* const* density, const uint32_t* colours,
                                  const int* opacities, int layers, int count);
 
+// One pixel, density and opacity through a single-layer kernel, and the pixel it must become.
+struct RowCase {
+    uint32_t pixel, colour;
+    uint8_t density;
+    int opacity;
+    uint32_t expected;
+};
+
+template <size_t N>
+void expectRowCases(SingleLayerRowFn fn, const RowCase (&cases)[N])
+{
+    for (const RowCase& c : cases) {
+        uint32_t px = c.pixel;
+        fn(&px, &c.density, 1, c.colour, c.opacity);
+        EXPECT_EQ(px, c.expected) << std::hex << c.pixel << " " << c.colour;
+    }
+}
+
+// Random rows of several layers (some without any ink) through multi-layer row kernels, checked
+// against the single-layer reference applied layer after layer.
 inline void expectMultiLayerRowsMatch(SingleLayerRowFn reference, const std::vector<MultiLayerRowFn>& kernels,
                                       uint32_t seed, int rounds)
 {
