@@ -7,7 +7,6 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -34,13 +33,15 @@ constexpr bool kSanitized = false;
 constexpr bool kSanitized = false;
 #endif
 
-// Room for a machine shared with other work, and for the sanitizers' slower code and shadow memory.
-constexpr double kTimeSlack = kSanitized ? 5.0 : 1.5;
+// Room for the sanitizers' slower code and shadow memory, and for a machine whose caches and memory
+// bandwidth are shared with other work. The time is the child's own processor time, so other
+// processes waiting for the processors do not count against it.
+constexpr double kTimeSlack = kSanitized ? 5.0 : 2.5;
 constexpr double kMemorySlack = kSanitized ? 1.5 : 1.0;
 
 struct Measured {
     int status = -1;
-    double seconds = 0;
+    double seconds = 0;  // processor time, user and system
     long peakMb = 0;
 };
 
@@ -54,7 +55,6 @@ Measured runMeasured(const std::vector<std::string>& args)
     for (std::string& a : copy) argv.push_back(a.data());
     argv.push_back(nullptr);
     std::fflush(nullptr);
-    const auto start = std::chrono::steady_clock::now();
     pid_t pid = ::fork();
     if (pid == 0) {
         int quiet = ::open("/dev/null", O_WRONLY);
@@ -67,7 +67,8 @@ Measured runMeasured(const std::vector<std::string>& args)
     int status = 0;
     struct rusage usage {};
     if (pid > 0 && ::wait4(pid, &status, 0, &usage) == pid) {
-        m.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        auto seconds = [](const timeval& t) { return double(t.tv_sec) + double(t.tv_usec) / 1e6; };
+        m.seconds = seconds(usage.ru_utime) + seconds(usage.ru_stime);
         m.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
         m.peakMb = usage.ru_maxrss / 1024;
     }

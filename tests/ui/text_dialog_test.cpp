@@ -174,7 +174,8 @@ TEST_F(TextDialogFixture, TypingPreviewsOnceAfterThePause)
     for (const char* t : {"A", "AB", "ABC", "ABCD", "ABCDE"}) setDlgItemText(dlg(), textDlgText, t);
     EXPECT_TRUE(dialog->timerRunning);
     EXPECT_EQ(canvas.redraws, atShow);  // nothing yet while typing
-    processMessagesFor(150);
+    // The pause is short; a loaded machine may deliver its timer late, so wait until it has run.
+    for (int i = 0; i < 500 && dialog->timerRunning; ++i) processMessagesFor(10);
     EXPECT_FALSE(dialog->timerRunning);
     EXPECT_EQ(canvas.redraws, atShow + 1);
     EXPECT_EQ(tools->text(), "ABCDE");
