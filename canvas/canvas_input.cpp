@@ -116,7 +116,7 @@ bool CanvasInput::startTool(ToolOperation op, const PointerSample& s)
     start.erase = eraseMode != 0;
     start.altAtDown = altAtDown != 0;
     start.view = &view_.g;
-    start.preview = window_;
+    start.preview = window_ ? window_->preview() : nullptr;
     std::unique_ptr<CanvasTool> t = tools_.startTool(op, start);
     if (!t) return false;
     state = t->state();
@@ -339,7 +339,7 @@ void CanvasInput::startBrushSizeDrag(const PointerSample& s)
     sizeForEraserEntry_ = (tool == toolPen && s.held(modifierEnter));
     circleDiameter = view_.g.zoomPercent * brushSize(sizeForEraserEntry_) / kTenthsTimesPercent;
     sizeCentre_ = windowPoint(s);
-    if (window_) window_->xorBrushCircle(sizeCentre_.x, sizeCentre_.y, circleDiameter);
+    if (window_) xorBrushCircle(sizeCentre_.x, sizeCentre_.y, circleDiameter);
 }
 
 void CanvasInput::startFreeStroke(const PointerSample& s, bool mouseDriven)
@@ -354,7 +354,7 @@ void CanvasInput::startFreeStroke(const PointerSample& s, bool mouseDriven)
         const int32_t size = entryForStroke(brushes_.slots, brushes_.list, eraseMode != 0).size;
         circleDiameter = static_cast<int32_t>(size * view_.g.scale * 0.1 + 0.5);
         circleCentre_ = windowPoint(s);
-        if (window_) window_->xorBrushCircle(circleCentre_.x, circleCentre_.y, circleDiameter);
+        if (window_) xorBrushCircle(circleCentre_.x, circleCentre_.y, circleDiameter);
     } else {
         circleDiameter = -1;
     }
@@ -363,9 +363,9 @@ void CanvasInput::startFreeStroke(const PointerSample& s, bool mouseDriven)
 void CanvasInput::moveBrushCircle(const PointerSample& s)
 {
     if (circleDiameter < 0 || !window_) return;
-    window_->xorBrushCircle(circleCentre_.x, circleCentre_.y, circleDiameter);
+    xorBrushCircle(circleCentre_.x, circleCentre_.y, circleDiameter);
     circleCentre_ = windowPoint(s);
-    window_->xorBrushCircle(circleCentre_.x, circleCentre_.y, circleDiameter);
+    xorBrushCircle(circleCentre_.x, circleCentre_.y, circleDiameter);
 }
 
 void CanvasInput::pointerMove(const PointerSample& s)
@@ -388,22 +388,22 @@ void CanvasInput::pointerMove(const PointerSample& s)
                                  static_cast<int64_t>(shell_.options().shiftAdd) * (cur.x - lastCursor.x);
             const int32_t clamped =
                 static_cast<int32_t>(std::clamp<int64_t>(next, kMinBrushSize, kMaxBrushSize));
-            if (window_) window_->xorBrushCircle(sizeCentre_.x, sizeCentre_.y, circleDiameter);
+            if (window_) xorBrushCircle(sizeCentre_.x, sizeCentre_.y, circleDiameter);
             if (clamped != size) setBrushSize(sizeForEraserEntry_, clamped);
             circleDiameter = view_.g.zoomPercent * clamped / kTenthsTimesPercent;
-            if (window_) window_->xorBrushCircle(sizeCentre_.x, sizeCentre_.y, circleDiameter);
+            if (window_) xorBrushCircle(sizeCentre_.x, sizeCentre_.y, circleDiameter);
             break;
         }
         default:
             if (active_) {
                 // The circle is taken off before the stroke is shown so it never ends up in the image.
                 if (circleDiameter >= 0 && window_)
-                    window_->xorBrushCircle(circleCentre_.x, circleCentre_.y, circleDiameter);
+                    xorBrushCircle(circleCentre_.x, circleCentre_.y, circleDiameter);
                 const ToolResult r = active_->move(imageSample(s, true));
                 apply(r);
                 if (circleDiameter >= 0 && window_) {
                     circleCentre_ = cur;
-                    window_->xorBrushCircle(circleCentre_.x, circleCentre_.y, circleDiameter);
+                    xorBrushCircle(circleCentre_.x, circleCentre_.y, circleDiameter);
                 }
                 if (window_ && (r.anyChanged() || circleDiameter >= 0)) window_->repaintNow();
             }
@@ -427,13 +427,13 @@ void CanvasInput::pointerUp(int32_t kind, const PointerSample& s)
             if (view_.g.angleDegrees != 0 || view_.g.zoomPercent < 100) view_.redrawAll(true);
             break;
         case InteractionState::brushSizeDrag:
-            if (window_) window_->xorBrushCircle(sizeCentre_.x, sizeCentre_.y, circleDiameter);
+            if (window_) xorBrushCircle(sizeCentre_.x, sizeCentre_.y, circleDiameter);
             circleDiameter = -1;
             break;
         default:
             if (active_) {
                 if (circleDiameter >= 0 && window_)
-                    window_->xorBrushCircle(circleCentre_.x, circleCentre_.y, circleDiameter);
+                    xorBrushCircle(circleCentre_.x, circleCentre_.y, circleDiameter);
                 circleDiameter = -1;
                 const ToolResult r = active_->release(imageSample(s, true));
                 apply(r);
@@ -473,6 +473,11 @@ void CanvasInput::autoSaveCheck(uint32_t now)
         shell_.autoSave();
         lastAutoSaveTick = now;
     }
+}
+
+void CanvasInput::xorBrushCircle(int32_t x, int32_t y, int32_t diameter)
+{
+    if (CanvasPreview* p = window_ ? window_->preview() : nullptr) p->xorBrushCircle(x, y, diameter);
 }
 
 bool CanvasInput::keyDown(int virtualKey, uint32_t now)

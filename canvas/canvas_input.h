@@ -114,8 +114,11 @@ struct InputOptions {
 InputOptions inputOptions(const AppSettings& s);
 
 // What the controller needs of the canvas window; implemented by CanvasWindow (and by test fakes).
-class CanvasInputHost : public CanvasPreview {
+class CanvasInputHost {
 public:
+    virtual ~CanvasInputHost() = default;
+    // Where inverted previews are drawn (the back buffer); null when there is none.
+    virtual CanvasPreview* preview() = 0;
     virtual void captureMouse(bool on) = 0;
     virtual void setCanvasCursor(int32_t tool) = 0;
     // Shows what was rendered into the back buffer now.
@@ -211,6 +214,8 @@ private:
     CanvasShell& shell_;
     ToolProvider& tools_;
     CanvasInputHost* window_ = nullptr;
+    // The brush circle inverted in the window's preview (nothing without a window).
+    void xorBrushCircle(int32_t x, int32_t y, int32_t diameter);
     std::unique_ptr<CanvasTool> active_;
     RotationDrag rotation_;
     bool sizeForEraserEntry_ = false;

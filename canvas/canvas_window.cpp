@@ -150,39 +150,9 @@ void CanvasWindow::repaintNow()
     updateWindow(hwnd);
 }
 
-void CanvasWindow::xorLine(int32_t x1, int32_t y1, int32_t x2, int32_t y2)
+CanvasPreview* CanvasWindow::preview()
 {
-    if (parts.renderer) parts.renderer->xorLine(x1, y1, x2, y2);
-}
-
-void CanvasWindow::xorRect(int32_t x1, int32_t y1, int32_t x2, int32_t y2)
-{
-    if (parts.renderer) parts.renderer->xorRect(x1, y1, x2, y2);
-}
-
-void CanvasWindow::xorImageRect(int32_t x1, int32_t y1, int32_t x2, int32_t y2)
-{
-    if (parts.renderer) parts.renderer->xorImageRect(x1, y1, x2, y2);
-}
-
-void CanvasWindow::xorEllipse(int32_t left, int32_t top, int32_t right, int32_t bottom)
-{
-    if (parts.renderer) parts.renderer->xorEllipse(left, top, right, bottom);
-}
-
-void CanvasWindow::xorCrosshair(int32_t x, int32_t y)
-{
-    if (parts.renderer) parts.renderer->xorCrosshair(x, y);
-}
-
-void CanvasWindow::xorBrushCircle(int32_t x, int32_t y, int32_t diameter)
-{
-    if (parts.renderer) parts.renderer->xorBrushCircle(x, y, diameter);
-}
-
-void CanvasWindow::xorOverlay(const DensityPlane& overlay, const ViewRect& r)
-{
-    if (parts.renderer) parts.renderer->xorOverlay(overlay, r);
+    return parts.renderer;
 }
 
 uint32_t CanvasWindow::modifiersNow() const

@@ -43,13 +43,7 @@ public:
     void captureMouse(bool on) override;
     void setCanvasCursor(int32_t tool) override { setToolCursor(tool); }
     void repaintNow() override;
-    void xorLine(int32_t x1, int32_t y1, int32_t x2, int32_t y2) override;
-    void xorRect(int32_t x1, int32_t y1, int32_t x2, int32_t y2) override;
-    void xorImageRect(int32_t x1, int32_t y1, int32_t x2, int32_t y2) override;
-    void xorEllipse(int32_t left, int32_t top, int32_t right, int32_t bottom) override;
-    void xorCrosshair(int32_t x, int32_t y) override;
-    void xorBrushCircle(int32_t x, int32_t y, int32_t diameter) override;
-    void xorOverlay(const DensityPlane& overlay, const ViewRect& r) override;
+    CanvasPreview* preview() override;
     // Opens the tablet context (ignored when there is none).
     bool openTablet();
     void closeTablet();

@@ -43,7 +43,7 @@ struct NullViewHost : CanvasViewHost {
 };
 
 // The window, the shell and the tool provider in one fake: tools log what they are given.
-struct FakeHost : CanvasInputHost, CanvasShell, ToolProvider {
+struct FakeHost : CanvasInputHost, CanvasPreview, CanvasShell, ToolProvider {
     InputOptions opts;
     std::set<int> held;
     int keys[keyDragCount] = {0x60, 'L', 'B', 'E', 'T', 'Z', 'C', 0, 'P', 0, 0};
@@ -66,6 +66,8 @@ struct FakeHost : CanvasInputHost, CanvasShell, ToolProvider {
     void captureMouse(bool on) override { captured = on; }
     void setCanvasCursor(int32_t) override {}
     void repaintNow() override {}
+    CanvasPreview* preview() override { return this; }
+    // CanvasPreview.
     void xorLine(int32_t, int32_t, int32_t, int32_t) override {}
     void xorRect(int32_t, int32_t, int32_t, int32_t) override {}
     void xorImageRect(int32_t, int32_t, int32_t, int32_t) override {}

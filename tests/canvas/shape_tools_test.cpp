@@ -350,16 +350,7 @@ struct WindowFake : CanvasInputHost, CanvasShell {
     void captureMouse(bool on) override { captured = on; }
     void setCanvasCursor(int32_t) override {}
     void repaintNow() override {}
-    void xorLine(int32_t a, int32_t b, int32_t c, int32_t d) override { renderer->xorLine(a, b, c, d); }
-    void xorRect(int32_t a, int32_t b, int32_t c, int32_t d) override { renderer->xorRect(a, b, c, d); }
-    void xorImageRect(int32_t a, int32_t b, int32_t c, int32_t d) override
-    {
-        renderer->xorImageRect(a, b, c, d);
-    }
-    void xorEllipse(int32_t a, int32_t b, int32_t c, int32_t d) override { renderer->xorEllipse(a, b, c, d); }
-    void xorCrosshair(int32_t x, int32_t y) override { renderer->xorCrosshair(x, y); }
-    void xorBrushCircle(int32_t x, int32_t y, int32_t d) override { renderer->xorBrushCircle(x, y, d); }
-    void xorOverlay(const DensityPlane& p, const ViewRect& r) override { renderer->xorOverlay(p, r); }
+    CanvasPreview* preview() override { return renderer; }
     InputOptions options() override { return {}; }
     void undoOneStep() override {}
     void autoSave() override {}
