@@ -1,0 +1,31 @@
+#!/usr/bin/env bash
+# `scripts/setup.sh run` builds only the program and starts it; `test` builds everything. Runs a copy
+# of the script in a scratch tree with stand-ins for cmake, ctest, dpkg-query and the program, which
+# record how they were called.
+#   check_setup_run.sh SOURCE_DIR
+set -euo pipefail
+src="$1"
+work="$(mktemp -d "${TMPDIR:-/tmp}/linetta-setup-XXXXXX")"
+trap 'rm -rf "$work"' EXIT
+fail() { echo "FAIL: $*" >&2; exit 1; }
+
+mkdir -p "$work/tree/scripts" "$work/tree/build/release/app" "$work/bin"
+cp "$src/scripts/setup.sh" "$src/scripts/packages.txt" "$work/tree/scripts/"
+log="$work/calls.log"
+for tool in cmake ctest; do
+  printf '#!/bin/sh\necho "%s $*" >> "%s"\n' "$tool" "$log" > "$work/bin/$tool"
+done
+printf '#!/bin/sh\necho "install ok installed"\n' > "$work/bin/dpkg-query"
+printf '#!/bin/sh\necho "linetta $*" >> "%s"\n' "$log" > "$work/tree/build/release/app/linetta"
+chmod +x "$work/bin/"* "$work/tree/build/release/app/linetta"
+
+PATH="$work/bin:$PATH" bash "$work/tree/scripts/setup.sh" run some.lnt
+grep -q -- "--build $work/tree/build/release -j [0-9]* --target linetta$" "$log" || fail "run builds more than the program: $(cat "$log")"
+grep -q "^linetta some.lnt$" "$log" || fail "run does not start the program with its arguments"
+grep -q "^ctest" "$log" && fail "run runs tests"
+
+: > "$log"
+PATH="$work/bin:$PATH" bash "$work/tree/scripts/setup.sh" test
+grep -q -- "--build $work/tree/build/release -j [0-9]*$" "$log" || fail "test does not build everything: $(cat "$log")"
+[[ "$(grep -c '^ctest' "$log")" == 2 ]] || fail "test does not run both test passes"
+echo "setup checks passed"
