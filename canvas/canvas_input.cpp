@@ -120,6 +120,7 @@ bool CanvasInput::startTool(ToolOperation op, const PointerSample& s)
     std::unique_ptr<CanvasTool> t = tools_.startTool(op, start);
     if (!t) return false;
     state = t->state();
+    view_.freeStroke = state == InteractionState::freeStroke;
     active_ = std::move(t);
     const ToolResult r = active_->begin(start.sample);
     apply(r);
@@ -452,6 +453,7 @@ void CanvasInput::endInteraction(uint32_t now)
 {
     active_.reset();
     state = InteractionState::idle;
+    view_.freeStroke = false;
     if (window_) window_->captureMouse(false);
     autoSaveCheck(now);
 }

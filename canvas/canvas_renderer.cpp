@@ -136,7 +136,13 @@ void CanvasRenderer::renderImageRect(const ViewRect& imageRect, const ViewRect* 
 {
     if (!document) return;
     const DisplayParams params = displayParams ? displayParams() : DisplayParams{};
-    composeDisplay(*document, Rect{imageRect.x, imageRect.y, imageRect.w, imageRect.h}, params);
+    const Rect rect{imageRect.x, imageRect.y, imageRect.w, imageRect.h};
+    if (view && view->freeStroke) {
+        lowerComposite_.compose(*document, rect, params);
+    } else {
+        lowerComposite_.drop();
+        composeDisplay(*document, rect, params);
+    }
     if (!windowRect) return;
     sampleInto(*windowRect, sampler);
     drawGuides(*windowRect);
@@ -145,6 +151,7 @@ void CanvasRenderer::renderImageRect(const ViewRect& imageRect, const ViewRect* 
 
 void CanvasRenderer::composeAll()
 {
+    lowerComposite_.drop();
     if (!document) return;
     const DisplayParams params = displayParams ? displayParams() : DisplayParams{};
     composeDisplayAll(*document, params);

@@ -10,6 +10,7 @@
 #include "core/compose.h"
 #include "core/density_plane.h"
 #include "core/image32.h"
+#include "core/lower_composite.h"
 #include "paint/symmetry.h"
 
 class Document;
@@ -49,6 +50,9 @@ public:
     void xorOverlay(const DensityPlane& plane, const ViewRect& r) override;
 
 private:
+    // Kept only while view->freeStroke is set; dropped by every other recomposite.
+    LowerComposite lowerComposite_;
+
     void sampleInto(const ViewRect& windowRect, SamplerKind sampler);
     // The guides' dashed lines, only inside the window rectangle w.
     void drawGuides(const ViewRect& w);

@@ -34,6 +34,9 @@ public:
     int32_t bufferWidth = 0;  // back buffer size; the view never exceeds it
     int32_t bufferHeight = 0;
     bool scrollBarsShown = false;
+    // Set by the input controller while a free-hand stroke runs: only the current layer's pixels
+    // change, so the host may keep what it composites from the others until the stroke ends.
+    bool freeStroke = false;
     CanvasViewHost* host = nullptr;
 
     // Start-up: zoom from the settings, back buffer size, scroll bar visibility.

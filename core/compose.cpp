@@ -19,11 +19,13 @@ bool planeFits(const DensityPlane& plane, int32_t w, int32_t h)
 
 }  // namespace
 
-int visibleLayerPasses(const Document& doc, BlendPass* out, int capacity)
+int visibleLayerPasses(const Document& doc, BlendPass* out, int capacity, int* belowCurrent)
 {
     int n = 0;
+    if (belowCurrent) *belowCurrent = 0;
     for (const auto& layer : doc.layers) {
         if (n >= capacity) break;
+        if (belowCurrent && layer.get() == doc.current) *belowCurrent = n;
         if (!layer->visible() || layer->opacity == 0) continue;
         // The spare byte of a layer colour is 0 by definition.
         out[n++] = BlendPass{&layer->plane, layer->colour & 0x00ffffffu,

@@ -52,7 +52,8 @@ void composePasses(Image32& target, const Rect& rect, uint32_t background, const
 void blendPasses(Image32& target, const Rect& rect, const BlendPass* passes, int count);
 
 // The visible layers of doc with their colour and opacity, bottom first; returns the count.
-int visibleLayerPasses(const Document& doc, BlendPass* out, int capacity);
+// belowCurrent (may be null) receives how many of them lie below the current layer (0 without one).
+int visibleLayerPasses(const Document& doc, BlendPass* out, int capacity, int* belowCurrent = nullptr);
 
 // Export flatten: the image is made the document size (one of that size already is reused), filled
 // with imageBkCol | 0xff000000, and every visible layer with opacity > 0 is blended with

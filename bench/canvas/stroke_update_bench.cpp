@@ -139,14 +139,16 @@ struct Scene {
     }
 };
 
+// currentFromTop: the index (0 = top) of the layer the strokes draw on.
 void runStrokes(benchmark::State& state, int size, int layers, int zoom, int previewZoom = 0, int brushPx = 0,
-                bool halfInked = false)
+                bool halfInked = false, int currentFromTop = 0)
 {
     Scene scene(size, layers, zoom, previewZoom, brushPx, halfInked);
     if (!scene.ok) {
         state.SkipWithError("document could not be created");
         return;
     }
+    scene.doc.select(currentFromTop);
     int sample = 0;
     double phase = 0.0;
     scene.input.pointerDown(pointerPrimary, scene.pointer);
@@ -212,6 +214,20 @@ void BM_StrokeSample_HalfInked(benchmark::State& state)
     runStrokes(state, 2000, int(state.range(0)), 100, 0, int(state.range(1)), true);
     state.counters["brush_px"] = double(state.range(1));
 }
+// The same on the middle layer and the bottom one: the layers below come from the stroke's kept
+// composite, those above are blended at every sample.
+void BM_StrokeSample_HalfInked_Middle(benchmark::State& state)
+{
+    const int layers = int(state.range(0));
+    runStrokes(state, 2000, layers, 100, 0, int(state.range(1)), true, layers / 2);
+    state.counters["brush_px"] = double(state.range(1));
+}
+void BM_StrokeSample_HalfInked_Bottom(benchmark::State& state)
+{
+    const int layers = int(state.range(0));
+    runStrokes(state, 2000, layers, 100, 0, int(state.range(1)), true, layers - 1);
+    state.counters["brush_px"] = double(state.range(1));
+}
 
 }  // namespace
 
@@ -220,6 +236,8 @@ BENCHMARK(BM_StrokeSample_9000x9000_PreviewFit300)->Unit(benchmark::kMicrosecond
 BENCHMARK(BM_StrokeSample_9000x9000_PreviewZoom10)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_StrokeSample_9000x9000_PreviewZoom100)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_StrokeSample_HalfInked)->ArgsProduct({{50, 200}, {8, 30, 100}})->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_StrokeSample_HalfInked_Middle)->Args({200, 100})->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_StrokeSample_HalfInked_Bottom)->Args({200, 100})->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_StrokeSample_2000x2000_10Layers)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_StrokeSample_2000x2000_10Layers_Zoom50)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_StrokeSample_4000x4000_50Layers)->Unit(benchmark::kMicrosecond);

@@ -6,7 +6,9 @@
 #include "canvas/drawing_tools.h"
 #include "canvas/canvas_renderer.h"
 #include "canvas/tablet_input.h"
+#include "core/compose.h"
 #include "core/document.h"
+#include "core/image32.h"
 #include "paint/brush_entry.h"
 #include "paint/brush_shape.h"
 #include "paint/brush_slots.h"
@@ -444,4 +446,55 @@ TEST_F(StrokeFixture, FillClickUsesTheLineArtOptions)
     down(pointerPrimary);
     up(pointerPrimary);
     EXPECT_GT(inkCount(), 100 * 80 - outline - 100);
+}
+
+namespace {
+
+// The whole display composite of doc computed afresh into its own image.
+std::vector<uint32_t> freshComposite(const Document& doc)
+{
+    Image32 image;
+    if (!image.create(doc.width, doc.height)) return {};
+    BlendPass passes[MaxBlendPasses];
+    const int n = visibleLayerPasses(doc, passes, MaxBlendPasses);
+    composePasses(image, Rect{0, 0, doc.width, doc.height}, DisplayParams{}.imageBkCol, passes, n);
+    return std::vector<uint32_t>(image.pixels, image.pixels + image.pixelCount());
+}
+
+}  // namespace
+
+// A stroke on the middle of three inked layers keeps the composite below it between samples; every
+// sample still shows exactly what the full compose shows, and the stroke ends with the pen.
+TEST_F(StrokeFixture, StrokeOnAMiddleLayerShowsTheSameCompositeAsTheFullCompose)
+{
+    ASSERT_TRUE(doc.newLayer(false, false));
+    ASSERT_TRUE(doc.newLayer(false, false));
+    const uint8_t opacities[3] = {128, 70, 100};
+    for (int i = 0; i < 3; ++i) {
+        Layer& l = *doc.layers[size_t(i)];
+        l.colour = 0x00204080u >> i;
+        l.opacity = opacities[i];
+        for (int32_t y = i * 10; y < doc.height; y += 3) {
+            uint8_t* row = l.plane.span(y, 0, doc.width);
+            for (int32_t x = 0; x < doc.width; ++x) row[x] = uint8_t((x * 7 + y * (i + 3)) & 0xff);
+        }
+    }
+    doc.select(1);
+    renderer.composeAll();
+    down(pointerPrimary);
+    EXPECT_TRUE(view.freeStroke);
+    for (int i = 1; i <= 12; ++i) {
+        cursor = {30 + i * 5, 30 + (i % 4) * 8};  // crossing tile edges of the 100 x 80 image
+        now += 5;
+        move();
+        const std::vector<uint32_t> shown(doc.composite.pixels,
+                                          doc.composite.pixels + doc.composite.pixelCount());
+        ASSERT_EQ(shown, freshComposite(doc)) << i;
+    }
+    up(pointerPrimary);
+    EXPECT_FALSE(view.freeStroke);
+    EXPECT_GT(inkCount(), 50);
+    const std::vector<uint32_t> shown(doc.composite.pixels,
+                                      doc.composite.pixels + doc.composite.pixelCount());
+    EXPECT_EQ(shown, freshComposite(doc));
 }
