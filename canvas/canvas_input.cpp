@@ -436,6 +436,9 @@ void CanvasInput::pointerUp(int32_t kind, const PointerSample& s)
                 if (circleDiameter >= 0 && window_)
                     xorBrushCircle(circleCentre_.x, circleCentre_.y, circleDiameter);
                 circleDiameter = -1;
+                // The last rectangle of a stroke takes the full compose, which lets go of what the
+                // renderer kept for the stroke.
+                view_.freeStroke = false;
                 const ToolResult r = active_->release(imageSample(s, true));
                 apply(r);
                 if (window_) window_->repaintNow();

@@ -38,6 +38,8 @@ public:
     void renderImageRect(const ViewRect& imageRect, const ViewRect* windowRect, SamplerKind sampler);
     // Recomposites the whole image.
     void composeAll();
+    // What a running free-hand stroke keeps of the layers below its own.
+    const LowerComposite& lowerComposite() const { return lowerComposite_; }
 
     // Inverted outlines in window pixels; drawing the same outline twice restores the buffer.
     void xorLine(int32_t x1, int32_t y1, int32_t x2, int32_t y2) override;

@@ -491,8 +491,10 @@ TEST_F(StrokeFixture, StrokeOnAMiddleLayerShowsTheSameCompositeAsTheFullCompose)
                                           doc.composite.pixels + doc.composite.pixelCount());
         ASSERT_EQ(shown, freshComposite(doc)) << i;
     }
+    EXPECT_GT(renderer.lowerComposite().tilesHeld(), 0);
     up(pointerPrimary);
     EXPECT_FALSE(view.freeStroke);
+    EXPECT_EQ(renderer.lowerComposite().tilesHeld(), 0);
     EXPECT_GT(inkCount(), 50);
     const std::vector<uint32_t> shown(doc.composite.pixels,
                                       doc.composite.pixels + doc.composite.pixelCount());
