@@ -12,6 +12,7 @@
 #include "core/rect.h"
 
 class Document;
+class Layer;
 
 class LowerComposite {
 public:
@@ -29,7 +30,7 @@ private:
     const uint32_t* tile(int32_t column, int32_t row);
 
     const Document* doc_ = nullptr;
-    const void* current_ = nullptr;
+    const Layer* current_ = nullptr;
     uint32_t background_ = 0;
     std::vector<BlendPass> below_;  // valid passes only: planes of the document's size
     int32_t width_ = 0, height_ = 0, columns_ = 0;
