@@ -21,7 +21,7 @@ std::string chooseDataFolder(const std::string& programDir, bool programDirWrita
                              const char* xdgConfigHome, const char* home)
 {
     if (programDirWritable) return programDir;
-    // The base directory specification ignores a relative XDG_CONFIG_HOME.
+    // A relative XDG_CONFIG_HOME is not a usable folder; the home folder's .config is used instead.
     if (absolute(xdgConfigHome)) return std::string(xdgConfigHome) + "/" + kFolderName;
     if (absolute(home)) return std::string(home) + "/.config/" + kFolderName;
     return std::string();
