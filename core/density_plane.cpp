@@ -97,6 +97,13 @@ void DensityPlane::destroy()
     occupancy_.reset(0, 0);
 }
 
+const uint8_t* DensityPlane::readRows(int32_t y, int32_t count, uint8_t* scratch) const
+{
+    (void)count;
+    (void)scratch;
+    return row(y);
+}
+
 void DensityPlane::clear()
 {
     if (!data) return;

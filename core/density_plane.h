@@ -95,6 +95,9 @@ public:
     // Marks every tile and gives the plane huge pages: for scratch planes written all over.
     void expectDense() { data.writeAnywhere(); }
     const TileOccupancy& occupancy() const { return occupancy_; }
+    // Rows y .. y + count - 1 for reading, contiguous at stride: the plane's own memory where it has
+    // rows in place, otherwise copied into scratch (count * stride bytes, zeros included).
+    const uint8_t* readRows(int32_t y, int32_t count, uint8_t* scratch) const;
     // Rows y .. y + count - 1 (all stride bytes) from src (count * stride bytes), written and marked
     // only where they differ from zero or overwrite ink: no memory is spent on empty parts.
     void storeRows(int32_t y, int32_t count, const uint8_t* src);
