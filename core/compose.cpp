@@ -36,9 +36,18 @@ int visibleLayerPasses(const Document& doc, BlendPass* out, int capacity, int* b
 
 namespace {
 
+// Row y of plane from x on, read from the packed ink when the plane's rows are away (the span then
+// lies in one packed block, which holds ink).
+inline const uint8_t* planeRowAt(const DensityPlane& plane, const PackedPlane* packed, int32_t y, int32_t x)
+{
+    if (!packed) return plane.row(y) + x;
+    return packed->blockRow(y, x >> PackedPlane::BlockShift) + (x & (PackedPlane::BlockWidth - 1));
+}
+
 // The passes taking part in one span of the composite.
 struct SpanPasses {
     const DensityPlane* planes[MaxBlendPasses];
+    const PackedPlane* packed[MaxBlendPasses];
     const uint8_t* rows[MaxBlendPasses];
     uint32_t colours[MaxBlendPasses];
     int opacities[MaxBlendPasses];
@@ -58,8 +67,8 @@ void blendSpan(Image32& target, const Rect& r, bool fill, uint32_t background, B
         if (fill) std::fill(row, row + r.w, background);
         if (s.count == 0) continue;
         for (int i = 0; i < s.count; ++i) {
-            s.rows[i] = s.planes[i]->row(y) + r.x;
-            if (prefetch && y + 1 < r.bottom())
+            s.rows[i] = planeRowAt(*s.planes[i], s.packed[i], y, r.x);
+            if (prefetch && !s.packed[i] && y + 1 < r.bottom())
                 for (int32_t k = 0; k < r.w; k += 64) __builtin_prefetch(s.rows[i] + s.planes[i]->stride + k);
         }
         blend(row, s.rows, s.colours, s.opacities, s.count, r.w);
@@ -73,7 +82,7 @@ using PassSet = std::array<uint64_t, MaxBlendPasses / 64>;
 // one, each run of tile columns where the same passes may hold ink is blended with just those (a
 // pass without ink leaves every pixel as it is).
 void runPasses(Image32& target, const Rect& rect, bool fill, uint32_t background, const BlendPass* passes,
-               int count)
+               int count, BlendRowsFn blend)
 {
     if (target.isEmpty()) return;
     const Rect r = rectClip(rect, target.width, target.height);
@@ -81,19 +90,21 @@ void runPasses(Image32& target, const Rect& rect, bool fill, uint32_t background
     // Only passes whose plane covers the image take part; opacity is kept inside 0..128 so that the
     // weight never exceeds 255.
     BlendPass valid[MaxBlendPasses];
+    const PackedPlane* packed[MaxBlendPasses];
     int n = 0;
     for (int i = 0; i < count && n < MaxBlendPasses; ++i) {
         if (passes[i].plane && planeFits(*passes[i].plane, target.width, target.height) &&
             passes[i].opacity > 0) {
             valid[n] = passes[i];
             valid[n].opacity = std::min(valid[n].opacity, LayerOpacityMax);
+            packed[n] = valid[n].plane->packed();
             ++n;
         }
     }
-    const BlendRowsFn blend = blendRowsBest();
     // Spans are cut at groups of four tiles (256 pixels): finer cuts cost more in per-row overhead
     // than the empty parts they skip save. The bytes do not depend on the cut.
-    const int32_t shift = TileOccupancy::TileShift, groupShift = shift + 2;
+    constexpr int32_t shift = TileOccupancy::TileShift, groupShift = shift + 2;
+    static_assert(groupShift == PackedPlane::BlockShift, "a span of a packed plane lies in one block");
     const int32_t g0 = r.x >> groupShift;
     const int32_t groups = ((r.right() - 1) >> groupShift) - g0 + 1;
     std::vector<PassSet> sets(static_cast<size_t>(groups));
@@ -115,16 +126,20 @@ void runPasses(Image32& target, const Rect& rect, bool fill, uint32_t background
         }
         const int32_t y0 = std::max(r.y, t << shift), y1 = std::min(r.bottom(), (t + 1) << shift);
         for (int32_t a = 0; a < groups;) {
-            int32_t b = a + 1;
-            while (b < groups && sets[size_t(b)] == sets[size_t(a)]) ++b;
             span.count = 0;
+            bool anyPacked = false;
             for (int i = 0; i < n; ++i)
                 if ((sets[size_t(a)][size_t(i >> 6)] >> (i & 63)) & 1) {
+                    anyPacked = anyPacked || packed[i];
                     span.planes[span.count] = valid[i].plane;
+                    span.packed[span.count] = packed[i];
                     span.colours[span.count] = valid[i].colour;
                     span.opacities[span.count] = valid[i].opacity;
                     ++span.count;
                 }
+            // A packed plane keeps each group's rows apart: its spans end at the group.
+            int32_t b = a + 1;
+            while (!anyPacked && b < groups && sets[size_t(b)] == sets[size_t(a)]) ++b;
             const int32_t x0 = std::max(r.x, (g0 + a) << groupShift);
             const int32_t x1 = std::min(r.right(), (g0 + b) << groupShift);
             blendSpan(target, Rect{x0, y0, x1 - x0, y1 - y0}, fill, background, blend, span);
@@ -139,23 +154,23 @@ namespace {
 
 // runPasses in bands of rows on the machine's threads when the work is large enough.
 void runPassesInBands(Image32& target, const Rect& rect, bool fill, uint32_t background,
-                      const BlendPass* passes, int count)
+                      const BlendPass* passes, int count, BlendRowsFn blend)
 {
     if (target.isEmpty()) return;
     forEachBand(rectClip(rect, target.width, target.height), int64_t(count) + 1,
-                [&](const Rect& band) { runPasses(target, band, fill, background, passes, count); });
+                [&](const Rect& band) { runPasses(target, band, fill, background, passes, count, blend); });
 }
 
 }  // namespace
 
 void composePasses(Image32& target, const Rect& rect, uint32_t background, const BlendPass* passes, int count)
 {
-    runPassesInBands(target, rect, true, background, passes, count);
+    runPassesInBands(target, rect, true, background, passes, count, blendRowsBest());
 }
 
 void blendPasses(Image32& target, const Rect& rect, const BlendPass* passes, int count)
 {
-    runPassesInBands(target, rect, false, 0, passes, count);
+    runPassesInBands(target, rect, false, 0, passes, count, blendRowsBest());
 }
 
 void composeDisplay(Document& doc, const Rect& rect, const DisplayParams& params)
@@ -180,57 +195,16 @@ void composeDisplayAll(Document& doc, const DisplayParams& params)
 
 namespace {
 
-// The layers one flatten blends (visible, with opacity, with a plane of the document's size), as
-// the arrays of a multi-layer row kernel.
-struct FlattenLayers {
-    std::vector<const DensityPlane*> planes;
-    std::vector<uint32_t> colours;
-    std::vector<int> opacities;
-};
-
-FlattenLayers flattenLayers(const Document& doc)
+// The layers one flatten blends (visible, with opacity, with a plane of the document's size), bottom
+// first, as passes with the layer colour as it is.
+std::vector<BlendPass> flattenPasses(const Document& doc)
 {
-    FlattenLayers out;
+    std::vector<BlendPass> out;
     for (const auto& layer : doc.layers)
-        if (layer->visible() && layer->opacity != 0 && planeFits(layer->plane, doc.width, doc.height)) {
-            out.planes.push_back(&layer->plane);
-            out.colours.push_back(layer->colour);
-            out.opacities.push_back(std::min<int>(layer->opacity, LayerOpacityMax));
-        }
+        if (layer->visible() && layer->opacity != 0 && planeFits(layer->plane, doc.width, doc.height))
+            out.push_back(
+                BlendPass{&layer->plane, layer->colour, std::min<int>(layer->opacity, LayerOpacityMax)});
     return out;
-}
-
-// Rows of band, each first set to background and then flattened with every layer in order, so that
-// the row stays in cache while the planes are read once. Tile row by tile row, only the layers that
-// may hold ink there take part.
-void flattenBand(Image32& out, const Rect& band, uint32_t background, const FlattenLayers& layers)
-{
-    const FlattenRowsFn kernel = flattenRowsBest();
-    const size_t count = layers.planes.size();
-    std::vector<const DensityPlane*> planes(count);
-    std::vector<const uint8_t*> rows(count);
-    std::vector<uint32_t> colours(count);
-    std::vector<int> opacities(count);
-    const int32_t shift = TileOccupancy::TileShift;
-    for (int32_t y0 = band.y; y0 < band.bottom();) {
-        const int32_t t = y0 >> shift;
-        const int32_t y1 = std::min(band.bottom(), (t + 1) << shift);
-        int n = 0;
-        for (size_t i = 0; i < count; ++i)
-            if (layers.planes[i]->occupancy().rowMayHoldInk(t)) {
-                planes[size_t(n)] = layers.planes[i];
-                colours[size_t(n)] = layers.colours[i];
-                opacities[size_t(n)] = layers.opacities[i];
-                ++n;
-            }
-        for (int32_t y = y0; y < y1; ++y) {
-            uint32_t* row = out.row(y);
-            std::fill(row, row + out.width, background);
-            for (int i = 0; i < n; ++i) rows[size_t(i)] = planes[size_t(i)]->row(y);
-            kernel(row, rows.data(), colours.data(), opacities.data(), n, out.width);
-        }
-        y0 = y1;
-    }
 }
 
 // An image of the document's size: the one given when it has that size already (its pixels are all
@@ -249,9 +223,9 @@ bool imageForDocument(const Document& doc, Image32& image)
 bool flatten(const Document& doc, Image32& image, uint32_t imageBkCol)
 {
     if (!imageForDocument(doc, image)) return false;
-    const FlattenLayers layers = flattenLayers(doc);
-    forEachBand(Rect{0, 0, image.width, image.height}, int64_t(layers.planes.size()) + 1,
-                [&](const Rect& band) { flattenBand(image, band, imageBkCol | 0xff000000u, layers); });
+    const std::vector<BlendPass> passes = flattenPasses(doc);
+    runPassesInBands(image, Rect{0, 0, image.width, image.height}, true, imageBkCol | 0xff000000u,
+                     passes.data(), int(passes.size()), flattenRowsBest());
     return true;
 }
 
@@ -272,7 +246,9 @@ bool flattenWithAlpha(const Document& doc, Image32& image, const std::function<v
             forEachBand(whole, 4, [&](const Rect& band) {
                 plane.occupancy().forEachMarkedRun(band, [&](const Rect& run) {
                     for (int32_t y = run.y; y < run.bottom(); ++y)
-                        kernel(image.row(y) + run.x, plane.row(y) + run.x, run.w, layer->colour, o);
+                        plane.forEachRowPiece(y, run.x, run.w, [&](int32_t x, int32_t n, const uint8_t* d) {
+                            kernel(image.row(y) + x, d, n, layer->colour, o);
+                        });
                 });
             });
         }

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstring>
 #include <limits>
+#include <mutex>
+#include <new>
 #include <utility>
 
 #include "core/digital_line.h"
@@ -38,6 +40,43 @@ void PlaneMemory::writeAnywhere()
     planeMemoryAdviseDense(bytes_, size_, 0, size_, false);
 }
 
+namespace {
+
+// Putting packed rows back is rare; a few locks shared by all planes keep readers on several threads
+// from doing it twice.
+std::mutex& restoreLock(const void* memory)
+{
+    static std::mutex locks[16];
+    return locks[(reinterpret_cast<uintptr_t>(memory) >> 12) % 16];
+}
+
+}  // namespace
+
+void PlaneMemory::restore() const
+{
+    std::lock_guard<std::mutex> lock(restoreLock(this));
+    if (!away_.load(std::memory_order_relaxed)) return;
+    packed_->unpack(bytes_);
+    away_.store(false, std::memory_order_release);
+}
+
+void PlaneMemory::dropPacked()
+{
+    if (away_.load(std::memory_order_acquire)) restore();
+    packed_.reset();
+}
+
+void PlaneMemory::swap(PlaneMemory& other) noexcept
+{
+    std::swap(bytes_, other.bytes_);
+    std::swap(size_, other.size_);
+    std::swap(dense_, other.dense_);
+    packed_.swap(other.packed_);
+    const bool away = away_.load(std::memory_order_relaxed);
+    away_.store(other.away_.load(std::memory_order_relaxed), std::memory_order_relaxed);
+    other.away_.store(away, std::memory_order_relaxed);
+}
+
 DensityPlane::DensityPlane(DensityPlane&& other) noexcept
 {
     swap(other);
@@ -54,9 +93,7 @@ DensityPlane& DensityPlane::operator=(DensityPlane&& other) noexcept
 
 void DensityPlane::swap(DensityPlane& other) noexcept
 {
-    std::swap(data.bytes_, other.data.bytes_);
-    std::swap(data.size_, other.data.size_);
-    std::swap(data.dense_, other.data.dense_);
+    data.swap(other.data);
     std::swap(width, other.width);
     std::swap(height, other.height);
     std::swap(stride, other.stride);
@@ -93,15 +130,38 @@ void DensityPlane::destroy()
     data.bytes_ = nullptr;
     data.size_ = 0;
     data.dense_ = false;
+    data.packed_.reset();
+    data.away_.store(false, std::memory_order_relaxed);
     width = height = stride = 0;
     occupancy_.reset(0, 0);
 }
 
 const uint8_t* DensityPlane::readRows(int32_t y, int32_t count, uint8_t* scratch) const
 {
-    (void)count;
-    (void)scratch;
+    if (const PackedPlane* p = packed()) {
+        p->copyRows(y, count, scratch);
+        return scratch;
+    }
     return row(y);
+}
+
+bool DensityPlane::pack()
+{
+    if (!data.bytes_) return false;
+    if (!rowsInPlace()) return true;
+    const size_t tiles = size_t(occupancy_.columns()) * size_t(occupancy_.rows());
+    if (occupancy_.markedCount() * 4 > tiles) return false;
+    if (!data.packed_) {
+        std::unique_ptr<PackedPlane> packed(new (std::nothrow) PackedPlane);
+        if (!packed || !packed->pack(data.bytes_, stride, height, occupancy_)) return false;
+        data.packed_ = std::move(packed);
+    }
+    if (!planeMemoryDiscard(data.bytes_, data.size_)) {
+        data.packed_.reset();
+        return false;
+    }
+    data.away_.store(true, std::memory_order_release);
+    return true;
 }
 
 void DensityPlane::clear()
@@ -508,17 +568,19 @@ void walkRect(const DensityPlane& plane, const Rect& r, Zeros&& zeros, Value&& v
         plane.occupancy().forEachRowRun(y, r.x, r.w, [&](int32_t x, int32_t w, bool marked) {
             const size_t n = static_cast<size_t>(w);
             if (!marked) return zeros(n);
-            const uint8_t* p = plane.row(y) + x;
-            size_t i = 0;
-            while (i < n) {
-                if (p[i] == 0) {
-                    size_t k = findNonZero(p + i, n - i);
-                    zeros(k);
-                    i += k;
-                } else {
-                    value(p[i++]);
+            plane.forEachRowPiece(y, x, w, [&](int32_t, int32_t count, const uint8_t* p) {
+                const size_t m = static_cast<size_t>(count);
+                size_t i = 0;
+                while (i < m) {
+                    if (p[i] == 0) {
+                        size_t k = findNonZero(p + i, m - i);
+                        zeros(k);
+                        i += k;
+                    } else {
+                        value(p[i++]);
+                    }
                 }
-            }
+            });
         });
     }
 }

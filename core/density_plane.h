@@ -3,6 +3,11 @@
 #include <cstddef>
 #include <cstdint>
 
+#include <algorithm>
+#include <atomic>
+#include <memory>
+
+#include "core/packed_plane.h"
 #include "core/rect.h"
 #include "core/tile_occupancy.h"
 
@@ -23,6 +28,11 @@
 // visits those tiles); rawRow() and rawData() mark nothing, their callers call markInk().
 // The memory of a plane. Reads like the plain pointer it stands for; see the class comment of
 // DensityPlane for the marking done by its writable conversion.
+//
+// A sparse plane that nobody writes may keep its ink packed (PackedPlane) and give its rows' pages
+// back; its rows are then not in place. Any access to the rows puts them back first: reading access
+// (safe from several threads at once) keeps the packed copy, which stays valid because nobody
+// writes; writable access drops it.
 class PlaneMemory {
 public:
     explicit PlaneMemory(TileOccupancy* occupancy) : occupancy_(occupancy) {}
@@ -35,9 +45,9 @@ public:
     operator uint8_t*()
     {
         if (bytes_) writeAnywhere();
-        return bytes_;
+        return writableRows();
     }
-    operator const uint8_t*() const { return bytes_; }
+    operator const uint8_t*() const { return rows(); }
     // Both forms, so that testing a writable plane's memory does not pick the marking conversion.
     explicit operator bool() const { return bytes_ != nullptr; }
     explicit operator bool() { return bytes_ != nullptr; }
@@ -45,10 +55,30 @@ public:
 private:
     friend class DensityPlane;
     void writeAnywhere();
+    // The rows for reading, put back in place first when they are packed.
+    const uint8_t* rows() const
+    {
+        if (away_.load(std::memory_order_acquire)) [[unlikely]]
+            restore();
+        return bytes_;
+    }
+    // The rows for writing: in place, and no packed copy left that could go stale.
+    uint8_t* writableRows()
+    {
+        if (packed_) [[unlikely]]
+            dropPacked();
+        return bytes_;
+    }
+    void restore() const;
+    void dropPacked();
+    void swap(PlaneMemory& other) noexcept;
+
     uint8_t* bytes_ = nullptr;
     size_t size_ = 0;
     bool dense_ = false;  // huge pages asked for the whole plane
     TileOccupancy* occupancy_;
+    std::unique_ptr<PackedPlane> packed_;    // the ink packed, or null
+    mutable std::atomic<bool> away_{false};  // the rows' pages were given back (read as zeros)
 };
 
 class DensityPlane {
@@ -77,13 +107,13 @@ public:
         occupancy_.markRow(y >> TileOccupancy::TileShift);
         return rawRow(y);
     }
-    const uint8_t* row(int32_t y) const { return data.bytes_ + static_cast<ptrdiff_t>(y) * stride; }
+    const uint8_t* row(int32_t y) const { return data.rows() + static_cast<ptrdiff_t>(y) * stride; }
     uint8_t at(int32_t x, int32_t y) const { return row(y)[x]; }
     bool contains(int32_t x, int32_t y) const { return x >= 0 && y >= 0 && x < width && y < height; }
 
     // Unmarked access for writers that call markInk() for what they write.
-    uint8_t* rawData() { return data.bytes_; }
-    uint8_t* rawRow(int32_t y) { return data.bytes_ + static_cast<ptrdiff_t>(y) * stride; }
+    uint8_t* rawData() { return data.writableRows(); }
+    uint8_t* rawRow(int32_t y) { return data.writableRows() + static_cast<ptrdiff_t>(y) * stride; }
     // Bytes x .. x + w - 1 of row y, marked as written.
     uint8_t* span(int32_t y, int32_t x, int32_t w)
     {
@@ -95,6 +125,40 @@ public:
     // Marks every tile and gives the plane huge pages: for scratch planes written all over.
     void expectDense() { data.writeAnywhere(); }
     const TileOccupancy& occupancy() const { return occupancy_; }
+    // Packing: a sparse plane hands its ink to a PackedPlane and gives its rows' pages back, until
+    // the next access to its rows. pack() does this when the plane is big enough to have pages of
+    // its own and at most a quarter of its tiles are marked; true when the rows are packed.
+    // Readers that go by tiles (compositing, flattening, thumbnails, saving) read a packed plane
+    // through packed() without putting its rows back. Not while another thread uses the plane.
+    bool pack();
+    bool rowsInPlace() const { return !data.away_.load(std::memory_order_acquire); }
+    // The packed ink while the rows are away; null when they are in place.
+    const PackedPlane* packed() const { return rowsInPlace() ? nullptr : data.packed_.get(); }
+    // Pixel (x, y) inside the plane, read without putting packed rows back.
+    uint8_t inkAt(int32_t x, int32_t y) const
+    {
+        const PackedPlane* p = packed();
+        return p ? p->at(x, y) : row(y)[x];
+    }
+    // Calls fn(x, n, density) for the pieces of bytes x .. x + w - 1 of row y, each readable through
+    // one pointer without putting packed rows back: the whole span when the rows are in place, one
+    // piece per packed block otherwise. The span must lie in tiles that may hold ink.
+    template <typename Fn>
+    void forEachRowPiece(int32_t y, int32_t x, int32_t w, Fn&& fn) const
+    {
+        const PackedPlane* p = packed();
+        if (!p) {
+            fn(x, w, row(y) + x);
+            return;
+        }
+        for (const int32_t end = x + w; x < end;) {
+            const int32_t stop =
+                std::min(end, ((x >> PackedPlane::BlockShift) + 1) << PackedPlane::BlockShift);
+            fn(x, stop - x,
+               p->blockRow(y, x >> PackedPlane::BlockShift) + (x & (PackedPlane::BlockWidth - 1)));
+            x = stop;
+        }
+    }
     // Rows y .. y + count - 1 for reading, contiguous at stride: the plane's own memory where it has
     // rows in place, otherwise copied into scratch (count * stride bytes, zeros included).
     const uint8_t* readRows(int32_t y, int32_t count, uint8_t* scratch) const;

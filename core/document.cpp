@@ -253,8 +253,11 @@ bool Document::moveTo(int index, bool recordUndo)
 void Document::select(int index)
 {
     if (index < 0 || index >= layerCount()) return;
+    Layer* former = current;
     currentIndex = index;
     current = layerAt(index);
+    // The layer left behind keeps its ink packed while nobody draws on it.
+    if (former && former != current) former->plane.pack();
 }
 
 void Document::selectAndShow(int index)

@@ -266,8 +266,13 @@ void Image32::planeThumbnail(int32_t x, int32_t y, int32_t w, int32_t h, const D
         int32_t r = static_cast<int32_t>(std::min<int64_t>(sy >> 14, lastRow));
         int32_t r1 = std::min(r + 1, lastRow);
         unsigned fy = static_cast<unsigned>((sy >> 6) & 255);
-        const uint8_t* row0 = plane.row(r);
-        const uint8_t* row1 = plane.row(r1);
+        // A packed plane is read pixel by pixel, so that drawing its thumbnail leaves it packed.
+        const PackedPlane* packed = plane.packed();
+        const uint8_t* row0 = packed ? nullptr : plane.row(r);
+        const uint8_t* row1 = packed ? nullptr : plane.row(r1);
+        auto ink = [&](const uint8_t* line, int32_t yy, int32_t xx) -> unsigned {
+            return line ? line[xx] : packed->at(xx, yy);
+        };
         uint32_t* d = row(y + j);
         const TileOccupancy& tiles = plane.occupancy();
         if (!tiles.rowMayHoldInk(r >> TileOccupancy::TileShift) &&
@@ -283,8 +288,8 @@ void Image32::planeThumbnail(int32_t x, int32_t y, int32_t w, int32_t h, const D
             int32_t c = static_cast<int32_t>(std::min<int64_t>(sx >> 14, lastCol));
             int32_t c1 = std::min(c + 1, lastCol);
             unsigned fx = static_cast<unsigned>((sx >> 6) & 255);
-            unsigned top = row0[c] * (255 - fx) + row0[c1] * fx;
-            unsigned bottom = row1[c] * (255 - fx) + row1[c1] * fx;
+            unsigned top = ink(row0, r, c) * (255 - fx) + ink(row0, r, c1) * fx;
+            unsigned bottom = ink(row1, r1, c) * (255 - fx) + ink(row1, r1, c1) * fx;
             int q = static_cast<int>((((bottom * fy) >> 8) + ((top * (255 - fy)) >> 8)) >> 8);
             uint32_t p = 0;
             for (int k = 0; k < 3; ++k)

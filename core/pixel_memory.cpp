@@ -124,6 +124,12 @@ void planeMemoryRelease(uint8_t* memory, size_t bytes)
     refundBudget(bytes);
 }
 
+bool planeMemoryDiscard(uint8_t* memory, size_t bytes)
+{
+    if (!memory || bytes < MappedPlaneThreshold) return false;
+    return madvise(memory, roundUp(bytes, HugePage), MADV_DONTNEED) == 0;
+}
+
 void planeMemoryAdviseDense(uint8_t* memory, size_t bytes, size_t from, size_t to, bool collapse)
 {
     if (!memory || bytes < MappedPlaneThreshold) return;

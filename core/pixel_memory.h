@@ -49,6 +49,9 @@ private:
 // the same budget as pixelAlloc(). Page-aligned; null when the budget or the address space is short.
 uint8_t* planeMemoryReserve(size_t bytes);
 void planeMemoryRelease(uint8_t* memory, size_t bytes);
+// Gives the pages of a plane's memory back to the system: afterwards it reads as zeros again and
+// costs nothing until written. False (nothing done) for the small planes kept on the heap.
+bool planeMemoryDiscard(uint8_t* memory, size_t bytes);
 // Asks for huge pages in the 2 MiB blocks of memory[from, to) (densely inked parts, where they save
 // address translations): for the pages written from now on, and with collapse also for those
 // already there. The bytes do not change.

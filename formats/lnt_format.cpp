@@ -158,7 +158,7 @@ InflateOutcome readZeroRunLayer(ByteSource& src, uint32_t n, DensityPlane& plane
     const Rect r{0, 0, plane.width, plane.height};
     // Data that ends before the plane is full leaves the rest of it empty.
     const bool whole = plane.zeroRunDecodeBounded(r, buf.get(), buf.get() + n);
-    plane.settleMemory();
+    if (!plane.pack()) plane.settleMemory();
     return whole ? InflateOutcome::Whole : InflateOutcome::Partial;
 }
 
@@ -199,7 +199,7 @@ InflateOutcome inflateLayer(ByteSource& src, uint32_t size, DensityPlane& plane,
                 plane.storeRows(y, count, rows);
             y += count;
         });
-    plane.settleMemory();
+    if (!plane.pack()) plane.settleMemory();
     if (ok) return InflateOutcome::Whole;
     const uint64_t used = src.position() - start;
     if (used < size) src.skip(std::min<uint64_t>(size - used, src.remaining()));

@@ -1,0 +1,77 @@
+#include "core/packed_plane.h"
+
+#include <algorithm>
+#include <cstring>
+#include <new>
+
+int32_t PackedPlane::blockWidth(int32_t c) const
+{
+    return std::min(BlockWidth, stride_ - (c << BlockShift));
+}
+
+bool PackedPlane::pack(const uint8_t* rows, int32_t stride, int32_t height, const TileOccupancy& tiles)
+{
+    *this = PackedPlane{};
+    const int32_t columns = (stride + BlockWidth - 1) >> BlockShift;
+    const int32_t blockRows = tiles.rows();
+    std::vector<uint32_t> slots;
+    try {
+        slots.assign(size_t(columns) * size_t(blockRows), NoSlot);
+    } catch (const std::bad_alloc&) {
+        return false;
+    }
+    uint32_t stored = 0;
+    for (int32_t t = 0; t < blockRows; ++t) {
+        const uint8_t* f = tiles.rowFlags(t);
+        for (int32_t c = 0; c < columns; ++c) {
+            const int32_t first = c << 2, last = std::min(first + 4, tiles.columns());
+            if (std::any_of(f + first, f + last, [](uint8_t v) { return v != 0; }))
+                slots[size_t(t) * size_t(columns) + size_t(c)] = stored++;
+        }
+    }
+    PixelBuffer<uint8_t> storage(stored ? pixelAlloc(size_t(stored) * SlotBytes) : nullptr);
+    if (stored && !storage) return false;
+    slots_ = std::move(slots);
+    storage_ = std::move(storage);
+    stored_ = stored;
+    columns_ = columns;
+    stride_ = stride;
+    height_ = height;
+    for (int32_t t = 0; t < blockRows; ++t) {
+        const int32_t y0 = t * BlockRows, y1 = std::min(height, y0 + BlockRows);
+        for (int32_t c = 0; c < columns; ++c) {
+            const uint32_t s = slots_[size_t(t) * size_t(columns) + size_t(c)];
+            if (s == NoSlot) continue;
+            uint8_t* slot = storage_.get() + size_t(s) * SlotBytes;
+            const size_t w = size_t(blockWidth(c));
+            for (int32_t y = y0; y < y1; ++y)
+                std::memcpy(slot + size_t(y - y0) * BlockWidth,
+                            rows + size_t(y) * size_t(stride) + (size_t(c) << BlockShift), w);
+        }
+    }
+    return true;
+}
+
+void PackedPlane::unpack(uint8_t* rows) const
+{
+    for (int32_t y = 0; y < height_; ++y)
+        for (int32_t c = 0; c < columns_; ++c)
+            if (const uint8_t* src = blockRow(y, c))
+                std::memcpy(rows + size_t(y) * size_t(stride_) + (size_t(c) << BlockShift), src,
+                            size_t(blockWidth(c)));
+}
+
+void PackedPlane::copyRows(int32_t y, int32_t count, uint8_t* dst) const
+{
+    for (int32_t i = 0; i < count; ++i) {
+        uint8_t* out = dst + size_t(i) * size_t(stride_);
+        for (int32_t c = 0; c < columns_; ++c) {
+            const uint8_t* src = blockRow(y + i, c);
+            uint8_t* to = out + (size_t(c) << BlockShift);
+            if (src)
+                std::memcpy(to, src, size_t(blockWidth(c)));
+            else
+                std::memset(to, 0, size_t(blockWidth(c)));
+        }
+    }
+}

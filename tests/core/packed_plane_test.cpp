@@ -1,0 +1,216 @@
+// Sparse planes that keep their ink packed: everything that reads them gives the bytes of the plane
+// with its rows in place, the readers that go by tiles leave them packed, and any write puts the rows
+// back for good.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstring>
+#include <random>
+#include <thread>
+#include <vector>
+
+#include "core/compose.h"
+#include "core/density_plane.h"
+#include "core/document.h"
+#include "core/image32.h"
+
+namespace {
+
+// Blobs of ink at the plane's corners, across block borders (every 256 bytes) and at random places;
+// few enough tiles to be packed.
+void drawSparse(DensityPlane& p, uint32_t seed)
+{
+    std::mt19937 rng(seed);
+    auto blob = [&](int x0, int y0) {
+        for (int y = std::max(0, y0); y < std::min(p.height, y0 + 7); ++y)
+            for (int x = std::max(0, x0); x < std::min(p.width, x0 + 9); ++x)
+                p.setPixel(x, y, uint8_t(1 + (x * 31 + y * 17 + int(seed)) % 255));
+    };
+    blob(0, 0);
+    blob(p.width - 9, p.height - 7);
+    blob(p.width - 5, 0);
+    blob(252, p.height / 2);
+    for (int k = 0; k < 4; ++k) blob(int(rng() % uint32_t(p.width)), int(rng() % uint32_t(p.height)));
+}
+
+// A copy with its rows in place that nothing packs.
+void copyPlane(const DensityPlane& src, DensityPlane& dst)
+{
+    ASSERT_TRUE(dst.create(src.width, src.height));
+    for (int32_t y = 0; y < src.height; ++y) dst.storeRows(y, 1, src.row(y));
+}
+
+void expectSameRows(const DensityPlane& a, const DensityPlane& b)
+{
+    for (int32_t y = 0; y < a.height; ++y)
+        ASSERT_EQ(0, std::memcmp(a.row(y), b.row(y), size_t(a.stride))) << "row " << y;
+}
+
+class PackedPlanes : public ::testing::TestWithParam<std::pair<int, int>> {};
+
+TEST_P(PackedPlanes, ReadAsTheRowsDidAndWritesPutThemBack)
+{
+    const auto [w, h] = GetParam();
+    DensityPlane p, ref;
+    ASSERT_TRUE(p.create(w, h));
+    drawSparse(p, uint32_t(w + h));
+    copyPlane(p, ref);
+    ASSERT_TRUE(p.pack());
+    ASSERT_FALSE(p.rowsInPlace());
+    ASSERT_NE(p.packed(), nullptr);
+
+    // Reading by tiles leaves the plane packed.
+    for (int32_t y = 0; y < h; ++y)
+        for (int32_t x = 0; x < p.stride; ++x) ASSERT_EQ(p.inkAt(x, y), ref.row(y)[x]) << x << "," << y;
+    std::vector<uint8_t> scratch(size_t(p.stride) * 70);
+    for (int32_t y : {0, 1, 63, 64, h - 70 > 0 ? h - 70 : 0}) {
+        const int32_t count = std::min(70, h - y);
+        const uint8_t* rows = p.readRows(y, count, scratch.data());
+        ASSERT_EQ(0, std::memcmp(rows, ref.row(y), size_t(p.stride) * size_t(count))) << "rows from " << y;
+    }
+    const Rect whole{0, 0, w, h}, part{3, h / 3, w - 5, h / 2};
+    for (const Rect& r : {whole, part}) {
+        std::vector<uint8_t> a(p.zeroRunSize(r)), b(ref.zeroRunSize(r));
+        ASSERT_EQ(a.size(), b.size());
+        p.zeroRunEncode(r, a.data());
+        ref.zeroRunEncode(r, b.data());
+        EXPECT_EQ(a, b);
+    }
+    Image32 ta, tb;
+    ASSERT_TRUE(ta.create(41, 29) && tb.create(41, 29));
+    ta.planeThumbnail(0, 0, 41, 29, p, 0x000000ffu, 0x00ffffffu);
+    tb.planeThumbnail(0, 0, 41, 29, ref, 0x000000ffu, 0x00ffffffu);
+    EXPECT_EQ(0, std::memcmp(ta.pixels, tb.pixels, ta.pixelCount() * 4));
+    EXPECT_FALSE(p.rowsInPlace());
+
+    // Reading the rows puts them back and keeps the packed ink, so packing again is free.
+    expectSameRows(p, ref);
+    EXPECT_TRUE(p.rowsInPlace());
+    ASSERT_TRUE(p.pack());
+    // A write puts the rows back and drops the packed ink: the new value survives the next pack.
+    p.span(h - 1, w - 1, 1)[0] = 200;
+    ref.span(h - 1, w - 1, 1)[0] = 200;
+    ASSERT_TRUE(p.rowsInPlace());
+    ASSERT_TRUE(p.pack());
+    EXPECT_EQ(p.inkAt(w - 1, h - 1), 200);
+    uint8_t* d = p.rawData();
+    d[size_t(h / 2) * size_t(p.stride) + 1] = 77;
+    ref.rawData()[size_t(h / 2) * size_t(ref.stride) + 1] = 77;
+    p.markInk(Rect{1, h / 2, 1, 1});
+    ASSERT_TRUE(p.pack());
+    expectSameRows(p, ref);
+}
+
+// Stride not a multiple of the block width, heights cut inside a tile row, one block column.
+INSTANTIATE_TEST_SUITE_P(Sizes, PackedPlanes,
+                         ::testing::Values(std::pair{1030, 900}, std::pair{3000, 130}, std::pair{257, 3000},
+                                           std::pair{2001, 577}, std::pair{256, 4096}));
+
+TEST(PackedPlane, OnlySparsePlanesWithPagesOfTheirOwnArePacked)
+{
+    DensityPlane small, dense, empty;
+    ASSERT_TRUE(small.create(100, 100));  // kept on the heap
+    small.setPixel(5, 5, 9);
+    EXPECT_FALSE(small.pack());
+    EXPECT_TRUE(small.rowsInPlace());
+    ASSERT_TRUE(dense.create(512, 512));
+    for (int y = 0; y < 512; y += 64)
+        for (int x = 0; x < 512; x += 128) dense.setPixel(x, y, 1);  // 32 of 64 tiles
+    EXPECT_FALSE(dense.pack());
+    EXPECT_TRUE(dense.rowsInPlace());
+    EXPECT_FALSE(empty.pack());
+    // A plane without ink packs to nothing and still reads as zeros.
+    DensityPlane blank;
+    ASSERT_TRUE(blank.create(700, 300));
+    ASSERT_TRUE(blank.pack());
+    EXPECT_EQ(blank.packed()->bytes(), 0u);
+    EXPECT_EQ(blank.inkAt(699, 299), 0);
+    EXPECT_EQ(blank.row(299)[699], 0);
+}
+
+TEST(PackedPlane, ReadersOnSeveralThreadsPutTheRowsBackOnce)
+{
+    DensityPlane p, ref;
+    ASSERT_TRUE(p.create(1500, 900));
+    drawSparse(p, 3);
+    copyPlane(p, ref);
+    for (int round = 0; round < 20; ++round) {
+        ASSERT_TRUE(p.pack());
+        std::vector<std::thread> readers;
+        std::vector<int> wrong(8, 0);
+        for (int t = 0; t < 8; ++t)
+            readers.emplace_back([&, t] {
+                const DensityPlane& c = p;
+                for (int32_t y = t; y < c.height; y += 8)
+                    if (std::memcmp(c.row(y), ref.row(y), size_t(c.stride)) != 0) ++wrong[size_t(t)];
+            });
+        for (auto& r : readers) r.join();
+        for (int t = 0; t < 8; ++t) ASSERT_EQ(wrong[size_t(t)], 0) << "round " << round << " thread " << t;
+    }
+}
+
+// A document whose layers are all packed composites and flattens to the bytes of its twin whose rows
+// are in place, and leaves the layers packed.
+TEST(PackedPlane, DocumentsCompositeAndFlattenFromPackedLayers)
+{
+    Document a, b;
+    ASSERT_TRUE(a.create(1100, 333, false) && b.create(1100, 333, false));
+    for (int i = 0; i < 7; ++i) {
+        Layer* la = a.appendLayer(true);
+        Layer* lb = b.appendLayer(true);
+        ASSERT_TRUE(la && lb);
+        la->colour = lb->colour = (0x3060a0u * uint32_t(i + 1)) & 0xffffffu;
+        la->opacity = lb->opacity = uint8_t(20 + 18 * i);
+        drawSparse(la->plane, uint32_t(i));
+        copyPlane(la->plane, lb->plane);
+    }
+    a.layers[4]->setVisible(false);
+    b.layers[4]->setVisible(false);
+    for (auto& l : a.layers) ASSERT_TRUE(l->plane.pack());
+    DisplayParams params;
+    params.imageBkCol = 0x00d0e0f0u;
+    composeDisplayAll(a, params);
+    composeDisplayAll(b, params);
+    ASSERT_EQ(0, std::memcmp(a.composite.pixels, b.composite.pixels, a.composite.pixelCount() * 4));
+    const Rect part{250, 30, 300, 200};  // starts and ends inside blocks
+    composeDisplay(a, part, params);
+    composeDisplay(b, part, params);
+    ASSERT_EQ(0, std::memcmp(a.composite.pixels, b.composite.pixels, a.composite.pixelCount() * 4));
+    Image32 fa, fb;
+    ASSERT_TRUE(flatten(a, fa, 0x00ffffffu) && flatten(b, fb, 0x00ffffffu));
+    EXPECT_EQ(0, std::memcmp(fa.pixels, fb.pixels, fa.pixelCount() * 4));
+    ASSERT_TRUE(flattenWithAlpha(a, fa, nullptr) && flattenWithAlpha(b, fb, nullptr));
+    EXPECT_EQ(0, std::memcmp(fa.pixels, fb.pixels, fa.pixelCount() * 4));
+    for (auto& l : a.layers) EXPECT_FALSE(l->plane.rowsInPlace());
+}
+
+double residentMiB()
+{
+    std::FILE* f = std::fopen("/proc/self/status", "r");
+    if (!f) return 0;
+    char line[256];
+    double v = 0;
+    while (std::fgets(line, sizeof line, f))
+        if (std::strncmp(line, "VmRSS:", 6) == 0) v = std::atof(line + 6) / 1024.0;
+    std::fclose(f);
+    return v;
+}
+
+TEST(PackedPlane, LineArtCostsItsTilesNotTheRowsItCrosses)
+{
+    // Four long diagonals commit a page or two in every row (about 80 MB); packed they keep
+    // their tiles' blocks only.
+    DensityPlane p;
+    ASSERT_TRUE(p.create(9000, 9000));
+    for (int k = 0; k < 4; ++k)
+        for (int y = 0; y < 9000; ++y) p.span(y, (y + k * 2000) % 8990, 3)[1] = 255;
+    const double drawn = residentMiB();
+    ASSERT_TRUE(p.pack());
+    const double packed = residentMiB();
+    EXPECT_GT(drawn - packed, 50.0) << drawn << " MiB drawn, " << packed << " MiB packed";
+    EXPECT_LT(p.packed()->bytes(), size_t(40) << 20);
+    EXPECT_EQ(p.inkAt(2002, 1), 255);
+    EXPECT_EQ(p.row(8999)[(8999 + 6000) % 8990 + 1], 255);
+}
+
+}  // namespace
