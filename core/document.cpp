@@ -260,6 +260,12 @@ void Document::select(int index)
     if (former && former != current) former->plane.pack();
 }
 
+void Document::packIdleLayers()
+{
+    for (auto& layer : layers)
+        if (layer.get() != current) layer->plane.pack();
+}
+
 void Document::selectAndShow(int index)
 {
     select(index);

@@ -86,6 +86,9 @@ public:
     bool moveUp(bool recordUndo);
     bool moveDown(bool recordUndo);
     bool moveTo(int index, bool recordUndo);
+    // Packs the ink of every sparse layer but the current one (see DensityPlane::pack): after work
+    // that read or wrote many layers. Not while another thread reads the layers.
+    void packIdleLayers();
     void select(int index);
     void selectAndShow(int index);
     void selectNeighbour(bool down);
