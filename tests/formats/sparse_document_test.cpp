@@ -98,6 +98,30 @@ TEST_F(SparseDocuments, MostlyEmptyLayersRoundTripThroughEveryLayeredFormat)
     expectSparseAfterRead(back);
 }
 
+TEST_F(SparseDocuments, NativeDocumentsComeBackWithTheirSparseLayersPacked)
+{
+    // Big enough for planes with pages of their own: a blob, an empty layer, one inked all over.
+    Document doc;
+    ASSERT_TRUE(doc.create(1000, 700, false));
+    for (int i = 0; i < 3; ++i) ASSERT_NE(doc.appendLayer(true), nullptr);
+    for (int y = 300; y < 340; ++y)
+        for (int x = 250; x < 270; ++x) doc.layers[0]->plane.setPixel(x, y, uint8_t(x ^ y));
+    fillRandom(doc.layers[2]->plane, 5, 50);
+    LntWriteOptions zlib, zeroRun;
+    zeroRun.zeroRun = true;
+    ASSERT_TRUE(writeLntFile(path("a.lnt"), doc, zlib));
+    ASSERT_TRUE(writeLntFile(path("b.lnt"), doc, zeroRun));
+    for (const char* name : {"a.lnt", "b.lnt"}) {
+        SCOPED_TRACE(name);
+        Document back;
+        ASSERT_EQ(openDocumentFile(path(name), back).status, OpenStatus::Ok);
+        EXPECT_FALSE(planeOf(back, 0).rowsInPlace());
+        EXPECT_FALSE(planeOf(back, 1).rowsInPlace());
+        EXPECT_TRUE(planeOf(back, 2).rowsInPlace());
+        expectSameDocument(doc, back, true);
+    }
+}
+
 TEST_F(SparseDocuments, AMostlyEmptyPictureOpensAsASparseLayer)
 {
     Document doc;
