@@ -99,12 +99,8 @@ OpenResult openPicture(OpenResult r, Document& doc)
     return finish(r, OpenStatus::Ok, true);
 }
 
-}  // namespace
-
-OpenResult openDocumentFile(std::string_view rawPath, Document& doc)
+OpenResult openByExtension(OpenResult r, Document& doc)
 {
-    OpenResult r;
-    r.path = stripEnclosingQuotes(rawPath);
     const std::string ext = fileExtensionLower(r.path);
     if (ext == "lnt") return openNative(r, doc);
     if (ext == "tnr") {
@@ -118,6 +114,18 @@ OpenResult openDocumentFile(std::string_view rawPath, Document& doc)
     if (LayeredReaderFn reader = findLayeredReader(ext)) return openLayered(r, reader, doc);
     if (ext == "psd") return finish(r, OpenStatus::ReadFailed, false);  // no PSD module in this build
     return openPicture(r, doc);
+}
+
+}  // namespace
+
+OpenResult openDocumentFile(std::string_view rawPath, Document& doc)
+{
+    OpenResult r;
+    r.path = stripEnclosingQuotes(rawPath);
+    r = openByExtension(std::move(r), doc);
+    // Layers read with little ink keep it packed until they are drawn on.
+    if (r.documentReplaced) doc.packIdleLayers();
+    return r;
 }
 
 namespace {
