@@ -13,6 +13,7 @@
 #include "core/density_plane.h"
 #include "core/document.h"
 #include "core/image32.h"
+#include "tests/core/test_util.h"
 
 namespace {
 
@@ -167,33 +168,8 @@ TEST(PackedPlane, DocumentsCompositeAndFlattenFromPackedLayers)
     a.layers[4]->setVisible(false);
     b.layers[4]->setVisible(false);
     for (auto& l : a.layers) ASSERT_TRUE(l->plane.pack());
-    DisplayParams params;
-    params.imageBkCol = 0x00d0e0f0u;
-    composeDisplayAll(a, params);
-    composeDisplayAll(b, params);
-    ASSERT_EQ(0, std::memcmp(a.composite.pixels, b.composite.pixels, a.composite.pixelCount() * 4));
-    const Rect part{250, 30, 300, 200};  // starts and ends inside blocks
-    composeDisplay(a, part, params);
-    composeDisplay(b, part, params);
-    ASSERT_EQ(0, std::memcmp(a.composite.pixels, b.composite.pixels, a.composite.pixelCount() * 4));
-    Image32 fa, fb;
-    ASSERT_TRUE(flatten(a, fa, 0x00ffffffu) && flatten(b, fb, 0x00ffffffu));
-    EXPECT_EQ(0, std::memcmp(fa.pixels, fb.pixels, fa.pixelCount() * 4));
-    ASSERT_TRUE(flattenWithAlpha(a, fa, nullptr) && flattenWithAlpha(b, fb, nullptr));
-    EXPECT_EQ(0, std::memcmp(fa.pixels, fb.pixels, fa.pixelCount() * 4));
+    expectSamePictures(a, b, Rect{250, 30, 300, 200}, 0x00d0e0f0u);  // the part starts and ends inside blocks
     for (auto& l : a.layers) EXPECT_FALSE(l->plane.rowsInPlace());
-}
-
-double residentMiB()
-{
-    std::FILE* f = std::fopen("/proc/self/status", "r");
-    if (!f) return 0;
-    char line[256];
-    double v = 0;
-    while (std::fgets(line, sizeof line, f))
-        if (std::strncmp(line, "VmRSS:", 6) == 0) v = std::atof(line + 6) / 1024.0;
-    std::fclose(f);
-    return v;
 }
 
 TEST(PackedPlane, LineArtCostsItsTilesNotTheRowsItCrosses)

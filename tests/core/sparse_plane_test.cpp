@@ -227,19 +227,7 @@ TEST(SparsePlane, CompositesAndTransformsMatchTheFullyMarkedDocument)
     Document a, b;
     sparseLayers(a, false);
     sparseLayers(b, true);
-    DisplayParams params;
-    params.imageBkCol = 0x00e0d0c0u;
-    composeDisplayAll(a, params);
-    composeDisplayAll(b, params);
-    const Rect part{61, 7, 200, 190};
-    composeDisplay(a, part, params);
-    composeDisplay(b, part, params);
-    ASSERT_EQ(0, std::memcmp(a.composite.pixels, b.composite.pixels, a.composite.pixelCount() * 4));
-    Image32 fa, fb;
-    ASSERT_TRUE(flatten(a, fa, 0x00ffffffu) && flatten(b, fb, 0x00ffffffu));
-    EXPECT_EQ(0, std::memcmp(fa.pixels, fb.pixels, fa.pixelCount() * 4));
-    ASSERT_TRUE(flattenWithAlpha(a, fa, nullptr) && flattenWithAlpha(b, fb, nullptr));
-    EXPECT_EQ(0, std::memcmp(fa.pixels, fb.pixels, fa.pixelCount() * 4));
+    expectSamePictures(a, b, Rect{61, 7, 200, 190}, 0x00e0d0c0u);
     Image32 ta, tb;
     ASSERT_TRUE(ta.create(40, 30) && tb.create(40, 30));
     ta.planeThumbnail(0, 0, 40, 30, a.layers[3]->plane, 0x000000ffu, 0x00ffffffu);
@@ -272,18 +260,6 @@ TEST(SparsePlane, CompositesAndTransformsMatchTheFullyMarkedDocument)
             expectUnmarkedTilesEmpty(pa, "transform");
         }
     }
-}
-
-double residentMiB()
-{
-    std::FILE* f = std::fopen("/proc/self/status", "r");
-    if (!f) return 0;
-    char line[256];
-    double v = 0;
-    while (std::fgets(line, sizeof line, f))
-        if (std::strncmp(line, "VmRSS:", 6) == 0) v = std::atof(line + 6) / 1024.0;
-    std::fclose(f);
-    return v;
 }
 
 TEST(SparsePlane, TheLargestDocumentCostsNextToNothingUntilDrawnOn)

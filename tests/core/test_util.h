@@ -3,10 +3,14 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <random>
 
+#include "core/compose.h"
 #include "core/density_plane.h"
+#include "core/document.h"
 #include "core/image32.h"
 #include "core/pixel_memory.h"
 
@@ -67,4 +71,36 @@ inline void expectUnmarkedTilesEmpty(const DensityPlane& p, const char* step)
                     ASSERT_EQ(p.row(y)[x], 0)
                         << step << ": tile " << tx << "," << ty << " at " << x << "," << y;
         }
+}
+
+// The resident memory of this process in MiB (0 when it cannot be read).
+inline double residentMiB()
+{
+    std::FILE* f = std::fopen("/proc/self/status", "r");
+    if (!f) return 0;
+    char line[256];
+    double v = 0;
+    while (std::fgets(line, sizeof line, f))
+        if (std::strncmp(line, "VmRSS:", 6) == 0) v = std::atof(line + 6) / 1024.0;
+    std::fclose(f);
+    return v;
+}
+
+// Two documents that must show the same picture: the whole composite, then a part of it composed
+// again, and both flattens.
+inline void expectSamePictures(Document& a, Document& b, const Rect& part, uint32_t paper)
+{
+    DisplayParams params;
+    params.imageBkCol = paper;
+    composeDisplayAll(a, params);
+    composeDisplayAll(b, params);
+    ASSERT_EQ(0, std::memcmp(a.composite.pixels, b.composite.pixels, a.composite.pixelCount() * 4));
+    composeDisplay(a, part, params);
+    composeDisplay(b, part, params);
+    ASSERT_EQ(0, std::memcmp(a.composite.pixels, b.composite.pixels, a.composite.pixelCount() * 4));
+    Image32 fa, fb;
+    ASSERT_TRUE(flatten(a, fa, 0x00ffffffu) && flatten(b, fb, 0x00ffffffu));
+    EXPECT_EQ(0, std::memcmp(fa.pixels, fb.pixels, fa.pixelCount() * 4));
+    ASSERT_TRUE(flattenWithAlpha(a, fa, nullptr) && flattenWithAlpha(b, fb, nullptr));
+    EXPECT_EQ(0, std::memcmp(fa.pixels, fb.pixels, fa.pixelCount() * 4));
 }
