@@ -146,18 +146,17 @@ bool readHeader(ByteSource& src, LntHeader& h)
 }
 
 // Zero-run data of one layer: n bytes of the source decoded into the plane.
-InflateOutcome readZeroRunLayer(ByteSource& src, uint32_t n, DensityPlane& plane,
-                                std::unique_ptr<uint8_t[]>& buf, size_t& cap)
+InflateOutcome readZeroRunLayer(ByteSource& src, uint32_t n, DensityPlane& plane, std::vector<uint8_t>& buf)
 {
-    if (n > cap) {
-        buf.reset(new (std::nothrow) uint8_t[n]);
-        cap = buf ? n : 0;
-        if (!buf) return InflateOutcome::Failed;
+    try {
+        buf.resize(n);
+    } catch (const std::bad_alloc&) {
+        return InflateOutcome::Failed;
     }
-    if (n == 0 || !src.read(buf.get(), n)) return InflateOutcome::Partial;
+    if (n == 0 || !src.read(buf.data(), n)) return InflateOutcome::Partial;
     const Rect r{0, 0, plane.width, plane.height};
     // Data that ends before the plane is full leaves the rest of it empty.
-    const bool whole = plane.zeroRunDecodeBounded(r, buf.get(), buf.get() + n);
+    const bool whole = plane.zeroRunDecodeBounded(r, buf.data(), buf.data() + n);
     if (!plane.pack()) plane.settleMemory();
     return whole ? InflateOutcome::Whole : InflateOutcome::Partial;
 }
@@ -212,11 +211,10 @@ InflateOutcome inflateLayer(ByteSource& src, uint32_t size, DensityPlane& plane,
 bool readLayers(ByteSource& src, Document& doc, const LntHeader& h, bool recover, std::vector<int>& damaged,
                 int& missing)
 {
-    std::unique_ptr<uint8_t[]> runBuf;
-    size_t runCap = 0;
-    // zlib records are inflated on several threads, a batch at a time; damage is judged in record
-    // order once a batch is done, as if they had been inflated one after another.
-    LayerInflater inflater(inflateLayer);
+    // Records are decoded on several threads, a batch at a time; damage is judged in record order
+    // once a batch is done, as if they had been decoded one after another.
+    LayerInflater inflater(h.encoding == 0 ? LayerInflater::Decode(inflateLayer)
+                                           : LayerInflater::Decode(readZeroRunLayer));
     auto judge = [&](int record, InflateOutcome got, bool cut) {
         if (got == InflateOutcome::Failed) return false;
         if (got == InflateOutcome::Partial || cut) {
@@ -246,15 +244,9 @@ bool readLayers(ByteSource& src, Document& doc, const LntHeader& h, bool recover
         layer->colour = loadU32le(rec + 34) & 0x00ffffffu;
         const uint32_t d = loadU32le(rec + 38);
         const bool cut = d > src.remaining();
-        const uint32_t n = cut ? uint32_t(src.remaining()) : d;
-        DensityPlane& plane = layer->plane;
-        if (h.encoding == 0) {
-            // The record is cut when the file ends inside it; the inflater tells so with its outcome.
-            if (!inflater.add(src, d, plane, int(i))) return false;
-            if ((cut || inflater.full()) && !settle()) return false;
-        } else if (!judge(int(i), readZeroRunLayer(src, n, plane, runBuf, runCap), cut)) {
-            return false;
-        }
+        // The record is cut when the file ends inside it; the inflater tells so with its outcome.
+        if (!inflater.add(src, d, layer->plane, int(i))) return false;
+        if ((cut || inflater.full()) && !settle()) return false;
         if (cut) {
             missing = int(h.layerCount - i - 1);
             return true;
