@@ -149,8 +149,10 @@ bool DensityPlane::pack()
 {
     if (!data.bytes_) return false;
     if (!rowsInPlace()) return true;
-    const size_t tiles = size_t(occupancy_.columns()) * size_t(occupancy_.rows());
-    if (occupancy_.markedCount() * 4 > tiles) return false;
+    // Worth it only when the packed blocks take at most three quarters of the memory the rows hold.
+    if (!data.packed_ &&
+        PackedPlane::bytesFor(stride, occupancy_) * 4 > PackedPlane::rowBytesFor(stride, occupancy_) * 3)
+        return false;
     if (!data.packed_) {
         std::unique_ptr<PackedPlane> packed(new (std::nothrow) PackedPlane);
         if (!packed || !packed->pack(data.bytes_, stride, height, occupancy_)) return false;

@@ -127,7 +127,8 @@ public:
     const TileOccupancy& occupancy() const { return occupancy_; }
     // Packing: a sparse plane hands its ink to a PackedPlane and gives its rows' pages back, until
     // the next access to its rows. pack() does this when the plane is big enough to have pages of
-    // its own and at most a quarter of its tiles are marked; true when the rows are packed.
+    // its own and the packed ink takes at most three quarters of the memory its rows hold now; true
+    // when the rows are packed.
     // Readers that go by tiles (compositing, flattening, thumbnails, saving) read a packed plane
     // through packed() without putting its rows back. Not while another thread uses the plane.
     bool pack();

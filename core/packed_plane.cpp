@@ -1,12 +1,60 @@
 #include "core/packed_plane.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <new>
 
 int32_t PackedPlane::blockWidth(int32_t c) const
 {
     return std::min(BlockWidth, stride_ - (c << BlockShift));
+}
+
+namespace {
+
+// Calls fn(t, c) for each block (tile row t, block column c) that holds a marked tile.
+template <typename Fn>
+void forEachInkedBlock(int32_t columns, const TileOccupancy& tiles, Fn&& fn)
+{
+    for (int32_t t = 0; t < tiles.rows(); ++t) {
+        const uint8_t* f = tiles.rowFlags(t);
+        for (int32_t c = 0; c < columns; ++c) {
+            const int32_t first = c << 2, last = std::min(first + 4, tiles.columns());
+            if (std::any_of(f + first, f + last, [](uint8_t v) { return v != 0; })) fn(t, c);
+        }
+    }
+}
+
+}  // namespace
+
+size_t PackedPlane::bytesFor(int32_t stride, const TileOccupancy& tiles)
+{
+    size_t blocks = 0;
+    forEachInkedBlock((stride + BlockWidth - 1) >> BlockShift, tiles, [&](int32_t, int32_t) { ++blocks; });
+    return blocks * SlotBytes;
+}
+
+size_t PackedPlane::rowBytesFor(int32_t stride, const TileOccupancy& tiles)
+{
+    constexpr size_t Page = 4096;
+    size_t bytes = 0;
+    for (int32_t t = 0; t < tiles.rows(); ++t) {
+        // The pages of the tile row's first row that its marked tiles touch, for each of its rows;
+        // never more than the rows themselves (narrow rows share their pages).
+        const uint8_t* f = tiles.rowFlags(t);
+        const size_t base = size_t(t) * BlockRows * size_t(stride);
+        size_t pages = 0, last = SIZE_MAX;
+        for (int32_t c = 0; c < tiles.columns(); ++c) {
+            if (!f[c]) continue;
+            const size_t from = (base + (size_t(c) << TileOccupancy::TileShift)) / Page;
+            const size_t to =
+                (base + (size_t(c) << TileOccupancy::TileShift) + TileOccupancy::TileSize - 1) / Page;
+            pages += to - from + 1 - (from == last ? 1 : 0);
+            last = to;
+        }
+        bytes += std::min(pages * Page, size_t(stride)) * BlockRows;
+    }
+    return bytes;
 }
 
 bool PackedPlane::pack(const uint8_t* rows, int32_t stride, int32_t height, const TileOccupancy& tiles)
@@ -21,14 +69,9 @@ bool PackedPlane::pack(const uint8_t* rows, int32_t stride, int32_t height, cons
         return false;
     }
     uint32_t stored = 0;
-    for (int32_t t = 0; t < blockRows; ++t) {
-        const uint8_t* f = tiles.rowFlags(t);
-        for (int32_t c = 0; c < columns; ++c) {
-            const int32_t first = c << 2, last = std::min(first + 4, tiles.columns());
-            if (std::any_of(f + first, f + last, [](uint8_t v) { return v != 0; }))
-                slots[size_t(t) * size_t(columns) + size_t(c)] = stored++;
-        }
-    }
+    forEachInkedBlock(columns, tiles, [&](int32_t t, int32_t c) {
+        slots[size_t(t) * size_t(columns) + size_t(c)] = stored++;
+    });
     PixelBuffer<uint8_t> storage(stored ? pixelAlloc(size_t(stored) * SlotBytes) : nullptr);
     if (stored && !storage) return false;
     slots_ = std::move(slots);

@@ -17,6 +17,11 @@ public:
     static constexpr int32_t BlockWidth = 1 << BlockShift;
     static constexpr int32_t BlockRows = TileOccupancy::TileSize;
 
+    // Bytes that packing a plane with these tiles would keep.
+    static size_t bytesFor(int32_t stride, const TileOccupancy& tiles);
+    // About the bytes that rows of that stride commit when ink is written in these tiles: whole
+    // pages of the rows each tile row's marked tiles touch.
+    static size_t rowBytesFor(int32_t stride, const TileOccupancy& tiles);
     // The blocks of rows (stride * height bytes) that hold a marked tile of tiles. False when memory
     // is short (the packed plane is then empty).
     bool pack(const uint8_t* rows, int32_t stride, int32_t height, const TileOccupancy& tiles);

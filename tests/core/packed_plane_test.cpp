@@ -102,10 +102,10 @@ TEST_P(PackedPlanes, ReadAsTheRowsDidAndWritesPutThemBack)
     expectSameRows(p, ref);
 }
 
-// Stride not a multiple of the block width, heights cut inside a tile row, one block column.
+// Strides that end inside a block (by 8, 40 and 4 bytes), heights cut inside a tile row.
 INSTANTIATE_TEST_SUITE_P(Sizes, PackedPlanes,
-                         ::testing::Values(std::pair{1030, 900}, std::pair{3000, 130}, std::pair{257, 3000},
-                                           std::pair{2001, 577}, std::pair{256, 4096}));
+                         ::testing::Values(std::pair{1030, 900}, std::pair{3000, 130}, std::pair{9000, 300},
+                                           std::pair{2001, 577}, std::pair{4097, 129}));
 
 TEST(PackedPlane, OnlySparsePlanesWithPagesOfTheirOwnArePacked)
 {
@@ -114,12 +114,18 @@ TEST(PackedPlane, OnlySparsePlanesWithPagesOfTheirOwnArePacked)
     small.setPixel(5, 5, 9);
     EXPECT_FALSE(small.pack());
     EXPECT_TRUE(small.rowsInPlace());
-    ASSERT_TRUE(dense.create(512, 512));
+    // A dot in every block: the blocks would hold as much as the rows' pages.
+    ASSERT_TRUE(dense.create(4096, 512));
     for (int y = 0; y < 512; y += 64)
-        for (int x = 0; x < 512; x += 128) dense.setPixel(x, y, 1);  // 32 of 64 tiles
+        for (int x = 0; x < 4096; x += 256) dense.setPixel(x, y, 1);
     EXPECT_FALSE(dense.pack());
     EXPECT_TRUE(dense.rowsInPlace());
     EXPECT_FALSE(empty.pack());
+    // Narrow rows share their pages: a block would cost more than the rows its ink touches.
+    DensityPlane narrow;
+    ASSERT_TRUE(narrow.create(257, 3000));
+    narrow.setPixel(3, 1000, 9);
+    EXPECT_FALSE(narrow.pack());
     // A plane without ink packs to nothing and still reads as zeros.
     DensityPlane blank;
     ASSERT_TRUE(blank.create(700, 300));
