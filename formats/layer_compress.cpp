@@ -14,6 +14,9 @@ constexpr int kLevel = 7;
 struct CompressorFree {
     void operator()(libdeflate_compressor* c) const { libdeflate_free_compressor(c); }
 };
+struct DecompressorFree {
+    void operator()(libdeflate_decompressor* d) const { libdeflate_free_decompressor(d); }
+};
 
 // Compresses into a buffer of `room` bytes; 0 when the stream does not fit (or memory is short).
 size_t compressInto(libdeflate_compressor* c, const void* data, size_t n, size_t room,
@@ -35,4 +38,14 @@ int64_t deflateLayer(ByteSink& sink, const void* data, size_t n)
     if (size == 0) size = compressInto(c.get(), data, n, libdeflate_zlib_compress_bound(c.get(), n), out);
     if (size == 0 || !sink.write(out.get(), size)) return -1;
     return int64_t(size);
+}
+
+bool inflateLayerWhole(const uint8_t* in, size_t n, uint8_t* out, size_t outBytes)
+{
+    std::unique_ptr<libdeflate_decompressor, DecompressorFree> d(libdeflate_alloc_decompressor());
+    if (!d) return false;
+    size_t got = 0;
+    // Output beyond outBytes is refused by the decoder itself (insufficient space).
+    return libdeflate_zlib_decompress(d.get(), in, n, out, outBytes, &got) == LIBDEFLATE_SUCCESS &&
+           got == outBytes;
 }

@@ -10,3 +10,7 @@ class ByteSink;
 
 // Writes the stream of data[0, n) to sink; returns its length, or -1 (memory short, sink failed).
 int64_t deflateLayer(ByteSink& sink, const void* data, size_t n);
+
+// Decodes a whole stream of n bytes into out; true only when it is a complete zlib stream with a
+// good checksum that gives exactly outBytes bytes (a damaged stream leaves out unspecified).
+bool inflateLayerWhole(const uint8_t* in, size_t n, uint8_t* out, size_t outBytes);

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <new>
 
+#include "core/density_plane.h"
 #include "core/thread_pool.h"
 #include "formats/byte_source.h"
 
@@ -10,6 +11,8 @@ namespace {
 
 // Compressed bytes held at most before they are decoded.
 constexpr size_t kBatchBytes = size_t(256) << 20;
+// Memory the decodes running at once may hold together, counted as a whole plane each.
+constexpr size_t kScratchBudget = size_t(512) << 20;
 
 }  // namespace
 
@@ -46,17 +49,22 @@ bool LayerInflater::full() const
 std::vector<LayerInflater::Outcome> LayerInflater::inflateHeld()
 {
     std::vector<Outcome> outcomes(held_.size());
-    machinePool().run(int(held_.size()), [&](int k) {
-        const Held& h = held_[size_t(k)];
-        MemorySource src(h.bytes.get(), h.size);
-        std::vector<uint8_t> scratch;
-        InflateOutcome got = InflateOutcome::Failed;
-        try {
-            got = decode_(src, h.size, *h.plane, scratch);
-        } catch (const std::bad_alloc&) {
-        }
-        outcomes[size_t(k)] = Outcome{h.record, got, h.cut};
-    });
+    size_t planeBytes = 1;
+    for (const Held& h : held_) planeBytes = std::max(planeBytes, h.plane->byteSize());
+    const size_t slots = std::clamp<size_t>(kScratchBudget / planeBytes, 1, size_t(machinePool().threads()));
+    for (size_t first = 0; first < held_.size(); first += slots) {
+        const size_t n = std::min(slots, held_.size() - first);
+        machinePool().run(int(n), [&](int k) {
+            const Held& h = held_[first + size_t(k)];
+            std::vector<uint8_t> scratch;
+            InflateOutcome got = InflateOutcome::Failed;
+            try {
+                got = decode_(h.bytes.get(), h.size, *h.plane, scratch);
+            } catch (const std::bad_alloc&) {
+            }
+            outcomes[first + size_t(k)] = Outcome{h.record, got, h.cut};
+        });
+    }
     held_.clear();
     heldBytes_ = 0;
     return outcomes;

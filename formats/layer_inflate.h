@@ -2,7 +2,8 @@
 // Inflates the zlib records of layers on the machine's threads. The reader hands over each record
 // as it comes to it (its bytes are read then); the records held are decoded together, one per
 // thread, when the reader asks or when a batch is full. Each record's outcome is that of the decode
-// function over the same bytes.
+// function over the same bytes. A decode may hold memory of up to its plane's byte size while it
+// runs; fewer decodes run at once where that many planes' worth would exceed a fixed budget.
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -16,9 +17,9 @@ class DensityPlane;
 
 class LayerInflater {
 public:
-    // Decodes a record of `size` bytes from src into plane; scratch is a buffer of the calling
-    // thread's own. Runs on the worker threads, one plane each.
-    using Decode = std::function<InflateOutcome(ByteSource& src, uint32_t size, DensityPlane& plane,
+    // Decodes the `size` bytes of a record (held in memory) into plane; scratch is a buffer of the
+    // calling thread's own. Runs on the worker threads, one plane each.
+    using Decode = std::function<InflateOutcome(const uint8_t* bytes, uint32_t size, DensityPlane& plane,
                                                 std::vector<uint8_t>& scratch)>;
     struct Outcome {
         int record;

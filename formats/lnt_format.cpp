@@ -10,6 +10,7 @@
 #include "core/document.h"
 #include "core/image32.h"
 #include "formats/blank_document.h"
+#include "formats/byte_source.h"
 #include "formats/decode_limits.h"
 #include "formats/layer_compress.h"
 #include "formats/layer_deflate.h"
@@ -145,18 +146,13 @@ bool readHeader(ByteSource& src, LntHeader& h)
     return true;
 }
 
-// Zero-run data of one layer: n bytes of the source decoded into the plane.
-InflateOutcome readZeroRunLayer(ByteSource& src, uint32_t n, DensityPlane& plane, std::vector<uint8_t>& buf)
+// Zero-run data of one layer: n bytes decoded into the plane.
+InflateOutcome readZeroRunLayer(const uint8_t* bytes, uint32_t n, DensityPlane& plane, std::vector<uint8_t>&)
 {
-    try {
-        buf.resize(n);
-    } catch (const std::bad_alloc&) {
-        return InflateOutcome::Failed;
-    }
-    if (n == 0 || !src.read(buf.data(), n)) return InflateOutcome::Partial;
+    if (n == 0) return InflateOutcome::Partial;
     const Rect r{0, 0, plane.width, plane.height};
     // Data that ends before the plane is full leaves the rest of it empty.
-    const bool whole = plane.zeroRunDecodeBounded(r, buf.data(), buf.data() + n);
+    const bool whole = plane.zeroRunDecodeBounded(r, bytes, bytes + n);
     if (!plane.pack()) plane.settleMemory();
     return whole ? InflateOutcome::Whole : InflateOutcome::Partial;
 }
@@ -164,7 +160,8 @@ InflateOutcome readZeroRunLayer(ByteSource& src, uint32_t n, DensityPlane& plane
 // A zlib layer record through a band of whole rows, so that the plane only spends memory where
 // the rows hold ink. Partial: the record is damaged; the rows it still gave are in the plane, the
 // rest stays empty, and src is after the record's `size` bytes.
-InflateOutcome inflateLayer(ByteSource& src, uint32_t size, DensityPlane& plane, std::vector<uint8_t>& band)
+InflateOutcome inflateLayerInBands(ByteSource& src, uint32_t size, DensityPlane& plane,
+                                   std::vector<uint8_t>& band)
 {
     const size_t bandBytes = size_t(plane.stride) * TileOccupancy::TileSize;
     try {
@@ -203,6 +200,25 @@ InflateOutcome inflateLayer(ByteSource& src, uint32_t size, DensityPlane& plane,
     const uint64_t used = src.position() - start;
     if (used < size) src.skip(std::min<uint64_t>(size - used, src.remaining()));
     return InflateOutcome::Partial;
+}
+
+// A zlib layer record: decoded whole at once into a plane of its own (several times faster than
+// zlib on the long runs of zeros of sparse layers) and stored where it holds ink; a record that does
+// not decode whole goes through the bands, which keep what a damaged record still gives.
+InflateOutcome inflateLayer(const uint8_t* bytes, uint32_t size, DensityPlane& plane,
+                            std::vector<uint8_t>& scratch)
+{
+    DensityPlane whole;
+    if (whole.create(plane.width, plane.height)) {
+        whole.expectDense();  // the decoder writes every byte: huge pages, far fewer faults
+        if (inflateLayerWhole(bytes, size, whole.rawData(), whole.byteSize())) {
+            plane.storeRows(0, plane.height, whole.row(0));
+            if (!plane.pack()) plane.settleMemory();
+            return InflateOutcome::Whole;
+        }
+    }
+    MemorySource src(bytes, size);
+    return inflateLayerInBands(src, size, plane, scratch);
 }
 
 // Reads the layer records. With recover set, damage ends nothing that can still be read: damaged
