@@ -11,9 +11,9 @@
 #include "core/image32.h"
 #include "formats/blank_document.h"
 #include "formats/decode_limits.h"
-#include "formats/layer_compress.h"
 #include "formats/layer_deflate.h"
 #include "formats/layer_inflate.h"
+#include "formats/plane_deflate.h"
 #include "formats/zlib_stream.h"
 
 namespace {
@@ -104,7 +104,7 @@ bool writeLnt(ByteSink& sink, const Document& doc, const LntWriteOptions& option
         } else {
             uint64_t sizePos = sink.position();
             if (!sink.writeU32le(0)) return false;
-            int64_t n = deflateLayer(sink, plane.data, plane.byteSize());
+            int64_t n = deflatePlane(sink, plane);
             if (n < 0 || n > 0xffffffffLL || !sink.patchU32le(sizePos, uint32_t(n))) return false;
         }
         if (options.progressStep) options.progressStep();
