@@ -1,12 +1,12 @@
 #include "formats/deflate_pieces.h"
 
 #include <libdeflate.h>
-#include <zlib.h>
 
 #include <memory>
 #include <mutex>
 #include <new>
 
+#include "formats/deflate_blocks.h"
 #include "formats/layer_compress.h"
 
 namespace {
@@ -18,14 +18,6 @@ constexpr uint32_t kAdlerBase = 65521;
 constexpr uint8_t kStoredEmpty[4] = {0x00, 0x00, 0xff, 0xff};
 // A final fixed-code block holding only its end code (10 bits).
 constexpr uint8_t kFinalEmpty[2] = {0x03, 0x00};
-
-struct InflateEnd {
-    void operator()(z_stream* s) const
-    {
-        inflateEnd(s);
-        delete s;
-    }
-};
 
 // Pads the end of a stream whose last byte leaves `unused` high bits free: the header of an empty
 // stored block goes into those bits (and one more byte when fewer than 3 are free), then its length.
@@ -54,46 +46,12 @@ bool appendZerosAsPiece(size_t n, std::vector<uint8_t>& out)
 
 bool appendAsPiece(uint8_t* stream, size_t n, std::vector<uint8_t>& out)
 {
-    if (n == 0) return false;
-    std::unique_ptr<z_stream, InflateEnd> z(new (std::nothrow) z_stream{});
-    if (!z) return false;
-    if (inflateInit2(z.get(), -MAX_WBITS) != Z_OK) {
-        delete z.release();
-        return false;
-    }
-    // Walk the blocks (zlib's Z_BLOCK stops at each boundary) and clear the final bit of the
-    // block that has it; the output only has to pass through.
-    bool last = (stream[0] & 1) != 0;
-    stream[0] &= uint8_t(~1);
-    uint8_t sink[16384];
-    z->next_in = stream;
-    z->avail_in = uInt(n);
-    for (;;) {
-        z->next_out = sink;
-        z->avail_out = sizeof sink;
-        const int ret = inflate(z.get(), Z_BLOCK);
-        if (ret != Z_OK) return false;
-        if ((z->data_type & 128) == 0) {
-            if (z->avail_in == 0 && z->avail_out != 0) return false;  // the stream is cut short
-            continue;
-        }
-        if (last) break;
-        const int unused = z->data_type & 7;
-        uint8_t* next = z->next_in;
-        if (unused != 0) {
-            const uint8_t bit = uint8_t(0x100 >> unused);
-            last = (next[-1] & bit) != 0;
-            next[-1] &= uint8_t(~bit);
-        } else {
-            if (z->avail_in == 0) return false;
-            last = (next[0] & 1) != 0;
-            next[0] &= uint8_t(~1);
-        }
-    }
-    if (z->avail_in != 0) return false;  // bytes after the final block
+    DeflateEnds ends;
+    if (!findDeflateEnds(stream, n, ends) || (ends.endBit + 7) / 8 != n) return false;
+    stream[ends.finalHeaderBit / 8] &= uint8_t(~(1u << (ends.finalHeaderBit % 8)));
     try {
         out.insert(out.end(), stream, stream + n);
-        padWithStoredBlock(out, z->data_type & 7);
+        padWithStoredBlock(out, int((8 - ends.endBit % 8) % 8));
     } catch (const std::bad_alloc&) {
         return false;
     }
