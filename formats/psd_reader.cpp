@@ -1,11 +1,14 @@
 #include "formats/psd_reader.h"
 
+#include <algorithm>
 #include <cstring>
 #include <memory>
 #include <new>
 #include <vector>
 
 #include "core/image32.h"
+#include "core/memory_headroom.h"
+#include "core/thread_pool.h"
 #include "core/text_codec.h"
 #include "formats/byte_source.h"
 #include "formats/decode_limits.h"
@@ -329,6 +332,127 @@ bool decodeMerged(ByteSource& s, const Header& hd, Image32& out)
     return true;
 }
 
+// The channel bytes of a few layers are read in turn, decoded together on the machine's threads
+// (each into a layer image of its own), then handed to the handler in order. The outcome is that of
+// decoding and handing over one layer after another: an error in a layer's data ends the read
+// after the layers below it were handed over.
+class LayerBatch {
+public:
+    LayerBatch(const Header& hd, PsdLayerHandler& handler) : hd_(hd), handler_(handler) {}
+
+    // Slots for up to `layers` layers: as many as there are threads, as far as memory allows. False
+    // when not even one fits.
+    bool init(int layers)
+    {
+        const uint64_t imageBytes = uint64_t(hd_.width) * uint64_t(hd_.height) * 4;
+        int slots = std::min(machinePool().threads(), std::max(layers, 1));
+        slots = int(std::min<uint64_t>(uint64_t(slots), std::max<uint64_t>(1, kImagesBytes / imageBytes)));
+        while (slots > 1 &&
+               !machineCanGive(MemoryNeed{imageBytes * uint64_t(slots), imageBytes * uint64_t(slots)}))
+            --slots;
+        try {
+            for (int i = 0; i < slots; ++i) {
+                auto slot = std::make_unique<Slot>();
+                slot->row.resize(size_t(hd_.width));
+                if (!slot->work.create(hd_.width, hd_.height) || !slot->dec.init()) break;
+                std::memset(slot->work.pixels, 0, slot->work.pixelCount() * 4);
+                slots_.push_back(std::move(slot));
+            }
+        } catch (const std::bad_alloc&) {
+        }
+        return !slots_.empty();
+    }
+
+    PsdChannelDecoder& skipper() { return slots_[0]->dec; }
+    Image32& slotImage(int i) { return slots_[size_t(i)]->work; }
+    std::vector<uint8_t>& slotRow(int i) { return slots_[size_t(i)]->row; }
+    bool full() const { return held_ == slots_.size() || heldBytes_ >= kHeldBytes; }
+
+    // Reads the channel bytes of a pixel layer's record; a layer with more bytes than a batch may
+    // hold is decoded from the source and handed over at once, after those held.
+    int add(ByteSource& s, const Record& r, uint64_t infoEnd)
+    {
+        uint64_t total = 0;
+        for (int c = 0; c < r.channelCount; ++c) total += r.channels[c].length;
+        const uint64_t start = s.position();
+        if (start > infoEnd || total > infoEnd - start) return PsdFormatError;
+        if (total > kHeldBytes) {
+            const int code = handOver();
+            if (code != PsdOk) return code;
+            slots_[0]->record = &r;
+            decode(*slots_[0], s, infoEnd);
+            held_ = 1;
+            return handOver(false);
+        }
+        Slot& slot = *slots_[held_];
+        try {
+            slot.bytes.resize(size_t(total));
+        } catch (const std::bad_alloc&) {
+            return PsdFailed;
+        }
+        if (!s.read(slot.bytes.data(), slot.bytes.size())) return PsdFormatError;
+        slot.record = &r;
+        ++held_;
+        heldBytes_ += total;
+        return PsdOk;
+    }
+
+    // Decodes the layers held and hands them over; the first non-zero code ends it.
+    int handOver(bool decodeHeld = true)
+    {
+        if (decodeHeld)
+            machinePool().run(int(held_), [this](int i) {
+                Slot& slot = *slots_[size_t(i)];
+                MemorySource src(slot.bytes.data(), slot.bytes.size());
+                decode(slot, src, slot.bytes.size());
+                std::vector<uint8_t>().swap(slot.bytes);
+            });
+        int code = PsdOk;
+        for (size_t i = 0; i < held_ && code == PsdOk; ++i) {
+            const Slot& slot = *slots_[i];
+            code = slot.code != PsdOk ? slot.code
+                                      : handler_.layer(index_++, slot.work, slot.record->name,
+                                                       slot.record->opacity, slot.record->hidden);
+        }
+        held_ = 0;
+        heldBytes_ = 0;
+        return code;
+    }
+
+private:
+    // Layer images held at most together, and channel bytes read ahead at most.
+    static constexpr uint64_t kImagesBytes = uint64_t(768) << 20;
+    static constexpr uint64_t kHeldBytes = uint64_t(256) << 20;
+
+    struct Slot {
+        Image32 work;
+        PsdChannelDecoder dec;
+        std::vector<uint8_t> row;
+        std::vector<uint8_t> bytes;
+        const Record* record = nullptr;
+        const Record* previous = nullptr;  // the layer last decoded here, to be cleared
+        int code = PsdOk;
+    };
+
+    // The channels of the slot's record from src (channel data up to infoEnd) into its image.
+    void decode(Slot& slot, ByteSource& src, uint64_t infoEnd) const
+    {
+        if (slot.previous) clearRect(slot.work, *slot.previous);
+        slot.previous = slot.record;
+        const Record& r = *slot.record;
+        slot.code = PsdOk;
+        for (int c = 0; c < r.channelCount && slot.code == PsdOk; ++c)
+            slot.code = readChannel(src, slot.dec, r, r.channels[c], hd_.grey, slot.work, slot.row, infoEnd);
+    }
+
+    const Header& hd_;
+    PsdLayerHandler& handler_;
+    std::vector<std::unique_ptr<Slot>> slots_;
+    size_t held_ = 0;
+    uint64_t heldBytes_ = 0;
+    int index_ = 0;
+};
+
 }  // namespace
 
 int readLayeredPsd(ByteSource& s, PsdLayerHandler& handler)
@@ -372,7 +496,6 @@ int readLayeredPsd(ByteSource& s, PsdLayerHandler& handler)
     int pixelLayers = 0;
     for (const Record& r : records)
         if (r.section == 0) ++pixelLayers;
-    const int32_t widest = hd.width;
 
     if (pixelLayers == 0) {
         // No layers: the merged picture becomes the one layer, as when a picture is opened. A size
@@ -397,32 +520,24 @@ int readLayeredPsd(ByteSource& s, PsdLayerHandler& handler)
 
     code = handler.begin(hd.width, hd.height, pixelLayers);
     if (code != 0) return code;
-    Image32 work;
-    PsdChannelDecoder dec;
-    std::vector<uint8_t> row;
-    try {
-        row.resize(size_t(widest));
-    } catch (...) {
-        return PsdFailed;
-    }
-    if (!work.create(hd.width, hd.height) || !dec.init()) return PsdFailed;
-    std::memset(work.pixels, 0, work.pixelCount() * 4);
-    int index = 0;
-    const Record* previous = nullptr;
+    LayerBatch batch(hd, handler);
+    if (!batch.init(pixelLayers)) return PsdFailed;
     for (const Record& r : records) {
-        if (r.section == 0 && previous) clearRect(work, *previous);
-        for (int c = 0; c < r.channelCount; ++c) {
-            code = r.section == 0 ? readChannel(s, dec, r, r.channels[c], hd.grey, work, row, infoEnd)
-                                  : readChannel(s, dec, Record{}, Channel{-2, r.channels[c].length}, hd.grey,
-                                                work, row, infoEnd);
-            if (code != PsdOk) return code;
+        if (r.section == 0) {
+            code = batch.add(s, r, infoEnd);
+        } else {
+            // Group folders and end markers: their channels are passed over.
+            for (int c = 0; c < r.channelCount && code == PsdOk; ++c)
+                code = readChannel(s, batch.skipper(), Record{}, Channel{-2, r.channels[c].length}, hd.grey,
+                                   batch.slotImage(0), batch.slotRow(0), infoEnd);
         }
-        if (r.section != 0) continue;
-        code = handler.layer(index++, work, r.name, r.opacity, r.hidden);
-        if (code != 0) return code;
-        previous = &r;
+        if (code == PsdOk && batch.full()) code = batch.handOver();
+        if (code != PsdOk) {
+            const int before = batch.handOver();  // the layers read before the error still count
+            return before != PsdOk ? before : code;
+        }
     }
-    return PsdOk;
+    return batch.handOver();
 }
 
 int readLayeredPsd(const std::string& path, PsdLayerHandler& handler)

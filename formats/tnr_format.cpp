@@ -4,6 +4,7 @@
 #include <cstring>
 #include <memory>
 #include <new>
+#include <vector>
 
 #include "core/compose.h"
 #include "core/document.h"
@@ -12,6 +13,7 @@
 #include "formats/decode_limits.h"
 #include "formats/layer_compress.h"
 #include "formats/layer_deflate.h"
+#include "formats/layer_inflate.h"
 #include "formats/zlib_stream.h"
 
 namespace {
@@ -30,6 +32,37 @@ void fillLayerImage(Image32& image, const DensityPlane& plane, uint32_t colour)
         for (int32_t x = 0; x < plane.width; ++x)
             d[x] = s[x] == 0 ? 0x00ffffffu : colour | (uint32_t(s[x]) << 24);
     }
+}
+
+// A layer image record (32-bit pixels, rows from the bottom of the picture up) into the plane: the
+// transparency of each pixel is its density. Inflated a band of rows at a time, so that memory is
+// only spent where the layer holds ink. Partial when the record is damaged in any way.
+InflateOutcome inflateLayerImage(ByteSource& src, uint32_t size, DensityPlane& plane,
+                                 std::vector<uint8_t>& scratch)
+{
+    const int32_t band = TileOccupancy::TileSize;
+    const size_t rowBytes = size_t(plane.width) * 4, stride = size_t(plane.stride);
+    try {
+        scratch.assign((rowBytes + stride) * size_t(band), 0);
+    } catch (const std::bad_alloc&) {
+        return InflateOutcome::Failed;
+    }
+    uint8_t* density = scratch.data() + rowBytes * size_t(band);
+    int32_t stored = 0;  // rows of the picture taken so far, from the bottom
+    const bool ok = inflateRecordInPieces(
+        src, size, rowBytes * size_t(plane.height), rowBytes * size_t(band), [&] { return scratch.data(); },
+        [&](const uint8_t* pixels, size_t n) {
+            const int32_t count = int32_t(n / rowBytes);
+            for (int32_t r = 0; r < count; ++r) {
+                const uint8_t* p = pixels + size_t(r) * rowBytes + 3;
+                uint8_t* d = density + size_t(count - 1 - r) * stride;
+                for (int32_t x = 0; x < plane.width; ++x) d[x] = p[size_t(x) * 4];
+            }
+            stored += count;
+            plane.storeRows(plane.height - stored, count, density);
+        });
+    plane.settleMemory();
+    return ok ? InflateOutcome::Whole : InflateOutcome::Partial;
 }
 
 }  // namespace
@@ -179,14 +212,25 @@ bool readTnr(ByteSource& src, Document& doc, bool* documentReset, bool* memorySh
         if (memoryShort) *memoryShort = true;
         return false;
     }
-    Image32 work;
-    if (!work.create(w, h) || !doc.create(w, h, false)) return false;
+    if (!doc.create(w, h, false)) return false;
     if (documentReset) *documentReset = true;
 
     auto fail = [&] {
-        work.destroy();
         resetToBlankDocument(doc);
         return false;
+    };
+    // The layer images are inflated on several threads, a batch of records at a time; any damage
+    // fails the read, whichever record shows it first.
+    LayerInflater inflater(inflateLayerImage);
+    auto settle = [&] {
+        bool ok = true;
+        try {
+            for (const LayerInflater::Outcome& o : inflater.inflateHeld())
+                ok = ok && o.outcome == InflateOutcome::Whole && !o.cut;
+        } catch (const std::bad_alloc&) {
+            ok = false;
+        }
+        return ok;
     };
     for (unsigned i = 0; i < count; ++i) {
         Layer* layer = doc.appendLayer(false);
@@ -197,9 +241,10 @@ bool readTnr(ByteSource& src, Document& doc, bool* documentReset, bool* memorySh
         layer->setNameField(reinterpret_cast<const char*>(rec));
         layer->opacity = std::min<uint8_t>(rec[33], LayerOpacityMax);
         layer->flags = rec[34] & LayerFlagVisible;
-        if (d > src.remaining() || !inflateRecord(src, d, work.bytes(), work.pixelCount() * 4)) return fail();
-        work.imageToPlane(layer->plane, true);
+        if (d > src.remaining() || !inflater.add(src, d, layer->plane, int(i))) return fail();
+        if (inflater.full() && !settle()) return fail();
     }
+    if (!settle()) return fail();
     if (count == 0 && !doc.appendLayer(false)) return fail();
     doc.nextLayerNumber = next;
     doc.select(current < doc.layerCount() ? current : 0);

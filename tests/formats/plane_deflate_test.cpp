@@ -113,8 +113,8 @@ TEST(PlaneDeflate, PlaneWithInkInEveryTileRowGetsTheOneCall)
     EXPECT_EQ(record.bytes, oneCall.bytes);
 }
 
-// Complete raw streams of random data (of many lengths, so that their ends fall on every bit of a
-// byte) joined as pieces, with runs of zeros between them, inflate to everything in order.
+// Complete raw streams (of many lengths, so that their ends fall on every bit of a byte) joined as pieces,
+// with runs of zeros between them, inflate to everything in order.
 TEST(DeflatePieces, JoinedPiecesInflateToTheirContentsInOrder)
 {
     std::mt19937 rng(11);
@@ -122,8 +122,9 @@ TEST(DeflatePieces, JoinedPiecesInflateToTheirContentsInOrder)
     ASSERT_TRUE(c);
     Bytes joined, expected;
     for (int len = 1; len < 400; len += 13) {
-        Bytes data(size_t(len) * 7);
-        for (uint8_t& b : data) b = rng() % 3 ? uint8_t(rng() % 40) : 0;
+        // Stored, fixed-code and dynamic-code blocks: noise, a few bytes, line-art-like data.
+        Bytes data(size_t(len) * (len % 3 == 0 ? 900 : 7));
+        for (uint8_t& b : data) b = len % 3 == 0 ? uint8_t(rng()) : rng() % 3 ? uint8_t(rng() % 40) : 0;
         Bytes stream(libdeflate_deflate_compress_bound(c.get(), data.size()));
         stream.resize(
             libdeflate_deflate_compress(c.get(), data.data(), data.size(), stream.data(), stream.size()));
