@@ -478,6 +478,56 @@ const BadCase kBadCases[] = {
      }},
 };
 
+// More layers than are decoded together, in every coding and with a group among them: they all
+// come back in order, and a broken channel high up ends the read with the layers below it kept.
+TEST(PsdReader, ManyLayersArriveInOrderAndABrokenOneKeepsThoseBelow)
+{
+    const int W = 37, H = 21, kLayers = 40, kBroken = 29;
+    auto makeFile = [&](bool broken) {
+        File f;
+        f.w = W;
+        f.h = H;
+        for (int i = 0; i < kLayers; ++i) {
+            if (i == 12) {
+                psdtest::Layer divider;
+                divider.channels = {{0, {0, 0}}, {-1, {0, 0}}};
+                divider.tagged = psdtest::sectionMarker(3);
+                f.layers.push_back(divider);
+            }
+            psdtest::Layer l =
+                psdtest::canvasLayer(W, H, pattern(W, H, i), "L" + std::to_string(i), i % 3 == 0);
+            if (i % 3 == 2) l.channels.back().data = psdtest::zipChannel(pattern(W, H, i), W, i % 2 == 0);
+            if (broken && i == kBroken) l.channels.back().data[1] = 9;  // no such compression
+            f.layers.push_back(l);
+            if (i == 15) {
+                psdtest::Layer folder;
+                folder.channels = {{0, {0, 0}}, {-1, {0, 0}}};
+                folder.tagged = psdtest::sectionMarker(1);
+                f.layers.push_back(folder);
+            }
+        }
+        return psdtest::build(f);
+    };
+    Document whole;
+    ASSERT_EQ(readInto(makeFile(false), whole), PsdOk);
+    ASSERT_EQ(whole.layerCount(), kLayers);
+    for (int i = 0; i < kLayers; ++i) {
+        const Bytes want = pattern(W, H, i);
+        const DensityPlane& p = whole.layers[size_t(i)]->plane;
+        EXPECT_STREQ(whole.layers[size_t(i)]->name, ("L" + std::to_string(i)).c_str());
+        for (int y = 0; y < H; ++y) ASSERT_EQ(std::memcmp(p.row(y), &want[size_t(y) * W], W), 0) << i;
+    }
+
+    Document cut;
+    EXPECT_EQ(readInto(makeFile(true), cut), PsdFormatError);
+    ASSERT_EQ(cut.layerCount(), kBroken);
+    for (int i = 0; i < kBroken; ++i) {
+        const DensityPlane& a = whole.layers[size_t(i)]->plane;
+        const DensityPlane& b = cut.layers[size_t(i)]->plane;
+        for (int y = 0; y < H; ++y) ASSERT_EQ(std::memcmp(a.row(y), b.row(y), W), 0) << i;
+    }
+}
+
 TEST(PsdReader, MalformedFilesFailCleanly)
 {
     for (const BadCase& c : kBadCases) {
