@@ -355,7 +355,6 @@ public:
                 auto slot = std::make_unique<Slot>();
                 slot->row.resize(size_t(hd_.width));
                 if (!slot->work.create(hd_.width, hd_.height) || !slot->dec.init()) break;
-                std::memset(slot->work.pixels, 0, slot->work.pixelCount() * 4);
                 slots_.push_back(std::move(slot));
             }
         } catch (const std::bad_alloc&) {
@@ -437,7 +436,12 @@ private:
     // The channels of the slot's record from src (channel data up to infoEnd) into its image.
     void decode(Slot& slot, ByteSource& src, uint64_t infoEnd) const
     {
-        if (slot.previous) clearRect(slot.work, *slot.previous);
+        // The image is cleared where it is first used (its fresh pages are touched on the
+        // worker's thread), and later where the layer before left pixels.
+        if (!slot.previous)
+            std::memset(slot.work.pixels, 0, slot.work.pixelCount() * 4);
+        else
+            clearRect(slot.work, *slot.previous);
         slot.previous = slot.record;
         const Record& r = *slot.record;
         slot.code = PsdOk;
