@@ -2,7 +2,8 @@
 // libdeflate call over the whole plane, on one thread, with the compressed size as a counter:
 //   Sparse: ink on 1 % of the plane as lines inside a 2200^2 box (a frame of an animation);
 //   Band:   the same ink spread over the box's rows across the whole width;
-//   Dense:  half-inked diagonal bands over the whole plane.
+//   Dense:  half-inked diagonal bands over the whole plane;
+//   Empty:  no ink at all.
 #include <benchmark/benchmark.h>
 
 #include <cmath>
@@ -18,7 +19,7 @@
 namespace {
 
 constexpr int kSize = 9000;
-enum Kind { Sparse, Band, Dense };
+enum Kind { Sparse, Band, Dense, Empty };
 
 void drawLine(DensityPlane& p, double x0, double y0, double x1, double y1)
 {
@@ -58,7 +59,7 @@ void drawBands(DensityPlane& p)
 
 const DensityPlane& plane(Kind kind)
 {
-    static std::unique_ptr<DensityPlane> planes[3];
+    static std::unique_ptr<DensityPlane> planes[4];
     std::unique_ptr<DensityPlane>& p = planes[kind];
     if (!p) {
         p = std::make_unique<DensityPlane>();
@@ -99,5 +100,12 @@ BENCHMARK(BM_PlaneOneCall)
     ->Arg(Sparse)
     ->Arg(Band)
     ->Arg(Dense)
+    ->Arg(Empty)
     ->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_PlaneRecord)->ArgName("kind")->Arg(Sparse)->Arg(Band)->Arg(Dense)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PlaneRecord)
+    ->ArgName("kind")
+    ->Arg(Sparse)
+    ->Arg(Band)
+    ->Arg(Dense)
+    ->Arg(Empty)
+    ->Unit(benchmark::kMillisecond);

@@ -131,9 +131,16 @@ TEST(DeflatePieces, JoinedPiecesInflateToTheirContentsInOrder)
         ASSERT_FALSE(stream.empty());
         ASSERT_TRUE(appendAsPiece(stream.data(), stream.size(), joined));
         expected.insert(expected.end(), data.begin(), data.end());
-        const uint64_t zeros = uint64_t(len) * len * 17 + (len == 300 ? 3u << 20 : 0);
+        // Runs of zeros around the lengths where their coding changes, and long ones.
+        static const uint64_t kShort[] = {1, 2, 3, 4, 258, 259, 260, 261, 4095, 4096, 4097, 4354};
+        const uint64_t zeros =
+            len / 13 < 12 ? kShort[len / 13] : uint64_t(len) * len * 17 + (len == 300 ? 3u << 20 : 0);
         ASSERT_TRUE(appendZeroPiece(joined, zeros));
         expected.insert(expected.end(), zeros, 0);
+        if (len == 27) {  // zeros straight after zeros
+            ASSERT_TRUE(appendZeroPiece(joined, 70000));
+            expected.insert(expected.end(), 70000, 0);
+        }
     }
     closeDeflate(joined);
 
