@@ -6,11 +6,10 @@
 //   Empty:  no ink at all.
 #include <benchmark/benchmark.h>
 
-#include <cmath>
-#include <cstring>
 #include <memory>
 #include <random>
 
+#include "bench/sparse_ink.h"
 #include "core/density_plane.h"
 #include "formats/byte_sink.h"
 #include "formats/layer_compress.h"
@@ -20,31 +19,6 @@ namespace {
 
 constexpr int kSize = 9000;
 enum Kind { Sparse, Band, Dense, Empty };
-
-void drawLine(DensityPlane& p, double x0, double y0, double x1, double y1)
-{
-    const int steps = int(std::max(std::fabs(x1 - x0), std::fabs(y1 - y0))) + 1;
-    for (int i = 0; i <= steps; ++i) {
-        const int x = int(x0 + (x1 - x0) * i / steps), y = int(y0 + (y1 - y0) * i / steps);
-        for (int dy = -1; dy <= 1; ++dy)
-            if (y + dy >= 0 && y + dy < p.height && x >= 1 && x + 2 < p.width)
-                std::memset(p.span(y + dy, x - 1, 3), 255, 3);
-    }
-}
-
-// About one pixel in a hundred as lines inside the w x h box at (bx, by).
-void drawFigure(DensityPlane& p, int bx, int by, int w, int h)
-{
-    std::mt19937 rng(7);
-    std::uniform_real_distribution<double> u(0.0, 1.0);
-    const double target = double(p.width) * p.height / 100.0;
-    for (double inked = 0; inked < target;) {
-        const double x0 = bx + u(rng) * w, y0 = by + u(rng) * h;
-        const double x1 = bx + u(rng) * w, y1 = by + u(rng) * h;
-        drawLine(p, x0, y0, x1, y1);
-        inked += 3 * std::max(std::fabs(x1 - x0), std::fabs(y1 - y0));
-    }
-}
 
 void drawBands(DensityPlane& p)
 {
@@ -64,8 +38,9 @@ const DensityPlane& plane(Kind kind)
     if (!p) {
         p = std::make_unique<DensityPlane>();
         p->create(kSize, kSize);
-        if (kind == Sparse) drawFigure(*p, 2000, 2500, 2200, 2200);
-        if (kind == Band) drawFigure(*p, 0, 2500, kSize, 2200);
+        std::mt19937 rng(7);
+        if (kind == Sparse) drawInkFigure(*p, rng, 2000, 2500, 2200, 2200);
+        if (kind == Band) drawInkFigure(*p, rng, 0, 2500, kSize, 2200);
         if (kind == Dense) drawBands(*p);
     }
     return *p;
@@ -93,19 +68,12 @@ void BM_PlaneRecord(benchmark::State& state)
     state.counters["output_bytes"] = double(size);
 }
 
+void kinds(benchmark::internal::Benchmark* b)
+{
+    b->ArgName("kind")->Arg(Sparse)->Arg(Band)->Arg(Dense)->Arg(Empty)->Unit(benchmark::kMillisecond);
+}
+
 }  // namespace
 
-BENCHMARK(BM_PlaneOneCall)
-    ->ArgName("kind")
-    ->Arg(Sparse)
-    ->Arg(Band)
-    ->Arg(Dense)
-    ->Arg(Empty)
-    ->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_PlaneRecord)
-    ->ArgName("kind")
-    ->Arg(Sparse)
-    ->Arg(Band)
-    ->Arg(Dense)
-    ->Arg(Empty)
-    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PlaneOneCall)->Apply(kinds);
+BENCHMARK(BM_PlaneRecord)->Apply(kinds);
