@@ -8,6 +8,8 @@
 
 #include <memory>
 #include <random>
+#include <vector>
+#include <zlib.h>
 
 #include "bench/sparse_ink.h"
 #include "core/density_plane.h"
@@ -67,6 +69,29 @@ void BM_PlaneRecord(benchmark::State& state)
     }
     state.counters["output_bytes"] = double(size);
 }
+
+// Reading the record back with zlib, as the .lnt reader does, made either way (argument 2: 1 for
+// deflatePlane, 0 for the one call).
+void BM_PlaneInflate(benchmark::State& state)
+{
+    const DensityPlane& p = plane(Kind(state.range(0)));
+    MemorySink sink;
+    if (state.range(1))
+        deflatePlane(sink, p);
+    else
+        deflateLayer(sink, p.row(0), p.byteSize());
+    std::vector<uint8_t> out(p.byteSize());
+    for (auto _ : state) {
+        uLongf n = uLongf(out.size());
+        if (uncompress(out.data(), &n, sink.bytes.data(), uLong(sink.bytes.size())) != Z_OK)
+            state.SkipWithError("inflate failed");
+        benchmark::DoNotOptimize(out.data());
+    }
+}
+BENCHMARK(BM_PlaneInflate)
+    ->ArgNames({"kind", "record"})
+    ->ArgsProduct({{Sparse, Empty}, {0, 1}})
+    ->Unit(benchmark::kMillisecond);
 
 void kinds(benchmark::internal::Benchmark* b)
 {
