@@ -3,8 +3,8 @@
 // stride x height bytes, the same bytes deflateLayer() would be given, and costs little where the
 // plane holds no ink. Runs of tile rows without ink become blocks of zeros written directly (2 bits
 // per 258 bytes); the rows between them are deflated a chunk of tile rows at a time, and the pieces
-// are joined into one stream (deflate_pieces.h) under one zlib header and Adler-32. A plane without such a run gets the
-// one deflateLayer() call over all its rows. The plane is only read, through readRows().
+// are joined into one stream (deflate_pieces.h) under one zlib header and Adler-32. A plane without such a
+// run gets the one deflateLayer() call over all its rows. The plane is only read, through readRows().
 #include <cstdint>
 
 class ByteSink;
