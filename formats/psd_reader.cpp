@@ -4,6 +4,8 @@
 #include <cstring>
 #include <memory>
 #include <new>
+#include <system_error>
+#include <thread>
 #include <vector>
 
 #include "core/image32.h"
@@ -333,39 +335,43 @@ bool decodeMerged(ByteSource& s, const Header& hd, Image32& out)
 }
 
 // The channel bytes of a few layers are read in turn, decoded together on the machine's threads
-// (each into a layer image of its own), then handed to the handler in order. The outcome is that of
-// decoding and handing over one layer after another: an error in a layer's data ends the read
-// after the layers below it were handed over.
+// (each into a layer image of its own), then handed to the handler in order, on the calling thread
+// while the next few are decoded. The outcome is that of decoding and handing over one layer after
+// another: an error in a layer's data ends the read after the layers below it were handed over.
 class LayerBatch {
 public:
     LayerBatch(const Header& hd, PsdLayerHandler& handler) : hd_(hd), handler_(handler) {}
 
-    // Slots for up to `layers` layers: as many as there are threads, as far as memory allows. False
-    // when not even one fits.
+    // Two sets of slots (one being decoded, one being handed over) for up to `layers` layers: as
+    // many as there are threads, as far as memory allows; one set of one slot when only one fits.
+    // False when not even that fits.
     bool init(int layers)
     {
         const uint64_t imageBytes = uint64_t(hd_.width) * uint64_t(hd_.height) * 4;
-        int slots = std::min(machinePool().threads(), std::max(layers, 1));
+        int slots = std::min(2 * machinePool().threads(), std::max(layers, 1));
         slots = int(std::min<uint64_t>(uint64_t(slots), std::max<uint64_t>(1, kImagesBytes / imageBytes)));
         while (slots > 1 &&
                !machineCanGive(MemoryNeed{imageBytes * uint64_t(slots), imageBytes * uint64_t(slots)}))
             --slots;
+        std::vector<std::unique_ptr<Slot>> made;
         try {
             for (int i = 0; i < slots; ++i) {
                 auto slot = std::make_unique<Slot>();
                 slot->row.resize(size_t(hd_.width));
                 if (!slot->work.create(hd_.width, hd_.height) || !slot->dec.init()) break;
-                slots_.push_back(std::move(slot));
+                made.push_back(std::move(slot));
             }
+            const size_t first = made.size() > 1 ? made.size() / 2 : made.size();
+            for (size_t i = 0; i < made.size(); ++i) sets_[i < first ? 0 : 1].push_back(std::move(made[i]));
         } catch (const std::bad_alloc&) {
         }
-        return !slots_.empty();
+        return !sets_[0].empty();
     }
 
-    PsdChannelDecoder& skipper() { return slots_[0]->dec; }
-    Image32& slotImage(int i) { return slots_[size_t(i)]->work; }
-    std::vector<uint8_t>& slotRow(int i) { return slots_[size_t(i)]->row; }
-    bool full() const { return held_ == slots_.size() || heldBytes_ >= kHeldBytes; }
+    PsdChannelDecoder& skipper() { return sets_[0][0]->dec; }
+    Image32& slotImage(int i) { return sets_[0][size_t(i)]->work; }
+    std::vector<uint8_t>& slotRow(int i) { return sets_[0][size_t(i)]->row; }
+    bool full() const { return held_ == sets_[filling_].size() || heldBytes_ >= kHeldBytes; }
 
     // Reads the channel bytes of a pixel layer's record; a layer with more bytes than a batch may
     // hold is decoded from the source and handed over at once, after those held.
@@ -376,14 +382,14 @@ public:
         const uint64_t start = s.position();
         if (start > infoEnd || total > infoEnd - start) return PsdFormatError;
         if (total > kHeldBytes) {
-            const int code = handOver();
+            const int code = finish();
             if (code != PsdOk) return code;
-            slots_[0]->record = &r;
-            decode(*slots_[0], s, infoEnd);
-            held_ = 1;
-            return handOver(false);
+            Slot& slot = *sets_[filling_][0];
+            slot.record = &r;
+            decode(slot, s, infoEnd);
+            return handOver(filling_, 1);
         }
-        Slot& slot = *slots_[held_];
+        Slot& slot = *sets_[filling_][held_];
         try {
             slot.bytes.resize(size_t(total));
         } catch (const std::bad_alloc&) {
@@ -396,31 +402,52 @@ public:
         return PsdOk;
     }
 
-    // Decodes the layers held and hands them over; the first non-zero code ends it.
-    int handOver(bool decodeHeld = true)
+    // Decodes the layers held while those decoded before are handed over.
+    int cycle()
     {
-        if (decodeHeld)
-            machinePool().run(int(held_), [this](int i) {
-                Slot& slot = *slots_[size_t(i)];
+        const int set = filling_;
+        const size_t count = held_;
+        auto decodeHeld = [this, set, count] {
+            machinePool().run(int(count), [this, set](int i) {
+                Slot& slot = *sets_[set][size_t(i)];
                 MemorySource src(slot.bytes.data(), slot.bytes.size());
                 decode(slot, src, slot.bytes.size());
                 std::vector<uint8_t>().swap(slot.bytes);
             });
-        int code = PsdOk;
-        for (size_t i = 0; i < held_ && code == PsdOk; ++i) {
-            const Slot& slot = *slots_[i];
-            code = slot.code != PsdOk ? slot.code
-                                      : handler_.layer(index_++, slot.work, slot.record->name,
-                                                       slot.record->opacity, slot.record->hidden);
-        }
+        };
         held_ = 0;
         heldBytes_ = 0;
+        if (stopped_ != PsdOk) return stopped_;
+        if (sets_[1].empty()) {  // one set: decode, then hand over
+            decodeHeld();
+            return handOver(set, count);
+        }
+        std::thread decoder;
+        try {
+            decoder = std::thread(decodeHeld);
+        } catch (const std::system_error&) {
+            decodeHeld();
+        }
+        const int code = handOver(1 - set, decoded_);
+        if (decoder.joinable()) decoder.join();
+        decoded_ = count;
+        filling_ = 1 - set;
         return code;
+    }
+
+    // Decodes and hands over everything held.
+    int finish()
+    {
+        const int code = cycle();
+        if (code != PsdOk) return code;
+        const size_t left = decoded_;
+        decoded_ = 0;
+        return handOver(1 - filling_, left);
     }
 
 private:
     // Layer images held at most together, and channel bytes read ahead at most.
-    static constexpr uint64_t kImagesBytes = uint64_t(768) << 20;
+    static constexpr uint64_t kImagesBytes = uint64_t(1) << 30;
     static constexpr uint64_t kHeldBytes = uint64_t(256) << 20;
 
     struct Slot {
@@ -449,12 +476,28 @@ private:
             slot.code = readChannel(src, slot.dec, r, r.channels[c], hd_.grey, slot.work, slot.row, infoEnd);
     }
 
+    // Hands the first count decoded layers of a set to the handler. After the first non-zero code
+    // (of a layer's data or of the handler) nothing more is handed over, and that code is the answer.
+    int handOver(int set, size_t count)
+    {
+        for (size_t i = 0; i < count && stopped_ == PsdOk; ++i) {
+            const Slot& slot = *sets_[set][i];
+            stopped_ = slot.code != PsdOk ? slot.code
+                                          : handler_.layer(index_++, slot.work, slot.record->name,
+                                                           slot.record->opacity, slot.record->hidden);
+        }
+        return stopped_;
+    }
+
     const Header& hd_;
     PsdLayerHandler& handler_;
-    std::vector<std::unique_ptr<Slot>> slots_;
-    size_t held_ = 0;
+    std::vector<std::unique_ptr<Slot>> sets_[2];
+    int filling_ = 0;     // the set the layers read go into
+    size_t held_ = 0;     // layers read into it
+    size_t decoded_ = 0;  // layers of the other set decoded and not yet handed over
     uint64_t heldBytes_ = 0;
     int index_ = 0;
+    int stopped_ = PsdOk;
 };
 
 }  // namespace
@@ -535,13 +578,13 @@ int readLayeredPsd(ByteSource& s, PsdLayerHandler& handler)
                 code = readChannel(s, batch.skipper(), Record{}, Channel{-2, r.channels[c].length}, hd.grey,
                                    batch.slotImage(0), batch.slotRow(0), infoEnd);
         }
-        if (code == PsdOk && batch.full()) code = batch.handOver();
+        if (code == PsdOk && batch.full()) code = batch.cycle();
         if (code != PsdOk) {
-            const int before = batch.handOver();  // the layers read before the error still count
+            const int before = batch.finish();  // the layers read before the error still count
             return before != PsdOk ? before : code;
         }
     }
-    return batch.handOver();
+    return batch.finish();
 }
 
 int readLayeredPsd(const std::string& path, PsdLayerHandler& handler)
