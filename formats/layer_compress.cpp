@@ -9,11 +9,6 @@
 
 namespace {
 
-constexpr int kLevel = 7;
-
-struct CompressorFree {
-    void operator()(libdeflate_compressor* c) const { libdeflate_free_compressor(c); }
-};
 struct DecompressorFree {
     void operator()(libdeflate_decompressor* d) const { libdeflate_free_decompressor(d); }
 };
@@ -28,9 +23,19 @@ size_t compressInto(libdeflate_compressor* c, const void* data, size_t n, size_t
 
 }  // namespace
 
+void LayerCompressorFree::operator()(libdeflate_compressor* c) const
+{
+    libdeflate_free_compressor(c);
+}
+
+LayerCompressor newLayerCompressor()
+{
+    return LayerCompressor(libdeflate_alloc_compressor(kLayerDeflateLevel));
+}
+
 int64_t deflateLayer(ByteSink& sink, const void* data, size_t n)
 {
-    std::unique_ptr<libdeflate_compressor, CompressorFree> c(libdeflate_alloc_compressor(kLevel));
+    LayerCompressor c = newLayerCompressor();
     if (!c) return -1;
     // Layers of line art shrink a lot: try a quarter of the input first, the bound only if needed.
     std::unique_ptr<uint8_t[]> out;

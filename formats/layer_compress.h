@@ -5,8 +5,19 @@
 // reader reads it.
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 
 class ByteSink;
+struct libdeflate_compressor;
+
+constexpr int kLayerDeflateLevel = 7;
+
+struct LayerCompressorFree {
+    void operator()(libdeflate_compressor* c) const;
+};
+using LayerCompressor = std::unique_ptr<libdeflate_compressor, LayerCompressorFree>;
+// A compressor at kLayerDeflateLevel; null when memory is short.
+LayerCompressor newLayerCompressor();
 
 // Writes the stream of data[0, n) to sink; returns its length, or -1 (memory short, sink failed).
 int64_t deflateLayer(ByteSink& sink, const void* data, size_t n);

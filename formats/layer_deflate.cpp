@@ -2,7 +2,7 @@
 
 #include "core/document.h"
 #include "formats/byte_sink.h"
-#include "formats/layer_compress.h"
+#include "formats/plane_deflate.h"
 
 LayerDeflater::LayerDeflater(const Document& doc, int threads) : doc_(doc)
 {
@@ -47,24 +47,27 @@ bool LayerDeflater::compress(int i, std::vector<uint8_t>& out) const
             return false;
         }
     }
-    const DensityPlane& plane = doc_.layers[size_t(i)]->plane;
-    if (plane.isEmpty()) return false;
     MemorySink sink;
-    try {
-        sink.bytes.reserve(plane.byteSize() / 4 + 1024);
-    } catch (...) {
-    }
-    if (deflateLayer(sink, plane.data, plane.byteSize()) < 0) return false;
+    if (deflatePlane(sink, doc_.layers[size_t(i)]->plane) < 0) return false;
     out.swap(sink.bytes);
     return true;
+}
+
+void LayerDeflater::settle(Slot& slot, bool ok, std::vector<uint8_t>& bytes)
+{
+    held_ += bytes.size();
+    slot.bytes.swap(bytes);
+    slot.state = ok ? Slot::Done : Slot::Failed;
 }
 
 void LayerDeflater::work()
 {
     std::unique_lock<std::mutex> lock(mutex_);
     for (;;) {
-        changed_.wait(
-            lock, [this] { return stop_ || (next_ < int(slots_.size()) && next_ < released_ + window_); });
+        changed_.wait(lock, [this] {
+            return stop_ ||
+                   (next_ < int(slots_.size()) && (next_ < released_ + window_ || held_ < kAheadBytes));
+        });
         if (stop_) return;
         int i = next_++;
         slots_[size_t(i)].state = Slot::Running;
@@ -72,8 +75,7 @@ void LayerDeflater::work()
         std::vector<uint8_t> bytes;
         bool ok = compress(i, bytes);
         lock.lock();
-        slots_[size_t(i)].bytes.swap(bytes);
-        slots_[size_t(i)].state = ok ? Slot::Done : Slot::Failed;
+        settle(slots_[size_t(i)], ok, bytes);
         changed_.notify_all();
     }
 }
@@ -90,8 +92,7 @@ const std::vector<uint8_t>* LayerDeflater::take(int i)
         std::vector<uint8_t> bytes;
         bool ok = compress(i, bytes);
         lock.lock();
-        slot.bytes.swap(bytes);
-        slot.state = ok ? Slot::Done : Slot::Failed;
+        settle(slot, ok, bytes);
     }
     changed_.wait(lock, [&] { return slot.state == Slot::Done || slot.state == Slot::Failed; });
     return slot.state == Slot::Done ? &slot.bytes : nullptr;
@@ -101,7 +102,10 @@ void LayerDeflater::release(int i)
 {
     {
         std::lock_guard<std::mutex> lock(mutex_);
-        if (i >= 0 && i < int(slots_.size())) std::vector<uint8_t>().swap(slots_[size_t(i)].bytes);
+        if (i >= 0 && i < int(slots_.size()) && !slots_[size_t(i)].bytes.empty()) {
+            held_ -= slots_[size_t(i)].bytes.size();
+            std::vector<uint8_t>().swap(slots_[size_t(i)].bytes);
+        }
         if (i + 1 > released_) released_ = i + 1;
     }
     changed_.notify_all();

@@ -1,10 +1,10 @@
 #pragma once
 // Compresses the layers of a document on worker threads ahead of a writer that stores them in
-// order. Each layer becomes the same zlib stream the writer would make itself (deflateLayer), so the
-// file's bytes do not depend on the number of threads. At most a few
-// layers per thread are held compressed at a time.
+// order. Each layer becomes the same zlib stream the writer would make itself, so the file's bytes
+// do not depend on the number of threads. At most a few layers per thread, or more as long as they
+// are small, are held compressed at a time.
 //
-// By default a layer's input is its plane's stride × height bytes. A custom job turns layer i into
+// By default a layer becomes deflatePlane() of its plane. A custom job turns layer i into
 // its compressed bytes itself (for formats that store layers in another pixel form); it runs on the
 // worker threads and must only read the document.
 #include <condition_variable>
@@ -38,6 +38,8 @@ private:
         std::vector<uint8_t> bytes;
     };
     void work();
+    // Stores a finished layer's outcome (mutex held).
+    void settle(Slot& slot, bool ok, std::vector<uint8_t>& bytes);
     bool compress(int i, std::vector<uint8_t>& out) const;
 
     void start(int threads);
@@ -50,6 +52,10 @@ private:
     int next_ = 0;      // next layer a worker picks up
     int released_ = 0;  // layers below this index are stored and freed
     int window_ = 2;    // layers allowed ahead of the writer (compressed bytes held at once)
+    size_t held_ = 0;   // compressed bytes done and not yet released
+    // Small layers may run further ahead (while the writer makes a preview, say) as long as the
+    // bytes held stay below this.
+    static constexpr size_t kAheadBytes = size_t(64) << 20;
     bool stop_ = false;
     std::vector<std::thread> workers_;
 };

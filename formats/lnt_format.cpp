@@ -15,13 +15,14 @@
 #include "formats/layer_compress.h"
 #include "formats/layer_deflate.h"
 #include "formats/layer_inflate.h"
+#include "formats/parallel_deflate.h"
+#include "formats/plane_deflate.h"
 #include "formats/zlib_stream.h"
 
 namespace {
 
 const char kMagic[7] = {'L', 'N', 'T', 'F', 'D', 'A', 'T'};
 constexpr int kLevel = 6;
-constexpr size_t kBuffer = 8192;
 
 bool writeRecordHead(ByteSink& sink, const Layer& layer)
 {
@@ -44,7 +45,23 @@ bool writeZeroRunLayer(ByteSink& sink, const DensityPlane& plane)
     return sink.writeU32le(uint32_t(n)) && sink.write(buf.get(), n);
 }
 
-void writePreview(ByteSink& sink, const Document& doc, uint32_t imageBkCol, bool& failed)
+// The composite's zlib stream, made in blocks on the save's threads (the bytes depend on the block
+// size only, so the file is the same for any number of threads).
+bool deflatePreview(ByteSink& sink, const Image32& composite, int threads, uint64_t& written)
+{
+    const uint8_t* bytes = composite.bytes();
+    written = 0;
+    return deflateParallel(
+        composite.pixelCount() * 4,
+        [bytes](uint64_t offset, size_t count, uint8_t* dst) { std::memcpy(dst, bytes + offset, count); },
+        kLevel, std::max(threads, 1),
+        [&](const uint8_t* data, size_t count) {
+            written += count;
+            return sink.write(data, count);
+        });
+}
+
+void writePreview(ByteSink& sink, const Document& doc, const LntWriteOptions& options, bool& failed)
 {
     uint64_t sizePos = sink.position();
     if (!sink.writeU32le(0)) {
@@ -52,12 +69,14 @@ void writePreview(ByteSink& sink, const Document& doc, uint32_t imageBkCol, bool
         return;
     }
     Image32 composite;
-    if (!flatten(doc, composite, imageBkCol)) return;  // no preview; the save goes on
-    DeflateToSink z(sink, kBuffer);
-    if (!z.begin(kLevel)) return;
-    if (!z.feed(composite.pixels, composite.pixelCount() * 4) || !z.finish() || z.written() > 0xffffffffu ||
-        !sink.patchU32le(sizePos, uint32_t(z.written())))
-        failed = true;
+    if (!flatten(doc, composite, options.imageBkCol)) return;  // no preview; the save goes on
+    uint64_t written = 0;
+    if (!deflatePreview(sink, composite, options.threads, written)) {
+        // Nothing written means zlib could not start: no preview, as without the composite.
+        failed = written > 0 || !sink.ok();
+        return;
+    }
+    if (written > 0xffffffffu || !sink.patchU32le(sizePos, uint32_t(written))) failed = true;
 }
 
 }  // namespace
@@ -85,7 +104,7 @@ bool writeLnt(ByteSink& sink, const Document& doc, const LntWriteOptions& option
     if (options.zeroRun || options.omitPreview) {
         if (!sink.writeU32le(0)) return false;
     } else {
-        writePreview(sink, doc, options.imageBkCol, failed);
+        writePreview(sink, doc, options, failed);
         if (failed) return false;
     }
 
@@ -105,7 +124,7 @@ bool writeLnt(ByteSink& sink, const Document& doc, const LntWriteOptions& option
         } else {
             uint64_t sizePos = sink.position();
             if (!sink.writeU32le(0)) return false;
-            int64_t n = deflateLayer(sink, plane.data, plane.byteSize());
+            int64_t n = deflatePlane(sink, plane);
             if (n < 0 || n > 0xffffffffLL || !sink.patchU32le(sizePos, uint32_t(n))) return false;
         }
         if (options.progressStep) options.progressStep();

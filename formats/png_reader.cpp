@@ -1,7 +1,11 @@
 #include "formats/png_reader.h"
 
+#include <libdeflate.h>
+
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <new>
 #include <vector>
 #include <zlib.h>
@@ -27,67 +31,93 @@ int64_t findChunk(ByteSource& src, const char* type)
     }
 }
 
-// Feeds every IDAT chunk into inflate until the image is full, the stream ends or the file ends.
-// Chunk data passes through one 32 KiB buffer, however long the chunk claims to be.
+// The data of every IDAT chunk as far as the file holds it, read through one 32 KiB buffer at a
+// time. cutShort: a read failed before the chunks ended (the data gathered until then is kept).
+bool gatherImageData(ByteSource& src, std::vector<uint8_t>& data, bool& cutShort)
+{
+    constexpr size_t kBuf = 32768;
+    cutShort = false;
+    try {
+        for (;;) {
+            const int64_t len = findChunk(src, "IDAT");
+            if (len < 0) return true;  // no more image data
+            uint64_t left = uint64_t(len);
+            const bool truncated = left > src.remaining();  // a cut file is read as far as it goes
+            if (truncated) left = src.remaining();
+            while (left > 0) {
+                const size_t piece = left < kBuf ? size_t(left) : kBuf;
+                const size_t at = data.size();
+                data.resize(at + piece);
+                if (!src.read(data.data() + at, piece)) {
+                    data.resize(at);
+                    cutShort = true;
+                    return true;
+                }
+                left -= piece;
+            }
+            if (truncated || !src.skip(4)) return true;  // the file ends inside the chunk or its CRC
+        }
+    } catch (const std::bad_alloc&) {
+        return false;
+    }
+}
+
+// zlib over the gathered data until the image is full, the stream ends or the data ends; the data
+// ending first fails only when the file could not be read to its end.
+bool inflateGathered(const std::vector<uint8_t>& data, bool cutShort, uint8_t* out, size_t outSize,
+                     size_t& produced)
+{
+    z_stream s{};
+    if (inflateInit(&s) != Z_OK) return false;
+    bool ok = true, done = false;
+    for (size_t at = 0; at < data.size() && !done;) {
+        const size_t piece = std::min<size_t>(data.size() - at, size_t(1) << 30);
+        s.next_in = const_cast<uint8_t*>(data.data() + at);
+        s.avail_in = uInt(piece);
+        at += piece;
+        while (s.avail_in > 0 && produced < outSize) {
+            const int ret = inflateInto(s, out, outSize, produced);
+            if (ret == Z_STREAM_END) {
+                done = true;
+                break;
+            }
+            if (ret != Z_OK) {
+                ok = false;
+                done = true;
+                break;
+            }
+        }
+        if (produced >= outSize) done = true;  // anything further would overrun the image
+    }
+    inflateEnd(&s);
+    return ok && (done || !cutShort);
+}
+
+struct DecompressorFree {
+    void operator()(libdeflate_decompressor* d) const { libdeflate_free_decompressor(d); }
+};
+
+// Inflates the image data into out: what the data does not reach stays zero. A whole, sound stream
+// goes through libdeflate in one call; anything else through zlib, which keeps what a damaged
+// stream still gives.
 bool inflateImageData(ByteSource& src, uint8_t* out, size_t outSize)
 {
     size_t produced = 0;
-    // Whatever the data does not reach stays zero.
     struct ZeroTail {
         uint8_t* out;
         size_t size;
         size_t& produced;
         ~ZeroTail() { std::memset(out + produced, 0, size - produced); }
     } zeroTail{out, outSize, produced};
-    z_stream s{};
-    if (inflateInit(&s) != Z_OK) return false;
-    constexpr size_t kBuf = 32768;
-    std::unique_ptr<uint8_t[]> buf(new (std::nothrow) uint8_t[kBuf]);
-    if (!buf) {
-        inflateEnd(&s);
-        return false;
-    }
-    bool ok = true;
-    bool done = false;
-    while (!done) {
-        int64_t len = findChunk(src, "IDAT");
-        if (len < 0) break;  // no more image data: what was filled stays
-        uint64_t left = uint64_t(len);
-        bool truncated = false;
-        if (left > src.remaining()) {
-            left = src.remaining();  // a cut file is read as far as it goes
-            truncated = true;
-        }
-        while (left > 0 && !done) {
-            size_t piece = left < kBuf ? size_t(left) : kBuf;
-            if (!src.read(buf.get(), piece)) {
-                ok = false;
-                done = true;
-                break;
-            }
-            left -= piece;
-            s.next_in = buf.get();
-            s.avail_in = uInt(piece);
-            // Run inflate until this piece is used up, the image is full or the stream ends.
-            while (s.avail_in > 0 && produced < outSize) {
-                const int ret = inflateInto(s, out, outSize, produced);
-                if (ret == Z_STREAM_END) {
-                    done = true;
-                    break;
-                }
-                if (ret != Z_OK) {
-                    ok = false;
-                    done = true;
-                    break;
-                }
-            }
-            if (produced >= outSize) done = true;  // anything further would overrun the image
-        }
-        if (done || truncated || !src.skip(left + 4))
-            break;  // finished, or the file ends inside the chunk or its CRC
-    }
-    inflateEnd(&s);
-    return ok;
+    std::vector<uint8_t> data;
+    bool cutShort = false;
+    if (!gatherImageData(src, data, cutShort)) return false;
+    std::unique_ptr<libdeflate_decompressor, DecompressorFree> d(libdeflate_alloc_decompressor());
+    if (d && libdeflate_zlib_decompress_ex(d.get(), data.data(), data.size(), out, outSize, nullptr,
+                                           &produced) == LIBDEFLATE_SUCCESS)
+        return true;
+    produced = 0;
+    return inflateGathered(data, cutShort, out, outSize, produced);
 }
 
 inline int paeth(int a, int b, int c)

@@ -1,11 +1,16 @@
 #include "formats/psd_reader.h"
 
+#include <algorithm>
 #include <cstring>
 #include <memory>
 #include <new>
+#include <system_error>
+#include <thread>
 #include <vector>
 
 #include "core/image32.h"
+#include "core/memory_headroom.h"
+#include "core/thread_pool.h"
 #include "core/text_codec.h"
 #include "formats/byte_source.h"
 #include "formats/decode_limits.h"
@@ -329,6 +334,172 @@ bool decodeMerged(ByteSource& s, const Header& hd, Image32& out)
     return true;
 }
 
+// The channel bytes of a few layers are read in turn, decoded together on the machine's threads
+// (each into a layer image of its own), then handed to the handler in order, on the calling thread
+// while the next few are decoded. The outcome is that of decoding and handing over one layer after
+// another: an error in a layer's data ends the read after the layers below it were handed over.
+class LayerBatch {
+public:
+    LayerBatch(const Header& hd, PsdLayerHandler& handler) : hd_(hd), handler_(handler) {}
+
+    // Two sets of slots (one being decoded, one being handed over) for up to `layers` layers: as
+    // many as there are threads, as far as memory allows; one set of one slot when only one fits.
+    // False when not even that fits.
+    bool init(int layers)
+    {
+        const uint64_t imageBytes = uint64_t(hd_.width) * uint64_t(hd_.height) * 4;
+        int slots = std::min(2 * machinePool().threads(), std::max(layers, 1));
+        slots = int(std::min<uint64_t>(uint64_t(slots), std::max<uint64_t>(1, kImagesBytes / imageBytes)));
+        while (slots > 1 &&
+               !machineCanGive(MemoryNeed{imageBytes * uint64_t(slots), imageBytes * uint64_t(slots)}))
+            --slots;
+        std::vector<std::unique_ptr<Slot>> made;
+        try {
+            for (int i = 0; i < slots; ++i) {
+                auto slot = std::make_unique<Slot>();
+                slot->row.resize(size_t(hd_.width));
+                if (!slot->work.create(hd_.width, hd_.height) || !slot->dec.init()) break;
+                made.push_back(std::move(slot));
+            }
+            const size_t first = made.size() > 1 ? made.size() / 2 : made.size();
+            for (size_t i = 0; i < made.size(); ++i) sets_[i < first ? 0 : 1].push_back(std::move(made[i]));
+        } catch (const std::bad_alloc&) {
+        }
+        return !sets_[0].empty();
+    }
+
+    PsdChannelDecoder& skipper() { return sets_[0][0]->dec; }
+    Image32& slotImage(int i) { return sets_[0][size_t(i)]->work; }
+    std::vector<uint8_t>& slotRow(int i) { return sets_[0][size_t(i)]->row; }
+    bool full() const { return held_ == sets_[filling_].size() || heldBytes_ >= kHeldBytes; }
+
+    // Reads the channel bytes of a pixel layer's record; a layer with more bytes than a batch may
+    // hold is decoded from the source and handed over at once, after those held.
+    int add(ByteSource& s, const Record& r, uint64_t infoEnd)
+    {
+        uint64_t total = 0;
+        for (int c = 0; c < r.channelCount; ++c) total += r.channels[c].length;
+        const uint64_t start = s.position();
+        if (start > infoEnd || total > infoEnd - start) return PsdFormatError;
+        if (total > kHeldBytes) {
+            const int code = finish();
+            if (code != PsdOk) return code;
+            Slot& slot = *sets_[filling_][0];
+            slot.record = &r;
+            decode(slot, s, infoEnd);
+            return handOver(filling_, 1);
+        }
+        Slot& slot = *sets_[filling_][held_];
+        try {
+            slot.bytes.resize(size_t(total));
+        } catch (const std::bad_alloc&) {
+            return PsdFailed;
+        }
+        if (!s.read(slot.bytes.data(), slot.bytes.size())) return PsdFormatError;
+        slot.record = &r;
+        ++held_;
+        heldBytes_ += total;
+        return PsdOk;
+    }
+
+    // Decodes the layers held while those decoded before are handed over.
+    int cycle()
+    {
+        const int set = filling_;
+        const size_t count = held_;
+        auto decodeHeld = [this, set, count] {
+            machinePool().run(int(count), [this, set](int i) {
+                Slot& slot = *sets_[set][size_t(i)];
+                MemorySource src(slot.bytes.data(), slot.bytes.size());
+                decode(slot, src, slot.bytes.size());
+                std::vector<uint8_t>().swap(slot.bytes);
+            });
+        };
+        held_ = 0;
+        heldBytes_ = 0;
+        if (stopped_ != PsdOk) return stopped_;
+        if (sets_[1].empty()) {  // one set: decode, then hand over
+            decodeHeld();
+            return handOver(set, count);
+        }
+        std::thread decoder;
+        try {
+            decoder = std::thread(decodeHeld);
+        } catch (const std::system_error&) {
+            decodeHeld();
+        }
+        const int code = handOver(1 - set, decoded_);
+        if (decoder.joinable()) decoder.join();
+        decoded_ = count;
+        filling_ = 1 - set;
+        return code;
+    }
+
+    // Decodes and hands over everything held.
+    int finish()
+    {
+        const int code = cycle();
+        if (code != PsdOk) return code;
+        const size_t left = decoded_;
+        decoded_ = 0;
+        return handOver(1 - filling_, left);
+    }
+
+private:
+    // Layer images held at most together, and channel bytes read ahead at most.
+    static constexpr uint64_t kImagesBytes = uint64_t(1) << 30;
+    static constexpr uint64_t kHeldBytes = uint64_t(256) << 20;
+
+    struct Slot {
+        Image32 work;
+        PsdChannelDecoder dec;
+        std::vector<uint8_t> row;
+        std::vector<uint8_t> bytes;
+        const Record* record = nullptr;
+        const Record* previous = nullptr;  // the layer last decoded here, to be cleared
+        int code = PsdOk;
+    };
+
+    // The channels of the slot's record from src (channel data up to infoEnd) into its image.
+    void decode(Slot& slot, ByteSource& src, uint64_t infoEnd) const
+    {
+        // The image is cleared where it is first used (its fresh pages are touched on the
+        // worker's thread), and later where the layer before left pixels.
+        if (!slot.previous)
+            std::memset(slot.work.pixels, 0, slot.work.pixelCount() * 4);
+        else
+            clearRect(slot.work, *slot.previous);
+        slot.previous = slot.record;
+        const Record& r = *slot.record;
+        slot.code = PsdOk;
+        for (int c = 0; c < r.channelCount && slot.code == PsdOk; ++c)
+            slot.code = readChannel(src, slot.dec, r, r.channels[c], hd_.grey, slot.work, slot.row, infoEnd);
+    }
+
+    // Hands the first count decoded layers of a set to the handler. After the first non-zero code
+    // (of a layer's data or of the handler) nothing more is handed over, and that code is the answer.
+    int handOver(int set, size_t count)
+    {
+        for (size_t i = 0; i < count && stopped_ == PsdOk; ++i) {
+            const Slot& slot = *sets_[set][i];
+            stopped_ = slot.code != PsdOk ? slot.code
+                                          : handler_.layer(index_++, slot.work, slot.record->name,
+                                                           slot.record->opacity, slot.record->hidden);
+        }
+        return stopped_;
+    }
+
+    const Header& hd_;
+    PsdLayerHandler& handler_;
+    std::vector<std::unique_ptr<Slot>> sets_[2];
+    int filling_ = 0;     // the set the layers read go into
+    size_t held_ = 0;     // layers read into it
+    size_t decoded_ = 0;  // layers of the other set decoded and not yet handed over
+    uint64_t heldBytes_ = 0;
+    int index_ = 0;
+    int stopped_ = PsdOk;
+};
+
 }  // namespace
 
 int readLayeredPsd(ByteSource& s, PsdLayerHandler& handler)
@@ -372,7 +543,6 @@ int readLayeredPsd(ByteSource& s, PsdLayerHandler& handler)
     int pixelLayers = 0;
     for (const Record& r : records)
         if (r.section == 0) ++pixelLayers;
-    const int32_t widest = hd.width;
 
     if (pixelLayers == 0) {
         // No layers: the merged picture becomes the one layer, as when a picture is opened. A size
@@ -397,32 +567,24 @@ int readLayeredPsd(ByteSource& s, PsdLayerHandler& handler)
 
     code = handler.begin(hd.width, hd.height, pixelLayers);
     if (code != 0) return code;
-    Image32 work;
-    PsdChannelDecoder dec;
-    std::vector<uint8_t> row;
-    try {
-        row.resize(size_t(widest));
-    } catch (...) {
-        return PsdFailed;
-    }
-    if (!work.create(hd.width, hd.height) || !dec.init()) return PsdFailed;
-    std::memset(work.pixels, 0, work.pixelCount() * 4);
-    int index = 0;
-    const Record* previous = nullptr;
+    LayerBatch batch(hd, handler);
+    if (!batch.init(pixelLayers)) return PsdFailed;
     for (const Record& r : records) {
-        if (r.section == 0 && previous) clearRect(work, *previous);
-        for (int c = 0; c < r.channelCount; ++c) {
-            code = r.section == 0 ? readChannel(s, dec, r, r.channels[c], hd.grey, work, row, infoEnd)
-                                  : readChannel(s, dec, Record{}, Channel{-2, r.channels[c].length}, hd.grey,
-                                                work, row, infoEnd);
-            if (code != PsdOk) return code;
+        if (r.section == 0) {
+            code = batch.add(s, r, infoEnd);
+        } else {
+            // Group folders and end markers: their channels are passed over.
+            for (int c = 0; c < r.channelCount && code == PsdOk; ++c)
+                code = readChannel(s, batch.skipper(), Record{}, Channel{-2, r.channels[c].length}, hd.grey,
+                                   batch.slotImage(0), batch.slotRow(0), infoEnd);
         }
-        if (r.section != 0) continue;
-        code = handler.layer(index++, work, r.name, r.opacity, r.hidden);
-        if (code != 0) return code;
-        previous = &r;
+        if (code == PsdOk && batch.full()) code = batch.cycle();
+        if (code != PsdOk) {
+            const int before = batch.finish();  // the layers read before the error still count
+            return before != PsdOk ? before : code;
+        }
     }
-    return PsdOk;
+    return batch.finish();
 }
 
 int readLayeredPsd(const std::string& path, PsdLayerHandler& handler)

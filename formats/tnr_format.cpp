@@ -4,14 +4,17 @@
 #include <cstring>
 #include <memory>
 #include <new>
+#include <vector>
 
 #include "core/compose.h"
 #include "core/document.h"
 #include "core/image32.h"
 #include "formats/blank_document.h"
+#include "formats/byte_source.h"
 #include "formats/decode_limits.h"
 #include "formats/layer_compress.h"
 #include "formats/layer_deflate.h"
+#include "formats/layer_inflate.h"
 #include "formats/zlib_stream.h"
 
 namespace {
@@ -20,16 +23,58 @@ const char kMagic[7] = {'T', 'N', 'R', 'D', 'A', 'T', 'A'};
 constexpr int kThumbMax = 90;
 
 // The layer as the sibling program's 32-bit layer image: line colour with the density as
-// transparency where there is ink, transparent white elsewhere. Reuses image's memory.
-void fillLayerImage(Image32& image, const DensityPlane& plane, uint32_t colour)
+// transparency where there is ink, transparent white elsewhere. Reuses image's memory. The plane is
+// read a tile row at a time (through scratch when it keeps no rows in place); false when memory for
+// that is short.
+bool fillLayerImage(Image32& image, const DensityPlane& plane, uint32_t colour)
 {
     colour &= 0x00ffffffu;
-    for (int32_t y = 0; y < plane.height; ++y) {
-        const uint8_t* s = plane.row(y);
-        uint32_t* d = image.row(y);
-        for (int32_t x = 0; x < plane.width; ++x)
-            d[x] = s[x] == 0 ? 0x00ffffffu : colour | (uint32_t(s[x]) << 24);
+    const int32_t band = TileOccupancy::TileSize;
+    std::unique_ptr<uint8_t[]> scratch(new (std::nothrow) uint8_t[size_t(plane.stride) * size_t(band)]);
+    if (!scratch) return false;
+    for (int32_t y0 = 0; y0 < plane.height; y0 += band) {
+        const int32_t count = std::min(band, plane.height - y0);
+        const uint8_t* rows = plane.readRows(y0, count, scratch.get());
+        for (int32_t r = 0; r < count; ++r) {
+            const uint8_t* s = rows + size_t(r) * size_t(plane.stride);
+            uint32_t* d = image.row(y0 + r);
+            for (int32_t x = 0; x < plane.width; ++x)
+                d[x] = s[x] == 0 ? 0x00ffffffu : colour | (uint32_t(s[x]) << 24);
+        }
     }
+    return true;
+}
+
+// A layer image record (32-bit pixels, rows from the bottom of the picture up) into the plane: the
+// transparency of each pixel is its density. Inflated a band of rows at a time, so that memory is
+// only spent where the layer holds ink. Partial when the record is damaged in any way.
+InflateOutcome inflateLayerImage(const uint8_t* bytes, uint32_t size, DensityPlane& plane,
+                                 std::vector<uint8_t>& scratch)
+{
+    MemorySource src(bytes, size);
+    const int32_t band = TileOccupancy::TileSize;
+    const size_t rowBytes = size_t(plane.width) * 4, stride = size_t(plane.stride);
+    try {
+        scratch.assign((rowBytes + stride) * size_t(band), 0);
+    } catch (const std::bad_alloc&) {
+        return InflateOutcome::Failed;
+    }
+    uint8_t* density = scratch.data() + rowBytes * size_t(band);
+    int32_t stored = 0;  // rows of the picture taken so far, from the bottom
+    const bool ok = inflateRecordInPieces(
+        src, size, rowBytes * size_t(plane.height), rowBytes * size_t(band), [&] { return scratch.data(); },
+        [&](const uint8_t* pixels, size_t n) {
+            const int32_t count = int32_t(n / rowBytes);
+            for (int32_t r = 0; r < count; ++r) {
+                const uint8_t* p = pixels + size_t(r) * rowBytes + 3;
+                uint8_t* d = density + size_t(count - 1 - r) * stride;
+                for (int32_t x = 0; x < plane.width; ++x) d[x] = p[size_t(x) * 4];
+            }
+            stored += count;
+            plane.storeRows(plane.height - stored, count, density);
+        });
+    if (!plane.pack()) plane.settleMemory();
+    return ok ? InflateOutcome::Whole : InflateOutcome::Partial;
 }
 
 }  // namespace
@@ -76,7 +121,7 @@ bool writeTnr(ByteSink& sink, const Document& doc, uint32_t imageBkCol,
             if (layer.plane.isEmpty() || layer.plane.width != doc.width || layer.plane.height != doc.height ||
                 !image.create(doc.width, doc.height))
                 return false;
-            fillLayerImage(image, layer.plane, layer.colour);
+            if (!fillLayerImage(image, layer.plane, layer.colour)) return false;
             MemorySink s;
             if (deflateLayer(s, image.pixels, image.pixelCount() * 4) < 0) return false;
             out.swap(s.bytes);
@@ -130,7 +175,7 @@ bool writeTnr(ByteSink& sink, const Document& doc, uint32_t imageBkCol,
             if (progressStep) progressStep();
             continue;
         }
-        fillLayerImage(work, layer.plane, layer.colour);
+        if (!fillLayerImage(work, layer.plane, layer.colour)) return false;
         uint64_t sizePos = sink.position();
         if (!sink.writeU32le(0)) return false;
         int64_t n = deflateLayer(sink, work.pixels, work.pixelCount() * 4);
@@ -179,14 +224,25 @@ bool readTnr(ByteSource& src, Document& doc, bool* documentReset, bool* memorySh
         if (memoryShort) *memoryShort = true;
         return false;
     }
-    Image32 work;
-    if (!work.create(w, h) || !doc.create(w, h, false)) return false;
+    if (!doc.create(w, h, false)) return false;
     if (documentReset) *documentReset = true;
 
     auto fail = [&] {
-        work.destroy();
         resetToBlankDocument(doc);
         return false;
+    };
+    // The layer images are inflated on several threads, a batch of records at a time; any damage
+    // fails the read, whichever record shows it first.
+    LayerInflater inflater(inflateLayerImage);
+    auto settle = [&] {
+        bool ok = true;
+        try {
+            for (const LayerInflater::Outcome& o : inflater.inflateHeld())
+                ok = ok && o.outcome == InflateOutcome::Whole && !o.cut;
+        } catch (const std::bad_alloc&) {
+            ok = false;
+        }
+        return ok;
     };
     for (unsigned i = 0; i < count; ++i) {
         Layer* layer = doc.appendLayer(false);
@@ -197,9 +253,10 @@ bool readTnr(ByteSource& src, Document& doc, bool* documentReset, bool* memorySh
         layer->setNameField(reinterpret_cast<const char*>(rec));
         layer->opacity = std::min<uint8_t>(rec[33], LayerOpacityMax);
         layer->flags = rec[34] & LayerFlagVisible;
-        if (d > src.remaining() || !inflateRecord(src, d, work.bytes(), work.pixelCount() * 4)) return fail();
-        work.imageToPlane(layer->plane, true);
+        if (d > src.remaining() || !inflater.add(src, d, layer->plane, int(i))) return fail();
+        if (inflater.full() && !settle()) return fail();
     }
+    if (!settle()) return fail();
     if (count == 0 && !doc.appendLayer(false)) return fail();
     doc.nextLayerNumber = next;
     doc.select(current < doc.layerCount() ? current : 0);

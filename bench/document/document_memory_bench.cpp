@@ -18,6 +18,7 @@
 #include <random>
 #include <string>
 
+#include "bench/sparse_ink.h"
 #include "core/compose.h"
 #include "core/document.h"
 #include "formats/lnt_format.h"
@@ -52,33 +53,6 @@ void resetPeak()
     }
 }
 
-// A line of width 3 from (x0, y0) to (x1, y1), written through span() so that only its tiles are
-// marked.
-void drawLine(DensityPlane& p, double x0, double y0, double x1, double y1)
-{
-    const int steps = int(std::max(std::fabs(x1 - x0), std::fabs(y1 - y0))) + 1;
-    for (int i = 0; i <= steps; ++i) {
-        const int x = int(x0 + (x1 - x0) * i / steps), y = int(y0 + (y1 - y0) * i / steps);
-        for (int dy = -1; dy <= 1; ++dy)
-            if (y + dy >= 0 && y + dy < p.height && x >= 1 && x + 2 < p.width)
-                std::memset(p.span(y + dy, x - 1, 3), 255, 3);
-    }
-}
-
-// About one pixel in a hundred: lines of random direction inside a box of side `box` at (bx, by).
-void drawFigure(DensityPlane& p, std::mt19937& rng, int bx, int by, int box)
-{
-    const double target = double(p.width) * p.height / 100.0;
-    std::uniform_real_distribution<double> u(0.0, 1.0);
-    double inked = 0;
-    while (inked < target) {
-        const double x0 = bx + u(rng) * box, y0 = by + u(rng) * box;
-        const double x1 = bx + u(rng) * box, y1 = by + u(rng) * box;
-        drawLine(p, x0, y0, x1, y1);
-        inked += 3 * std::max(std::fabs(x1 - x0), std::fabs(y1 - y0));
-    }
-}
-
 void drawBands(DensityPlane& p, int i)
 {
     for (int y = 0; y < p.height; ++y) {
@@ -103,9 +77,9 @@ bool writeFixture(Kind kind, const std::string& path)
         if (kind == Dense4000)
             drawBands(l->plane, i);
         else if (kind == Spread9000)
-            drawFigure(l->plane, rng, 0, 0, size);
+            drawInkFigure(l->plane, rng, 0, 0, size, size);
         else
-            drawFigure(l->plane, rng, 1000 + i * 25, 2500, 2200);
+            drawInkFigure(l->plane, rng, 1000 + i * 25, 2500, 2200, 2200);
     }
     LntWriteOptions o;
     o.threads = 8;

@@ -478,6 +478,88 @@ const BadCase kBadCases[] = {
      }},
 };
 
+constexpr int kManyW = 37, kManyH = 21, kMany = 40;
+
+// kMany layers of kManyW x kManyH in every coding, a group among them; layer `broken` (if any) with
+// a channel of a compression that does not exist.
+Bytes manyLayerFile(int broken)
+{
+    const int W = kManyW, H = kManyH;
+    File f;
+    f.w = W;
+    f.h = H;
+    for (int i = 0; i < kMany; ++i) {
+        if (i == 12) {
+            psdtest::Layer divider;
+            divider.channels = {{0, {0, 0}}, {-1, {0, 0}}};
+            divider.tagged = psdtest::sectionMarker(3);
+            f.layers.push_back(divider);
+        }
+        psdtest::Layer l = psdtest::canvasLayer(W, H, pattern(W, H, i), "L" + std::to_string(i), i % 3 == 0);
+        if (i % 3 == 2) l.channels.back().data = psdtest::zipChannel(pattern(W, H, i), W, i % 2 == 0);
+        if (i == broken) l.channels.back().data[1] = 9;
+        f.layers.push_back(l);
+        if (i == 15) {
+            psdtest::Layer folder;
+            folder.channels = {{0, {0, 0}}, {-1, {0, 0}}};
+            folder.tagged = psdtest::sectionMarker(1);
+            f.layers.push_back(folder);
+        }
+    }
+    return psdtest::build(f);
+}
+
+// More layers than are decoded together: they all come back in order, and a broken channel high
+// up ends the read with the layers below it kept.
+TEST(PsdReader, ManyLayersArriveInOrderAndABrokenOneKeepsThoseBelow)
+{
+    const int W = kManyW, H = kManyH, kLayers = kMany, kBroken = 29;
+    Document whole;
+    ASSERT_EQ(readInto(manyLayerFile(-1), whole), PsdOk);
+    ASSERT_EQ(whole.layerCount(), kLayers);
+    for (int i = 0; i < kLayers; ++i) {
+        const Bytes want = pattern(W, H, i);
+        const DensityPlane& p = whole.layers[size_t(i)]->plane;
+        EXPECT_STREQ(whole.layers[size_t(i)]->name, ("L" + std::to_string(i)).c_str());
+        for (int y = 0; y < H; ++y) ASSERT_EQ(std::memcmp(p.row(y), &want[size_t(y) * W], W), 0) << i;
+    }
+
+    Document cut;
+    EXPECT_EQ(readInto(manyLayerFile(kBroken), cut), PsdFormatError);
+    ASSERT_EQ(cut.layerCount(), kBroken);
+    for (int i = 0; i < kBroken; ++i) {
+        const DensityPlane& a = whole.layers[size_t(i)]->plane;
+        const DensityPlane& b = cut.layers[size_t(i)]->plane;
+        for (int y = 0; y < H; ++y) ASSERT_EQ(std::memcmp(a.row(y), b.row(y), W), 0) << i;
+    }
+}
+
+// A handler that refuses a layer ends the read there: no layer after it is offered.
+TEST(PsdReader, AHandlerRefusingALayerSeesNoLaterOne)
+{
+    struct Refusing final : PsdLayerHandler {
+        int refuseAt = 0;
+        std::vector<int> seen;
+        int begin(int, int, int) override { return PsdOk; }
+        int layer(int index, const Image32&, const std::string&, int, bool) override
+        {
+            seen.push_back(index);
+            return index == refuseAt ? PsdFailed : PsdOk;
+        }
+    };
+    for (int refuseAt : {0, 5, 17, 39}) {
+        SCOPED_TRACE(refuseAt);
+        Refusing h;
+        h.refuseAt = refuseAt;
+        const Bytes file = manyLayerFile(-1);
+        MemorySource src(file.data(), file.size());
+        EXPECT_EQ(readLayeredPsd(src, h), PsdFailed);
+        std::vector<int> want(size_t(refuseAt) + 1);
+        std::iota(want.begin(), want.end(), 0);
+        EXPECT_EQ(h.seen, want);
+    }
+}
+
 TEST(PsdReader, MalformedFilesFailCleanly)
 {
     for (const BadCase& c : kBadCases) {

@@ -170,6 +170,35 @@ TEST_F(TnrFiles, MalformedFilesFailWithTheDocumentStateTheyLeave)
     }
 }
 
+// More layers than one batch of records decoded together: each comes back whole, and damage in any
+// record, early or late in a batch, fails the read.
+TEST_F(TnrFiles, ManyLayersReadBackAndDamageInAnyOfThemFails)
+{
+    Document src;
+    fillTestDocument(src, 67, 130, 18);
+    const Bytes good = writeToMemory(src);
+    Document back;
+    ASSERT_TRUE(readFromMemory(good, back));
+    expectSameDocument(src, back, /*keepColourAndRole=*/false);
+
+    std::vector<size_t> records;  // offset of each layer's data
+    for (size_t at = 30 + loadU32le(&good[26]) + 4; at + 39 <= good.size();
+         at += 39 + loadU32le(&good[at + 35]))
+        records.push_back(at + 39);
+    ASSERT_EQ(records.size(), 18u);
+    for (int layer : {0, 9, 17}) {
+        SCOPED_TRACE(layer);
+        Bytes bad = good;
+        bad[records[size_t(layer)] + 2] ^= 0xff;
+        bad[records[size_t(layer)] + 3] ^= 0xff;
+        Document doc;
+        bool reset = false;
+        EXPECT_FALSE(readFromMemory(bad, doc, &reset));
+        EXPECT_TRUE(reset);
+        expectBlank400(doc);
+    }
+}
+
 TEST_F(TnrFiles, MemoryRunningOutAfterTheResetStillLeavesTheBlankDocument)
 {
     Document src;
@@ -177,8 +206,8 @@ TEST_F(TnrFiles, MemoryRunningOutAfterTheResetStillLeavesTheBlankDocument)
     const Bytes file = writeToMemory(src);
     Document doc;
     fillTestDocument(doc, 23, 9, 2);
-    // Room for the work image and the document's rasters (20 MB), not for a 2 MB layer as well.
-    setPixelBudget(pixelBytesInUse() + 20u * 1000 * 1000 + 500 * 1000);
+    // Room for the document's rasters (12 MB), not for a 2 MB layer as well.
+    setPixelBudget(pixelBytesInUse() + 12u * 1000 * 1000 + 500 * 1000);
     bool reset = false;
     bool ok = readFromMemory(file, doc, &reset);
     setPixelBudget(0);
