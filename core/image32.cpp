@@ -202,11 +202,20 @@ bool Image32::planeToImageWithAlpha(const DensityPlane& plane, uint32_t colour)
 {
     if (plane.isEmpty() || !create(plane.width, plane.height)) return false;
     colour &= 0x00ffffffu;
+    // Tiles without ink are transparent white; the others are read where they lie, so that a packed
+    // plane stays packed.
     for (int32_t y = 0; y < height; ++y) {
-        const uint8_t* s = plane.row(y);
         uint32_t* d = row(y);
-        for (int32_t x = 0; x < width; ++x)
-            d[x] = s[x] == 0 ? 0x00ffffffu : colour | (static_cast<uint32_t>(s[x]) << 24);
+        plane.occupancy().forEachRowRun(y, 0, width, [&](int32_t x0, int32_t n, bool marked) {
+            if (!marked) {
+                std::fill(d + x0, d + x0 + n, 0x00ffffffu);
+                return;
+            }
+            plane.forEachRowPiece(y, x0, n, [&](int32_t x, int32_t count, const uint8_t* s) {
+                for (int32_t i = 0; i < count; ++i)
+                    d[x + i] = s[i] == 0 ? 0x00ffffffu : colour | (static_cast<uint32_t>(s[i]) << 24);
+            });
+        });
     }
     return true;
 }

@@ -82,6 +82,9 @@ TEST_P(PackedPlanes, ReadAsTheRowsDidAndWritesPutThemBack)
     ta.planeThumbnail(0, 0, 41, 29, p, 0x000000ffu, 0x00ffffffu);
     tb.planeThumbnail(0, 0, 41, 29, ref, 0x000000ffu, 0x00ffffffu);
     EXPECT_EQ(0, std::memcmp(ta.pixels, tb.pixels, ta.pixelCount() * 4));
+    Image32 ia, ib;  // the layer image of the layered formats
+    ASSERT_TRUE(ia.planeToImageWithAlpha(p, 0x00336699u) && ib.planeToImageWithAlpha(ref, 0x00336699u));
+    EXPECT_EQ(0, std::memcmp(ia.pixels, ib.pixels, ia.pixelCount() * 4));
     EXPECT_FALSE(p.rowsInPlace());
 
     // Reading the rows puts them back and keeps the packed ink, so packing again is free.
