@@ -9,6 +9,7 @@
 #include "core/blend.h"
 #include "core/document.h"
 #include "core/image32.h"
+#include "core/lower_composite_runs.h"
 
 namespace {
 
@@ -189,7 +190,7 @@ void LowerComposite::refreshTile(Image32& target, Tile& t, int32_t column, int32
     const int32_t x0 = column * kTile;
     const uint64_t columns = bitsBetween(rect.x - x0, rect.right() - x0);
     const uint64_t inside = bitsBetween(0, std::min(kTile, width_ - x0));
-    const BlendRowsFn blend = blendRowsBest();
+    const BlendRowsFn blend = blendShortRowsBest();
     TilePasses p;
     bool passesMade = false;
     for (int32_t y = rect.y; y < rect.bottom(); ++y) {

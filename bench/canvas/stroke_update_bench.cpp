@@ -165,7 +165,12 @@ void runStrokes(benchmark::State& state, int size, int layers, int zoom, int pre
         if (++sample % 400 == 0) {
             state.PauseTiming();
             scene.input.pointerUp(pointerPrimary, scene.pointer);
+            // Every stroke starts from the same pixels along the same path: strokes piling up on
+            // one another would saturate the layer and make the figures depend on the iterations.
+            scene.doc.history.undo(scene.doc);
             scene.doc.history.clear();
+            scene.renderer.composeAll();
+            phase = 0.0;
             scene.pointer.x = 400;
             scene.input.pointerDown(pointerPrimary, scene.pointer);
             state.ResumeTiming();
