@@ -169,7 +169,6 @@ void runStrokes(benchmark::State& state, int size, int layers, int zoom, int pre
             // one another would saturate the layer and make the figures depend on the iterations.
             scene.doc.history.undo(scene.doc);
             scene.doc.history.clear();
-            scene.renderer.composeAll();
             phase = 0.0;
             scene.pointer.x = 400;
             scene.input.pointerDown(pointerPrimary, scene.pointer);
