@@ -130,15 +130,8 @@ void LowerComposite::forgetShown()
 
 void LowerComposite::fillLower(Tile& t, int32_t column, int32_t row) const
 {
-    // The lower passes that may hold ink here; one without ink leaves every pixel as it is.
     TilePasses p;
-    for (const BlendPass& b : below_)
-        if (b.plane->occupancy().mayHoldInk(column, row)) {
-            p.planes[p.count] = b.plane;
-            p.colours[p.count] = b.colour;
-            p.opacities[p.count] = b.opacity;
-            ++p.count;
-        }
+    passesWithInk(below_, column, row, p);
     const BlendRowsFn blend = blendRowsBest();
     const int32_t x0 = column * kTile, y0 = row * kTile;
     const int32_t w = std::min(kTile, width_ - x0), y1 = std::min(height_, y0 + kTile);
@@ -164,10 +157,11 @@ LowerComposite::Tile* LowerComposite::tile(int32_t column, int32_t row)
     return slot.get();
 }
 
-void LowerComposite::tilePasses(int32_t column, int32_t row, TilePasses& out) const
+void LowerComposite::passesWithInk(const std::vector<BlendPass>& passes, int32_t column, int32_t row,
+                                   TilePasses& out)
 {
     out.count = 0;
-    for (const BlendPass& b : above_)
+    for (const BlendPass& b : passes)
         if (b.plane->occupancy().mayHoldInk(column, row)) {
             out.planes[out.count] = b.plane;
             out.colours[out.count] = b.colour;
@@ -201,7 +195,7 @@ void LowerComposite::refreshTile(Image32& target, Tile& t, int32_t column, int32
         const uint64_t changed = (differing(density, shown, std::min(kTile, width_ - x0)) | ~known) & columns;
         if (!changed) continue;
         if (!passesMade) {
-            tilePasses(column, row, p);
+            passesWithInk(above_, column, row, p);
             passesMade = true;
         }
         const uint64_t redo = wholeGroups(changed) & inside;

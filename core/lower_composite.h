@@ -23,7 +23,8 @@ class Layer;
 class LowerComposite {
 public:
     // Rebuilds rect of doc.composite exactly as composeDisplay(doc, rect, params) does, provided
-    // that since the previous call only the current layer's pixels changed. The kept tiles are
+    // that since the previous call only the current layer's pixels changed and nothing else wrote
+    // the composite (a pixel whose density is unchanged is left as it is). The kept tiles are
     // dropped first when the lower passes, the paper, the current layer or the document differ from
     // those they were made with; the remembered densities are forgotten when the passes from the
     // current layer up or the composite's memory differ. Pass sources (animation edit mode), the
@@ -42,7 +43,7 @@ private:
         uint8_t shown[kTile * kTile];   // the current layer's densities the composite shows
         uint64_t known[kTile];          // bit x of row y: shown and the composite hold that pixel
     };
-    // The passes from the current layer up that take part in one tile.
+    // The passes that take part in one tile.
     struct TilePasses;
 
     bool sameSource(const Document& doc, uint32_t background, const BlendPass* below, int count) const;
@@ -50,7 +51,9 @@ private:
     void forgetShown();
     Tile* tile(int32_t column, int32_t row);
     void fillLower(Tile& t, int32_t column, int32_t row) const;
-    void tilePasses(int32_t column, int32_t row, TilePasses& out) const;
+    // The passes that may hold ink in the tile; one without ink leaves every pixel as it is.
+    static void passesWithInk(const std::vector<BlendPass>& passes, int32_t column, int32_t row,
+                              TilePasses& out);
     // The pixels of rect (inside the tile) whose density changed or is not known, recomposited.
     void refreshTile(Image32& target, Tile& t, int32_t column, int32_t row, const Rect& rect);
     // The plain way: rect copied from the tile, then every pass from the current layer up.

@@ -2,20 +2,9 @@
 
 #include <immintrin.h>
 
-// The lane arithmetic of blendRowsAvx2: pixels kept apart in their even (blue, red) and odd (green,
-// spare) bytes, each in the low byte of a 16-bit lane, and p + floor((c - p) a / 256) taken modulo
-// 2^16 before the low byte is kept.
+#include "core/blend_split_avx2.h"
 
 namespace {
-
-__attribute__((target("avx2"))) inline void blendSplit(__m256i& e, __m256i& o, __m256i w, __m256i ce,
-                                                       __m256i co, __m256i lowMask)
-{
-    e = _mm256_and_si256(
-        _mm256_add_epi16(e, _mm256_srli_epi16(_mm256_mullo_epi16(_mm256_sub_epi16(ce, e), w), 8)), lowMask);
-    o = _mm256_and_si256(
-        _mm256_add_epi16(o, _mm256_srli_epi16(_mm256_mullo_epi16(_mm256_sub_epi16(co, o), w), 8)), lowMask);
-}
 
 __attribute__((target("avx2"))) inline __m256i evenBytes(uint32_t colour)
 {

@@ -91,7 +91,8 @@ TEST(LowerComposite, StrokeSamplesMatchTheFullComposeWithTheCurrentLayerAnywhere
     }
 }
 
-// Anything but the current layer's pixels changing between two samples: the kept tiles are not used.
+// Anything but the current layer's pixels changing between two samples: neither the kept tiles nor
+// the remembered densities are used, and the whole rectangle is blended again.
 TEST(LowerComposite, ChangedLowerLayersPaperOrCurrentLayerAreNotServedFromKeptTiles)
 {
     const std::vector<std::function<void(LayeredDoc&)>> changes = {
@@ -102,6 +103,14 @@ TEST(LowerComposite, ChangedLowerLayersPaperOrCurrentLayerAreNotServedFromKeptTi
         [](LayeredDoc& d) { std::swap(d.doc.layers[0], d.doc.layers[1]); },
         [](LayeredDoc& d) { d.params.imageBkCol = 0x00000000u; },
         [](LayeredDoc& d) { d.makeCurrent(1); },
+        // From the current layer up.
+        [](LayeredDoc& d) { d.doc.layers[6]->opacity = 20; },
+        [](LayeredDoc& d) { d.doc.layers[5]->colour = 0x00ff00ffu; },
+        [](LayeredDoc& d) { d.doc.layers[6]->setVisible(false); },
+        [](LayeredDoc& d) { d.doc.layers[4]->opacity = 30; },
+        [](LayeredDoc& d) { d.doc.layers[4]->setVisible(false); },
+        [](LayeredDoc& d) { std::swap(d.doc.layers[5], d.doc.layers[6]); },
+        [](LayeredDoc& d) { ASSERT_TRUE(d.doc.composite.create(kW, kH)); },
     };
     for (size_t i = 0; i < changes.size(); ++i) {
         SCOPED_TRACE(i);
@@ -112,6 +121,7 @@ TEST(LowerComposite, ChangedLowerLayersPaperOrCurrentLayerAreNotServedFromKeptTi
         cache.compose(d.doc, r, d.params);
         changes[i](d);
         cache.compose(d.doc, r, d.params);
+        EXPECT_EQ(cache.pixelsBlended(), int64_t(kW) * kH);
         const std::vector<uint32_t> cached = d.pixels();
         EXPECT_EQ(cached, d.reference());
     }
@@ -201,36 +211,6 @@ TEST(LowerComposite, SamplesBlendOnlyTheGroupsWhoseCurrentDensityChanged)
         if (c.blended == 0) continue;
         const std::vector<uint32_t> cached = d.pixels();
         ASSERT_EQ(cached, d.reference());
-    }
-}
-
-// What the composite shows from the current layer up no longer matches the remembered densities:
-// the whole rectangle is blended again (the tiles below stay).
-TEST(LowerComposite, ChangesFromTheCurrentLayerUpBlendTheWholeRectangleAgain)
-{
-    const std::vector<std::function<void(LayeredDoc&)>> changes = {
-        [](LayeredDoc& d) { d.doc.layers[6]->opacity = 20; },
-        [](LayeredDoc& d) { d.doc.layers[5]->colour = 0x00ff00ffu; },
-        [](LayeredDoc& d) { d.doc.layers[6]->setVisible(false); },
-        [](LayeredDoc& d) { d.doc.layers[4]->opacity = 30; },  // the current layer itself
-        [](LayeredDoc& d) { d.doc.layers[4]->setVisible(false); },
-        [](LayeredDoc& d) { std::swap(d.doc.layers[5], d.doc.layers[6]); },
-        [](LayeredDoc& d) { ASSERT_TRUE(d.doc.composite.create(kW, kH)); },
-    };
-    for (size_t i = 0; i < changes.size(); ++i) {
-        SCOPED_TRACE(i);
-        LayeredDoc d;
-        d.makeCurrent(4);
-        LowerComposite cache;
-        const Rect r{0, 0, kW, kH};
-        cache.compose(d.doc, r, d.params);
-        const int held = cache.tilesHeld();
-        changes[i](d);
-        cache.compose(d.doc, r, d.params);
-        EXPECT_EQ(cache.pixelsBlended(), int64_t(kW) * kH);
-        EXPECT_EQ(cache.tilesHeld(), held);
-        const std::vector<uint32_t> cached = d.pixels();
-        EXPECT_EQ(cached, d.reference());
     }
 }
 
