@@ -122,6 +122,19 @@ bool LowerComposite::sameAbove(const BlendPass* above, int count) const
     return size_t(count) == above_.size() && std::equal(above_.begin(), above_.end(), above, samePass);
 }
 
+void LowerComposite::adopt(const Document& doc, uint32_t background, const BlendPass* below, int count)
+{
+    drop();
+    doc_ = &doc;
+    current_ = doc.current;
+    background_ = background;
+    width_ = doc.width;
+    height_ = doc.height;
+    columns_ = (doc.width + kTile - 1) / kTile;
+    below_.assign(below, below + count);
+    tiles_.resize(size_t(columns_) * size_t((doc.height + kTile - 1) / kTile));
+}
+
 void LowerComposite::forgetShown()
 {
     for (const std::unique_ptr<Tile>& t : tiles_)
@@ -228,17 +241,8 @@ void LowerComposite::compose(Document& doc, const Rect& rect, const DisplayParam
     // The tiles blend the planes directly, so only those of the document's size take part.
     BlendPass fitting[MaxBlendPasses];
     const int fitBelow = fittingPasses(doc, passes, below, fitting);
-    if (!sameSource(doc, params.imageBkCol, fitting, fitBelow)) {
-        drop();
-        doc_ = &doc;
-        current_ = doc.current;
-        background_ = params.imageBkCol;
-        width_ = doc.width;
-        height_ = doc.height;
-        columns_ = (doc.width + kTile - 1) / kTile;
-        below_.assign(fitting, fitting + fitBelow);
-        tiles_.resize(size_t(columns_) * size_t((doc.height + kTile - 1) / kTile));
-    }
+    if (!sameSource(doc, params.imageBkCol, fitting, fitBelow))
+        adopt(doc, params.imageBkCol, fitting, fitBelow);
     const int fitAbove = fittingPasses(doc, passes + below, n - below, fitting);
     const DensityPlane* tracked =
         doc.current && planeFits(doc.current->plane, doc) ? &doc.current->plane : nullptr;

@@ -48,6 +48,8 @@ private:
 
     bool sameSource(const Document& doc, uint32_t background, const BlendPass* below, int count) const;
     bool sameAbove(const BlendPass* above, int count) const;
+    // Starts over for doc with these lower passes: no tiles, nothing remembered.
+    void adopt(const Document& doc, uint32_t background, const BlendPass* below, int count);
     void forgetShown();
     Tile* tile(int32_t column, int32_t row);
     void fillLower(Tile& t, int32_t column, int32_t row) const;

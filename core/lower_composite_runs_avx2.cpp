@@ -69,9 +69,10 @@ __attribute__((target("avx2"))) void blendShortRowsAvx2(uint32_t* dst, const uin
                                                         const uint32_t* colours, const int* opacities,
                                                         int layers, int count)
 {
-    const int whole = count & ~31;
-    if (whole > 0) blendRowsAvx2(dst, density, colours, opacities, layers, whole);
-    int i = whole;
+    // Even long runs go 16 pixels at a time: with fewer instructions per layer than the blocks of
+    // 32 of blendRowsAvx2, more density rows are fetched at once, and the fetches are what the
+    // short runs of a tall stack wait for.
+    int i = 0;
     for (; i + 16 <= count; i += 16) block16(dst + i, density, i, colours, opacities, layers);
     for (; i + 8 <= count; i += 8) block8(dst + i, density, i, colours, opacities, layers);
     if (i < count)
