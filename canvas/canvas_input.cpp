@@ -121,6 +121,7 @@ bool CanvasInput::startTool(ToolOperation op, const PointerSample& s)
     if (!t) return false;
     state = t->state();
     view_.freeStroke = state == InteractionState::freeStroke;
+    if (view_.freeStroke) ++view_.strokeSerial;
     active_ = std::move(t);
     const ToolResult r = active_->begin(start.sample);
     apply(r);

@@ -138,6 +138,10 @@ void CanvasRenderer::renderImageRect(const ViewRect& imageRect, const ViewRect* 
     const DisplayParams params = displayParams ? displayParams() : DisplayParams{};
     const Rect rect{imageRect.x, imageRect.y, imageRect.w, imageRect.h};
     if (view && view->freeStroke) {
+        // A stroke whose release changed no pixels left its tiles; other work may have changed the
+        // layers since without a recomposite.
+        if (keptStroke_ != view->strokeSerial) lowerComposite_.drop();
+        keptStroke_ = view->strokeSerial;
         lowerComposite_.compose(*document, rect, params);
     } else {
         lowerComposite_.drop();

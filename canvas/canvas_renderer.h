@@ -54,6 +54,7 @@ public:
 private:
     // Kept only while view->freeStroke is set; dropped by every other recomposite.
     LowerComposite lowerComposite_;
+    uint32_t keptStroke_ = 0;  // the view's strokeSerial lowerComposite_ was kept for
 
     void sampleInto(const ViewRect& windowRect, SamplerKind sampler);
     // The guides' dashed lines, only inside the window rectangle w.

@@ -37,6 +37,8 @@ public:
     // Set by the input controller while a free-hand stroke runs: only the current layer's pixels
     // change, so the host may keep what it composites from the others until the stroke ends.
     bool freeStroke = false;
+    // Counts the free-hand strokes, so that the host never carries what it kept over to the next one.
+    uint32_t strokeSerial = 0;
     CanvasViewHost* host = nullptr;
 
     // Start-up: zoom from the settings, back buffer size, scroll bar visibility.

@@ -2,6 +2,8 @@
 
 #include <immintrin.h>
 
+#include "core/blend_split_avx2.h"
+
 // The lane arithmetic of the SSE2 kernel (see there), eight pixels per register, with two savings:
 // the weights of 16 pixels are made at once in 16-bit lanes, and the odd bytes are computed in
 // place in the high byte of each 16-bit lane ((p << 8) + (c - p) * a keeps p + floor((c - p) a / 256)
@@ -73,17 +75,6 @@ __attribute__((target("avx2"))) void blendRowAvx2(uint32_t* dst, const uint8_t* 
         _mm256_storeu_si256(p, blend8(_mm256_loadu_si256(p), weights8(d8, op32), ce, co, lowMask, highMask));
     }
     if (i < count) blendRowSse2(dst + i, density + i, count - i, colour, opacity);
-}
-
-// One layer on a register of pixels kept apart in even (blue, red) and odd (green, spare) bytes, each
-// in the low byte of a 16-bit lane.
-__attribute__((target("avx2"))) inline void blendSplit(__m256i& e, __m256i& o, __m256i w, __m256i ce,
-                                                       __m256i co, __m256i lowMask)
-{
-    e = _mm256_and_si256(
-        _mm256_add_epi16(e, _mm256_srli_epi16(_mm256_mullo_epi16(_mm256_sub_epi16(ce, e), w), 8)), lowMask);
-    o = _mm256_and_si256(
-        _mm256_add_epi16(o, _mm256_srli_epi16(_mm256_mullo_epi16(_mm256_sub_epi16(co, o), w), 8)), lowMask);
 }
 
 __attribute__((target("avx2"))) void blendRowsAvx2(uint32_t* dst, const uint8_t* const* density,

@@ -4,6 +4,7 @@
 // part of the preview that shows the changed rectangle, as the program does. No window is involved.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 
@@ -151,6 +152,7 @@ void runStrokes(benchmark::State& state, int size, int layers, int zoom, int pre
     scene.doc.select(currentFromTop);
     int sample = 0;
     double phase = 0.0;
+    int64_t blended = 0;
     scene.input.pointerDown(pointerPrimary, scene.pointer);
     for (auto _ : state) {
         // A wavy path across the middle of the window, 3 window pixels per sample at 200 samples/s.
@@ -159,10 +161,15 @@ void runStrokes(benchmark::State& state, int size, int layers, int zoom, int pre
         scene.pointer.y = 540 + static_cast<int>(std::sin(phase) * 200.0);
         scene.pointer.time += 5;
         scene.input.pointerMove(scene.pointer);
+        blended += scene.renderer.lowerComposite().pixelsBlended();
         if (++sample % 400 == 0) {
             state.PauseTiming();
             scene.input.pointerUp(pointerPrimary, scene.pointer);
+            // Every stroke starts from the same pixels along the same path: strokes piling up on
+            // one another would saturate the layer and make the figures depend on the iterations.
+            scene.doc.history.undo(scene.doc);
             scene.doc.history.clear();
+            phase = 0.0;
             scene.pointer.x = 400;
             scene.input.pointerDown(pointerPrimary, scene.pointer);
             state.ResumeTiming();
@@ -171,6 +178,8 @@ void runStrokes(benchmark::State& state, int size, int layers, int zoom, int pre
     scene.input.pointerUp(pointerPrimary, scene.pointer);
     state.SetItemsProcessed(state.iterations());
     state.counters["layers"] = layers;
+    // Pixels blended from the current layer up per sample, the rest came from what the stroke kept.
+    state.counters["blended_px"] = double(blended) / double(std::max<int64_t>(1, state.iterations()));
 }
 
 // The reliability target: 4000 x 4000 with 50 layers (about 900 MB with the working planes).
@@ -236,8 +245,12 @@ BENCHMARK(BM_StrokeSample_9000x9000_PreviewFit300)->Unit(benchmark::kMicrosecond
 BENCHMARK(BM_StrokeSample_9000x9000_PreviewZoom10)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_StrokeSample_9000x9000_PreviewZoom100)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_StrokeSample_HalfInked)->ArgsProduct({{50, 200}, {8, 30, 100}})->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_StrokeSample_HalfInked_Middle)->Args({200, 100})->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_StrokeSample_HalfInked_Bottom)->Args({200, 100})->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_StrokeSample_HalfInked_Middle)
+    ->ArgsProduct({{50, 200}, {8, 30, 100}})
+    ->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_StrokeSample_HalfInked_Bottom)
+    ->ArgsProduct({{50, 200}, {8, 30, 100}})
+    ->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_StrokeSample_2000x2000_10Layers)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_StrokeSample_2000x2000_10Layers_Zoom50)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_StrokeSample_4000x4000_50Layers)->Unit(benchmark::kMicrosecond);

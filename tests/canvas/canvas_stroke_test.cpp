@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <vector>
 
 #include "canvas/canvas_input.h"
@@ -499,4 +500,109 @@ TEST_F(StrokeFixture, StrokeOnAMiddleLayerShowsTheSameCompositeAsTheFullCompose)
     const std::vector<uint32_t> shown(doc.composite.pixels,
                                       doc.composite.pixels + doc.composite.pixelCount());
     EXPECT_EQ(shown, freshComposite(doc));
+}
+
+namespace {
+
+// One stroke of the kept-composite table: the current layer (counted from the top of six, the
+// fourth from the top hidden), the device, the tool and the window path.
+struct KeptStroke {
+    const char* what;
+    int fromTop;
+    bool pen;  // a tablet pen whose pressure rises and falls along the stroke (else the mouse)
+    bool eraser;
+    int32_t x, y, stepX, stepY;
+};
+
+const KeptStroke kKeptStrokes[] = {
+    {"top", 0, false, false, 20, 30, 5, 3},
+    {"middle with pressure", 2, true, false, 25, 60, 6, -2},
+    {"bottom", 5, false, false, 30, 20, 5, 4},
+    {"hidden current", 3, false, false, 20, 40, 6, 2},
+    {"eraser on the middle", 1, true, true, 15, 45, 7, 1},
+    {"off the left and top", 4, true, false, 30, 25, -4, -3},
+    {"off the right and bottom", 2, false, false, 90, 70, 4, 3},
+};
+
+}  // namespace
+
+// Strokes on any layer of a stack with opacities and a hidden layer show after every sample exactly
+// the composite a full compose makes.
+TEST_F(StrokeFixture, KeptCompositeMatchesTheFullComposeAfterEverySample)
+{
+    for (int i = 1; i < 6; ++i) ASSERT_TRUE(doc.newLayer(false, false));
+    const uint8_t opacities[6] = {128, 90, 128, 60, 110, 128};
+    for (int i = 0; i < 6; ++i) {
+        Layer& l = *doc.layers[size_t(i)];
+        l.colour = 0x00c08040u ^ (0x00132537u * uint32_t(i));
+        l.opacity = opacities[i];
+        for (int32_t y = i * 7; y < doc.height; y += 2) {
+            uint8_t* row = l.plane.span(y, 0, doc.width);
+            for (int32_t x = 0; x < doc.width; ++x) row[x] = uint8_t(((x + i * 11) * (y + 3)) % 300);
+        }
+    }
+    doc.layers[2]->setVisible(false);
+    brushes.slots.working.size = 300;
+    for (const KeptStroke& k : kKeptStrokes) {
+        SCOPED_TRACE(k.what);
+        doc.select(k.fromTop);
+        input.selectTool(k.eraser ? toolEraser : toolPen, false);
+        renderer.composeAll();
+        auto at = [&](int i) {
+            PointerSample s = sample();
+            s.x = k.x + i * k.stepX;
+            s.y = k.y + i * k.stepY;
+            if (k.pen) {
+                s.device = PointerDevice::penTip;
+                s.pressure = float(0.55 + 0.45 * std::sin(i * 0.7));
+            }
+            return s;
+        };
+        input.pointerDown(pointerPrimary, at(0));
+        ASSERT_TRUE(view.freeStroke);
+        for (int i = 1; i <= 14; ++i) {
+            now += 5;
+            input.pointerMove(at(i));
+            const std::vector<uint32_t> shown(doc.composite.pixels,
+                                              doc.composite.pixels + doc.composite.pixelCount());
+            ASSERT_EQ(shown, freshComposite(doc)) << i;
+        }
+        now += 5;
+        input.pointerUp(pointerPrimary, at(15));
+        const std::vector<uint32_t> shown(doc.composite.pixels,
+                                          doc.composite.pixels + doc.composite.pixelCount());
+        EXPECT_EQ(shown, freshComposite(doc));
+    }
+}
+
+// A stroke that ends off the image changes nothing at its release, so nothing recomposites and its
+// tiles stay; the next stroke must not start from them.
+TEST_F(StrokeFixture, NextStrokeDoesNotReuseTheTilesOfOneThatEndedOffTheImage)
+{
+    ASSERT_TRUE(doc.newLayer(false, false));
+    doc.layers[0]->plane.setPixel(20, 20, 90);
+    doc.select(0);
+    doc.current->opacity = 60;  // the layer below shows through the stroke
+    renderer.composeAll();
+    brushes.slots.working.size = 300;
+    cursor = {30, 25};
+    down(pointerPrimary);
+    for (int i = 1; i <= 14; ++i) {
+        cursor = {30 - 4 * i, 25 - 3 * i};
+        now += 5;
+        move();
+    }
+    up(pointerPrimary);
+    ASSERT_GT(renderer.lowerComposite().tilesHeld(), 0);
+    doc.layers[0]->plane.setPixel(20, 20, 250);  // the layer below changes without a recomposite
+    cursor = {30, 30};                           // image (20, 20)
+    now += 500;
+    down(pointerPrimary);
+    cursor = {31, 30};
+    now += 5;
+    move();
+    const std::vector<uint32_t> shown(doc.composite.pixels,
+                                      doc.composite.pixels + doc.composite.pixelCount());
+    EXPECT_EQ(shown, freshComposite(doc));
+    up(pointerPrimary);
 }

@@ -1,13 +1,17 @@
 #include <gtest/gtest.h>
 
+#include <array>
 #include <functional>
 #include <random>
 #include <vector>
 
+#include "core/blend.h"
 #include "core/compose.h"
 #include "core/document.h"
 #include "core/image32.h"
 #include "core/lower_composite.h"
+#include "core/lower_composite_runs.h"
+#include "row_kernel_checks.h"
 
 namespace {
 
@@ -87,7 +91,8 @@ TEST(LowerComposite, StrokeSamplesMatchTheFullComposeWithTheCurrentLayerAnywhere
     }
 }
 
-// Anything but the current layer's pixels changing between two samples: the kept tiles are not used.
+// Anything but the current layer's pixels changing between two samples: neither the kept tiles nor
+// the remembered densities are used, and the whole rectangle is blended again.
 TEST(LowerComposite, ChangedLowerLayersPaperOrCurrentLayerAreNotServedFromKeptTiles)
 {
     const std::vector<std::function<void(LayeredDoc&)>> changes = {
@@ -98,6 +103,14 @@ TEST(LowerComposite, ChangedLowerLayersPaperOrCurrentLayerAreNotServedFromKeptTi
         [](LayeredDoc& d) { std::swap(d.doc.layers[0], d.doc.layers[1]); },
         [](LayeredDoc& d) { d.params.imageBkCol = 0x00000000u; },
         [](LayeredDoc& d) { d.makeCurrent(1); },
+        // From the current layer up.
+        [](LayeredDoc& d) { d.doc.layers[6]->opacity = 20; },
+        [](LayeredDoc& d) { d.doc.layers[5]->colour = 0x00ff00ffu; },
+        [](LayeredDoc& d) { d.doc.layers[6]->setVisible(false); },
+        [](LayeredDoc& d) { d.doc.layers[4]->opacity = 30; },
+        [](LayeredDoc& d) { d.doc.layers[4]->setVisible(false); },
+        [](LayeredDoc& d) { std::swap(d.doc.layers[5], d.doc.layers[6]); },
+        [](LayeredDoc& d) { ASSERT_TRUE(d.doc.composite.create(kW, kH)); },
     };
     for (size_t i = 0; i < changes.size(); ++i) {
         SCOPED_TRACE(i);
@@ -108,6 +121,7 @@ TEST(LowerComposite, ChangedLowerLayersPaperOrCurrentLayerAreNotServedFromKeptTi
         cache.compose(d.doc, r, d.params);
         changes[i](d);
         cache.compose(d.doc, r, d.params);
+        EXPECT_EQ(cache.pixelsBlended(), int64_t(kW) * kH);
         const std::vector<uint32_t> cached = d.pixels();
         EXPECT_EQ(cached, d.reference());
     }
@@ -160,6 +174,51 @@ TEST(LowerComposite, PassSourcesAndTheGridFallBackToTheFullCompose)
         const std::vector<uint32_t> cached = d.pixels();
         EXPECT_EQ(cached, d.reference(r));
     }
+}
+
+// Between samples only some pixels of the current layer change; a sample blends just the groups of
+// eight pixels around them, and the rest of its rectangle keeps what the composite shows.
+TEST(LowerComposite, SamplesBlendOnlyTheGroupsWhoseCurrentDensityChanged)
+{
+    LayeredDoc d;
+    d.makeCurrent(4);
+    DensityPlane& current = d.doc.current->plane;
+    LowerComposite cache;
+    const Rect all{0, 0, kW, kH};
+    cache.compose(d.doc, all, d.params);
+    EXPECT_EQ(cache.pixelsBlended(), int64_t(kW) * kH);  // nothing known yet
+    cache.compose(d.doc, all, d.params);
+    EXPECT_EQ(cache.pixelsBlended(), 0);
+    struct Change {
+        std::vector<std::array<int32_t, 2>> pixels;
+        Rect rect;
+        int64_t blended;
+    };
+    const Change changes[] = {
+        {{{70, 33}}, all, 8},
+        {{{64, 10}, {71, 10}}, Rect{60, 5, 20, 20}, 8},   // both ends of one group
+        {{{63, 10}, {64, 10}}, Rect{60, 5, 20, 20}, 16},  // across a tile edge
+        {{{199, 149}}, Rect{150, 100, 100, 100}, 8},      // the short corner tile
+        {{{5, 5}, {6, 6}, {7, 7}, {120, 7}}, Rect{0, 0, 130, 8}, 3 * 8 + 8},
+        {{{40, 40}}, Rect{0, 0, 30, 30}, 0},  // outside the rectangle: later
+        {{{40, 40}}, Rect{35, 35, 10, 10}, 8},
+    };
+    for (const Change& c : changes) {
+        SCOPED_TRACE(c.pixels[0][0]);
+        for (const auto& p : c.pixels) current.setPixel(p[0], p[1], uint8_t(current.at(p[0], p[1]) + 77));
+        cache.compose(d.doc, c.rect, d.params);
+        EXPECT_EQ(cache.pixelsBlended(), c.blended);
+        if (c.blended == 0) continue;
+        const std::vector<uint32_t> cached = d.pixels();
+        ASSERT_EQ(cached, d.reference());
+    }
+}
+
+TEST(LowerComposite, ShortRunKernelGivesTheBytesOfTheLayerByLayerBlend)
+{
+    std::vector<MultiLayerRowFn> kernels = {blendShortRowsBest()};
+    if (blendRowAvx2Available()) kernels.push_back(blendShortRowsAvx2);
+    expectMultiLayerRowsMatch(blendRowScalar, kernels, 29, 400);
 }
 
 }  // namespace
