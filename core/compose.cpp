@@ -36,14 +36,6 @@ int visibleLayerPasses(const Document& doc, BlendPass* out, int capacity, int* b
 
 namespace {
 
-// Row y of plane from x on, read from the packed ink when the plane's rows are away (the span then
-// lies in one packed block, which holds ink).
-inline const uint8_t* planeRowAt(const DensityPlane& plane, const PackedPlane* packed, int32_t y, int32_t x)
-{
-    if (!packed) return plane.row(y) + x;
-    return packed->blockRow(y, x >> PackedPlane::BlockShift) + (x & (PackedPlane::BlockWidth - 1));
-}
-
 // The passes taking part in one span of the composite.
 struct SpanPasses {
     const DensityPlane* planes[MaxBlendPasses];
@@ -67,7 +59,7 @@ void blendSpan(Image32& target, const Rect& r, bool fill, uint32_t background, B
         if (fill) std::fill(row, row + r.w, background);
         if (s.count == 0) continue;
         for (int i = 0; i < s.count; ++i) {
-            s.rows[i] = planeRowAt(*s.planes[i], s.packed[i], y, r.x);
+            s.rows[i] = s.planes[i]->rowAt(y, r.x);
             if (prefetch && !s.packed[i] && y + 1 < r.bottom())
                 for (int32_t k = 0; k < r.w; k += 64) __builtin_prefetch(s.rows[i] + s.planes[i]->stride + k);
         }

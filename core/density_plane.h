@@ -141,6 +141,15 @@ public:
         const PackedPlane* p = packed();
         return p ? p->at(x, y) : row(y)[x];
     }
+    // Row y from byte x on, read without putting packed rows back: up to the end of x's packed
+    // block (PackedPlane::BlockWidth bytes, four tiles) while the rows are away, the rest of the row
+    // when they are in place. x's tile must be one that may hold ink.
+    const uint8_t* rowAt(int32_t y, int32_t x) const
+    {
+        const PackedPlane* p = packed();
+        if (!p) return row(y) + x;
+        return p->blockRow(y, x >> PackedPlane::BlockShift) + (x & (PackedPlane::BlockWidth - 1));
+    }
     // Calls fn(x, n, density) for the pieces of bytes x .. x + w - 1 of row y, each readable through
     // one pointer without putting packed rows back: the whole span when the rows are in place, one
     // piece per packed block otherwise. The span must lie in tiles that may hold ink.
@@ -155,8 +164,7 @@ public:
         for (const int32_t end = x + w; x < end;) {
             const int32_t stop =
                 std::min(end, ((x >> PackedPlane::BlockShift) + 1) << PackedPlane::BlockShift);
-            fn(x, stop - x,
-               p->blockRow(y, x >> PackedPlane::BlockShift) + (x & (PackedPlane::BlockWidth - 1)));
+            fn(x, stop - x, rowAt(y, x));
             x = stop;
         }
     }

@@ -152,7 +152,7 @@ void LowerComposite::fillLower(Tile& t, int32_t column, int32_t row) const
         uint32_t* out = t.lower + size_t(y - y0) * kTile;
         std::fill(out, out + w, background_);
         if (p.count == 0) continue;
-        for (int i = 0; i < p.count; ++i) p.rows[i] = p.planes[i]->row(y) + x0;
+        for (int i = 0; i < p.count; ++i) p.rows[i] = p.planes[i]->rowAt(y, x0);
         blend(out, p.rows, p.colours, p.opacities, p.count, w);
     }
 }
@@ -216,7 +216,7 @@ void LowerComposite::refreshTile(Image32& target, Tile& t, int32_t column, int32
         uint32_t* out = target.row(y) + x0;
         forEachRun(redo, [&](int32_t a, int32_t b) {
             std::copy(t.lower + at + a, t.lower + at + b, out + a);
-            for (int i = 0; i < p.count; ++i) p.rows[i] = p.planes[i]->row(y) + x0 + a;
+            for (int i = 0; i < p.count; ++i) p.rows[i] = p.planes[i]->rowAt(y, x0 + a);
             if (p.count > 0) blend(out + a, p.rows, p.colours, p.opacities, p.count, b - a);
             std::memcpy(shown + a, density + a, size_t(b - a));
             blended_ += b - a;

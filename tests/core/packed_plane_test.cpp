@@ -13,6 +13,7 @@
 #include "core/density_plane.h"
 #include "core/document.h"
 #include "core/image32.h"
+#include "core/lower_composite.h"
 #include "tests/core/test_util.h"
 
 namespace {
@@ -179,6 +180,36 @@ TEST(PackedPlane, DocumentsCompositeAndFlattenFromPackedLayers)
     for (auto& l : a.layers) ASSERT_TRUE(l->plane.pack());
     expectSamePictures(a, b, Rect{250, 30, 300, 200}, 0x00d0e0f0u);  // the part starts and ends inside blocks
     for (auto& l : a.layers) EXPECT_FALSE(l->plane.rowsInPlace());
+}
+
+TEST(PackedPlane, StrokeSamplesOverPackedLayersLeaveThemPacked)
+{
+    // The composite kept for a stroke reads the layers below and above the current one as they lie.
+    Document doc;
+    ASSERT_TRUE(doc.create(1100, 333, false));
+    for (int i = 0; i < 5; ++i) {
+        Layer* l = doc.appendLayer(true);
+        ASSERT_NE(l, nullptr);
+        l->colour = (0x4080c0u * uint32_t(i + 3)) & 0xffffffu;
+        l->opacity = uint8_t(40 + 20 * i);
+        drawSparse(l->plane, uint32_t(10 + i));
+        ASSERT_TRUE(l->plane.pack());
+    }
+    doc.current = doc.layers[2].get();
+    DisplayParams params;
+    params.imageBkCol = 0x00f8f0e0u;
+    composeDisplayAll(doc, params);
+    LowerComposite cache;
+    for (const Rect& r : {Rect{240, 150, 40, 30}, Rect{0, 0, 70, 70}, Rect{1060, 300, 40, 33}}) {
+        for (int32_t y = r.y; y < r.bottom(); ++y)
+            std::memset(doc.current->plane.span(y, r.x, r.w), 200, size_t(r.w));
+        cache.compose(doc, r, params);
+        const std::vector<uint32_t> cached(doc.composite.pixels,
+                                           doc.composite.pixels + doc.composite.pixelCount());
+        composeDisplay(doc, r, params);
+        ASSERT_EQ(0, std::memcmp(cached.data(), doc.composite.pixels, cached.size() * 4)) << r.x;
+    }
+    for (int i : {0, 1, 3, 4}) EXPECT_FALSE(doc.layers[size_t(i)]->plane.rowsInPlace()) << i;
 }
 
 TEST(PackedPlane, LineArtCostsItsTilesNotTheRowsItCrosses)
