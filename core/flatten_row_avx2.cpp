@@ -14,17 +14,15 @@ namespace {
 
 #define AVX2 __attribute__((target("avx2")))
 
-// One byte p per 16-bit lane (in the low byte) flattened with colour bytes c at weights a: with
-// m = 255 p + (c - p) a (0 .. 65025, so its low 16 bits are all of it), p + trunc((c - p) a / 255) is
-// floor(m / 255) when c >= p and ceil(m / 255) = floor((m + 254) / 255) when c < p, and
-// floor(n / 255) = (n * 0x8081) >> 23 for every n below 65536.
+// One byte p per 16-bit lane (in the low byte) flattened with colour bytes c at weights a:
+// p + trunc((c - p) a / 255) is p plus or minus (as c - p) the quotient of |c - p| a (at most 65025)
+// by 255, and floor(n / 255) = (n * 0x8081) >> 23 for every n below 65536.
 AVX2 inline __m256i flattenLanes(__m256i p, __m256i c, __m256i a)
 {
-    __m256i m = _mm256_add_epi16(_mm256_sub_epi16(_mm256_slli_epi16(p, 8), p),
-                                 _mm256_mullo_epi16(_mm256_sub_epi16(c, p), a));
-    m = _mm256_add_epi16(m, _mm256_and_si256(_mm256_cmpgt_epi16(p, c), _mm256_set1_epi16(254)));
-    return _mm256_srli_epi16(
-        _mm256_add_epi16(_mm256_add_epi16(m, _mm256_set1_epi16(1)), _mm256_srli_epi16(m, 8)), 8);
+    const __m256i d = _mm256_sub_epi16(c, p);
+    const __m256i n = _mm256_mullo_epi16(_mm256_abs_epi16(d), a);
+    const __m256i q = _mm256_srli_epi16(_mm256_mulhi_epu16(n, _mm256_set1_epi16(int16_t(0x8081))), 7);
+    return _mm256_add_epi16(p, _mm256_sign_epi16(q, d));
 }
 
 // One colour byte of four pixels (the low byte of each 32-bit lane of p): trunc((p g' + c f) / h + 0.5).
