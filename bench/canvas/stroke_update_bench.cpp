@@ -78,7 +78,10 @@ struct Scene {
     // pixels; otherwise the zoom of a 200 x 200 preview. brushPx 0 keeps the built-in pen's
     // diameter; halfInked fills every layer's planes with line art over about half its area instead
     // of a sprinkle of pixels.
-    Scene(int size, int layers, int zoom, int previewZoom, int brushPx = 0, bool halfInked = false)
+    // opened: the planes get the memory layout a document read from a file has (huge pages where
+    // they are densely inked) instead of that of a document drawn in this session.
+    Scene(int size, int layers, int zoom, int previewZoom, int brushPx = 0, bool halfInked = false,
+          bool opened = false)
     {
         UnionTable::build();
         installBuiltinBrushList(brushes.list);
@@ -105,6 +108,7 @@ struct Scene {
                     row[x] = band < 200 ? uint8_t(band < 20 ? band * 12 : 255 - ((x ^ y) & 15)) : 0;
                 }
             }
+            if (opened) l->plane.settleMemory();
         }
         renderer.document = &doc;
         renderer.view = &view;
@@ -142,9 +146,9 @@ struct Scene {
 
 // currentFromTop: the index (0 = top) of the layer the strokes draw on.
 void runStrokes(benchmark::State& state, int size, int layers, int zoom, int previewZoom = 0, int brushPx = 0,
-                bool halfInked = false, int currentFromTop = 0)
+                bool halfInked = false, int currentFromTop = 0, bool opened = false)
 {
-    Scene scene(size, layers, zoom, previewZoom, brushPx, halfInked);
+    Scene scene(size, layers, zoom, previewZoom, brushPx, halfInked, opened);
     if (!scene.ok) {
         state.SkipWithError("document could not be created");
         return;
@@ -238,8 +242,17 @@ void BM_StrokeSample_HalfInked_Bottom(benchmark::State& state)
     state.counters["brush_px"] = double(state.range(1));
 }
 
+// The same three with the document as it is after opening it from a file.
+void BM_StrokeSample_HalfInked_Opened(benchmark::State& state)
+{
+    const int layers = int(state.range(0)), from[] = {0, layers / 2, layers - 1};
+    runStrokes(state, 2000, layers, 100, 0, 100, true, from[state.range(1)], true);
+    state.counters["from_top"] = double(from[state.range(1)]);
+}
+
 }  // namespace
 
+BENCHMARK(BM_StrokeSample_HalfInked_Opened)->ArgsProduct({{200}, {0, 1, 2}})->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_StrokeSample_9000x9000_PreviewHidden)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_StrokeSample_9000x9000_PreviewFit300)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_StrokeSample_9000x9000_PreviewZoom10)->Unit(benchmark::kMicrosecond);
