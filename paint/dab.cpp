@@ -38,6 +38,7 @@ struct AxisPlan {
     uint8_t* runCount = nullptr;
     uint8_t (*runTex)[kMaxRuns] = nullptr;
     uint8_t (*runCnt)[kMaxRuns] = nullptr;  // zero beyond runCount
+    int16_t (*runWeight)[8] = nullptr;      // the first 8 of runCnt as 16-bit lanes
     uint8_t* single = nullptr;              // coarse: first and last sample on one texel
     uint8_t* inRange = nullptr;             // coarse: the pixel's first sample lies inside the dab
     uint8_t* singleTex = nullptr;
@@ -48,7 +49,7 @@ struct AxisPlan {
     bool reserve(int n)
     {
         if (n <= capacity) return true;
-        constexpr size_t perEntry = 2 * sizeof(int16_t) + 2 * kMaxRuns + 4;
+        constexpr size_t perEntry = 16 + 2 * sizeof(int16_t) + 2 * kMaxRuns + 4;
         std::unique_ptr<uint8_t[]> bytes(new (std::nothrow) uint8_t[perEntry * size_t(n)]);
         if (!bytes) return false;
         uint8_t* q = bytes.get();
@@ -57,6 +58,7 @@ struct AxisPlan {
             q += perItem * size_t(n);
             return at;
         };
+        runWeight = reinterpret_cast<int16_t(*)[8]>(take(16));  // first: 16-byte aligned
         sa = reinterpret_cast<int16_t*>(take(sizeof(int16_t)));
         sb = reinterpret_cast<int16_t*>(take(sizeof(int16_t)));
         runTex = reinterpret_cast<uint8_t(*)[kMaxRuns]>(take(kMaxRuns));
@@ -94,6 +96,7 @@ struct AxisPlan {
                 }
                 ++runCnt[i][nr - 1];
             }
+            for (int j = 0; j < 8; ++j) runWeight[i][j] = runCnt[i][j];
             runCount[i] = uint8_t(nr);
             maxRuns = std::max(maxRuns, nr);
             if (coarse) {
@@ -302,26 +305,43 @@ void rowSums(const AxisPlan& rows, int ry, const uint8_t* tip, uint16_t* rowSum)
         }
         _mm_storeu_si128(reinterpret_cast<__m128i*>(rowSum + j), acc);
     }
-    for (int j = 96; j < 100; ++j) {
-        unsigned sum = 0;
-        for (int k = 0; k < nr; ++k) sum += unsigned(rows.runCnt[ry][k]) * r[k][j];
-        rowSum[j] = uint16_t(sum);
+    // Columns 96..99 from four bytes of each tip row; lanes 100..103 come out zero.
+    __m128i last = zero;
+    for (int k = 0; k < nr; ++k) {
+        int four;
+        std::memcpy(&four, r[k] + 96, 4);
+        last = _mm_add_epi16(last, _mm_mullo_epi16(_mm_unpacklo_epi8(_mm_cvtsi32_si128(four), zero), w[k]));
     }
-    for (int j = 100; j < 112; ++j) rowSum[j] = 0;
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(rowSum + 96), last);
+    _mm_storel_epi64(reinterpret_cast<__m128i*>(rowSum + 104), zero);
+    _mm_storel_epi64(reinterpret_cast<__m128i*>(rowSum + 108), zero);
 }
 
 // Sums of one pixel row where every pixel's runs are consecutive texels (g <= 16384) and at most
-// 8: the weights from the pixel's first texel, zero-padded, against 8 row sums at once.
+// 8: the weights from the pixel's first texel, zero-padded, against 8 row sums at once; four pixels'
+// products are added across together.
 void denseSums(const AxisPlan& cols, int k0, int count, const uint16_t* rowSum, int sumShift, uint16_t* t)
 {
-    const __m128i zero = _mm_setzero_si128();
     const __m128i shift = _mm_cvtsi32_si128(sumShift);
-    for (int cx = 0; cx < count; ++cx) {
-        const int k = k0 + cx;
+    // The four 32-bit products of pixel k: row sums < 32768 and weights <= 16, no overflow.
+    auto products = [&](int k) {
         const __m128i r = _mm_loadu_si128(reinterpret_cast<const __m128i*>(rowSum + cols.runTex[k][0]));
-        const __m128i w =
-            _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(cols.runCnt[k])), zero);
-        __m128i m = _mm_madd_epi16(r, w);  // row sums < 32768 and weights <= 16: no overflow
+        return _mm_madd_epi16(r, _mm_loadu_si128(reinterpret_cast<const __m128i*>(cols.runWeight[k])));
+    };
+    int cx = 0;
+    for (; cx + 4 <= count; cx += 4) {
+        const int k = k0 + cx;
+        const __m128i m0 = products(k), m1 = products(k + 1), m2 = products(k + 2), m3 = products(k + 3);
+        // [m0.0 + m0.2, m1.0 + m1.2, m0.1 + m0.3, m1.1 + m1.3] and the same for pixels 2 and 3.
+        const __m128i s01 = _mm_add_epi32(_mm_unpacklo_epi32(m0, m1), _mm_unpackhi_epi32(m0, m1));
+        const __m128i s23 = _mm_add_epi32(_mm_unpacklo_epi32(m2, m3), _mm_unpackhi_epi32(m2, m3));
+        const __m128i sums = _mm_add_epi32(_mm_unpacklo_epi64(s01, s23), _mm_unpackhi_epi64(s01, s23));
+        // Sums below 2^19 shifted by 6 or 8 fit 16 bits: packed as signed they stay as they are.
+        const __m128i v = _mm_srl_epi32(sums, shift);
+        _mm_storel_epi64(reinterpret_cast<__m128i*>(t + cx), _mm_packs_epi32(v, v));
+    }
+    for (; cx < count; ++cx) {
+        __m128i m = products(k0 + cx);
         m = _mm_add_epi32(m, _mm_shuffle_epi32(m, _MM_SHUFFLE(1, 0, 3, 2)));
         m = _mm_add_epi32(m, _mm_shuffle_epi32(m, _MM_SHUFFLE(2, 3, 0, 1)));
         t[cx] = uint16_t(_mm_cvtsi128_si32(_mm_srl_epi32(m, shift)));
