@@ -71,6 +71,8 @@ void PlaneMemory::swap(PlaneMemory& other) noexcept
     std::swap(bytes_, other.bytes_);
     std::swap(size_, other.size_);
     std::swap(dense_, other.dense_);
+    std::swap(settledBlocks_, other.settledBlocks_);
+    std::swap(packDeclined_, other.packDeclined_);
     packed_.swap(other.packed_);
     const bool away = away_.load(std::memory_order_relaxed);
     away_.store(other.away_.load(std::memory_order_relaxed), std::memory_order_relaxed);
@@ -130,6 +132,8 @@ void DensityPlane::destroy()
     data.bytes_ = nullptr;
     data.size_ = 0;
     data.dense_ = false;
+    data.settledBlocks_ = 0;
+    data.packDeclined_ = false;
     data.packed_.reset();
     data.away_.store(false, std::memory_order_relaxed);
     width = height = stride = 0;
@@ -147,12 +151,14 @@ const uint8_t* DensityPlane::readRows(int32_t y, int32_t count, uint8_t* scratch
 
 bool DensityPlane::pack()
 {
-    if (!data.bytes_) return false;
+    if (!data.bytes_ || data.packDeclined_) return false;
     if (!rowsInPlace()) return true;
     // Worth it only when the packed blocks take at most three quarters of the memory the rows hold.
     if (!data.packed_ &&
-        PackedPlane::bytesFor(stride, occupancy_) * 4 > PackedPlane::rowBytesFor(stride, occupancy_) * 3)
+        PackedPlane::bytesFor(stride, occupancy_) * 4 > PackedPlane::rowBytesFor(stride, occupancy_) * 3) {
+        data.packDeclined_ = true;
         return false;
+    }
     if (!data.packed_) {
         std::unique_ptr<PackedPlane> packed(new (std::nothrow) PackedPlane);
         if (!packed || !packed->pack(data.bytes_, stride, height, occupancy_)) return false;
@@ -160,6 +166,7 @@ bool DensityPlane::pack()
     }
     if (!planeMemoryDiscard(data.bytes_, data.size_)) {
         data.packed_.reset();
+        data.packDeclined_ = true;
         return false;
     }
     data.away_.store(true, std::memory_order_release);
@@ -394,11 +401,14 @@ void DensityPlane::storeSpan(int32_t y, int32_t x, int32_t n, const uint8_t* src
     flush(end);
 }
 
-void DensityPlane::settleMemory()
+void DensityPlane::settleMemory(size_t* budget)
 {
     const size_t bytes = byteSize();
     if (data.dense_ || bytes < MemoryBlock) return;
-    for (size_t b = 0; b * MemoryBlock < bytes; ++b) settleBlock(b);
+    for (size_t& b = data.settledBlocks_; b * MemoryBlock < bytes; ++b) {
+        if (budget && *budget < MemoryBlock) return;
+        if (settleBlock(b) && budget) *budget -= MemoryBlock;
+    }
 }
 
 void DensityPlane::trimMarks()

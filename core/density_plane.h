@@ -67,6 +67,8 @@ private:
     {
         if (packed_) [[unlikely]]
             dropPacked();
+        settledBlocks_ = 0;
+        packDeclined_ = false;
         return bytes_;
     }
     void restore() const;
@@ -75,7 +77,9 @@ private:
 
     uint8_t* bytes_ = nullptr;
     size_t size_ = 0;
-    bool dense_ = false;  // huge pages asked for the whole plane
+    bool dense_ = false;         // huge pages asked for the whole plane
+    size_t settledBlocks_ = 0;   // blocks settleMemory() went through since the last write
+    bool packDeclined_ = false;  // pack() found it not worth it and nothing was written since
     TileOccupancy* occupancy_;
     std::unique_ptr<PackedPlane> packed_;    // the ink packed, or null
     mutable std::atomic<bool> away_{false};  // the rows' pages were given back (read as zeros)
@@ -184,9 +188,12 @@ public:
     // Reads the marked tiles and unmarks those that hold only zeros (after writers that marked more
     // than they wrote). Nobody may hold a pointer that is still to be written through.
     void trimMarks();
-    // Gives the densely marked parts huge pages (after bulk writes such as reading a file): fewer
-    // address translations for the row-by-row work over them. The bytes do not change.
-    void settleMemory();
+    // Gives the densely marked parts huge pages (after bulk writes such as reading a file, and to
+    // layers left behind): fewer address translations for the row-by-row work over them. The bytes
+    // do not change. Blocks gone through since the last write are not gone through again; with a
+    // budget, it stops before the blocks given huge pages exceed it (taking it down by theirs) and
+    // goes on from there next time.
+    void settleMemory(size_t* budget = nullptr);
 
     // Replaces the memory by stride * h bytes of zeros. On failure (memory short, or a size that is
     // not positive or too large) returns false and the plane stays as it was.

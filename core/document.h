@@ -86,9 +86,12 @@ public:
     bool moveUp(bool recordUndo);
     bool moveDown(bool recordUndo);
     bool moveTo(int index, bool recordUndo);
-    // Packs the ink of every sparse layer but the current one (see DensityPlane::pack): after work
-    // that read or wrote many layers. Not while another thread reads the layers.
+    // Packs the ink of every sparse layer but the current one (see DensityPlane::pack) and settles
+    // the memory of the others: after work that read or wrote many layers. Not while another thread
+    // reads the layers.
     void packIdleLayers();
+    // Bytes of dense layers select() and packIdleLayers() give huge pages at most in one call.
+    static constexpr size_t IdleSettleBudget = size_t(32) << 20;
     void select(int index);
     void selectAndShow(int index);
     void selectNeighbour(bool down);

@@ -100,7 +100,9 @@ struct Scene {
                 continue;
             }
             // Soft-edged diagonal bands with varying density over half the area, as strokes and
-            // fills leave them.
+            // fills leave them, drawn on the current layer as a user draws them (the layer left for
+            // the next one settles as it does in the program).
+            doc.select(i);
             for (int y = 0; y < size; ++y) {
                 uint8_t* row = l->plane.row(y);
                 for (int x = 0; x < size; ++x) {
