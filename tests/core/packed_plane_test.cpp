@@ -212,6 +212,27 @@ TEST(PackedPlane, StrokeSamplesOverPackedLayersLeaveThemPacked)
     for (int i : {0, 1, 3, 4}) EXPECT_FALSE(doc.layers[size_t(i)]->plane.rowsInPlace()) << i;
 }
 
+TEST(PackedPlane, SettlingHugePagesGoesOnWhereItStoppedUntilTheNextWrite)
+{
+    // 4096 x 2048 inked all over: four blocks of 2 MiB, each given huge pages once.
+    DensityPlane p;
+    ASSERT_TRUE(p.create(4096, 2048));
+    for (int32_t y = 0; y < p.height; ++y) std::memset(p.span(y, 0, p.width), 1 + y % 200, size_t(p.width));
+    const size_t block = size_t(2) << 20;
+    size_t budget = 2 * block + block / 2;
+    p.settleMemory(&budget);
+    EXPECT_EQ(budget, block / 2);  // two blocks, the third did not fit
+    budget = 8 * block;
+    p.settleMemory(&budget);
+    EXPECT_EQ(budget, 6 * block);  // the other two
+    p.settleMemory(&budget);
+    EXPECT_EQ(budget, 6 * block);  // nothing written since
+    p.span(5, 5, 1)[0] = 9;
+    p.settleMemory(&budget);
+    EXPECT_EQ(budget, 2 * block);
+    EXPECT_EQ(p.row(5)[5], 9);
+}
+
 TEST(PackedPlane, LineArtCostsItsTilesNotTheRowsItCrosses)
 {
     // Four long diagonals commit a page or two in every row (about 80 MB); packed they keep
