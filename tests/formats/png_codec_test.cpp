@@ -458,7 +458,7 @@ TEST(PngReader, EarlyEndLeavesZeroRowsAndExtraDataIsIgnored)
     s.next_out = z.data();
     s.avail_out = uInt(z.size());
     deflate(&s, Z_SYNC_FLUSH);
-    z.resize(z.size() - s.avail_out);
+    z.resize(size_t(s.total_out));
     deflateEnd(&s);
     PngBuilder a;
     a.ihdr(4, 4, 8, 2);
