@@ -221,14 +221,18 @@ InflateOutcome inflateLayerInBands(ByteSource& src, uint32_t size, DensityPlane&
     return InflateOutcome::Partial;
 }
 
-// A zlib layer record: decoded whole at once into a plane of its own (several times faster than
-// zlib on the long runs of zeros of sparse layers) and stored where it holds ink; a record that does
-// not decode whole goes through the bands, which keep what a damaged record still gives.
+// Planes from this size on are decoded whole: there zlib's time on the long runs of zeros of sparse
+// layers outweighs the cost of a scratch plane; smaller ones go through the bands, in cache.
+constexpr size_t kWholeDecodeBytes = size_t(32) << 20;
+
+// A zlib layer record: a big plane decoded whole at once into a plane of its own (several times
+// faster than zlib) and stored where it holds ink; smaller planes and records that do not decode
+// whole go through the bands, which keep what a damaged record still gives.
 InflateOutcome inflateLayer(const uint8_t* bytes, uint32_t size, DensityPlane& plane,
                             std::vector<uint8_t>& scratch)
 {
     DensityPlane whole;
-    if (whole.create(plane.width, plane.height)) {
+    if (plane.byteSize() >= kWholeDecodeBytes && whole.create(plane.width, plane.height)) {
         whole.expectDense();  // the decoder writes every byte: huge pages, far fewer faults
         if (inflateLayerWhole(bytes, size, whole.rawData(), whole.byteSize())) {
             plane.storeRows(0, plane.height, whole.row(0));
