@@ -276,6 +276,33 @@ std::vector<size_t> recordStarts(const Bytes& file)
     return at;
 }
 
+TEST_F(LntFiles, BigPlanesDecodedWholeStillRecoverWhatADamagedRecordGives)
+{
+    // Planes of this size are decoded whole at once; a damaged one goes through the bands and keeps
+    // the rows before the damage.
+    Document original;
+    ASSERT_TRUE(original.create(6000, 6000, false));
+    for (int i = 0; i < 2; ++i) {
+        Layer* l = original.appendLayer(true);
+        ASSERT_NE(l, nullptr);
+        for (int y = i; y < 6000; y += 7) std::memset(l->plane.span(y, 100 * i, 3000), 40 + 100 * i, 3000);
+    }
+    const Bytes file = writeToMemory(original, LntWriteOptions{});
+    const std::vector<size_t> at = recordStarts(file);
+    Bytes damaged = file;
+    for (size_t k = at[1] - 40; k < at[1] - 30; ++k) damaged[k] ^= 0x5a;  // near the end of the bottom one
+    Document doc;
+    LntDamage damage;
+    MemorySource in(damaged.data(), damaged.size());
+    ASSERT_TRUE(readLnt(in, doc, nullptr, &damage));
+    EXPECT_EQ(damage.incompleteLayers, std::vector<int>{1});
+    ASSERT_EQ(doc.layerCount(), 2);
+    for (int y = 0; y < 6000; ++y)
+        ASSERT_EQ(0, std::memcmp(doc.layers[1]->plane.row(y), original.layers[1]->plane.row(y), 6000)) << y;
+    for (int y = 0; y < 3000; ++y)
+        ASSERT_EQ(0, std::memcmp(doc.layers[0]->plane.row(y), original.layers[0]->plane.row(y), 6000)) << y;
+}
+
 TEST_F(LntFiles, DamagedLayersAreRecoveredAsFarAsTheFileGoes)
 {
     Document original;
