@@ -154,14 +154,18 @@ bool MainWindow::executeCommand(int id)
         case cmdSaveAlphaPng:
             saveAlphaPngCommand(s);
             return true;
+        // The frames these read are packed again once their workers are done.
         case cmdAnimatedGif:
             animatedGifCommand(hwnd, appDocument(), a, s.path);
+            appDocument().packIdleLayers();
             return true;
         case cmdSequentialOutput:
             sequenceOutputCommand(hwnd, appDocument(), a);
+            appDocument().packIdleLayers();
             return true;
         case cmdAnimationTest:
             runAnimationTest(hwnd, appDocument(), a);
+            appDocument().packIdleLayers();
             setForegroundWindow(hwnd);
             return true;
         case cmdUndo:
