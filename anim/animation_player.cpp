@@ -34,9 +34,12 @@ void boxReduce(const DensityPlane& src, DensityPlane& dst, int factor)
     const unsigned area = unsigned(factor) * unsigned(factor);
     const int32_t used = dst.width * factor;
     std::vector<uint16_t> sums(static_cast<size_t>(used));
+    // Rows are read as they lie, so that a layer that keeps its ink packed stays so while it plays.
+    std::vector<uint8_t> line(static_cast<size_t>(src.stride));
     for (int32_t y = 0; y < dst.height; ++y) {
         std::fill(sums.begin(), sums.end(), uint16_t(0));
-        for (int j = 0; j < factor; ++j) addRow(src.row(y * factor + j), sums.data(), used);
+        for (int j = 0; j < factor; ++j)
+            addRow(src.readRows(y * factor + j, 1, line.data()), sums.data(), used);
         uint8_t* d = dst.row(y);
         const uint16_t* s = sums.data();
         for (int32_t x = 0; x < dst.width; ++x, s += factor) {

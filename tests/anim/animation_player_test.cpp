@@ -4,6 +4,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <cstring>
 #include <string>
 #include <thread>
 #include <vector>
@@ -198,6 +199,40 @@ TEST(AnimationPlayer, ReducedDisplaysAverageBlocks)
         EXPECT_EQ(player.picture().pixelAt(c.factor == 2 ? 2 : 1, 0) & 0xffffff, c.beside) << c.factor;
         EXPECT_EQ(player.picture().pixelAt(c.w - 1, c.h - 1) & 0xffffff, grey(255));
     }
+}
+
+TEST(AnimationPlayer, ReducedFramesPlayFromPackedLayersAndLeaveThemPacked)
+{
+    // A wide document with a background and a frame holding a few blots: packed, it shows the
+    // picture it shows with its rows in place.
+    auto build = [](Document& doc, bool pack) {
+        makeDocument(doc, "bf", 1, 4100, 300);
+        for (int i = 0; i < 2; ++i) {
+            DensityPlane& p = doc.layers[size_t(i)]->plane;
+            for (int y = 40 + 90 * i; y < 70 + 90 * i; ++y)
+                std::memset(p.span(y, 1000 * (i + 1), 300), 200, 300);
+            if (pack) {
+                ASSERT_TRUE(p.pack());
+            }
+        }
+    };
+    Document packed, inPlace;
+    build(packed, true);
+    build(inPlace, false);
+    AnimationPlayer a, b;
+    ASSERT_TRUE(a.prepare(packed, 1, 100000) && b.prepare(inPlace, 1, 100000));
+    ASSERT_GE(a.display().factor, 4);
+    a.start(PlayerSettings{});
+    b.start(PlayerSettings{});
+    const Image32& pa = a.picture();
+    const Image32& pb = b.picture();
+    ASSERT_EQ(pa.width, pb.width);
+    ASSERT_EQ(0, std::memcmp(pa.pixels, pb.pixels, pa.pixelCount() * 4));
+    const int f = a.display().factor;
+    EXPECT_NE(pa.pixelAt(1100 / f, 50 / f) & 0xffffff, grey(255));   // the background's blot
+    EXPECT_NE(pa.pixelAt(2100 / f, 140 / f) & 0xffffff, grey(255));  // the frame's
+    EXPECT_FALSE(packed.layers[0]->plane.rowsInPlace());
+    EXPECT_FALSE(packed.layers[1]->plane.rowsInPlace());
 }
 
 TEST(AnimationPlayer, NoFramesShowWhite)
