@@ -1,9 +1,7 @@
 #include "app/document_commands.h"
 
-#include <algorithm>
 #include <cstdio>
 #include <cstring>
-#include <thread>
 
 #include "app/shell_rules.h"
 #include "app/strings.h"
@@ -26,8 +24,6 @@ SaveSettings saveSettingsFromApp()
     s.jpegQuality = a.JPEGQua;
     s.saveFlag = a.SaveFlag;
     s.imageBkCol = a.ImageBkCol;
-    // Layers are compressed on every core while the user waits in the progress dialog.
-    s.threads = std::max(1, int(std::thread::hardware_concurrency()));
     s.settleMs = 100;
     return s;
 }

@@ -39,11 +39,11 @@ namespace {
 // The passes taking part in one span of the composite.
 struct SpanPasses {
     const DensityPlane* planes[MaxBlendPasses];
-    const PackedPlane* packed[MaxBlendPasses];
     const uint8_t* rows[MaxBlendPasses];
     uint32_t colours[MaxBlendPasses];
     int opacities[MaxBlendPasses];
     int count = 0;
+    bool packed = false;  // a plane keeps its ink packed: the span lies in one block
 };
 
 // Row by row through the passes over r, so that the composite row stays in cache while every plane
@@ -53,14 +53,14 @@ void blendSpan(Image32& target, const Rect& r, bool fill, uint32_t background, B
 {
     // Narrow rectangles: every plane row starts on a page of its own, where the hardware prefetcher
     // has to start over; asking for the next rows now hides that latency behind this row's work.
-    const bool prefetch = r.w <= 1024;
+    const bool prefetch = r.w <= 1024 && !s.packed;
     for (int32_t y = r.y; y < r.bottom(); ++y) {
         uint32_t* row = target.row(y) + r.x;
         if (fill) std::fill(row, row + r.w, background);
         if (s.count == 0) continue;
         for (int i = 0; i < s.count; ++i) {
             s.rows[i] = s.planes[i]->rowAt(y, r.x);
-            if (prefetch && !s.packed[i] && y + 1 < r.bottom())
+            if (prefetch && y + 1 < r.bottom())
                 for (int32_t k = 0; k < r.w; k += 64) __builtin_prefetch(s.rows[i] + s.planes[i]->stride + k);
         }
         blend(row, s.rows, s.colours, s.opacities, s.count, r.w);
@@ -119,19 +119,18 @@ void runPasses(Image32& target, const Rect& rect, bool fill, uint32_t background
         const int32_t y0 = std::max(r.y, t << shift), y1 = std::min(r.bottom(), (t + 1) << shift);
         for (int32_t a = 0; a < groups;) {
             span.count = 0;
-            bool anyPacked = false;
+            span.packed = false;
             for (int i = 0; i < n; ++i)
                 if ((sets[size_t(a)][size_t(i >> 6)] >> (i & 63)) & 1) {
-                    anyPacked = anyPacked || packed[i];
+                    span.packed = span.packed || packed[i];
                     span.planes[span.count] = valid[i].plane;
-                    span.packed[span.count] = packed[i];
                     span.colours[span.count] = valid[i].colour;
                     span.opacities[span.count] = valid[i].opacity;
                     ++span.count;
                 }
             // A packed plane keeps each group's rows apart: its spans end at the group.
             int32_t b = a + 1;
-            while (!anyPacked && b < groups && sets[size_t(b)] == sets[size_t(a)]) ++b;
+            while (!span.packed && b < groups && sets[size_t(b)] == sets[size_t(a)]) ++b;
             const int32_t x0 = std::max(r.x, (g0 + a) << groupShift);
             const int32_t x1 = std::min(r.right(), (g0 + b) << groupShift);
             blendSpan(target, Rect{x0, y0, x1 - x0, y1 - y0}, fill, background, blend, span);

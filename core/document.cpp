@@ -256,19 +256,23 @@ void Document::select(int index)
     Layer* former = current;
     currentIndex = index;
     current = layerAt(index);
-    // The layer left behind keeps its ink packed while nobody draws on it, or its dense parts on
-    // huge pages.
+    // The layer left behind rests.
     size_t budget = IdleSettleBudget;
-    if (former && former != current && !former->plane.pack()) former->plane.settleMemory(&budget);
+    if (former && former != current) rest(*former, budget);
 }
 
 void Document::packIdleLayers()
 {
-    // Huge pages cost a copy of what they cover: a bounded share each time, so that a pen-up after
-    // work on many layers does not stall.
     size_t budget = IdleSettleBudget;
     for (auto& layer : layers)
-        if (layer.get() != current && !layer->plane.pack()) layer->plane.settleMemory(&budget);
+        if (layer.get() != current) rest(*layer, budget);
+}
+
+void Document::rest(Layer& layer, size_t& budget)
+{
+    // Huge pages cost a copy of what they cover: a bounded share each time, so that a layer switch
+    // or a pen-up after work on many layers does not stall.
+    if (!layer.plane.pack()) layer.plane.settleMemory(&budget);
 }
 
 void Document::selectAndShow(int index)

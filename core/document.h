@@ -110,4 +110,7 @@ private:
     void notify(unsigned flags, int index = -1);
     // Moves the layer at bottom position `from` to bottom position `to`, keeping the others in order.
     void relocate(int from, int to);
+    // A layer nobody draws on keeps its ink packed, or else its dense parts on huge pages (within
+    // budget, which it takes down).
+    static void rest(Layer& layer, size_t& budget);
 };

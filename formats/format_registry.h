@@ -11,10 +11,12 @@
 //
 // Extensions are given in lower case without the dot. A later registration for the same extension
 // replaces the earlier one. Lookups are safe from the save worker thread.
+#include <algorithm>
 #include <cstdint>
 #include <functional>
 #include <string>
 #include <string_view>
+#include <thread>
 
 class Document;
 class Image32;
@@ -28,8 +30,9 @@ struct SaveSettings {
     int jpegQuality = 85;              // JPEGQua, 1..100
     uint16_t saveFlag = 0;             // SaveFlag (kSaveFlagNoPreview)
     uint32_t imageBkCol = 0x00ffffff;  // ImageBkCol, paper of every flattened composite
-    int threads = 4;                   // threads compressing the layers of lnt and tnr saves
-    int settleMs = 0;                  // pause after the writer returns (the progress dialog's 100)
+    // Threads compressing the layers of lnt and tnr saves: one per core.
+    int threads = std::max(1, int(std::thread::hardware_concurrency()));
+    int settleMs = 0;  // pause after the writer returns (the progress dialog's 100)
 };
 
 // Writes the whole document (layered formats). progressStep is called once per layer; may be empty.

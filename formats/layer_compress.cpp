@@ -45,12 +45,10 @@ int64_t deflateLayer(ByteSink& sink, const void* data, size_t n)
     return int64_t(size);
 }
 
-bool inflateLayerWhole(const uint8_t* in, size_t n, uint8_t* out, size_t outBytes)
+bool inflateWhole(const uint8_t* in, size_t n, uint8_t* out, size_t room, size_t& produced)
 {
     std::unique_ptr<libdeflate_decompressor, DecompressorFree> d(libdeflate_alloc_decompressor());
-    if (!d) return false;
-    size_t got = 0;
-    // Output beyond outBytes is refused by the decoder itself (insufficient space).
-    return libdeflate_zlib_decompress(d.get(), in, n, out, outBytes, &got) == LIBDEFLATE_SUCCESS &&
-           got == outBytes;
+    produced = 0;
+    // Output beyond room is refused by the decoder itself (insufficient space).
+    return d && libdeflate_zlib_decompress(d.get(), in, n, out, room, &produced) == LIBDEFLATE_SUCCESS;
 }

@@ -234,7 +234,9 @@ InflateOutcome inflateLayer(const uint8_t* bytes, uint32_t size, DensityPlane& p
     DensityPlane whole;
     if (plane.byteSize() >= kWholeDecodeBytes && whole.create(plane.width, plane.height)) {
         whole.expectDense();  // the decoder writes every byte: huge pages, far fewer faults
-        if (inflateLayerWhole(bytes, size, whole.rawData(), whole.byteSize())) {
+        size_t produced = 0;
+        if (inflateWhole(bytes, size, whole.rawData(), whole.byteSize(), produced) &&
+            produced == whole.byteSize()) {
             plane.storeRows(0, plane.height, whole.row(0));
             if (!plane.pack()) plane.settleMemory();
             return InflateOutcome::Whole;

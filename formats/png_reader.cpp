@@ -1,7 +1,5 @@
 #include "formats/png_reader.h"
 
-#include <libdeflate.h>
-
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
@@ -11,6 +9,7 @@
 #include <zlib.h>
 
 #include "formats/decode_limits.h"
+#include "formats/layer_compress.h"
 #include "formats/zlib_stream.h"
 
 namespace {
@@ -93,10 +92,6 @@ bool inflateGathered(const std::vector<uint8_t>& data, bool cutShort, uint8_t* o
     return ok && (done || !cutShort);
 }
 
-struct DecompressorFree {
-    void operator()(libdeflate_decompressor* d) const { libdeflate_free_decompressor(d); }
-};
-
 // Inflates the image data into out: what the data does not reach stays zero. A whole, sound stream
 // goes through libdeflate in one call; anything else through zlib, which keeps what a damaged
 // stream still gives.
@@ -112,10 +107,7 @@ bool inflateImageData(ByteSource& src, uint8_t* out, size_t outSize)
     std::vector<uint8_t> data;
     bool cutShort = false;
     if (!gatherImageData(src, data, cutShort)) return false;
-    std::unique_ptr<libdeflate_decompressor, DecompressorFree> d(libdeflate_alloc_decompressor());
-    if (d && libdeflate_zlib_decompress_ex(d.get(), data.data(), data.size(), out, outSize, nullptr,
-                                           &produced) == LIBDEFLATE_SUCCESS)
-        return true;
+    if (inflateWhole(data.data(), data.size(), out, outSize, produced)) return true;
     produced = 0;
     return inflateGathered(data, cutShort, out, outSize, produced);
 }

@@ -1,11 +1,9 @@
 #include "tools/linetta-cli/cli_common.h"
 
-#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <thread>
 
 #include "core/document.h"
 #include "core/text_codec.h"
@@ -205,7 +203,6 @@ SaveSettings defaultSaveSettings()
     s.jpegQuality = defaults.JPEGQua;
     s.saveFlag = uint16_t(defaults.SaveFlag);
     s.imageBkCol = defaults.ImageBkCol;
-    s.threads = std::max(1, int(std::thread::hardware_concurrency()));  // as the program saves
     return s;
 }
 
