@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "core/layer.h"
+#include "platform/ui_text.h"
 #include "settings/key_table.h"
 #include "toolkit/dialog_helpers.h"
 
@@ -86,7 +87,7 @@ std::vector<KeyListRow> keyListRows(const KeyTable& table)
     std::vector<KeyListRow> rows;
     for (const KeyGroup& g : kKeyGroups) {
         if (!rows.empty()) rows.push_back(KeyListRow{});
-        rows.push_back(KeyListRow{g.heading, -1});
+        rows.push_back(KeyListRow{localisedText(g.heading), -1});
         const std::vector<std::string> names = stringListItems(g.namesString);
         for (size_t k = 0; k < names.size(); ++k) {
             const auto command = static_cast<uint8_t>(g.firstCommand + k);

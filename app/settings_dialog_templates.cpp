@@ -63,6 +63,9 @@ const DialogControl kEnvPage2[] = {
     checkBox("ﾌﾞﾗｼｻｲｽﾞを円で表示（描画中）", 1254, 10, 72, 210),
     checkBox("消しｺﾞﾑ時のみ", 1255, 22, 88, 198),
     checkBox("ﾌﾞﾗｼﾃﾞｰﾀは手動保存", 1256, 10, 104, 210),
+    group("表示言語", 4, 122, 221, 36),
+    comboList(1203, 10, 136, 100),
+    label("次回の起動から有効", 116, 138, 104),
 };
 
 // Page 3 (135): the onion colours; rows top to bottom as the layers stand.
@@ -190,7 +193,7 @@ void registerSettingsDialogTemplates()
     static const DialogTemplate templates[] = {
         makeTemplate(120, "環境設定", 247, 261, kEnvironment, countOf(kEnvironment)),
         makeTemplate(133, "", 242, 209, kEnvPage1, countOf(kEnvPage1), kPageStyle),
-        makeTemplate(134, "", 229, 127, kEnvPage2, countOf(kEnvPage2), kPageStyle),
+        makeTemplate(134, "", 229, 162, kEnvPage2, countOf(kEnvPage2), kPageStyle),
         makeTemplate(135, "", 229, 201, kEnvPage3, countOf(kEnvPage3), kPageStyle),
         makeTemplate(137, "", 229, 169, kEnvPage4, countOf(kEnvPage4), kPageStyle),
         makeTemplate(122, "キー設定", 240, 187, kKeys, countOf(kKeys)),

@@ -9,7 +9,9 @@
 #include "platform/controls.h"
 #include "platform/dialog.h"
 #include "platform/window.h"
+#include "app/strings.h"
 #include "settings/app_settings.h"
+#include "settings/ui_language.h"
 #include "toolkit/control_wrappers.h"
 #include "toolkit/dialog_helpers.h"
 #include "toolkit/drawn_controls.h"
@@ -26,6 +28,7 @@ constexpr int kFirstColourButton = 1150;
 constexpr int kKeyList = 1300;
 constexpr int kClearKey = 1150;
 constexpr int kClearAllKeys = 1151;
+constexpr int kLanguageList = 1203;  // page 2: auto, Japanese, English as LanguageChoice counts them
 
 void setNumber(WindowHandle dlg, int id, int64_t v)
 {
@@ -180,11 +183,15 @@ private:
     {
         for (int k = 0; k < kPage2Checks; ++k)
             setCheck(p, kFirstCheck + k, (settings_.OptFlag >> (k + 1)) & 1);
+        fillDropList(p, kLanguageList, stringListItems(kStrLanguageChoices),
+                     static_cast<int>(parseLanguageChoice(settings_.Language)));
     }
     void storePage2(WindowHandle p)
     {
         for (int k = 0; k < kPage2Checks; ++k)
             if (checked(p, kFirstCheck + k)) settings_.OptFlag |= 1 << (k + 1);
+        settings_.Language =
+            languageChoiceText(static_cast<LanguageChoice>(dropListSelection(p, kLanguageList)));
     }
 
     // Button 1150 + k and field 1000 + k edit AnimEditCol(k + 1).

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "app/command_ids.h"
+#include "platform/ui_text.h"
 #include "settings/app_settings.h"
 
 std::string fileNamePart(const std::string& path)
@@ -15,7 +16,7 @@ std::string windowTitle(const std::string& documentPath, bool fileNameOnly)
 {
     std::string title = "Linetta - ";
     if (documentPath.empty())
-        title += "新規作成";
+        title += localisedText("新規作成");
     else if (fileNameOnly)
         title += fileNamePart(documentPath);
     else

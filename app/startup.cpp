@@ -10,6 +10,7 @@
 #include "app/command_ids.h"
 #include "app/document_commands.h"
 #include "app/info_window_setup.h"
+#include "app/interface_language.h"
 #include "app/main_window.h"
 #include "app/palettes.h"
 #include "app/shell_ui.h"
@@ -75,6 +76,7 @@ bool initialiseApplication(const std::string& commandLine, const StartupOptions&
     if (!dir.empty() && ::chdir(dir.c_str()) != 0) dir.clear();
     // Settings and data files stay beside the program while it may write there.
     if (!appLoadData(dataFolderFor(dir))) return false;
+    installInterfaceLanguage(chooseInterfaceLanguage(appSettings(), processEnvironment()));
 
     DocumentSession& session = documentSession();
     session.ui = &shellUi();

@@ -1,5 +1,6 @@
 #include "app/strings.h"
 
+#include "platform/ui_text.h"
 #include "toolkit/dialog_helpers.h"
 
 namespace {
@@ -31,6 +32,7 @@ const StringEntry kStrings[] = {
     {20067, "各ﾚｲﾔすべて/ﾌﾚｰﾑ+背景(合成)/ﾌﾚｰﾑのみ/背景のみ/"},
     {kStrAskSaveChanges, "イメージが変更されています。保存しますか？"},
     {kStrAskOverwrite, "上書き保存します。よろしいですか？"},
+    {kStrLanguageChoices, "自動（デスクトップに合わせる）/日本語/English/"},
     {20100, "画像ﾌｧｲﾙ(BMP/PNG/JPEG/GIF)\t*.bmp;*.png;*.jpg;*.jpeg;*.gif\tすべてのﾌｧｲﾙ(*.*)\t*.*"},
     {20101, "32BIT PNGﾌｧｲﾙ(*.png)\t*.png\tすべてのﾌｧｲﾙ(*.*)\t*.*"},
     {20102,
@@ -62,6 +64,6 @@ void registerAppStrings()
 const char* appString(int id)
 {
     for (const StringEntry& entry : kStrings)
-        if (entry.id == id) return entry.text;
+        if (entry.id == id) return localisedText(id, entry.text);
     return "";
 }

@@ -5,6 +5,7 @@
 enum AppStringId : int {
     kStrAskSaveChanges = 20068,
     kStrAskOverwrite = 20069,
+    kStrLanguageChoices = 20090,  // the [Env] Language drop-down: auto, Japanese, English
     kStrOpenFailed = 20200,
     kStrPictureTooLarge = 20201,  // printf format with the largest width and height
     kStrPsdNotRgb8 = 20202,
@@ -22,5 +23,6 @@ enum AppStringId : int {
 // Fills the window toolkit's string table with the program's strings.
 void registerAppStrings();
 
-// The text of one string of the table ("" for an unknown number); needs no registration.
+// The text of one string of the table in the interface language ("" for an unknown number); needs
+// no registration.
 const char* appString(int id);

@@ -18,6 +18,8 @@
 
 #include "platform/dialog.h"
 #include "platform/native_p.h"
+#include "platform/ui_text.h"
+#include "platform/ui_text.h"
 
 namespace {
 
@@ -64,7 +66,8 @@ public:
                 path += "." + defaultSuffix();
             QFileInfo target(path);
             if (confirm_ && target.exists() && !target.isDir()) {
-                QString text = target.fileName() + " は既に存在します。\n上書きしますか?";
+                QString text = target.fileName() +
+                               QString::fromUtf8(localisedText(" は既に存在します。\n上書きしますか?"));
                 int r = messageBox(wrapper, text.toUtf8().constData(), "名前を付けて保存の確認",
                                    MB_YESNO | MB_ICONEXCLAMATION | MB_DEFBUTTON2);
                 if (r != IDYES) return;
@@ -238,8 +241,8 @@ int messageBox(WindowHandle owner, const char* textUtf8, const char* captionUtf8
 {
     if (!platformInitialise()) return IDCANCEL;
     QMessageBox box(ownerWidget(owner));
-    box.setText(QString::fromUtf8(textUtf8 ? textUtf8 : ""));
-    box.setWindowTitle(QString::fromUtf8(captionUtf8 ? captionUtf8 : ""));
+    box.setText(QString::fromUtf8(localisedText(textUtf8 ? textUtf8 : "")));
+    box.setWindowTitle(QString::fromUtf8(localisedText(captionUtf8 ? captionUtf8 : "")));
     switch (type & 0xF0) {
         case MB_ICONHAND:
             box.setIcon(QMessageBox::Critical);
@@ -261,7 +264,7 @@ int messageBox(WindowHandle owner, const char* textUtf8, const char* captionUtf8
     st.box = &box;
     std::vector<QAbstractButton*> order;
     auto add = [&](int id, const char* text, QMessageBox::ButtonRole role) {
-        QPushButton* b = box.addButton(QString::fromUtf8(text), role);
+        QPushButton* b = box.addButton(QString::fromUtf8(localisedText(text)), role);
         st.buttons[id] = b;
         order.push_back(b);
         return b;
@@ -422,7 +425,7 @@ bool browseForFolder(WindowHandle owner, const char* titleUtf8, const char* star
     dlg.setOption(QFileDialog::DontUseNativeDialog, true);
     dlg.setOption(QFileDialog::ShowDirsOnly, true);
     dlg.setFileMode(QFileDialog::Directory);
-    dlg.setWindowTitle(QString::fromUtf8(titleUtf8 ? titleUtf8 : ""));
+    dlg.setWindowTitle(QString::fromUtf8(localisedText(titleUtf8 ? titleUtf8 : "")));
     if (startUtf8 && QDir(QString::fromUtf8(startUtf8)).exists())
         dlg.setDirectory(QString::fromUtf8(startUtf8));
     dlg.setWindowModality(Qt::ApplicationModal);

@@ -12,6 +12,8 @@
 #include <vector>
 
 #include "platform/native_p.h"
+#include "platform/ui_text.h"
+#include "platform/ui_text.h"
 
 namespace {
 
@@ -204,7 +206,7 @@ LResult tabProc(NativeWindow* nw, unsigned m, WParam w, LParam l)
         case TCM_INSERTITEM: {
             auto* it = reinterpret_cast<const TabItem*>(l);
             ++nw->silent;
-            int i = bar->insertTab(static_cast<int>(w), it ? fromUtf8(it->text) : QString());
+            int i = bar->insertTab(static_cast<int>(w), it ? fromUtf8(localisedText(it->text)) : QString());
             if (it) bar->setTabData(i, QVariant::fromValue<qlonglong>(it->lParam));
             --nw->silent;
             bar->setGeometry(0, 0, nw->client->width(), bar->sizeHint().height());
@@ -281,7 +283,7 @@ LResult toolbarProc(NativeWindow* nw, unsigned m, WParam w, LParam l)
                         tb->setIcon(QIcon(QPixmap::fromImage(d->images[static_cast<size_t>(img)])));
                     tb->setIconSize(QSize(d->imageW, d->imageH));
                     if (b.info.tooltip) {
-                        tb->setToolTip(fromUtf8(b.info.tooltip));
+                        tb->setToolTip(fromUtf8(localisedText(b.info.tooltip)));
                         tb->setAttribute(Qt::WA_AlwaysShowToolTips, true);
                     }
                     int cmd = b.info.command;
@@ -389,7 +391,7 @@ int toolbarAddBitmap(WindowHandle toolbar, const uint32_t* pixels, int width, in
 bool tooltipAddTool(WindowHandle tooltip, WindowHandle window, const char* text)
 {
     if (!::isWindow(tooltip) || !::isWindow(window) || !window->client) return false;
-    window->client->setToolTip(fromUtf8(text));
+    window->client->setToolTip(fromUtf8(localisedText(text)));
     window->client->setAttribute(Qt::WA_AlwaysShowToolTips, true);  // palettes are often inactive
     return true;
 }

@@ -13,6 +13,8 @@
 
 #include "platform/native_p.h"
 #include "platform/surface.h"
+#include "platform/ui_text.h"
+#include "platform/ui_text.h"
 
 namespace {
 
@@ -482,7 +484,7 @@ LResult listViewProc(NativeWindow* nw, unsigned m, WParam w, LParam l)
             int pos = std::clamp(static_cast<int>(w), 0, n);
             QStringList labels;
             for (int i = 0; i < n; ++i) labels << t->headerItem()->text(i);
-            labels.insert(pos, fromUtf8(c->text));
+            labels.insert(pos, fromUtf8(localisedText(c->text)));
             t->setColumnCount(n + 1);
             t->setHeaderLabels(labels);
             t->setColumnWidth(pos, c->width);

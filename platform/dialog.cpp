@@ -17,6 +17,7 @@
 #include "platform/controls.h"
 #include "platform/native_p.h"
 #include "platform/surface.h"
+#include "platform/ui_text.h"
 
 namespace {
 
@@ -121,8 +122,9 @@ NativeWindow* buildDialog(const DialogTemplate* t, WindowHandle ownerOrParent, D
     if (child && !::isWindow(ownerOrParent)) return nullptr;
     uint32_t style = t->style & ~WS_VISIBLE;
     if (!child) style |= WS_POPUP;
-    WindowHandle h = createWindowEx(t->exStyle, kDialogClass, t->caption ? t->caption : "", style, 0, 0, 10,
-                                    10, ownerOrParent, nullptr, nullptr);
+    const char* caption = localisedText(t->number, t->caption ? t->caption : "");
+    WindowHandle h = createWindowEx(t->exStyle, kDialogClass, caption, style, 0, 0, 10, 10, ownerOrParent,
+                                    nullptr, nullptr);
     if (!h) return nullptr;
     NativeWindow* nw = h;
     nw->kind = WindowKind::Dialog;
@@ -147,17 +149,17 @@ NativeWindow* buildDialog(const DialogTemplate* t, WindowHandle ownerOrParent, D
             area = s->availableGeometry();
         }
         nw->frame->move(area.left() + (area.width() - cw) / 2, area.top() + (area.height() - ch) / 2);
-        nw->frame->setWindowTitle(QString::fromUtf8(t->caption ? t->caption : ""));
+        nw->frame->setWindowTitle(QString::fromUtf8(caption));
     }
     // Controls in template order.
     for (int i = 0; i < t->controlCount; ++i) {
         const DialogControl& c = t->controls[i];
         if (!c.className) continue;
         uint32_t cs = c.style | WS_CHILD | (c.hidden ? 0 : WS_VISIBLE);
-        WindowHandle ctl =
-            createWindowEx(c.exStyle, c.className, c.text ? c.text : "", cs, dialogUnitsX(nw, c.x),
-                           dialogUnitsY(nw, c.y), dialogUnitsX(nw, c.cx), dialogUnitsY(nw, c.cy), nw,
-                           reinterpret_cast<MenuHandle>(static_cast<intptr_t>(c.id)), nullptr);
+        WindowHandle ctl = createWindowEx(
+            c.exStyle, c.className, localisedText(t->number, c.text ? c.text : ""), cs, dialogUnitsX(nw, c.x),
+            dialogUnitsY(nw, c.y), dialogUnitsX(nw, c.cx), dialogUnitsY(nw, c.cy), nw,
+            reinterpret_cast<MenuHandle>(static_cast<intptr_t>(c.id)), nullptr);
         if (!ctl) {
             destroyWindow(nw);
             return nullptr;
@@ -190,6 +192,13 @@ const DialogTemplate* findDialogTemplate(int number)
 {
     auto it = templates().find(number);
     return it == templates().end() ? nullptr : it->second;
+}
+
+std::vector<int> registeredDialogTemplates()
+{
+    std::vector<int> numbers;
+    for (const auto& [number, tmpl] : templates()) numbers.push_back(number);
+    return numbers;
 }
 
 intptr_t dialogBoxParam(int number, WindowHandle owner, DialogProc proc, LParam initParam)

@@ -11,6 +11,8 @@
 // IDCANCEL. A dialog procedure answers nonzero for a message it processed; for every message except
 // WM_INITDIALOG the message's result is then the value set with setDialogMsgResult (0 by default).
 
+#include <vector>
+
 #include "platform/win_types.h"
 
 struct DialogControl {
@@ -41,6 +43,8 @@ constexpr uint32_t DS_MODALFRAME = 0x80, DS_SETFONT = 0x40, DS_3DLOOK = 0x4, DS_
 // Templates live for the whole run; registering a number again replaces the earlier one.
 void registerDialogTemplate(const DialogTemplate* tmpl);
 const DialogTemplate* findDialogTemplate(int number);
+// The numbers of the registered templates, in increasing order.
+std::vector<int> registeredDialogTemplates();
 
 // Runs a modal dialog and returns the value passed to endDialog (−1 when the dialog cannot be made).
 intptr_t dialogBoxParam(int number, WindowHandle owner, DialogProc proc, LParam initParam);

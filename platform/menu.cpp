@@ -14,6 +14,7 @@
 
 #include "platform/dialog.h"
 #include "platform/native_p.h"
+#include "platform/ui_text.h"
 
 struct MenuItem {
     QString text;
@@ -405,7 +406,9 @@ void attachMenuBar(NativeWindow* nw, MenuHandle menu)
     nw->menuBar->show();
 }
 
-MenuHandle loadMenuTemplate(const MenuTemplateItem* items, int count, bool bar)
+namespace {
+// A template's texts are shown in the interface language, looked up within the template's scope.
+MenuHandle buildMenuTemplate(const MenuTemplateItem* items, int count, bool bar, int scope)
 {
     auto* root = bar ? createMenu() : createPopupMenu();
     std::vector<NativeMenu*> stack{root};
@@ -418,15 +421,21 @@ MenuHandle loadMenuTemplate(const MenuTemplateItem* items, int count, bool bar)
         NativeMenu* cur = stack.back();
         if (t.flags & MF_POPUP) {
             NativeMenu* sub = createPopupMenu();
-            appendMenu(cur, t.flags, reinterpret_cast<uintptr_t>(sub), t.text);
+            appendMenu(cur, t.flags, reinterpret_cast<uintptr_t>(sub), localisedText(scope, t.text));
             stack.push_back(sub);
         } else if ((t.flags & MF_SEPARATOR) || (!t.text && t.id == 0)) {
             appendMenu(cur, MF_SEPARATOR, 0, nullptr);
         } else {
-            appendMenu(cur, t.flags, static_cast<uintptr_t>(t.id), t.text);
+            appendMenu(cur, t.flags, static_cast<uintptr_t>(t.id), localisedText(scope, t.text));
         }
     }
     return root;
+}
+}  // namespace
+
+MenuHandle loadMenuTemplate(const MenuTemplateItem* items, int count, bool bar)
+{
+    return buildMenuTemplate(items, count, bar, kAnyTextScope);
 }
 
 void registerMenuTemplate(int number, const MenuTemplateItem* items, int count)
@@ -438,7 +447,23 @@ MenuHandle loadMenu(int number)
 {
     auto it = menuTemplates().find(number);
     if (it == menuTemplates().end()) return nullptr;
-    return loadMenuTemplate(it->second.first, it->second.second, true);
+    return buildMenuTemplate(it->second.first, it->second.second, true, number);
+}
+
+bool findMenuTemplate(int number, const MenuTemplateItem** items, int* count)
+{
+    auto it = menuTemplates().find(number);
+    if (it == menuTemplates().end()) return false;
+    *items = it->second.first;
+    *count = it->second.second;
+    return true;
+}
+
+std::vector<int> registeredMenuTemplates()
+{
+    std::vector<int> numbers;
+    for (const auto& [number, entry] : menuTemplates()) numbers.push_back(number);
+    return numbers;
 }
 
 MenuHandle createMenu()
@@ -528,7 +553,7 @@ bool insertMenu(MenuHandle menu, unsigned item, uint32_t flags, uintptr_t idOrSu
         }
     }
     MenuItem it;
-    it.text = fromUtf8(text);
+    it.text = fromUtf8(localisedText(text));
     it.flags = flags & ~MF_BYPOSITION;
     if (flags & MF_POPUP) {
         it.sub = reinterpret_cast<NativeMenu*>(idOrSubmenu);
@@ -553,7 +578,7 @@ bool modifyMenuText(MenuHandle menu, unsigned item, uint32_t flags, const char* 
 {
     MenuItem* it = findItem(menu, item, flags);
     if (!it) return false;
-    it->text = fromUtf8(text);
+    it->text = fromUtf8(localisedText(text));
     refresh(menu);
     return true;
 }

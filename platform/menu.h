@@ -5,6 +5,8 @@
 // pop-up opens its owner receives WM_INITMENUPOPUP (menu, position, system-menu flag) so that items can
 // be checked, enabled or rebuilt.
 
+#include <vector>
+
 #include "platform/win_types.h"
 
 constexpr uint32_t MF_STRING = 0x0, MF_BYCOMMAND = 0x0, MF_ENABLED = 0x0, MF_UNCHECKED = 0x0, MF_GRAYED = 0x1,
@@ -26,6 +28,10 @@ struct MenuTemplateItem {
 MenuHandle loadMenuTemplate(const MenuTemplateItem* items, int count, bool bar);
 void registerMenuTemplate(int number, const MenuTemplateItem* items, int count);
 MenuHandle loadMenu(int number);  // a new menu bar built from a registered template
+// A registered template's items; false when the number has none.
+bool findMenuTemplate(int number, const MenuTemplateItem** items, int* count);
+// The numbers of the registered menu templates, in increasing order.
+std::vector<int> registeredMenuTemplates();
 
 MenuHandle createMenu();       // a menu bar
 MenuHandle createPopupMenu();  // a pop-up

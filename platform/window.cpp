@@ -12,6 +12,7 @@
 #include <cstring>
 
 #include "platform/window_internal.h"
+#include "platform/ui_text.h"
 
 namespace {
 
@@ -171,6 +172,9 @@ WindowHandle createWindowEx(uint32_t exStyle, const char* className, const char*
 {
     if (!platformInitialise() || !className) return nullptr;
     if (parentOrOwner && !::isWindow(parentOrOwner)) return nullptr;
+    // Titles and labels are the program's texts; an edit field's starting text is data.
+    if (QString::fromLatin1(className).compare("EDIT", Qt::CaseInsensitive) != 0)
+        title = localisedText(title);
     bool defaultPos = x == CW_USEDEFAULT;
     if (defaultPos) x = y = 0;
     if (width == CW_USEDEFAULT) {

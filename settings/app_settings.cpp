@@ -7,6 +7,7 @@
 #include "paint/symmetry.h"
 #include "settings/ini_file.h"
 #include "settings/text_utils.h"
+#include "settings/ui_language.h"
 
 // Each list names the keys of a section in the order they are written.
 // I32: signed 32-bit; U32: 32-bit colour, written as signed decimal;
@@ -35,7 +36,7 @@
     X(I32, LineInLen) X(I32, LineOutLen) X(I32, LineInLen2) X(I32, LineOutLen2) X(I32, BezInLen)   \
         X(I32, BezOutLen) X(I32, BezInLen2) X(I32, BezOutLen2) X(I32, PrevScale) X(I32, ImgVScale) \
             X(I16, LastImgW) X(I16, LastImgH) X(U16, ViewBkFlag) X(TXT, OpenDir) X(TXT, SaveDir)   \
-                X(TXT, ImgViewDir)
+                X(TXT, ImgViewDir) X(TXT, Language)
 
 #define LINETTA_ANIM_KEYS(X) X(I32, fps) X(I32, scale) X(I32, AreaType) X(I32, AreaCnt)
 
@@ -158,6 +159,7 @@ void clampSettingsToRanges(AppSettings& s)
     clampValue(s.ImgVScale, 25, 400);
     clampValue(s.LastImgW, 10, 9000);
     clampValue(s.LastImgH, 10, 9000);
+    s.Language = languageChoiceText(parseLanguageChoice(s.Language));
 
     clampValue(s.fps, 1, 60);
     clampValue(s.scale, 0, 1);

@@ -98,6 +98,7 @@ struct AppSettings {
     std::string OpenDir;
     std::string SaveDir;
     std::string ImgViewDir;
+    std::string Language = "auto";  // "auto", "ja" or "en" (settings/ui_language.h); read at start-up
 
     // [Anim]
     std::int32_t fps = 10;

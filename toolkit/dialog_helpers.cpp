@@ -15,6 +15,7 @@
 #include "platform/controls.h"
 #include "platform/dialog.h"
 #include "platform/menu.h"
+#include "platform/ui_text.h"
 #include "platform/window.h"
 #include "toolkit/file_helpers.h"
 
@@ -35,7 +36,14 @@ void registerStrings(const StringEntry* entries, int count)
 const char* loadString(int id)
 {
     auto it = strings().find(id);
-    return it == strings().end() ? "" : it->second.c_str();
+    return it == strings().end() ? "" : localisedText(id, it->second.c_str());
+}
+
+std::vector<int> registeredStringIds()
+{
+    std::vector<int> ids;
+    for (const auto& [id, text] : strings()) ids.push_back(id);
+    return ids;
 }
 
 std::vector<std::string> loadStringList(int id, char separator)

@@ -14,8 +14,10 @@ struct StringEntry {
     const char* text;
 };
 void registerStrings(const StringEntry* entries, int count);
-// The text of a string, "" when the table has none.
+// The text of a string in the interface language, "" when the table has none.
 const char* loadString(int id);
+// The numbers of the registered strings, in increasing order.
+std::vector<int> registeredStringIds();
 // A string of the table split at a separator ("a/b/" gives "a" and "b").
 std::vector<std::string> loadStringList(int id, char separator);
 

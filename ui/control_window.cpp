@@ -16,6 +16,7 @@
 #include "platform/dialog.h"
 #include "platform/surface.h"
 #include "platform/system.h"
+#include "platform/ui_text.h"
 #include "platform/window.h"
 #include "settings/app_settings.h"
 #include "toolkit/dialog_helpers.h"
@@ -264,7 +265,8 @@ int ControlWindow::onInitDialog(LResult* result)
     attachToControl(&smoothingType, hwnd, ctlSmoothingType);
     std::vector<std::string> typesText = loadStringList(kSmoothingTypes, ';');
     for (size_t i = 0; i < 3; ++i)
-        smoothingType.addString(i < typesText.size() ? typesText[i].c_str() : kSmoothingTypeFallback[i]);
+        smoothingType.addString(i < typesText.size() ? typesText[i].c_str()
+                                                     : localisedText(kSmoothingTypeFallback[i]));
     attachToControl(&shapes, hwnd, ctlBrushShape);
     reloadShapeNames();
 
@@ -311,8 +313,8 @@ void ControlWindow::refreshCaption()
 {
     if (!hwnd) return;
     char text[80];
-    std::snprintf(text, sizeof text, "(%dx%d) [%d%%] [%d度]", model.document.width, model.document.height,
-                  model.view.zoomPercent(), model.view.angleDegrees());
+    std::snprintf(text, sizeof text, localisedText("(%dx%d) [%d%%] [%d度]"), model.document.width,
+                  model.document.height, model.view.zoomPercent(), model.view.angleDegrees());
     setWindowText(hwnd, text);
 }
 

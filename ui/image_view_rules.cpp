@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <filesystem>
 
+#include "platform/ui_text.h"
 #include "settings/text_utils.h"
 
 namespace {
@@ -53,7 +54,7 @@ int32_t clampImageViewScroll(int32_t scroll, int32_t size, int32_t z)
 
 std::string imageViewTitle(int32_t z, const std::string& path)
 {
-    std::string t = "ｲﾒｰｼﾞﾋﾞｭｰ [" + std::to_string(z) + "%]";
+    std::string t = localisedText("ｲﾒｰｼﾞﾋﾞｭｰ [") + std::to_string(z) + "%]";
     if (!path.empty()) t += " / " + fileNameOfPath(path);
     return t;
 }

@@ -8,6 +8,7 @@
 #include "platform/dialog.h"
 #include "platform/surface.h"
 #include "platform/system.h"
+#include "platform/ui_text.h"
 #include "platform/window.h"
 #include "toolkit/control_wrappers.h"
 #include "toolkit/dialog_helpers.h"
@@ -69,22 +70,6 @@ const DialogControl kControls[] = {
     DialogControl{"BUTTON", "ｷｬﾝｾﾙ", IDCANCEL, 170, 200, 54, 14, BS_PUSHBUTTON | WS_TABSTOP, 0, false},
 };
 
-void registerTemplate()
-{
-    static bool done = false;
-    if (done) return;
-    done = true;
-    static DialogTemplate t;
-    t.number = kLayerSettingsTemplate;
-    t.caption = "レイヤ設定";
-    t.cx = 230;
-    t.cy = 220;
-    t.style = DS_MODALFRAME | DS_SETFONT | DS_CENTER | WS_POPUP | WS_CAPTION | WS_SYSMENU;
-    t.controls = kControls;
-    t.controlCount = static_cast<int>(sizeof kControls / sizeof kControls[0]);
-    registerDialogTemplate(&t);
-}
-
 // The command message of a drawn control to its dialog.
 void notifyDialog(WindowHandle control, int code)
 {
@@ -125,7 +110,7 @@ public:
         setSpinRange(hwnd, lsOpacitySpin, 0, 100);
         setDlgItemInt(hwnd, lsOpacity, opacityToPercent(layer.opacity), false);
         attachToControl(&role, hwnd, lsRole);
-        for (const char* item : kRoleItems) role.addString(item);
+        for (const char* item : kRoleItems) role.addString(localisedText(item));
         role.select(std::clamp(layer.role(), 0, 2));
         colour = layer.colour & 0xffffff;
         for (int i = 0; i < 3; ++i) {
@@ -210,6 +195,22 @@ public:
     }
 };
 }  // namespace
+
+void registerLayerSettingsTemplate()
+{
+    static bool done = false;
+    if (done) return;
+    done = true;
+    static DialogTemplate t;
+    t.number = kLayerSettingsTemplate;
+    t.caption = "レイヤ設定";
+    t.cx = 230;
+    t.cy = 220;
+    t.style = DS_MODALFRAME | DS_SETFONT | DS_CENTER | WS_POPUP | WS_CAPTION | WS_SYSMENU;
+    t.controls = kControls;
+    t.controlCount = static_cast<int>(sizeof kControls / sizeof kControls[0]);
+    registerDialogTemplate(&t);
+}
 
 // ---------------------------------------------------------------------------------------------------
 // HSV picker
@@ -372,7 +373,7 @@ int PaletteCells::onPaint()
 
 bool editLayerSettings(WindowHandle owner, Layer& layer, uint32_t* palette)
 {
-    registerTemplate();
+    registerLayerSettingsTemplate();
     LayerSettingsDialog dialog(layer, palette);
     return runModalDialog(&dialog, kLayerSettingsTemplate, owner) == 1;
 }

@@ -67,3 +67,5 @@ public:
 // Runs the dialog for the layer; the palette's right-click stores land in `palette` at once. True
 // when confirmed (the layer then holds the new settings).
 bool editLayerSettings(WindowHandle owner, Layer& layer, uint32_t* palette);
+// Registers the dialog's template (done by editLayerSettings). Idempotent.
+void registerLayerSettingsTemplate();

@@ -100,6 +100,7 @@ std::string expectedDefaultFile()
         "OpenDir=",
         "SaveDir=",
         "ImgViewDir=",
+        "Language=auto",
         "[Anim]",
         "fps=10",
         "scale=1",

@@ -1,0 +1,18 @@
+#include "app/interface_language.h"
+
+#include "app/english_texts.h"
+#include "platform/ui_text.h"
+#include "settings/app_settings.h"
+
+UiLanguage chooseInterfaceLanguage(const AppSettings& settings, const EnvironmentReader& environment)
+{
+    return chooseLanguage(parseLanguageChoice(settings.Language), environment);
+}
+
+void installInterfaceLanguage(UiLanguage language)
+{
+    static const EnglishLocaliser english;
+    const bool japanese = language == UiLanguage::Japanese;
+    installTextLocaliser(japanese ? nullptr : &english);
+    applyQtLanguage(japanese);
+}

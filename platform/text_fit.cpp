@@ -1,0 +1,134 @@
+#include "platform/text_fit.h"
+
+#include <QAbstractItemView>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QGroupBox>
+#include <QHeaderView>
+#include <QLabel>
+#include <QListWidget>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QRegularExpression>
+#include <QStyle>
+#include <QTabBar>
+#include <QTreeWidget>
+
+#include "platform/native_p.h"
+#include "platform/window.h"
+
+namespace {
+// A label may reach one pixel past its box: its height is the font's, rounded.
+constexpr int kHeightSlack = 1;
+
+QString withoutMnemonics(QString text)
+{
+    return text.remove(QRegularExpression("&(?!&)")).replace("&&", "&");
+}
+
+void addWidgetTexts(QWidget* w, std::vector<std::string>& out)
+{
+    auto add = [&](const QString& s) {
+        if (!s.trimmed().isEmpty()) out.push_back(s.toStdString());
+    };
+    if (auto* l = qobject_cast<QLabel*>(w)) add(l->text());
+    if (auto* b = qobject_cast<QAbstractButton*>(w)) add(b->text());
+    if (auto* g = qobject_cast<QGroupBox*>(w)) add(g->title());
+    if (auto* c = qobject_cast<QComboBox*>(w))
+        for (int i = 0; i < c->count(); ++i) add(c->itemText(i));
+    if (auto* t = qobject_cast<QTabBar*>(w))
+        for (int i = 0; i < t->count(); ++i) add(t->tabText(i));
+    if (auto* l = qobject_cast<QListWidget*>(w))
+        for (int i = 0; i < l->count(); ++i) add(l->item(i)->text());
+    if (auto* t = qobject_cast<QTreeWidget*>(w)) {
+        for (int c = 0; c < t->columnCount(); ++c) add(t->headerItem()->text(c));
+        for (int i = 0; i < t->topLevelItemCount(); ++i)
+            for (int c = 0; c < t->columnCount(); ++c) add(t->topLevelItem(i)->text(c));
+    }
+}
+
+void collectTexts(NativeWindow* nw, std::vector<std::string>& out)
+{
+    if (!nw) return;
+    if (nw->frame && !nw->parent && !nw->frame->windowTitle().isEmpty())
+        out.push_back(nw->frame->windowTitle().toStdString());
+    if (nw->client) {
+        addWidgetTexts(nw->client, out);
+        for (QWidget* inner : nw->client->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+            if (qobject_cast<QTabBar*>(inner)) addWidgetTexts(inner, out);
+    }
+    for (NativeWindow* c : nw->children) collectTexts(c, out);
+}
+
+std::string describe(const NativeWindow* nw, const QString& text, QSize needs, QSize has)
+{
+    return "id " + std::to_string(nw->id) + ": " + text.toStdString() + " (needs " +
+           std::to_string(needs.width()) + " x " + std::to_string(needs.height()) + ", has " +
+           std::to_string(has.width()) + " x " + std::to_string(has.height()) + ")";
+}
+
+// The size a control needs for its text, or an empty size when it shows none.
+QSize neededSize(QWidget* w, QString* text)
+{
+    const QFontMetrics fm = w->fontMetrics();
+    if (auto* l = qobject_cast<QLabel*>(w)) {
+        *text = l->text();
+        if (text->trimmed().isEmpty() || !l->pixmap().isNull()) return {};
+        if (!l->wordWrap()) return fm.size(0, *text);
+        // A word too long for the width sticks out of the wrapped rectangle.
+        const QRect wrapped = fm.boundingRect(QRect(0, 0, std::max(w->width(), 1), 1 << 20),
+                                              Qt::TextWordWrap | int(l->alignment()), *text);
+        return {wrapped.width(), wrapped.height() - kHeightSlack};
+    }
+    if (auto* g = qobject_cast<QGroupBox*>(w)) {
+        *text = g->title();
+        if (text->isEmpty()) return {};
+        return {fm.horizontalAdvance(withoutMnemonics(*text)) + 2 * fm.averageCharWidth(), 0};
+    }
+    if (qobject_cast<QCheckBox*>(w) || qobject_cast<QRadioButton*>(w)) {
+        *text = static_cast<QAbstractButton*>(w)->text();
+        if (text->isEmpty()) return {};
+        return {w->sizeHint().width(), 0};
+    }
+    if (auto* b = qobject_cast<QPushButton*>(w)) {
+        *text = b->text();
+        if (text->isEmpty()) return {};
+        const int margin = w->style()->pixelMetric(QStyle::PM_ButtonMargin, nullptr, w);
+        return {fm.horizontalAdvance(withoutMnemonics(*text)) + 2 * margin, 0};
+    }
+    return {};
+}
+
+void collectUnfit(NativeWindow* nw, std::vector<std::string>& out)
+{
+    if (!nw) return;
+    if (nw->parent && nw->client) {
+        QString text;
+        const QSize needs = neededSize(nw->client, &text);
+        const QSize has = nw->client->size();
+        if (needs.width() > 0 && (needs.width() > has.width() || needs.height() > has.height()))
+            out.push_back(describe(nw, text, needs, has));
+    }
+    for (NativeWindow* c : nw->children) collectUnfit(c, out);
+}
+}  // namespace
+
+std::vector<std::string> shownTexts(WindowHandle window)
+{
+    std::vector<std::string> out;
+    if (::isWindow(window)) collectTexts(window, out);
+    return out;
+}
+
+bool saveWindowPicture(WindowHandle window, const std::string& path)
+{
+    if (!::isWindow(window) || !window->frame) return false;
+    return window->frame->grab().save(QString::fromStdString(path), "PNG");
+}
+
+std::vector<std::string> unfitControlTexts(WindowHandle window)
+{
+    std::vector<std::string> out;
+    if (::isWindow(window)) collectUnfit(window, out);
+    return out;
+}
