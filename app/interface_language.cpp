@@ -1,6 +1,7 @@
 #include "app/interface_language.h"
 
 #include "app/english_texts.h"
+#include "platform/application_look.h"
 #include "platform/ui_text.h"
 #include "settings/app_settings.h"
 
@@ -14,5 +15,5 @@ void installInterfaceLanguage(UiLanguage language)
     static const EnglishLocaliser english;
     const bool japanese = language == UiLanguage::Japanese;
     installTextLocaliser(japanese ? nullptr : &english);
-    applyQtLanguage(japanese);
+    applyUiLanguage(japanese);
 }

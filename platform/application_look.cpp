@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QIcon>
 #include <QLibraryInfo>
+#include <QLocale>
 #include <QPixmap>
 #include <QTranslator>
 
@@ -34,9 +35,17 @@ bool setApplicationIcon(const IconImage* images, size_t count)
     return true;
 }
 
-bool installUiTranslations()
+namespace {
+std::unique_ptr<QTranslator>& uiTranslator()
 {
     static std::unique_ptr<QTranslator> translator;
+    return translator;
+}
+}  // namespace
+
+bool installUiTranslations()
+{
+    std::unique_ptr<QTranslator>& translator = uiTranslator();
     if (translator) return true;
     auto t = std::make_unique<QTranslator>();
     if (!t->load(QLocale(QString::fromLatin1(kProgramLanguage)), QString::fromLatin1(kQtCatalogue),
@@ -44,6 +53,23 @@ bool installUiTranslations()
         return false;
     if (!QCoreApplication::installTranslator(t.get())) return false;
     translator = std::move(t);
+    return true;
+}
+
+bool applyUiLanguage(bool japanese)
+{
+    if (!platformInitialise()) return false;
+    if (japanese) {
+        QLocale::setDefault(QLocale(QLocale::Japanese, QLocale::Japan));
+        return installUiTranslations();
+    }
+    if (std::unique_ptr<QTranslator>& translator = uiTranslator()) {
+        QCoreApplication::removeTranslator(translator.get());
+        translator.reset();
+    }
+    const QLocale desktop = QLocale::system();
+    QLocale::setDefault(
+        desktop.language() == QLocale::English ? desktop : QLocale(QLocale::English, QLocale::UnitedStates));
     return true;
 }
 

@@ -21,5 +21,10 @@ bool setApplicationIcon(const IconImage* images, size_t count);
 // platformInitialise; false when the translations are not installed (the texts stay English).
 bool installUiTranslations();
 
+// The window layer's dialogs in the interface language: Japanese sets the Japanese locale (dates and
+// sizes as a Japanese desktop writes them) and installs the translations; English takes them away and
+// keeps an English desktop locale or takes US English. False when the translations are missing.
+bool applyUiLanguage(bool japanese);
+
 // The window layer's text for an English source text in the given context, as the dialogs show it.
 std::string uiText(const char* context, const char* sourceText);

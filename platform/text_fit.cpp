@@ -41,23 +41,20 @@ void addWidgetTexts(QWidget* w, std::vector<std::string>& out)
     if (auto* l = qobject_cast<QListWidget*>(w))
         for (int i = 0; i < l->count(); ++i) add(l->item(i)->text());
     if (auto* t = qobject_cast<QTreeWidget*>(w)) {
-        for (int c = 0; c < t->columnCount(); ++c) add(t->headerItem()->text(c));
         for (int i = 0; i < t->topLevelItemCount(); ++i)
             for (int c = 0; c < t->columnCount(); ++c) add(t->topLevelItem(i)->text(c));
     }
+    if (auto* h = qobject_cast<QHeaderView*>(w))
+        if (QAbstractItemModel* m = h->model())
+            for (int c = 0; c < m->columnCount(); ++c) add(m->headerData(c, h->orientation()).toString());
 }
 
 void collectTexts(NativeWindow* nw, std::vector<std::string>& out)
 {
-    if (!nw) return;
-    if (nw->frame && !nw->parent && !nw->frame->windowTitle().isEmpty())
-        out.push_back(nw->frame->windowTitle().toStdString());
-    if (nw->client) {
-        addWidgetTexts(nw->client, out);
-        for (QWidget* inner : nw->client->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
-            if (qobject_cast<QTabBar*>(inner)) addWidgetTexts(inner, out);
-    }
-    for (NativeWindow* c : nw->children) collectTexts(c, out);
+    if (!nw || !nw->frame) return;
+    if (!nw->frame->windowTitle().isEmpty()) out.push_back(nw->frame->windowTitle().toStdString());
+    addWidgetTexts(nw->frame, out);
+    for (QWidget* inner : nw->frame->findChildren<QWidget*>()) addWidgetTexts(inner, out);
 }
 
 std::string describe(const NativeWindow* nw, const QString& text, QSize needs, QSize has)
@@ -88,7 +85,13 @@ QSize neededSize(QWidget* w, QString* text)
     if (qobject_cast<QCheckBox*>(w) || qobject_cast<QRadioButton*>(w)) {
         *text = static_cast<QAbstractButton*>(w)->text();
         if (text->isEmpty()) return {};
-        return {w->sizeHint().width(), 0};
+        const bool check = qobject_cast<QCheckBox*>(w) != nullptr;
+        const QStyle* style = w->style();
+        const int box = style->pixelMetric(
+            check ? QStyle::PM_IndicatorWidth : QStyle::PM_ExclusiveIndicatorWidth, nullptr, w);
+        const int gap = style->pixelMetric(
+            check ? QStyle::PM_CheckBoxLabelSpacing : QStyle::PM_RadioButtonLabelSpacing, nullptr, w);
+        return {box + gap + fm.horizontalAdvance(withoutMnemonics(*text)), 0};
     }
     if (auto* b = qobject_cast<QPushButton*>(w)) {
         *text = b->text();

@@ -25,8 +25,3 @@ inline const char* localisedText(const char* text)
 {
     return localisedText(kAnyTextScope, text);
 }
-
-// The Qt dialogs' own texts, dates and sizes follow the interface language: Japanese sets the
-// Japanese locale and loads Qt's Japanese translations; English keeps an English desktop locale (or
-// takes US English) and loads no translation. False when the translations could not be loaded.
-bool applyQtLanguage(bool japanese);
