@@ -17,6 +17,7 @@
 #include "core/document.h"
 #include "paint/brush_state.h"
 #include "settings/app_settings.h"
+#include "settings/ui_language.h"
 #include "settings/window_placement_record.h"
 
 class CanvasWindow;
@@ -58,6 +59,7 @@ public:
     CanvasInput input{view, document, brushes, *this, tools};
     ShellHooks hooks;
     std::string programDir;
+    UiLanguage language = UiLanguage::Japanese;  // chosen once at start-up
     WindowPlacementRecord placement;
     PlacedWindows windows;           // the palette windows and dialogs placed at start-up
     CanvasWindow* window = nullptr;  // the canvas window once it exists

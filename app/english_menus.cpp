@@ -85,7 +85,7 @@ const EnglishText kMenuTexts[] = {
     {M, "ホームページへ(&M)", "Ho&me Page"},
     {M, "バージョン情報(&A)", "&About Linetta"},
 
-    {kPlayer, "設定(&O)", "Settings (&O)"},
+    {kPlayer, "設定(&O)", "&Options"},
     {kPlayer, "閉じる(&C)", "&Close"},
 };
 }  // namespace

@@ -48,9 +48,9 @@ const EnglishText kWindowTexts[] = {
     {kAny, "置き換え\b(Shift+左ｸﾘｯｸ)", "Replace\b(Shift+Left Click)"},
     {kAny, "削除\b(Alt+左ｸﾘｯｸ)", "Delete\b(Alt+Left Click)"},
     // The brush controls' fallback smoothing names.
-    {kAny, "適用/強", "Apply/Strong"},
-    {kAny, "適用/中", "Apply/Medium"},
-    {kAny, "適用/弱", "Apply/Weak"},
+    {kAny, "適用/強", "Strong"},
+    {kAny, "適用/中", "Medium"},
+    {kAny, "適用/弱", "Weak"},
     // The environment dialog's tab and the key list.
     {kAny, "ﾀﾌﾞﾚｯﾄ", "Tablet"},
     {kAny, "ｺﾏﾝﾄﾞ", "Command"},

@@ -10,6 +10,11 @@ UiLanguage chooseInterfaceLanguage(const AppSettings& settings, const Environmen
     return chooseLanguage(parseLanguageChoice(settings.Language), environment);
 }
 
+const char* helpSection(UiLanguage language)
+{
+    return language == UiLanguage::English ? "en" : nullptr;
+}
+
 void installInterfaceLanguage(UiLanguage language)
 {
     static const EnglishLocaliser english;

@@ -9,3 +9,6 @@ UiLanguage chooseInterfaceLanguage(const AppSettings& settings, const Environmen
 // Japanese shows the texts as written; English installs the English table. Either way Qt's dialogs
 // follow.
 void installInterfaceLanguage(UiLanguage language);
+
+// The section of the help page written in the language (its anchor), or null for the page's top.
+const char* helpSection(UiLanguage language);

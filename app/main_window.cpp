@@ -11,6 +11,7 @@
 #include "app/dialog_ids.h"
 #include "app/document_commands.h"
 #include "app/info_window_setup.h"
+#include "app/interface_language.h"
 #include "app/line_art_menu.h"
 #include "app/image_dialogs.h"
 #include "app/key_dispatch.h"
@@ -245,7 +246,7 @@ bool MainWindow::executeCommand(int id)
             return true;
         case cmdHelp: {
             const std::string help = shippedFile(programFolderPath(), kHelpFileName);
-            if (!help.empty()) shellOpen(help.c_str());
+            if (!help.empty()) shellOpenAt(help.c_str(), helpSection(appState().language));
             return true;
         }
         case cmdHomePage: {

@@ -76,7 +76,9 @@ bool initialiseApplication(const std::string& commandLine, const StartupOptions&
     if (!dir.empty() && ::chdir(dir.c_str()) != 0) dir.clear();
     // Settings and data files stay beside the program while it may write there.
     if (!appLoadData(dataFolderFor(dir))) return false;
-    installInterfaceLanguage(chooseInterfaceLanguage(appSettings(), processEnvironment()));
+    const UiLanguage language = chooseInterfaceLanguage(appSettings(), processEnvironment());
+    installInterfaceLanguage(language);
+    appState().language = language;
 
     DocumentSession& session = documentSession();
     session.ui = &shellUi();

@@ -250,6 +250,14 @@ bool shellOpen(const char* pathOrUrlUtf8)
     return QDesktopServices::openUrl(url);
 }
 
+bool shellOpenAt(const char* pathUtf8, const char* fragment)
+{
+    if (!pathUtf8 || !*pathUtf8 || !platformInitialise()) return false;
+    QUrl url = QUrl::fromLocalFile(QString::fromUtf8(pathUtf8));
+    if (fragment && *fragment) url.setFragment(QString::fromUtf8(fragment));
+    return QDesktopServices::openUrl(url);
+}
+
 std::string sjisToUi(std::string_view sjis)
 {
     return cp932ToUtf8(sjis);

@@ -52,6 +52,8 @@ void destroyCursor(CursorHandle cursor);
 
 // Opens a file or an address with the desktop's default application.
 bool shellOpen(const char* pathOrUrlUtf8);
+// Opens a local file at a place inside it (an HTML page's anchor); no fragment opens its top.
+bool shellOpenAt(const char* pathUtf8, const char* fragment);
 
 // Accelerator tables: key presses anywhere in the program (outside modal dialogs) are matched first;
 // a match sends WM_COMMAND (command in the low half, 1 in the high half) to the target window and

@@ -149,7 +149,7 @@ TEST_F(EnglishTextsTest, EntriesAreFullUniqueAndStandForCurrentTexts)
 }
 
 // What the program reads out of a text: printf conversions, the list and field separators, the file
-// patterns and the key hints after a tab.
+// patterns, the key hints after a tab and the access keys.
 struct Shape {
     std::vector<std::string> conversions;
     std::map<char, int> separators;
@@ -165,8 +165,10 @@ Shape shapeOf(const std::string& text, bool stringTable)
     for (auto it = std::sregex_iterator(text.begin(), text.end(), conversion); it != std::sregex_iterator();
          ++it)
         s.conversions.push_back(it->str());
-    for (char c : std::string(stringTable ? "/;\t" : "\t\b"))
-        s.separators[c] = int(std::count(text.begin(), text.end(), c));
+    // A list of the string table ends with its separator; its items may hold other marks.
+    std::string separators = stringTable ? "\t" : "\t\b";
+    if (stringTable && !text.empty() && (text.back() == '/' || text.back() == ';')) separators += text.back();
+    for (char c : separators) s.separators[c] = int(std::count(text.begin(), text.end(), c));
     if (stringTable && text.find('\t') != std::string::npos) {
         std::vector<std::string> fields;
         size_t start = 0;

@@ -70,7 +70,7 @@ void answerEverything(int kind, WindowHandle window, void* ctx)
                 postMessage(window, WM_COMMAND, kPlayerMenuSettingsCommand, 0);
                 return;
             }
-            endDialog(window, IDCANCEL);
+            sendMessage(window, WM_COMMAND, makeWParam(IDCANCEL, BN_CLICKED), 0);
             if (walk->player) {
                 postMessage(walk->player, WM_COMMAND, kPlayerMenuCloseCommand, 0);
                 walk->player = nullptr;
