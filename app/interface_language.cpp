@@ -17,8 +17,8 @@ const char* helpSection(UiLanguage language)
 
 void installInterfaceLanguage(UiLanguage language)
 {
-    static const EnglishLocaliser english;
+    static const auto* english = new EnglishLocaliser;  // installed for the whole run
     const bool japanese = language == UiLanguage::Japanese;
-    installTextLocaliser(japanese ? nullptr : &english);
+    installTextLocaliser(japanese ? nullptr : english);
     applyUiLanguage(japanese);
 }

@@ -30,6 +30,7 @@
 #include "platform/window.h"
 #include "settings/app_settings.h"
 #include "ui/layer_window.h"
+#include "japanese_text.h"
 
 namespace fs = std::filesystem;
 
@@ -192,20 +193,6 @@ std::vector<WalkLine> walkIn(const char* desktop, const char* setting)
     }
     fs::remove_all(dir);
     return lines;
-}
-
-bool hasJapanese(const std::string& text)
-{
-    for (size_t i = 0; i + 2 < text.size(); ++i) {
-        const auto c = static_cast<unsigned char>(text[i]);
-        if ((c & 0xF0) != 0xE0) continue;
-        const unsigned cp = (c & 0x0Fu) << 12 | (static_cast<unsigned char>(text[i + 1]) & 0x3Fu) << 6 |
-                            (static_cast<unsigned char>(text[i + 2]) & 0x3Fu);
-        if ((cp >= 0x3000 && cp <= 0x30FF) || (cp >= 0x3400 && cp <= 0x9FFF) ||
-            (cp >= 0xFF00 && cp <= 0xFFEF))
-            return true;
-    }
-    return false;
 }
 
 bool shows(const std::vector<WalkLine>& lines, const std::string& where, const std::string& text)

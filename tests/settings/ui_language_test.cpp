@@ -1,9 +1,14 @@
 #include "settings/ui_language.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
+#include <filesystem>
+#include <fstream>
 #include <map>
 #include <string>
+
+#include "settings/app_settings.h"
 
 namespace {
 
@@ -68,6 +73,29 @@ TEST(UiLanguage, TheSettingReadsItsThreeValuesAndTakesAnythingElseAsAuto)
     for (const auto& [text, choice] : cases) EXPECT_EQ(parseLanguageChoice(text), choice) << text;
     for (LanguageChoice c : {LanguageChoice::Auto, LanguageChoice::Japanese, LanguageChoice::English})
         EXPECT_EQ(parseLanguageChoice(languageChoiceText(c)), c);
+}
+
+}  // namespace
+
+namespace {
+
+// config.ini keeps one of the three values: anything else is read, and written back, as auto.
+TEST(UiLanguage, ConfigIniKeepsOnlyTheThreeValues)
+{
+    const std::filesystem::path dir =
+        std::filesystem::temp_directory_path() / ("linetta_language_" + std::to_string(::getpid()));
+    std::filesystem::create_directories(dir);
+    const std::pair<const char*, const char*> cases[] = {
+        {"en", "en"}, {"JA", "ja"}, {"auto", "auto"}, {"fr", "auto"}, {"", "auto"}};
+    for (const auto& [written, read] : cases) {
+        const std::filesystem::path ini = dir / "config.ini";
+        std::ofstream(ini) << "[Env]\r\nLanguage=" << written << "\r\n";
+        AppSettings s;
+        WindowPlacementRecord w;
+        loadSettings(ini.string(), s, w);
+        EXPECT_EQ(s.Language, read) << written;
+    }
+    std::filesystem::remove_all(dir);
 }
 
 }  // namespace
