@@ -17,6 +17,7 @@
 #include <map>
 
 #include "platform/dialog.h"
+#include "platform/locale_file_model.h"
 #include "platform/native_p.h"
 #include "platform/ui_text.h"
 #include "platform/ui_text.h"
@@ -52,6 +53,8 @@ public:
     PaneFileDialog(QWidget* parent, bool save, bool confirmOverwrite)
         : QFileDialog(parent), save_(save), confirm_(confirmOverwrite)
     {
+        setOption(QFileDialog::DontUseNativeDialog, true);
+        setProxyModel(new LocaleFileModel(this));
     }
     NativeWindow* wrapper = nullptr;
     QString current;
