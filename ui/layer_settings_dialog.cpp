@@ -70,6 +70,26 @@ const DialogControl kControls[] = {
     DialogControl{"BUTTON", "ｷｬﾝｾﾙ", IDCANCEL, 170, 200, 54, 14, BS_PUSHBUTTON | WS_TABSTOP, 0, false},
 };
 
+}  // namespace
+
+void registerLayerSettingsTemplate()
+{
+    static bool done = false;
+    if (done) return;
+    done = true;
+    static DialogTemplate t;
+    t.number = kLayerSettingsTemplate;
+    t.caption = "レイヤ設定";
+    t.cx = 230;
+    t.cy = 220;
+    t.style = DS_MODALFRAME | DS_SETFONT | DS_CENTER | WS_POPUP | WS_CAPTION | WS_SYSMENU;
+    t.controls = kControls;
+    t.controlCount = static_cast<int>(sizeof kControls / sizeof kControls[0]);
+    registerDialogTemplate(&t);
+}
+
+namespace {
+
 // The command message of a drawn control to its dialog.
 void notifyDialog(WindowHandle control, int code)
 {
@@ -195,22 +215,6 @@ public:
     }
 };
 }  // namespace
-
-void registerLayerSettingsTemplate()
-{
-    static bool done = false;
-    if (done) return;
-    done = true;
-    static DialogTemplate t;
-    t.number = kLayerSettingsTemplate;
-    t.caption = "レイヤ設定";
-    t.cx = 230;
-    t.cy = 220;
-    t.style = DS_MODALFRAME | DS_SETFONT | DS_CENTER | WS_POPUP | WS_CAPTION | WS_SYSMENU;
-    t.controls = kControls;
-    t.controlCount = static_cast<int>(sizeof kControls / sizeof kControls[0]);
-    registerDialogTemplate(&t);
-}
 
 // ---------------------------------------------------------------------------------------------------
 // HSV picker
