@@ -30,7 +30,7 @@ const EnglishText kStringTexts[] = {
      "Brush List ←/Brush List →/Brush List ↑/Brush List ↓/Current Layer ↑/Current Layer ↓/Swap Pen and "
      "Eraser/"},
     {20054, "新規ﾚｲﾔ作成/ﾚｲﾔ不透明度↑/ﾚｲﾔ不透明度↓/ｶﾚﾝﾄﾚｲﾔ表示・非表示/",
-     "New Layer/Layer Opacity ↑/Layer Opacity ↓/Show or Hide Current Layer/"},
+     "New Layer/Layer Opacity ↑/Layer Opacity ↓/Toggle Current Layer/"},
     {20060, "ﾄﾞﾗｲﾊﾞ設定に従う/消しｺﾞﾑ/ｷｬﾝﾊﾞｽ移動/ｷｬﾝﾊﾞｽ回転/元に戻す/ﾍﾟﾝ・消しｺﾞﾑ切替/",
      "Driver Default/Eraser/Pan Canvas/Rotate Canvas/Undo/Swap Pen and Eraser/"},
     {20061, "OFF/平行線/集中線/正円/楕円/格子線/対称軸/",
@@ -42,7 +42,7 @@ const EnglishText kStringTexts[] = {
      "All/First to Current/Current to Last/Seconds Around Current/"},
     {20066, "ﾌﾚｰﾑ(ｺﾏ)/背景/表示しない/", "Frame/Background/Hidden/"},
     {20067, "各ﾚｲﾔすべて/ﾌﾚｰﾑ+背景(合成)/ﾌﾚｰﾑのみ/背景のみ/",
-     "Every Layer/Frame + Background (Merged)/Frames Only/Backgrounds Only/"},
+     "Every Layer/Frame + Background/Frames Only/Backgrounds Only/"},
     {kStrAskSaveChanges, "イメージが変更されています。保存しますか？", "The image has changed. Save it?"},
     {kStrAskOverwrite, "上書き保存します。よろしいですか？", "Save over the existing file?"},
     {kStrLanguageChoices, "自動（デスクトップに合わせる）/日本語/English/",

@@ -64,8 +64,8 @@ const DialogControl kEnvPage2[] = {
     checkBox("消しｺﾞﾑ時のみ", 1255, 22, 88, 198),
     checkBox("ﾌﾞﾗｼﾃﾞｰﾀは手動保存", 1256, 10, 104, 210),
     group("表示言語", 4, 122, 221, 36),
-    comboList(1203, 10, 136, 100),
-    label("次回の起動から有効", 116, 138, 104),
+    comboList(1203, 10, 136, 110),
+    label("次回の起動から有効", 126, 138, 94),
 };
 
 // Page 3 (135): the onion colours; rows top to bottom as the layers stand.

@@ -11,6 +11,7 @@
 #include <QRadioButton>
 #include <QRegularExpression>
 #include <QStyle>
+#include <QStyleOptionComboBox>
 #include <QTabBar>
 #include <QTreeWidget>
 
@@ -102,10 +103,39 @@ QSize neededSize(QWidget* w, QString* text)
     return {};
 }
 
+// The items of a list's columns and of a drop-down, which would be shown cut short with an ellipsis.
+void collectUnfitItems(const NativeWindow* nw, QWidget* w, std::vector<std::string>& out)
+{
+    const QFontMetrics fm = w->fontMetrics();
+    if (auto* t = qobject_cast<QTreeWidget*>(w)) {
+        const int padding =
+            2 * t->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, t) + fm.averageCharWidth();
+        for (int i = 0; i < t->topLevelItemCount(); ++i)
+            for (int c = 0; c < t->columnCount(); ++c) {
+                const QString text = t->topLevelItem(i)->text(c);
+                const int needs = fm.horizontalAdvance(text) + padding;
+                if (!text.isEmpty() && needs > t->columnWidth(c))
+                    out.push_back(describe(nw, text, {needs, 0}, {t->columnWidth(c), 0}));
+            }
+    }
+    if (auto* c = qobject_cast<QComboBox*>(w)) {
+        QStyleOptionComboBox option;
+        option.initFrom(c);
+        option.editable = c->isEditable();
+        const int room =
+            c->style()->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxEditField, c).width();
+        for (int i = 0; i < c->count(); ++i) {
+            const int needs = fm.horizontalAdvance(c->itemText(i));
+            if (needs > room) out.push_back(describe(nw, c->itemText(i), {needs, 0}, {room, 0}));
+        }
+    }
+}
+
 void collectUnfit(NativeWindow* nw, std::vector<std::string>& out)
 {
     if (!nw) return;
     if (nw->parent && nw->client) {
+        collectUnfitItems(nw, nw->client, out);
         QString text;
         const QSize needs = neededSize(nw->client, &text);
         const QSize has = nw->client->size();
