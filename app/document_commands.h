@@ -17,6 +17,8 @@ public:
     virtual Answer askYesNoCancel(const std::string& text) = 0;
     // Question with the caption "確認", Yes/No.
     virtual bool askYesNo(const std::string& text) = 0;
+    // The same question with No the default button, for answers that lose something.
+    virtual bool askYesNoDefaultNo(const std::string& text) { return askYesNo(text); }
     // Warning box without caption.
     virtual void warn(const std::string& text) = 0;
     // Open dialog with the picture preview, starting in a folder. False when cancelled.
@@ -42,6 +44,8 @@ struct DocumentSession {
     Document* doc = nullptr;
     std::string path;        // empty for an untitled document
     std::string programDir;  // the folder of the executable
+    // The document came from a picture with colour, which a plain save in its format would lose.
+    bool colourPicture = false;
     DocumentUi* ui = nullptr;
 };
 

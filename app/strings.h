@@ -17,6 +17,14 @@ enum AppStringId : int {
     kStrMissingLayers = 20209,     // printf format with the number of layers
     kStrTnrThumbnailImpossible = 20210,
     kStrMemoryShort = 20211,  // the line after kStrOpenFailed when the machine cannot give the memory
+    // A plain save would write a picture that had colour back in grey.
+    kStrAskOverwriteColour = 20220,
+    // Reasons shown on the line after kStrOpenFailed when a picture decoder refused the file.
+    kStrPictureNotRecognised = 20221,
+    kStrPictureBadHeader = 20222,
+    kStrPictureUnknownMethod = 20223,
+    kStrPictureNoPalette = 20224,
+    kStrPictureDamaged = 20225,
 };
 
 // Fills the window toolkit's string table with the program's strings.

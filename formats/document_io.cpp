@@ -15,6 +15,7 @@
 #include "formats/jpeg_encoder.h"
 #include "formats/lnt_format.h"
 #include "formats/picture_header.h"
+#include "formats/picture_colour.h"
 #include "formats/picture_loader.h"
 #include "formats/png_export.h"
 #include "formats/tnr_format.h"
@@ -92,9 +93,10 @@ OpenResult openPicture(OpenResult r, Document& doc)
     bool hasAlpha = false;
     // The decoder must have read the picture whose size was checked; anything else is a file that
     // tells the size check one thing and the decoder another.
-    if (!loadPicture(r.path, image, hasAlpha) || image.width != w || image.height != h ||
+    if (!loadPicture(r.path, image, hasAlpha, &r.pictureError) || image.width != w || image.height != h ||
         doc.layerCount() < 1)
         return finish(r, OpenStatus::ReadFailed, true);  // the blank document of the picture's size
+    r.colourPicture = pictureHasColour(image, hasAlpha);
     image.imageToPlane(doc.layers[0]->plane, hasAlpha);
     return finish(r, OpenStatus::Ok, true);
 }

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "formats/format_registry.h"
+#include "formats/picture_error.h"
 
 class Document;
 
@@ -34,6 +35,11 @@ struct OpenResult {
     // the file announced but no longer holds.
     std::vector<int> incompleteLayers;
     int missingLayers = 0;
+    // With ReadFailed: what the picture decoder found wrong, when it said (None otherwise).
+    PictureError pictureError = PictureError::None;
+    // The picture opened has colours that the one-layer document does not keep (not all grey):
+    // saving it back in a picture format loses them.
+    bool colourPicture = false;
 };
 
 // One pair of enclosing double quotes removed: a path of at least 3 characters that starts with a

@@ -13,6 +13,7 @@
 #include "core/document.h"
 #include "core/memory_headroom.h"
 #include "core/image32.h"
+#include "formats/bmp_writer.h"
 #include "formats/document_io.h"
 #include "formats/lnt_format.h"
 #include "formats/png_export.h"
@@ -57,8 +58,16 @@ struct FakeUi : DocumentUi {
         p = openPath;
         return !cancelDialogs;
     }
-    bool chooseSavePath(const std::string&, const std::string&, std::string& p) override
+    std::vector<std::string> proposedNames;
+    int defaultNoQuestions = 0;
+    bool askYesNoDefaultNo(const std::string& t) override
     {
+        ++defaultNoQuestions;
+        return askYesNo(t);
+    }
+    bool chooseSavePath(const std::string&, const std::string& proposed, std::string& p) override
+    {
+        proposedNames.push_back(proposed);
         p = savePath;
         return !cancelDialogs;
     }
@@ -477,3 +486,71 @@ TEST_F(CommandsFixture, NewImageAndTransparentPng)
 }
 
 }  // namespace
+
+TEST_F(CommandsFixture, PlainSaveOfAColourPictureAsksFirstAndNoOffersTheNativeFormat)
+{
+    const std::string colour = (dir / "colour.png").string(), grey = (dir / "grey.bmp").string();
+    Image32 picture;
+    ASSERT_TRUE(picture.create(8, 6));
+    picture.fill(0x00808080);
+    ASSERT_TRUE(writeCompositeBmpFile(grey, picture));
+    picture.putPixel(3, 2, 0x00ff2000);  // one pixel of colour is enough
+    ASSERT_TRUE(writeCompositePng(colour, picture, 6));
+    const std::string question =
+        "このファイルはカラー画像です。上書きすると色の情報は失われます。上書き保存しますか？";
+    appSettings().OptFlag &= ~kOptConfirmOverwrite;
+
+    // No: Save As proposes the native format; the picture itself is not touched.
+    ASSERT_TRUE(openFileCommand(s, colour, true, true));
+    const auto before = fs::last_write_time(colour);
+    ui.yesNo = {false};
+    ui.savePath = (dir / "colour.lnt").string();
+    bool written = false;
+    EXPECT_TRUE(saveCommand(s, false, &written));
+    EXPECT_TRUE(written);
+    ASSERT_EQ(ui.questions.size(), 1u);
+    EXPECT_EQ(ui.questions[0], question);
+    EXPECT_EQ(ui.defaultNoQuestions, 1);
+    ASSERT_EQ(ui.proposedNames.size(), 1u);
+    EXPECT_EQ(ui.proposedNames[0], "colour.lnt");
+    EXPECT_EQ(s.path, ui.savePath);
+    EXPECT_EQ(fs::last_write_time(colour), before);
+    // From then on the document is a native file: no more questions.
+    EXPECT_TRUE(saveCommand(s, false));
+    EXPECT_EQ(ui.questions.size(), 1u);
+
+    // Yes writes the picture back (in grey) and asks no more after that.
+    ASSERT_TRUE(openFileCommand(s, colour, true, true));
+    ui.yesNo = {true};
+    EXPECT_TRUE(saveCommand(s, false, &written));
+    EXPECT_TRUE(written);
+    EXPECT_EQ(ui.questions.size(), 2u);
+    EXPECT_EQ(s.path, colour);
+    EXPECT_TRUE(saveCommand(s, false));
+    EXPECT_EQ(ui.questions.size(), 2u);
+
+    // A grey picture saves as before, without the question.
+    ASSERT_TRUE(openFileCommand(s, grey, true, true));
+    EXPECT_TRUE(saveCommand(s, false, &written));
+    EXPECT_TRUE(written);
+    EXPECT_EQ(ui.questions.size(), 2u);
+    EXPECT_EQ(ui.defaultNoQuestions, 2);
+}
+
+TEST_F(CommandsFixture, RefusedPngSaysWhyOnTheSecondLine)
+{
+    // An indexed PNG without its palette, and one whose image data is broken.
+    const unsigned char header[] = {137, 80, 78, 71, 13, 10, 26, 10, 0, 0, 0, 13, 'I', 'H', 'D', 'R', 0,
+                                    0,   0,  2,  0,  0,  0,  2,  8,  3, 0, 0, 0,  0,   0,   0,   0};
+    const std::string noPalette = (dir / "nopalette.png").string();
+    {
+        std::ofstream out(noPalette, std::ios::binary);
+        out.write(reinterpret_cast<const char*>(header), sizeof header);
+        const unsigned char idat[] = {0,    0,    0,    6,    'I', 'D', 'A', 'T', 0x78,
+                                      0x9c, 0xff, 0xff, 0xff, 0,   0,   0,   0,   0};
+        out.write(reinterpret_cast<const char*>(idat), sizeof idat);
+    }
+    EXPECT_FALSE(openFileCommand(s, noPalette, true, true));
+    ASSERT_EQ(ui.warnings.size(), 1u);
+    EXPECT_EQ(ui.warnings[0], "画像の読み込みに失敗\n画像にパレットがありません");
+}
