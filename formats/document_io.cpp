@@ -189,7 +189,7 @@ SaveStatus saveObstacle(const std::string& path, const std::string& ext, const D
 SaveStatus runSaveJob(const std::string& path, const Document& doc, const SaveSettings& settings,
                       SaveProgress* progress)
 {
-    const std::string ext = fileExtensionLower(path);
+    const std::string ext = settings.format.empty() ? fileExtensionLower(path) : settings.format;
     SaveStatus status = saveObstacle(path, ext, doc);
     if (status == SaveStatus::Ok) {
         const bool layered = ext == "lnt" || ext == "tnr" || ext == "psd";

@@ -61,9 +61,9 @@ public:
 
 // Writes the document to path by its extension: lnt (zlib layers, preview unless SaveFlag bit 0),
 // tnr, psd (registered writer), bmp, png (PNGComp) and jpg (JPEGQua; a registered writer replaces
-// the built-in encoder) of the
-// flattened composite. Any other extension, jpeg included, writes nothing and fails. A failure never
-// replaces an existing file. progress may be null.
+// the built-in encoder) of the flattened composite; settings.format, when set, names the format in
+// place of the extension. Any other extension, jpeg included, writes nothing and fails. A failure
+// never replaces an existing file. progress may be null.
 enum class SaveStatus {
     Ok,
     UnknownFormat,      // the extension names no save format; nothing was written
