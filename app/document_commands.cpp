@@ -59,6 +59,26 @@ int pictureErrorString(PictureError e)
     return 0;
 }
 
+// The line that says why a save failed; 0 for none.
+int saveFailureString(SaveStatus status)
+{
+    switch (status) {
+        case SaveStatus::UnknownFormat:
+            return kStrSaveUnknownFormat;
+        case SaveStatus::CannotCreate:
+            return kStrSaveCannotCreate;
+        case SaveStatus::ReadOnlyFile:
+            return kStrSaveReadOnly;
+        case SaveStatus::ThumbnailTooSmall:
+            return kStrTnrThumbnailImpossible;
+        case SaveStatus::WriteFailed:
+            return kStrSaveWriteFailed;
+        case SaveStatus::Ok:
+            break;
+    }
+    return 0;
+}
+
 // What the user is told about an open that did not go cleanly.
 std::string openMessage(const OpenResult& r, const Document& doc)
 {
@@ -172,8 +192,12 @@ bool openFileCommand(DocumentSession& s, const std::string& path, bool messages,
     s.ui->refreshAllViews(&r.path);
     if (r.status == OpenStatus::Damaged) {
         // What was recovered is not the file: closing asks to save it, a plain save rewrites it.
+        // Even a quiet open (the command line) says so, once the window is there to show it.
         s.doc->history.setModified(true);
-        if (messages) s.ui->warn(openMessage(r, *s.doc));
+        if (messages)
+            s.ui->warn(openMessage(r, *s.doc));
+        else
+            s.deferredWarning = openMessage(r, *s.doc);
     }
     return true;
 }
@@ -230,10 +254,8 @@ bool saveCommand(DocumentSession& s, bool saveAs, bool* written)
         // The document is still the file it was (or untitled), as its title says: a later plain
         // save must not go to the name that just failed.
         s.path = previousPath;
-        // A reason the user could not guess is added; the rest speak for themselves.
         std::string text = appString(kStrSaveFailed);
-        if (status == SaveStatus::ThumbnailTooSmall)
-            text += std::string("\n") + appString(kStrTnrThumbnailImpossible);
+        if (const int reason = saveFailureString(status)) text += std::string("\n") + appString(reason);
         s.ui->warn(text);
     }
     return true;
@@ -294,6 +316,14 @@ void commandLineOpen(DocumentSession& s, const std::string& commandLine, const s
     if (!path.empty() && path.front() != '/' && !startDir.empty())
         path = (startDir.back() == '/' ? startDir : startDir + "/") + path;
     openFileCommand(s, path, false, true);
+}
+
+void showDeferredWarning(DocumentSession& s)
+{
+    if (s.deferredWarning.empty()) return;
+    const std::string text = std::move(s.deferredWarning);
+    s.deferredWarning.clear();
+    s.ui->warn(text);
 }
 
 void saveAlphaPngCommand(DocumentSession& s)

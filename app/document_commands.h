@@ -46,6 +46,9 @@ struct DocumentSession {
     std::string programDir;  // the folder of the executable
     // The document came from a picture with colour, which a plain save in its format would lose.
     bool colourPicture = false;
+    // A warning of a quiet open (a damaged file from the command line), shown once the main window
+    // is up; empty when there is none.
+    std::string deferredWarning;
     DocumentUi* ui = nullptr;
 };
 
@@ -69,6 +72,8 @@ void dropFileCommand(DocumentSession& s, const std::string& path);
 // The whole command line is one path (enclosing quotes stripped); a relative one is taken from
 // startDir, the folder the program was started in, since start-up moves to the program's folder.
 void commandLineOpen(DocumentSession& s, const std::string& commandLine, const std::string& startDir = {});
+// Shows and clears the session's deferred warning, if any.
+void showDeferredWarning(DocumentSession& s);
 void saveAlphaPngCommand(DocumentSession& s);
 
 // The file name without its folder and extension (the save dialog's proposal).

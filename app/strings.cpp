@@ -58,6 +58,10 @@ const StringEntry kStrings[] = {
     {kStrPictureUnknownMethod, "画像の圧縮方式に対応していません"},
     {kStrPictureNoPalette, "画像にパレットがありません"},
     {kStrPictureDamaged, "画像のデータが壊れています"},
+    {kStrSaveUnknownFormat, "この拡張子の形式では保存できません"},
+    {kStrSaveCannotCreate, "そこにファイルを作れません。フォルダーがあり、書き込めるか確かめてください"},
+    {kStrSaveReadOnly, "ファイルが読み取り専用です"},
+    {kStrSaveWriteFailed, "ディスクの空き容量かメモリが足りません"},
 };
 }  // namespace
 

@@ -25,6 +25,11 @@ enum AppStringId : int {
     kStrPictureUnknownMethod = 20223,
     kStrPictureNoPalette = 20224,
     kStrPictureDamaged = 20225,
+    // Reasons shown on the line after kStrSaveFailed.
+    kStrSaveUnknownFormat = 20226,
+    kStrSaveCannotCreate = 20227,
+    kStrSaveReadOnly = 20228,
+    kStrSaveWriteFailed = 20229,
 };
 
 // Fills the window toolkit's string table with the program's strings.

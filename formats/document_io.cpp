@@ -180,6 +180,7 @@ SaveStatus saveObstacle(const std::string& path, const std::string& ext, const D
     const bool layered = ext == "lnt" || ext == "tnr" || (ext == "psd" && findDocumentWriter(ext));
     if (!layered && ext != "bmp" && ext != "png" && ext != "jpg") return SaveStatus::UnknownFormat;
     if (ext == "tnr" && !tnrThumbnailPossible(doc.width, doc.height)) return SaveStatus::ThumbnailTooSmall;
+    if (isReadOnlyFile(path)) return SaveStatus::ReadOnlyFile;
     if (!canReplaceFile(path)) return SaveStatus::CannotCreate;
     return SaveStatus::Ok;
 }

@@ -67,7 +67,8 @@ public:
 enum class SaveStatus {
     Ok,
     UnknownFormat,      // the extension names no save format; nothing was written
-    CannotCreate,       // no file can be made there: missing or read-only folder, read-only target
+    CannotCreate,       // no file can be made there: missing or read-only folder
+    ReadOnlyFile,       // the file to replace is read-only
     ThumbnailTooSmall,  // tnr: the canvas is too narrow for the thumbnail the format needs
     WriteFailed,        // memory ran short or a write failed (a full disk); the target is unchanged
 };

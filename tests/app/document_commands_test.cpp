@@ -10,6 +10,7 @@
 #include "app/document_commands.h"
 #include "app/shell_rules.h"
 #include "app/strings.h"
+#include "core/atomic_file.h"
 #include "core/document.h"
 #include "core/memory_headroom.h"
 #include "core/image32.h"
@@ -171,7 +172,7 @@ TEST_F(CommandsFixture, FailedSaveKeepsTheOldFileAndSaysSo)
     scribble();
     EXPECT_TRUE(saveCommand(s, true));
     ASSERT_EQ(ui.warnings.size(), 1u);
-    EXPECT_EQ(ui.warnings[0], "保存に失敗しました");
+    EXPECT_EQ(ui.warnings[0], "保存に失敗しました\nこの拡張子の形式では保存できません");
     EXPECT_TRUE(doc.history.modified());
     std::ifstream in(path);
     std::string content;
@@ -195,7 +196,7 @@ TEST_F(CommandsFixture, SaveThatFailsInTheWriterKeepsWhatWasThere)
         scribble();
         EXPECT_TRUE(saveCommand(s, true)) << name;
         ASSERT_EQ(ui.warnings.size(), 1u) << name;
-        EXPECT_EQ(ui.warnings[0], "保存に失敗しました");
+        EXPECT_EQ(ui.warnings[0].rfind("保存に失敗しました\n", 0), 0u) << ui.warnings[0];  // and why
         EXPECT_TRUE(doc.history.modified()) << name;
         std::ifstream in(target / "keep");
         std::string content;
@@ -259,7 +260,9 @@ TEST_F(CommandsFixture, YesWhoseSaveFailsKeepsTheDocument)
     ui.answers = {Answer::yes};
     EXPECT_FALSE(confirmDiscard(s));
     ASSERT_EQ(ui.warnings.size(), 1u);
-    EXPECT_EQ(ui.warnings[0], "保存に失敗しました");
+    EXPECT_EQ(
+        ui.warnings[0],
+        "保存に失敗しました\nそこにファイルを作れません。フォルダーがあり、書き込めるか確かめてください");
     EXPECT_TRUE(doc.history.modified());
 
     ui.answers = {Answer::yes};
@@ -286,7 +289,9 @@ TEST_F(CommandsFixture, FailedSaveAsKeepsTheDocumentPath)
     bool written = true;
     EXPECT_TRUE(saveCommand(s, true, &written));
     EXPECT_FALSE(written);
-    EXPECT_EQ(ui.warnings.back(), "保存に失敗しました");
+    EXPECT_EQ(
+        ui.warnings.back(),
+        "保存に失敗しました\nそこにファイルを作れません。フォルダーがあり、書き込めるか確かめてください");
     EXPECT_EQ(s.path, work);
     EXPECT_TRUE(doc.history.modified());
     // A plain save now goes to the document's own file.
@@ -553,4 +558,44 @@ TEST_F(CommandsFixture, RefusedPngSaysWhyOnTheSecondLine)
     EXPECT_FALSE(openFileCommand(s, noPalette, true, true));
     ASSERT_EQ(ui.warnings.size(), 1u);
     EXPECT_EQ(ui.warnings[0], "画像の読み込みに失敗\n画像にパレットがありません");
+}
+
+TEST_F(CommandsFixture, FailedSavesSayWhyAndAQuietOpenOfADamagedFileWarnsLater)
+{
+    scribble();
+    const std::string frozen = (dir / "frozen.lnt").string();
+    {
+        std::ofstream(frozen) << "old";
+    }
+    fs::permissions(frozen, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+    ui.savePath = frozen;
+    EXPECT_TRUE(saveCommand(s, true));
+    ASSERT_EQ(ui.warnings.size(), 1u);
+    EXPECT_EQ(ui.warnings[0], "保存に失敗しました\nファイルが読み取り専用です");
+    fs::permissions(frozen, fs::perms::owner_all);
+
+    setAtomicWriteFaultForTesting(0);  // the disk is full
+    ui.savePath = (dir / "full.lnt").string();
+    EXPECT_TRUE(saveCommand(s, true));
+    setAtomicWriteFaultForTesting(-1);
+    ASSERT_EQ(ui.warnings.size(), 2u);
+    EXPECT_EQ(ui.warnings[1], "保存に失敗しました\nディスクの空き容量かメモリが足りません");
+    EXPECT_FALSE(fs::exists(dir / "full.lnt"));
+
+    // A damaged file given on the command line opens quietly; its warning waits for the window.
+    ui.savePath = (dir / "whole.lnt").string();
+    ASSERT_TRUE(saveCommand(s, true));
+    const std::string damaged = (dir / "damaged.lnt").string();
+    const auto whole = fs::file_size(ui.savePath);
+    fs::copy_file(ui.savePath, damaged);
+    fs::resize_file(damaged, whole - 4);
+    ui.warnings.clear();
+    commandLineOpen(s, damaged);
+    EXPECT_TRUE(ui.warnings.empty());
+    EXPECT_EQ(s.path, damaged);
+    showDeferredWarning(s);
+    ASSERT_EQ(ui.warnings.size(), 1u);
+    EXPECT_EQ(ui.warnings[0].rfind("ﾌｧｲﾙが破損しています", 0), 0u) << ui.warnings[0];
+    showDeferredWarning(s);
+    EXPECT_EQ(ui.warnings.size(), 1u);  // once
 }

@@ -312,8 +312,9 @@ TEST(TextRenderRealFont, AdvanceWithoutRenderingMatchesTheRenderedGlyph)
                 const long full = font->glyphMetrics(code, format, vertical, rendered);
                 const long quick = font->glyphAdvance(code, format, vertical, cheap);
                 EXPECT_EQ(full < 0, quick < 0) << code;
-                if (code != ' ' && code != 0x8140)
-                    EXPECT_EQ(full == 0, quick == 0) << code;  // spaces always advance
+                if (code != ' ' && code != 0x8140) {  // spaces advance whether empty or not
+                    EXPECT_EQ(full == 0, quick == 0) << code;
+                }
                 EXPECT_EQ(rendered.cellIncX, cheap.cellIncX) << code << " flags " << flags;
                 EXPECT_EQ(rendered.cellIncY, cheap.cellIncY) << code << " flags " << flags;
             }

@@ -258,6 +258,9 @@ bool saveDocumentOrReport(OutputTarget& out, const Document& doc, SaveSettings s
         case SaveStatus::CannotCreate:
             why = "the file could not be created: check the folder exists and is writable";
             break;
+        case SaveStatus::ReadOnlyFile:
+            why = "the file is read-only";
+            break;
         case SaveStatus::ThumbnailTooSmall:
             why = "a tnr file needs a thumbnail, and the picture is too narrow for one";
             break;
