@@ -100,6 +100,7 @@ std::string expectedDefaultFile()
         "OpenDir=",
         "SaveDir=",
         "ImgViewDir=",
+        "UndoMB=0",
         "[Anim]",
         "fps=10",
         "scale=1",
