@@ -62,6 +62,7 @@ const StringEntry kStrings[] = {
     {kStrSaveCannotCreate, "そこにファイルを作れません。フォルダーがあり、書き込めるか確かめてください"},
     {kStrSaveReadOnly, "ファイルが読み取り専用です"},
     {kStrSaveWriteFailed, "ディスクの空き容量かメモリが足りません"},
+    {kStrMemoryRefused, "メモリが不足しています"},
 };
 }  // namespace
 

@@ -30,6 +30,8 @@ enum AppStringId : int {
     kStrSaveCannotCreate = 20227,
     kStrSaveReadOnly = 20228,
     kStrSaveWriteFailed = 20229,
+    // A large operation refused because the machine cannot give the memory it needs.
+    kStrMemoryRefused = 20230,
 };
 
 // Fills the window toolkit's string table with the program's strings.

@@ -604,6 +604,14 @@ void History::trimToBudget()
     while (current_ > 0 && recordCount_ > 1 && heldBytes() > byteBudget_) dropOldest();
 }
 
+bool History::dropOldestRecord()
+{
+    collectPacked();
+    if (current_ <= 0 || recordCount_ <= 1) return false;
+    dropOldest();
+    return true;
+}
+
 bool History::dropOldestFor(size_t bytes, size_t budget)
 {
     collectPacked();

@@ -128,6 +128,8 @@ public:
     // at most `budget` held; false when even that does not leave them room (the caller then asks
     // the machine). For operations about to allocate a lot.
     bool dropOldestFor(size_t bytes, size_t budget);
+    // Drops the oldest record unless it is the newest applied one; false when none can go.
+    bool dropOldestRecord();
     // Installs the records packed in the background since the last call (every call that makes,
     // undoes or redoes a record does this itself).
     void collectPacked();

@@ -6,6 +6,8 @@
 #include <vector>
 
 #include "core/document.h"
+#include "core/memory_headroom.h"
+#include "core/transform_document.h"
 #include "core/packed_bytes.h"
 #include "history_snapshot.h"
 #include "test_util.h"
@@ -139,6 +141,28 @@ TEST_F(UndoMemory, TheByteBudgetDropsTheOldestFirstAndNeverTheNewest)
     EXPECT_EQ(doc.history.undoCount(), 3);
     EXPECT_FALSE(doc.history.dropOldestFor(held * 10, held));
     EXPECT_EQ(doc.history.undoCount(), 1);  // the newest stays
+}
+
+TEST_F(UndoMemory, ALargeOperationTheMachineCannotHoldIsRefusedAndChangesNothing)
+{
+    ASSERT_TRUE(doc.newLayer(false, false));
+    for (int i = 0; i < 3; ++i) wholeLayer(-1, unsigned(400 + i));
+    const DocumentSnapshot before = snapshot(doc);
+    // A machine with next to nothing left: the oldest steps are given up for the room, the newest
+    // is kept, and the operations are refused without a change.
+    setMemoryCeiling(1);
+    EXPECT_FALSE(documentScale(doc, 700, 600));
+    EXPECT_FALSE(documentTurnAll(doc, true));
+    EXPECT_FALSE(doc.mergeDownDelete(true));
+    EXPECT_FALSE(doc.mergeDownClear(true));
+    setMemoryCeiling(0);
+    EXPECT_EQ(snapshot(doc), before);
+    EXPECT_EQ(doc.history.undoCount(), 1);
+    // With the memory there, the same operations go ahead and undo exactly.
+    ASSERT_TRUE(documentScale(doc, 700, 600));
+    EXPECT_EQ(doc.width, 700);
+    ASSERT_TRUE(doc.history.undo(doc).applied);
+    EXPECT_EQ(snapshot(doc), before);
 }
 
 }  // namespace
