@@ -39,7 +39,12 @@ bool PackedBytes::addBlock(const uint8_t* data, size_t size)
     s.bytes.resize(ZSTD_compressBound(size));
     const size_t n = ZSTD_compress(s.bytes.data(), s.bytes.size(), data, size, kZstdLevel);
     if (ZSTD_isError(n)) return false;
-    s.bytes.resize(n);
+    if (n >= size) {  // noise: kept as it is, which also spares the decompression
+        s.stored = true;
+        s.bytes.assign(data, data + size);
+    } else {
+        s.bytes.resize(n);
+    }
     s.bytes.shrink_to_fit();
     segments_.push_back(std::move(s));
     return true;
@@ -89,6 +94,9 @@ bool PackedBytes::unpack(uint8_t* out) const
     for (const Segment& s : segments_) {
         if (s.run) {
             std::memset(out, s.value, size_t(s.length));
+        } else if (s.stored) {
+            if (s.bytes.size() != s.length) return false;
+            std::memcpy(out, s.bytes.data(), s.bytes.size());
         } else {
             const size_t n = ZSTD_decompress(out, size_t(s.length), s.bytes.data(), s.bytes.size());
             if (ZSTD_isError(n) || n != s.length) return false;

@@ -30,7 +30,8 @@ private:
         uint64_t length = 0;  // raw bytes it stands for
         uint8_t value = 0;    // of a run
         bool run = false;
-        std::vector<uint8_t> bytes;  // compressed bytes of a block
+        bool stored = false;         // a block that does not compress, kept as it is
+        std::vector<uint8_t> bytes;  // compressed (or stored) bytes of a block
     };
     bool addBlock(const uint8_t* data, size_t size);
 

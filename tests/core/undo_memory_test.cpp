@@ -35,7 +35,7 @@ TEST(PackedBytes, RoundTripsAndRunsCostNextToNothing)
     std::vector<uint8_t> zeroRuns;  // what an empty plane gives in the records' zero-run form
     for (int i = 0; i < 300000; ++i) zeroRuns.insert(zeroRuns.end(), {0, 255});
     cases.push_back({"zero runs", zeroRuns, 4096});
-    cases.push_back({"noise", noise(3 << 20, 7), (size_t(3) << 20) + 8192});
+    cases.push_back({"noise", noise(3 << 20, 7), (size_t(3) << 20) + 2048});  // kept as it is
     std::vector<uint8_t> mixed = noise(1000003, 9);  // runs and noise at odd places
     std::fill(mixed.begin() + 5000, mixed.begin() + 700001, 17);
     std::fill(mixed.begin() + 700001, mixed.begin() + 900000, 18);
