@@ -7,6 +7,7 @@
 #include "app/app_data.h"
 #include "app/app_state.h"
 #include "app/document_commands.h"
+#include "app/strings.h"
 #include "canvas/canvas_window.h"
 #include "core/clipboard_dib.h"
 #include "core/compose.h"
@@ -17,6 +18,7 @@
 #include "platform/freetype_glyph_source.h"
 #include "platform/system.h"
 #include "settings/app_settings.h"
+#include "toolkit/dialog_helpers.h"
 
 AppState::AppState(AppSettings& settingsRef)
     : settings(settingsRef), areaTools(document, view.g, *this, settingsRef, systemGlyphSource())
@@ -62,6 +64,11 @@ void AppState::layerChanged(const Rect&)
 {
     // The preview followed every partial redraw of the stroke already.
     if (hooks.layerRow) hooks.layerRow(document.currentIndex);
+}
+
+void AppState::memoryShort()
+{
+    warnString(kStrMemoryRefused);
 }
 
 void AppState::renderAll(SamplerKind s)
@@ -336,7 +343,10 @@ void commandTurnAll(bool clockwise)
     waitCursor(true);
     const bool ok = documentTurnAll(core().document, clockwise);
     waitCursor(false);
-    if (ok) refreshAllViewsCore(nullptr);
+    if (ok)
+        refreshAllViewsCore(nullptr);
+    else
+        warnString(kStrMemoryRefused);
 }
 
 bool commandResizeCanvas(int32_t width, int32_t height, int anchorX, int anchorY)
@@ -345,7 +355,10 @@ bool commandResizeCanvas(int32_t width, int32_t height, int anchorX, int anchorY
     waitCursor(true);
     const bool ok = documentResizeCanvas(core().document, width, height, anchorX, anchorY);
     waitCursor(false);
-    if (ok) refreshAllViewsCore(nullptr);
+    if (ok)
+        refreshAllViewsCore(nullptr);
+    else
+        warnString(kStrMemoryRefused);
     return ok;
 }
 
@@ -355,7 +368,10 @@ bool commandScaleAll(int32_t width, int32_t height)
     waitCursor(true);
     const bool ok = documentScale(core().document, width, height);
     waitCursor(false);
-    if (ok) refreshAllViewsCore(nullptr);
+    if (ok)
+        refreshAllViewsCore(nullptr);
+    else
+        warnString(kStrMemoryRefused);
     return ok;
 }
 

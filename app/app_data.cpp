@@ -1,5 +1,7 @@
 #include "app/app_data.h"
 
+#include "core/history.h"
+
 #include "core/document.h"
 #include "core/union_table.h"
 #include "formats/psd_document.h"
@@ -33,7 +35,7 @@ bool loadApplicationData(const std::string& programDir, WindowPlacementRecord& p
     loadBrushList(programFile(programDir, "blist.dat"), brushes.list);
     sizeList().load(programFile(programDir, "slist.dat"));
     initBrushSlots(brushes.slots, brushes.list, settings.PenBrushNo, settings.EraseBrushNo);
-    doc.history.setLimit(settings.UndoCnt);
+    applyUndoSettings(settings, doc.history);
     // A size above 9000 ends the start-up as designed; a size below the dialog's minimum (a
     // hand-edited 0 or a negative number) would do the same at every start, so it is raised to 10.
     if (settings.DefImgW < 10) settings.DefImgW = 10;
@@ -55,4 +57,15 @@ void saveApplicationData(const std::string& programDir, const WindowPlacementRec
     saveTipSet(programFile(programDir, "bstyle.dat"), brushes.tips);
     saveBrushList(programFile(programDir, "blist.dat"), brushes.list);
     sizeList().save(programFile(programDir, "slist.dat"));
+}
+
+size_t undoBudgetBytes(const AppSettings& settings)
+{
+    return settings.UndoMB > 0 ? size_t(settings.UndoMB) << 20 : defaultUndoByteBudget();
+}
+
+void applyUndoSettings(const AppSettings& settings, History& history)
+{
+    history.setLimit(settings.UndoCnt);
+    history.setByteBudget(undoBudgetBytes(settings));
 }

@@ -1,11 +1,14 @@
 #pragma once
 // The parts of start-up and shutdown that touch files and the document but no window: settings,
 // data files, brush slots, the start-up document, and their writing at exit.
+#include <cstddef>
 #include <string>
 
 #include "settings/window_placement_record.h"
 
 class Document;
+class History;
+struct AppSettings;
 struct BrushState;
 
 // Loads config.ini (into appSettings()), bstyle.dat, blist.dat and slist.dat from programDir,
@@ -21,3 +24,7 @@ void saveApplicationData(const std::string& programDir, const WindowPlacementRec
                          BrushState& brushes, int currentTool);
 
 std::string programFile(const std::string& programDir, const char* name);
+
+// The undo step count and byte budget of the settings (UndoMB 0: the machine's default).
+size_t undoBudgetBytes(const AppSettings& settings);
+void applyUndoSettings(const AppSettings& settings, History& history);

@@ -72,6 +72,7 @@ public:
     void toolChanged(int32_t tool) override;
     void brushChanged() override;
     void layerChanged(const Rect& area) override;
+    void memoryShort() override;
 
     // CanvasViewHost: the canvas window's size and scroll bars, the renderer's pixels.
     void clientSize(int32_t& w, int32_t& h) override;

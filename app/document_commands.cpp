@@ -36,6 +36,49 @@ std::string formatted(int stringId, const char* value)
     return text;
 }
 
+// The line that says why a picture decoder refused a file; 0 when it gave no reason.
+int pictureErrorString(PictureError e)
+{
+    switch (e) {
+        case PictureError::NotRecognised:
+            return kStrPictureNotRecognised;
+        case PictureError::BadHeader:
+            return kStrPictureBadHeader;
+        case PictureError::UnknownMethod:
+            return kStrPictureUnknownMethod;
+        case PictureError::MissingPalette:
+            return kStrPictureNoPalette;
+        case PictureError::Damaged:
+            return kStrPictureDamaged;
+        case PictureError::MemoryShort:
+            return kStrMemoryShort;
+        case PictureError::TooLarge:
+        case PictureError::None:
+            break;
+    }
+    return 0;
+}
+
+// The line that says why a save failed; 0 for none.
+int saveFailureString(SaveStatus status)
+{
+    switch (status) {
+        case SaveStatus::UnknownFormat:
+            return kStrSaveUnknownFormat;
+        case SaveStatus::CannotCreate:
+            return kStrSaveCannotCreate;
+        case SaveStatus::ReadOnlyFile:
+            return kStrSaveReadOnly;
+        case SaveStatus::ThumbnailTooSmall:
+            return kStrTnrThumbnailImpossible;
+        case SaveStatus::WriteFailed:
+            return kStrSaveWriteFailed;
+        case SaveStatus::Ok:
+            break;
+    }
+    return 0;
+}
+
 // What the user is told about an open that did not go cleanly.
 std::string openMessage(const OpenResult& r, const Document& doc)
 {
@@ -75,6 +118,8 @@ std::string openMessage(const OpenResult& r, const Document& doc)
         case OpenStatus::MemoryShort:
             return std::string(appString(kStrOpenFailed)) + "\n" + appString(kStrMemoryShort);
         case OpenStatus::ReadFailed:
+            if (const int reason = pictureErrorString(r.pictureError))
+                return std::string(appString(kStrOpenFailed)) + "\n" + appString(reason);
             break;
     }
     return appString(kStrOpenFailed);
@@ -139,6 +184,7 @@ bool openFileCommand(DocumentSession& s, const std::string& path, bool messages,
         return false;
     }
     s.doc->swapPicture(incoming);
+    s.colourPicture = r.colourPicture;
     if (remember) {
         appSettings().OpenDir = folderOf(r.path);
         addRecentFile(recentIniPath(s), r.path);
@@ -146,25 +192,50 @@ bool openFileCommand(DocumentSession& s, const std::string& path, bool messages,
     s.ui->refreshAllViews(&r.path);
     if (r.status == OpenStatus::Damaged) {
         // What was recovered is not the file: closing asks to save it, a plain save rewrites it.
+        // Even a quiet open (the command line) says so, once the window is there to show it.
         s.doc->history.setModified(true);
-        if (messages) s.ui->warn(openMessage(r, *s.doc));
+        if (messages)
+            s.ui->warn(openMessage(r, *s.doc));
+        else
+            s.deferredWarning = openMessage(r, *s.doc);
     }
     return true;
 }
+
+namespace {
+
+bool chooseSavePathInto(DocumentSession& s, const std::string& proposedName)
+{
+    std::string chosen;
+    if (!s.ui->chooseSavePath(appSettings().SaveDir, proposedName, chosen)) return false;
+    s.path = chosen;
+    appSettings().SaveDir = folderOf(chosen);
+    return true;
+}
+
+// Where the save goes, after the questions a plain save asks; false when the user cancelled. A
+// document opened from a colour picture is not written back over it in grey without asking; No
+// offers the native format instead.
+bool chooseSaveTarget(DocumentSession& s, bool saveAs)
+{
+    if (saveAs || s.path.empty()) return chooseSavePathInto(s, proposedSaveName(s.path));
+    if (s.colourPicture) {
+        if (s.ui->askYesNoDefaultNo(appString(kStrAskOverwriteColour))) return true;
+        return chooseSavePathInto(s, proposedSaveName(s.path) + ".lnt");
+    }
+    if (appSettings().OptFlag & kOptConfirmOverwrite)
+        return s.ui->askYesNo(fileNamePart(s.path) + "\n\n" + appString(kStrAskOverwrite));
+    return true;
+}
+
+}  // namespace
 
 bool saveCommand(DocumentSession& s, bool saveAs, bool* written)
 {
     if (written) *written = false;
     if (!s.doc) return true;
     const std::string previousPath = s.path;
-    if (saveAs || s.path.empty()) {
-        std::string chosen;
-        if (!s.ui->chooseSavePath(appSettings().SaveDir, proposedSaveName(s.path), chosen)) return false;
-        s.path = chosen;
-        appSettings().SaveDir = folderOf(chosen);
-    } else if (appSettings().OptFlag & kOptConfirmOverwrite) {
-        if (!s.ui->askYesNo(fileNamePart(s.path) + "\n\n" + appString(kStrAskOverwrite))) return false;
-    }
+    if (!chooseSaveTarget(s, saveAs)) return false;
     const std::string path = s.path;
     const Document& doc = *s.doc;
     const SaveSettings settings = saveSettingsFromApp();
@@ -175,6 +246,7 @@ bool saveCommand(DocumentSession& s, bool saveAs, bool* written)
     });
     if (written) *written = ok;
     if (ok) {
+        s.colourPicture = false;  // the file now holds what the document holds
         s.ui->updateTitle();
         addRecentFile(recentIniPath(s), path);
         s.doc->history.setModified(false);
@@ -182,10 +254,8 @@ bool saveCommand(DocumentSession& s, bool saveAs, bool* written)
         // The document is still the file it was (or untitled), as its title says: a later plain
         // save must not go to the name that just failed.
         s.path = previousPath;
-        // A reason the user could not guess is added; the rest speak for themselves.
         std::string text = appString(kStrSaveFailed);
-        if (status == SaveStatus::ThumbnailTooSmall)
-            text += std::string("\n") + appString(kStrTnrThumbnailImpossible);
+        if (const int reason = saveFailureString(status)) text += std::string("\n") + appString(reason);
         s.ui->warn(text);
     }
     return true;
@@ -201,6 +271,7 @@ void newImageCommand(DocumentSession& s)
         s.ui->warn(appString(kStrNewImageFailed));
         return;
     }
+    s.colourPicture = false;
     appSettings().LastImgW = static_cast<int16_t>(w);
     appSettings().LastImgH = static_cast<int16_t>(h);
     const std::string empty;
@@ -245,6 +316,14 @@ void commandLineOpen(DocumentSession& s, const std::string& commandLine, const s
     if (!path.empty() && path.front() != '/' && !startDir.empty())
         path = (startDir.back() == '/' ? startDir : startDir + "/") + path;
     openFileCommand(s, path, false, true);
+}
+
+void showDeferredWarning(DocumentSession& s)
+{
+    if (s.deferredWarning.empty()) return;
+    const std::string text = std::move(s.deferredWarning);
+    s.deferredWarning.clear();
+    s.ui->warn(text);
 }
 
 void saveAlphaPngCommand(DocumentSession& s)

@@ -17,6 +17,8 @@ public:
     virtual Answer askYesNoCancel(const std::string& text) = 0;
     // Question with the caption "確認", Yes/No.
     virtual bool askYesNo(const std::string& text) = 0;
+    // The same question with No the default button, for answers that lose something.
+    virtual bool askYesNoDefaultNo(const std::string& text) { return askYesNo(text); }
     // Warning box without caption.
     virtual void warn(const std::string& text) = 0;
     // Open dialog with the picture preview, starting in a folder. False when cancelled.
@@ -42,6 +44,11 @@ struct DocumentSession {
     Document* doc = nullptr;
     std::string path;        // empty for an untitled document
     std::string programDir;  // the folder of the executable
+    // The document came from a picture with colour, which a plain save in its format would lose.
+    bool colourPicture = false;
+    // A warning of a quiet open (a damaged file from the command line), shown once the main window
+    // is up; empty when there is none.
+    std::string deferredWarning;
     DocumentUi* ui = nullptr;
 };
 
@@ -65,6 +72,8 @@ void dropFileCommand(DocumentSession& s, const std::string& path);
 // The whole command line is one path (enclosing quotes stripped); a relative one is taken from
 // startDir, the folder the program was started in, since start-up moves to the program's folder.
 void commandLineOpen(DocumentSession& s, const std::string& commandLine, const std::string& startDir = {});
+// Shows and clears the session's deferred warning, if any.
+void showDeferredWarning(DocumentSession& s);
 void saveAlphaPngCommand(DocumentSession& s);
 
 // The file name without its folder and extension (the save dialog's proposal).

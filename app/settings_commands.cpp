@@ -1,6 +1,7 @@
 #include "app/settings_commands.h"
 
 #include "app/app_core.h"
+#include "app/app_data.h"
 #include "app/app_state.h"
 #include "app/brush_dialogs.h"
 #include "app/settings_dialogs.h"
@@ -8,7 +9,7 @@
 void runEnvironmentCommand(AppState& app, WindowHandle owner)
 {
     if (!editEnvironment(owner, app.settings)) return;
-    app.document.history.setLimit(app.settings.UndoCnt);
+    applyUndoSettings(app.settings, app.document.history);
     recomposeAndRedrawAll();
     if (app.hooks.layerWindow) app.hooks.layerWindow();
     if (app.hooks.updateTitle) app.hooks.updateTitle();

@@ -3,9 +3,11 @@
 #include <string>
 #include <vector>
 
+#include "app/app_data.h"
 #include "app/dialog_endings.h"
 #include "app/settings_dialog_rules.h"
 #include "app/settings_dialog_templates.h"
+#include "core/history.h"
 #include "platform/controls.h"
 #include "platform/dialog.h"
 #include "platform/window.h"
@@ -152,6 +154,7 @@ private:
         setNumber(p, 1005, s.AutoSaveMin);
         setNumber(p, 1002, s.UndoCnt);
         setSpinRange(p, 1050, 2, 400);
+        setNumber(p, 1008, int(undoBudgetBytes(s) >> 20));
         fillDropList(p, 1200, smoothingLevelItems(), s.DefHosei);
         fillDropList(p, 1201, stringListItems(20062), s.RBttFunc);
         fillDropList(p, 1202, stringListItems(20063), s.WheelFunc);
@@ -171,6 +174,9 @@ private:
         if (checked(p, kFirstCheck)) s.OptFlag |= kOptAutoSave;
         s.AutoSaveMin = getIntField(p, 1005, false, 1, 60);
         s.UndoCnt = getIntField(p, 1002, false, 2, 400);
+        // The machine's own budget stays 0, so that it follows the machine the settings move to.
+        const int undoMB = getIntField(p, 1008, false, kMinUndoMB, kMaxUndoMB);
+        s.UndoMB = undoMB == int(defaultUndoByteBudget() >> 20) ? 0 : undoMB;
         s.DefHosei = dropListSelection(p, 1200);
         s.RBttFunc = dropListSelection(p, 1201);
         s.WheelFunc = dropListSelection(p, 1202);

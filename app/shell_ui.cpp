@@ -26,6 +26,10 @@ public:
     {
         return ask(owner(), text.c_str(), "確認", MB_YESNO | MB_ICONQUESTION) == IDYES;
     }
+    bool askYesNoDefaultNo(const std::string& text) override
+    {
+        return ask(owner(), text.c_str(), "確認", MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2) == IDYES;
+    }
     void warn(const std::string& text) override { ::warn(text.c_str()); }
     bool chooseOpenPath(const std::string& folder, std::string& path) override
     {

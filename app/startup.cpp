@@ -146,6 +146,7 @@ bool initialiseApplication(const std::string& commandLine, const StartupOptions&
     updateWindow(main.hwnd);
     app.windows.showVisible(app.settings.ViewFlag);
     setForegroundWindow(main.hwnd);
+    showDeferredWarning(session);
     return true;
 }
 

@@ -53,6 +53,18 @@ const StringEntry kStrings[] = {
     {kStrMissingLayers, "読み込めなかったﾚｲﾔ: %d枚"},
     {kStrTnrThumbnailImpossible, "縦横比が極端なため、TNR形式のｻﾑﾈｲﾙを作れません"},
     {kStrMemoryShort, "メモリが足りません"},
+    {kStrAskOverwriteColour,
+     "このファイルはカラー画像です。上書きすると色の情報は失われます。上書き保存しますか？"},
+    {kStrPictureNotRecognised, "画像の形式が正しくありません"},
+    {kStrPictureBadHeader, "画像のヘッダーが正しくありません"},
+    {kStrPictureUnknownMethod, "画像の圧縮方式に対応していません"},
+    {kStrPictureNoPalette, "画像にパレットがありません"},
+    {kStrPictureDamaged, "画像のデータが壊れています"},
+    {kStrSaveUnknownFormat, "この拡張子の形式では保存できません"},
+    {kStrSaveCannotCreate, "そこにファイルを作れません。フォルダーがあり、書き込めるか確かめてください"},
+    {kStrSaveReadOnly, "ファイルが読み取り専用です"},
+    {kStrSaveWriteFailed, "ディスクの空き容量かメモリが足りません"},
+    {kStrMemoryRefused, "メモリが不足しています"},
 };
 }  // namespace
 

@@ -18,6 +18,21 @@ enum AppStringId : int {
     kStrMissingLayers = 20209,     // printf format with the number of layers
     kStrTnrThumbnailImpossible = 20210,
     kStrMemoryShort = 20211,  // the line after kStrOpenFailed when the machine cannot give the memory
+    // A plain save would write a picture that had colour back in grey.
+    kStrAskOverwriteColour = 20220,
+    // Reasons shown on the line after kStrOpenFailed when a picture decoder refused the file.
+    kStrPictureNotRecognised = 20221,
+    kStrPictureBadHeader = 20222,
+    kStrPictureUnknownMethod = 20223,
+    kStrPictureNoPalette = 20224,
+    kStrPictureDamaged = 20225,
+    // Reasons shown on the line after kStrSaveFailed.
+    kStrSaveUnknownFormat = 20226,
+    kStrSaveCannotCreate = 20227,
+    kStrSaveReadOnly = 20228,
+    kStrSaveWriteFailed = 20229,
+    // A large operation refused because the machine cannot give the memory it needs.
+    kStrMemoryRefused = 20230,
 };
 
 // Fills the window toolkit's string table with the program's strings.

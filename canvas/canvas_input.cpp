@@ -138,6 +138,7 @@ void CanvasInput::apply(const ToolResult& r)
     if (r.redrawView) view_.redrawAll(false);
     commitUndo(document_, r.undo);
     if (!r.finished.isEmpty()) shell_.layerChanged(r.finished);
+    if (r.memoryRefused) shell_.memoryShort();
 }
 
 void CanvasInput::primaryDispatch(const PointerSample& s)

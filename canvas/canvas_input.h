@@ -139,6 +139,8 @@ public:
     virtual void brushChanged() = 0;
     // A tool finished changing the current layer over area: layer window row, preview.
     virtual void layerChanged(const Rect& area) = 0;
+    // A tool refused its work because the machine cannot give the memory it needs.
+    virtual void memoryShort() {}
 };
 
 class CanvasInput {

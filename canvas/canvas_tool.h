@@ -66,6 +66,7 @@ struct ToolResult {
     Rect finished{};          // the layer row and the preview are refreshed for this area (empty: no)
     bool done = true;         // from release(): false keeps the interaction going (multi-stage tools)
     bool redrawView = false;  // the view is drawn again from the composite (the guides changed)
+    bool memoryRefused = false;  // refused, the document unchanged: the machine lacks the memory
 
     bool anyChanged() const
     {

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "canvas/area_canvas_tool.h"
+#include "core/memory_room.h"
 #include "canvas/canvas_input.h"
 #include "canvas/shape_tools.h"
 #include "core/document.h"
@@ -97,6 +98,11 @@ public:
     {
         ToolResult r;
         if (!doc_.current) return r;
+        // A fill may write and record the whole layer.
+        if (!makeRoom(doc_.history, layerBytes(doc_))) {
+            r.memoryRefused = true;
+            return r;
+        }
         const std::optional<Rect> changed =
             fillToolWith(doc_, s.x, s.y, eraser_, density_, options_, nullptr);
         if (changed) r.changed = r.finished = *changed;

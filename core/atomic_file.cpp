@@ -60,19 +60,30 @@ std::string folderForTemp(const std::string& path)
     return path.substr(0, slash);
 }
 
+// Links followed at most, as the kernel does before it gives up with ELOOP.
+constexpr int kMaxLinkHops = 40;
+
 // When the target is a symbolic link, the file it points to is the one to
-// replace; renaming over the link itself would turn it into a plain file.
+// replace; renaming over the link itself would turn it into a plain file. A
+// link to a file that does not exist yet (a dangling link) names the file to
+// create. Empty for a loop of links (or one too long to follow).
 std::string resolveTarget(const std::string& path)
 {
-    struct stat st;
-    if (::lstat(path.c_str(), &st) == 0 && S_ISLNK(st.st_mode)) {
-        char* real = ::realpath(path.c_str(), nullptr);
-        if (real) {
-            std::unique_ptr<char, void (*)(void*)> owned(real, std::free);
-            return std::string(owned.get());
+    std::string current = path;
+    for (int hop = 0; hop < kMaxLinkHops; ++hop) {
+        struct stat st;
+        if (::lstat(current.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return current;
+        std::string link(std::size_t(st.st_size > 0 ? st.st_size : PATH_MAX), '\0');
+        const ssize_t n = ::readlink(current.c_str(), link.data(), link.size());
+        if (n <= 0) return current;
+        link.resize(std::size_t(n));
+        if (link[0] != '/') {
+            const std::size_t slash = current.find_last_of('/');
+            if (slash != std::string::npos) link = current.substr(0, slash + 1) + link;
         }
+        current = std::move(link);
     }
-    return path;
+    return std::string();
 }
 
 // Tries names `prefix` + 12 hex digits until `attempt` stops failing with EEXIST.
@@ -96,25 +107,34 @@ bool withUniqueName(const std::string& prefix, std::string& name, Attempt attemp
     return false;
 }
 
-// Removes the temporaries "<namePrefix><pid>-<suffix>" in `folder` whose
-// process no longer runs. A process that still runs, or that this one may not
-// signal, keeps its file.
-void removeStaleTemporaries(const std::string& folder, const std::string& namePrefix)
+// The process id of a temporary name ".<target>.tmp<pid>-<12 hex digits>",
+// or 0 when the name is not one.
+pid_t temporaryOwner(const char* name)
+{
+    if (name[0] != '.') return 0;
+    const char* tmp = nullptr;
+    for (const char* at = std::strstr(name + 1, ".tmp"); at; at = std::strstr(at + 1, ".tmp")) tmp = at;
+    if (!tmp || tmp == name + 1) return 0;
+    const char* digits = tmp + 4;
+    std::size_t pidLength = std::strspn(digits, "0123456789");
+    if (pidLength == 0 || pidLength > 9 || digits[pidLength] != '-') return 0;
+    const char* suffix = digits + pidLength + 1;
+    if (std::strlen(suffix) != kSuffixDigits || std::strspn(suffix, "0123456789abcdef") != kSuffixDigits)
+        return 0;
+    return static_cast<pid_t>(std::atol(digits));
+}
+
+// Removes the temporaries of every target in `folder` whose process no longer
+// runs (a save killed where unnamed files do not exist). A process that still
+// runs, or that this one may not signal, keeps its file.
+void removeStaleTemporaries(const std::string& folder)
 {
     DIR* dir = ::opendir(folder.c_str());
     if (!dir) return;
     while (const dirent* entry = ::readdir(dir)) {
-        const char* name = entry->d_name;
-        if (std::strncmp(name, namePrefix.c_str(), namePrefix.size()) != 0) continue;
-        const char* digits = name + namePrefix.size();
-        std::size_t pidLength = std::strspn(digits, "0123456789");
-        if (pidLength == 0 || pidLength > 9 || digits[pidLength] != '-') continue;
-        const char* suffix = digits + pidLength + 1;
-        if (std::strlen(suffix) != kSuffixDigits || std::strspn(suffix, "0123456789abcdef") != kSuffixDigits)
-            continue;
-        pid_t pid = static_cast<pid_t>(std::atol(digits));
+        const pid_t pid = temporaryOwner(entry->d_name);
         if (pid <= 0 || ::kill(pid, 0) == 0 || errno != ESRCH) continue;
-        ::unlinkat(::dirfd(dir), name, 0);
+        ::unlinkat(::dirfd(dir), entry->d_name, 0);
     }
     ::closedir(dir);
 }
@@ -157,6 +177,7 @@ bool AtomicFileWriter::open(const std::string& path)
 bool AtomicFileWriter::openTemporary(const std::string& path)
 {
     target_ = resolveTarget(path);
+    if (target_.empty()) return false;
 
     std::string folder = folderForTemp(target_);
     std::size_t slash = target_.find_last_of('/');
@@ -180,7 +201,7 @@ bool AtomicFileWriter::openTemporary(const std::string& path)
         keepMode = true;
         mode = st.st_mode & 07777;
     }
-    removeStaleTemporaries(folder, namePrefix);
+    removeStaleTemporaries(folder);
     const mode_t createMode = keepMode ? 0600 : 0666;
     int fd = -1;
     std::string name;
@@ -335,6 +356,14 @@ void AtomicFileWriter::abort()
     buffer_ = nullptr;
     buffered_ = 0;
     failed_ = false;
+}
+
+bool isReadOnlyFile(const std::string& path)
+{
+    const std::string target = resolveTarget(path);
+    struct stat st;
+    if (target.empty() || ::stat(target.c_str(), &st) != 0 || S_ISDIR(st.st_mode)) return false;
+    return (st.st_mode & 0222) == 0 || ::access(target.c_str(), W_OK) != 0;
 }
 
 bool canReplaceFile(const std::string& path)

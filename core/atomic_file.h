@@ -19,7 +19,9 @@
 // where the file system has unnamed temporary files (O_TMPFILE): the data gets
 // a name only in commit(). Elsewhere the temporary file is named
 // ".<target name>.tmp<process id>-<random>", and open() first removes the
-// temporaries of that target whose process no longer runs.
+// temporaries in that folder whose process no longer runs, whatever their
+// target. A target that is a symbolic link is written through it, even when
+// the file it names does not exist yet.
 //
 // A new file gets the permissions 0666 reduced by the process umask; a file
 // that replaces an existing one keeps the permission bits of the old one. An
@@ -94,6 +96,10 @@ bool writeFileAtomically(const std::string& path, const void* data, std::size_t 
 // (the folder exists and is writable, the target is no folder and not
 // read-only). Leaves nothing behind.
 bool canReplaceFile(const std::string& path);
+
+// True when `path` (through its links) is an existing file this process may
+// not write: the reason canReplaceFile() refuses it.
+bool isReadOnlyFile(const std::string& path);
 
 // Test hook: false makes writers use named temporary files, as on a file
 // system without unnamed ones. The default is true.

@@ -1,5 +1,7 @@
 #include "core/document.h"
 
+#include "core/memory_room.h"
+
 #include <algorithm>
 #include <cstdio>
 #include <new>
@@ -181,10 +183,19 @@ bool Document::deleteLayer(bool recordUndo)
     return true;
 }
 
+bool Document::roomToMerge(const Layer& below)
+{
+    // The record of both layers and the ink the upper one adds to the lower.
+    constexpr uint64_t kTileBytes = uint64_t(1) << (2 * TileOccupancy::TileShift);
+    const uint64_t upper = uint64_t(current->plane.occupancy().markedCount()) * kTileBytes;
+    const uint64_t lower = uint64_t(below.plane.occupancy().markedCount()) * kTileBytes;
+    return makeRoom(history, 2 * upper + lower);
+}
+
 bool Document::mergeDownDelete(bool recordUndo)
 {
     Layer* below = layerAt(currentIndex + 1);
-    if (!current || !below) return false;
+    if (!current || !below || !roomToMerge(*below)) return false;
     if (recordUndo) history.recordMerge(*this, true);
     below->plane.mergeScaled(current->plane, current->opacity);
     layers.erase(layers.begin() + (layerCount() - 1 - currentIndex));
@@ -197,7 +208,7 @@ bool Document::mergeDownDelete(bool recordUndo)
 bool Document::mergeDownClear(bool recordUndo)
 {
     Layer* below = layerAt(currentIndex + 1);
-    if (!current || !below) return false;
+    if (!current || !below || !roomToMerge(*below)) return false;
     if (recordUndo) history.recordMerge(*this, false);
     below->plane.mergeScaled(current->plane, current->opacity);
     current->plane.clear();

@@ -80,6 +80,8 @@ public:
     // Deletes the current layer unless it is the only one. True when a layer was deleted.
     bool deleteLayer(bool recordUndo);
     // Unites the current layer, weakened by its opacity, into the layer below and deletes it.
+    // False, changing nothing, also when the machine cannot give the memory (after the oldest undo
+    // records were given up for it).
     bool mergeDownDelete(bool recordUndo = true);
     // The same, but the current layer is cleared and stays.
     bool mergeDownClear(bool recordUndo = true);
@@ -108,6 +110,8 @@ public:
 
 private:
     void notify(unsigned flags, int index = -1);
+    // Whether the machine can give what merging the current layer into below takes.
+    bool roomToMerge(const Layer& below);
     // Moves the layer at bottom position `from` to bottom position `to`, keeping the others in order.
     void relocate(int from, int to);
     // A layer nobody draws on keeps its ink packed, or else its dense parts on huge pages (within

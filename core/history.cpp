@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 #include <new>
+#include <unistd.h>
 
 #include "core/density_plane.h"
 #include "core/document.h"
@@ -59,8 +60,7 @@ bool allocData(UndoRecord& rec, size_t bytes)
 {
     rec.freeData();
     if (bytes == 0) return true;
-    rec.data.reset(pixelAlloc(bytes));
-    if (!rec.data) return false;
+    if (!rec.data.allocate(bytes)) return false;
     rec.size = bytes;
     return true;
 }
@@ -505,6 +505,118 @@ void UndoRecord::freeData()
 {
     data.reset();
     size = 0;
+    packed.clear();
+    ticket = 0;
+}
+
+size_t UndoRecord::heldBytes() const
+{
+    return sizeof *this + (data ? size : 0) + (packed.empty() ? 0 : packed.packedSize());
+}
+
+size_t defaultUndoByteBudget()
+{
+    constexpr size_t kFloor = size_t(256) << 20;
+    const long pages = ::sysconf(_SC_PHYS_PAGES), pageSize = ::sysconf(_SC_PAGESIZE);
+    if (pages <= 0 || pageSize <= 0) return kFloor;
+    return std::max(kFloor, size_t(pages) * size_t(pageSize) / 4);
+}
+
+void History::packLater(UndoRecord& rec)
+{
+    if (!rec.data || rec.size < kUndoPackThreshold || !rec.packed.empty()) return;
+    rec.ticket = nextTicket_++;
+    try {
+        packer_.submit(rec.ticket, rec.data, rec.size);
+    } catch (...) {
+        rec.ticket = 0;  // no room to queue it: the record stays unpacked
+    }
+}
+
+void History::release(UndoRecord& rec)
+{
+    if (rec.ticket) packer_.forget(rec.ticket);
+    rec.freeData();
+}
+
+bool History::unpackForUse(UndoRecord& rec)
+{
+    if (rec.data || rec.packed.empty()) return true;
+    if (!rec.data.allocate(rec.packed.rawSize())) return false;
+    if (!rec.packed.unpack(rec.data)) {
+        rec.freeData();  // damaged beyond use: applies as nothing
+        return true;
+    }
+    return true;
+}
+
+void History::repack(UndoRecord& rec)
+{
+    if (!rec.packed.empty()) rec.data.reset();
+}
+
+void History::collectPacked()
+{
+    for (RecordPacker::Packed& p : packer_.takeFinished()) {
+        for (auto& rec : records_) {
+            if (rec->ticket != p.ticket) continue;
+            rec->packed = std::move(p.bytes);
+            rec->data.reset();
+            rec->ticket = 0;
+            break;
+        }
+    }
+}
+
+void History::waitForPacking()
+{
+    packer_.waitIdle();
+    collectPacked();
+}
+
+size_t History::heldBytes() const
+{
+    size_t total = 0;
+    for (const auto& rec : records_) total += rec->heldBytes();
+    return total;
+}
+
+void History::setByteBudget(size_t bytes)
+{
+    byteBudget_ = bytes;
+    trimToBudget();
+}
+
+// The oldest record goes; the newest applied one is never among those that can.
+void History::dropOldest()
+{
+    release(*records_.front());
+    records_.erase(records_.begin());
+    --recordCount_;
+    --current_;
+    if (undoCount_ > 0) --undoCount_;
+}
+
+void History::trimToBudget()
+{
+    collectPacked();
+    if (byteBudget_ == 0) return;
+    while (current_ > 0 && recordCount_ > 1 && heldBytes() > byteBudget_) dropOldest();
+}
+
+bool History::dropOldestRecord()
+{
+    collectPacked();
+    if (current_ <= 0 || recordCount_ <= 1) return false;
+    dropOldest();
+    return true;
+}
+
+bool History::dropOldestFor(size_t bytes, size_t budget)
+{
+    collectPacked();
+    while (current_ > 0 && recordCount_ > 1 && heldBytes() + bytes > budget) dropOldest();
+    return heldBytes() + bytes <= budget;
 }
 
 History::~History() = default;
@@ -516,7 +628,9 @@ const UndoRecord* History::recordAt(int i) const
 
 UndoRecord* History::addRecord(bool extraSlot)
 {
+    collectPacked();
     if (!extraSlot) {
+        for (size_t i = size_t(current_ + 1); i < records_.size(); ++i) release(*records_[i]);
         records_.resize(size_t(current_ + 1));
         recordCount_ = int(records_.size());
         redoCount_ = 0;
@@ -525,12 +639,7 @@ UndoRecord* History::addRecord(bool extraSlot)
     }
     const int bound = extraSlot ? limit_ + 1 : limit_;
     // The record being undone (the last one, for an extra slot) is never removed.
-    while (recordCount_ >= bound && recordCount_ > 0 && (!extraSlot || current_ > 0)) {
-        records_.erase(records_.begin());
-        --recordCount_;
-        --current_;
-        if (undoCount_ > 0) --undoCount_;
-    }
+    while (recordCount_ >= bound && recordCount_ > 0 && (!extraSlot || current_ > 0)) dropOldest();
     std::unique_ptr<UndoRecord> rec(new (std::nothrow) UndoRecord);
     bool added = false;
     if (rec) {
@@ -570,6 +679,7 @@ bool History::recordPixelsFrom(Document& doc, const DensityPlane& plane, const R
     UndoRecord* rec = addRecord(false);
     if (!stamp(rec, UndoPixels, int16_t(doc.currentIndex), r)) return false;
     fillPixels(*rec, plane, r);  // without data the record stays and applies as nothing
+    recordMade(*rec);
     return true;
 }
 
@@ -582,6 +692,7 @@ bool History::recordWholeDocument(Document& doc)
     UndoRecord probe;
     probe.kind = UndoWholeDocument;
     makeInverse(doc, probe, *rec);
+    recordMade(*rec);
     return true;
 }
 
@@ -603,6 +714,7 @@ bool History::recordDeleted(Document& doc)
     if (!stamp(rec, UndoLayerDeleted, int16_t(doc.currentIndex), wholeImage(doc))) return false;
     EntrySource s{doc.current, int16_t(doc.currentIndex)};
     fillEntries(*rec, &s, 1, rec->rect);
+    recordMade(*rec);
     return true;
 }
 
@@ -641,6 +753,7 @@ bool History::recordMerge(Document& doc, bool deleteUpper)
     const int16_t lowerPos = int16_t(deleteUpper ? doc.currentIndex : doc.currentIndex + 1);
     EntrySource s[2] = {{lower, lowerPos}, {upper, 0}};
     fillEntries(*rec, s, 2, rec->rect);
+    recordMade(*rec);
     return true;
 }
 
@@ -659,8 +772,10 @@ bool History::recordInvert(Document& doc)
 
 UndoResult History::undo(Document& doc)
 {
+    collectPacked();
     if (current_ < 0) return UndoResult{};
     UndoRecord* r = records_[size_t(current_)].get();
+    if (!unpackForUse(*r)) return UndoResult{};
     UndoRecord* n;
     if (current_ + 1 < recordCount_) {
         n = records_[size_t(current_ + 1)].get();
@@ -668,12 +783,17 @@ UndoResult History::undo(Document& doc)
         n = addRecord(true);  // may drop the oldest record and shift current_
         if (!n) return UndoResult{};
     }
-    if (!makeInverse(doc, *r, *n)) return UndoResult{};
+    release(*n);
     UndoResult result;
-    if (!applyRecord(doc, *r, result)) return UndoResult{};
+    if (!makeInverse(doc, *r, *n) || !applyRecord(doc, *r, result)) {
+        repack(*r);
+        return UndoResult{};
+    }
     ++redoCount_;
     --undoCount_;
     --current_;
+    repack(*r);
+    packLater(*n);  // the budget is kept when records are made: undoing never costs a step
     return result;
 }
 
@@ -684,17 +804,30 @@ UndoResult History::redo(Document& doc)
     if (ni >= recordCount_) return UndoResult{};
     UndoRecord* r = records_[size_t(ri)].get();
     UndoRecord* n = records_[size_t(ni)].get();
-    if (!makeInverse(doc, *n, *r)) return UndoResult{};
+    if (!unpackForUse(*n)) return UndoResult{};
+    release(*r);
     UndoResult result;
-    if (!applyRecord(doc, *n, result)) return UndoResult{};
+    if (!makeInverse(doc, *n, *r) || !applyRecord(doc, *n, result)) {
+        repack(*n);
+        return UndoResult{};
+    }
     ++undoCount_;
     if (redoCount_ > 0) --redoCount_;
     current_ = ri;
+    repack(*n);
+    packLater(*r);
     return result;
+}
+
+void History::recordMade(UndoRecord& rec)
+{
+    packLater(rec);
+    trimToBudget();
 }
 
 void History::dropAll()
 {
+    for (auto& rec : records_) release(*rec);
     records_.clear();
     current_ = -1;
     undoCount_ = redoCount_ = recordCount_ = 0;

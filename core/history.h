@@ -4,8 +4,10 @@
 #include <memory>
 #include <vector>
 
+#include "core/packed_bytes.h"
 #include "core/pixel_memory.h"
 #include "core/rect.h"
+#include "core/record_packer.h"
 
 class Document;
 class DensityPlane;
@@ -47,19 +49,31 @@ enum UndoKind : uint16_t {
 
 // One record: kind, a layer index or count, the rectangle it covers and its data (zero-run encoded
 // pixels and 44-byte layer entries, by kind). Data may be missing when it could not be allocated;
-// such a record applies as nothing.
+// such a record applies as nothing. Large data is packed in the background (runs of one value, the
+// rest compressed): then `packed` holds it and `data` is let go until the record is applied.
 struct UndoRecord {
     uint16_t kind = 0;
     int16_t layer = 0;
     Rect rect;
-    PixelBuffer<uint8_t> data;
-    size_t size = 0;
+    SharedPixelBytes data;
+    size_t size = 0;      // bytes of the data, held or packed
+    PackedBytes packed;   // the data packed, once the background packer has done it
+    uint64_t ticket = 0;  // the packing request for data; 0 when none is out
 
     UndoRecord() = default;
     UndoRecord(const UndoRecord&) = delete;
     UndoRecord& operator=(const UndoRecord&) = delete;
     void freeData();
+    bool hasData() const { return data || !packed.empty(); }
+    // Memory the record holds now.
+    size_t heldBytes() const;
 };
+
+// A quarter of the machine's memory, never less than 256 MB: the default bound on the bytes of the
+// undo records.
+size_t defaultUndoByteBudget();
+// Records of at least this many bytes are packed in the background.
+constexpr size_t kUndoPackThreshold = size_t(64) * 1024;
 
 // The undo history of one document. The Document owns it as its member `history`; every operation
 // receives the document it acts on. The record* calls describe the current layer of the document at
@@ -103,6 +117,24 @@ public:
     // exist after an undo).
     void setLimit(int undoCnt);
     int limit() const { return limit_; }
+    // The bound on the bytes the records hold (0: none). When a new record passes it, the oldest
+    // records go first; never the newest applied one. Undo and redo drop nothing (they may pass the
+    // bound by the one slot they add). The default is defaultUndoByteBudget().
+    void setByteBudget(size_t bytes);
+    size_t byteBudget() const { return byteBudget_; }
+    // Bytes the records hold now (packed records at their packed size).
+    size_t heldBytes() const;
+    // Drops the oldest records, never the newest applied one, until `bytes` more can be had with
+    // at most `budget` held; false when even that does not leave them room (the caller then asks
+    // the machine). For operations about to allocate a lot.
+    bool dropOldestFor(size_t bytes, size_t budget);
+    // Drops the oldest record unless it is the newest applied one; false when none can go.
+    bool dropOldestRecord();
+    // Installs the records packed in the background since the last call (every call that makes,
+    // undoes or redoes a record does this itself).
+    void collectPacked();
+    // Waits for the background packer (tests and measurements).
+    void waitForPacking();
 
     bool modified() const { return modified_; }
     void setModified(bool on) { modified_ = on; }
@@ -117,6 +149,18 @@ public:
 
 private:
     UndoRecord* addRecord(bool extraSlot);
+    // Sends a newly filled record's data to the packer when it is large.
+    void packLater(UndoRecord& rec);
+    // Lets go of a record's data and of any packing request for it.
+    void release(UndoRecord& rec);
+    // The record's data unpacked for applying it; false when memory is short.
+    bool unpackForUse(UndoRecord& rec);
+    // Gives back the unpacked copy of a packed record after it was applied.
+    void repack(UndoRecord& rec);
+    void dropOldest();
+    void trimToBudget();
+    // A record just filled: packed later when large, then the budget kept.
+    void recordMade(UndoRecord& rec);
     // Frees every record and clears the counts; the modified mark stays.
     void dropAll();
 
@@ -127,4 +171,7 @@ private:
     int undoCount_ = 0;
     int redoCount_ = 0;
     int recordCount_ = 0;
+    size_t byteBudget_ = defaultUndoByteBudget();
+    uint64_t nextTicket_ = 1;
+    RecordPacker packer_;  // last: stops before the records go
 };

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <new>
 #include <cstdint>
 #include <cstdlib>
 #include <limits>
@@ -153,4 +154,47 @@ void setPixelBudget(size_t bytes)
 size_t pixelBudget()
 {
     return budget.load(std::memory_order_relaxed);
+}
+
+namespace {
+// The shared count sits in front of the bytes, in a slot that keeps them 16-byte aligned.
+constexpr size_t kCountSlot = 16;
+std::atomic<long>& countOf(uint8_t* bytes)
+{
+    return *reinterpret_cast<std::atomic<long>*>(bytes - kCountSlot);
+}
+}  // namespace
+
+SharedPixelBytes::SharedPixelBytes(const SharedPixelBytes& other) noexcept : bytes_(other.bytes_)
+{
+    if (bytes_) countOf(bytes_).fetch_add(1, std::memory_order_relaxed);
+}
+
+SharedPixelBytes& SharedPixelBytes::operator=(const SharedPixelBytes& other) noexcept
+{
+    if (other.bytes_) countOf(other.bytes_).fetch_add(1, std::memory_order_relaxed);
+    release();
+    bytes_ = other.bytes_;
+    return *this;
+}
+
+bool SharedPixelBytes::allocate(size_t n)
+{
+    release();
+    if (n > SIZE_MAX - kCountSlot) return false;
+    uint8_t* block = pixelAlloc(n + kCountSlot);
+    if (!block) return false;
+    new (block) std::atomic<long>(1);
+    bytes_ = block + kCountSlot;
+    return true;
+}
+
+void SharedPixelBytes::release() noexcept
+{
+    if (!bytes_) return;
+    if (countOf(bytes_).fetch_sub(1, std::memory_order_acq_rel) == 1) {
+        countOf(bytes_).~atomic();
+        pixelFree(bytes_ - kCountSlot);
+    }
+    bytes_ = nullptr;
 }

@@ -44,6 +44,30 @@ private:
     PixelPtr<T> owned_;
 };
 
+// A pixelAlloc() buffer of bytes with shared ownership: freed when the last holder lets it go (a
+// record's bytes that a background job still reads). The count lives in the buffer itself, so that
+// sharing never allocates.
+class SharedPixelBytes {
+public:
+    SharedPixelBytes() = default;
+    ~SharedPixelBytes() { release(); }
+    SharedPixelBytes(const SharedPixelBytes& other) noexcept;
+    SharedPixelBytes& operator=(const SharedPixelBytes& other) noexcept;
+
+    // A new buffer of n bytes (undefined until written); false, holding nothing, when memory is
+    // short.
+    bool allocate(size_t n);
+    void reset() { release(); }
+
+    operator uint8_t*() const { return bytes_; }
+    uint8_t* get() const { return bytes_; }
+    explicit operator bool() const { return bytes_ != nullptr; }
+
+private:
+    void release() noexcept;
+    uint8_t* bytes_ = nullptr;  // 16 bytes after the start of the block, where the count is
+};
+
 // Memory for density planes: reserved address space that reads as zeros and that the system backs
 // with memory only where it is written, so a plane costs in proportion to its ink. Counted against
 // the same budget as pixelAlloc(). Page-aligned; null when the budget or the address space is short.

@@ -1,5 +1,7 @@
 #include "core/transform_document.h"
 
+#include "core/memory_room.h"
+
 #include <new>
 
 #include "core/document.h"
@@ -45,6 +47,10 @@ template <typename Op>
 bool reshapeDocument(Document& doc, int32_t w, int32_t h, bool turn, bool clockwise, Op op)
 {
     if (!validSize(w, h) || !layersMatchDocument(doc)) return false;
+    // New planes for the ink, the record of the old ones, and the rasters of the new size.
+    constexpr uint64_t kRasterBytesPerPixel = 4 + 1 + 1;
+    if (!makeRoom(doc.history, 2 * inkBytes(doc) + uint64_t(w) * uint64_t(h) * kRasterBytesPerPixel))
+        return false;
     std::vector<DensityPlane> planes;
     DocumentRasters rasters;
     if (!transformEveryLayer(doc, planes, op) || !prepareDocumentRasters(w, h, rasters))

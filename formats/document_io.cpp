@@ -15,6 +15,7 @@
 #include "formats/jpeg_encoder.h"
 #include "formats/lnt_format.h"
 #include "formats/picture_header.h"
+#include "formats/picture_colour.h"
 #include "formats/picture_loader.h"
 #include "formats/png_export.h"
 #include "formats/tnr_format.h"
@@ -92,9 +93,10 @@ OpenResult openPicture(OpenResult r, Document& doc)
     bool hasAlpha = false;
     // The decoder must have read the picture whose size was checked; anything else is a file that
     // tells the size check one thing and the decoder another.
-    if (!loadPicture(r.path, image, hasAlpha) || image.width != w || image.height != h ||
+    if (!loadPicture(r.path, image, hasAlpha, &r.pictureError) || image.width != w || image.height != h ||
         doc.layerCount() < 1)
         return finish(r, OpenStatus::ReadFailed, true);  // the blank document of the picture's size
+    r.colourPicture = pictureHasColour(image, hasAlpha);
     image.imageToPlane(doc.layers[0]->plane, hasAlpha);
     return finish(r, OpenStatus::Ok, true);
 }
@@ -178,6 +180,7 @@ SaveStatus saveObstacle(const std::string& path, const std::string& ext, const D
     const bool layered = ext == "lnt" || ext == "tnr" || (ext == "psd" && findDocumentWriter(ext));
     if (!layered && ext != "bmp" && ext != "png" && ext != "jpg") return SaveStatus::UnknownFormat;
     if (ext == "tnr" && !tnrThumbnailPossible(doc.width, doc.height)) return SaveStatus::ThumbnailTooSmall;
+    if (isReadOnlyFile(path)) return SaveStatus::ReadOnlyFile;
     if (!canReplaceFile(path)) return SaveStatus::CannotCreate;
     return SaveStatus::Ok;
 }
@@ -187,7 +190,7 @@ SaveStatus saveObstacle(const std::string& path, const std::string& ext, const D
 SaveStatus runSaveJob(const std::string& path, const Document& doc, const SaveSettings& settings,
                       SaveProgress* progress)
 {
-    const std::string ext = fileExtensionLower(path);
+    const std::string ext = settings.format.empty() ? fileExtensionLower(path) : settings.format;
     SaveStatus status = saveObstacle(path, ext, doc);
     if (status == SaveStatus::Ok) {
         const bool layered = ext == "lnt" || ext == "tnr" || ext == "psd";

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "formats/format_registry.h"
+#include "formats/picture_error.h"
 
 class Document;
 
@@ -34,6 +35,11 @@ struct OpenResult {
     // the file announced but no longer holds.
     std::vector<int> incompleteLayers;
     int missingLayers = 0;
+    // With ReadFailed: what the picture decoder found wrong, when it said (None otherwise).
+    PictureError pictureError = PictureError::None;
+    // The picture opened has colours that the one-layer document does not keep (not all grey):
+    // saving it back in a picture format loses them.
+    bool colourPicture = false;
 };
 
 // One pair of enclosing double quotes removed: a path of at least 3 characters that starts with a
@@ -55,13 +61,14 @@ public:
 
 // Writes the document to path by its extension: lnt (zlib layers, preview unless SaveFlag bit 0),
 // tnr, psd (registered writer), bmp, png (PNGComp) and jpg (JPEGQua; a registered writer replaces
-// the built-in encoder) of the
-// flattened composite. Any other extension, jpeg included, writes nothing and fails. A failure never
-// replaces an existing file. progress may be null.
+// the built-in encoder) of the flattened composite; settings.format, when set, names the format in
+// place of the extension. Any other extension, jpeg included, writes nothing and fails. A failure
+// never replaces an existing file. progress may be null.
 enum class SaveStatus {
     Ok,
     UnknownFormat,      // the extension names no save format; nothing was written
-    CannotCreate,       // no file can be made there: missing or read-only folder, read-only target
+    CannotCreate,       // no file can be made there: missing or read-only folder
+    ReadOnlyFile,       // the file to replace is read-only
     ThumbnailTooSmall,  // tnr: the canvas is too narrow for the thumbnail the format needs
     WriteFailed,        // memory ran short or a write failed (a full disk); the target is unchanged
 };

@@ -33,6 +33,8 @@ struct SaveSettings {
     // Threads compressing the layers of lnt and tnr saves: one per core.
     int threads = std::max(1, int(std::thread::hardware_concurrency()));
     int settleMs = 0;  // pause after the writer returns (the progress dialog's 100)
+    // The extension naming the format to write; empty: the path's own.
+    std::string format;
 };
 
 // Writes the whole document (layered formats). progressStep is called once per layer; may be empty.

@@ -23,13 +23,16 @@ bool decodeWholeFile(const std::string& path, Image32& image, Decode&& decode)
     return decode(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(), image);
 }
 
-bool loadPng(const std::string& path, Image32& image, bool& hasAlpha)
+bool loadPng(const std::string& path, Image32& image, bool& hasAlpha, PictureError* why)
 {
     FileSource src;
     PngRaster raster;
-    if (!src.open(path) || !readPngRaster(src, raster)) return false;
+    if (!src.open(path) || !readPngRaster(src, raster, why)) return false;
     Image32 img;
-    if (!img.create(int32_t(raster.width), int32_t(raster.height))) return false;
+    if (!img.create(int32_t(raster.width), int32_t(raster.height))) {
+        if (why) *why = PictureError::MemoryShort;
+        return false;
+    }
     pngRasterToBgra(raster, img.bytes());
     image.swap(img);
     hasAlpha = raster.bitsPerPixel == 32;
@@ -50,8 +53,9 @@ std::string fileExtensionLower(std::string_view path)
     return ext;
 }
 
-bool loadPicture(const std::string& path, Image32& image, bool& hasAlpha)
+bool loadPicture(const std::string& path, Image32& image, bool& hasAlpha, PictureError* why)
 {
+    if (why) *why = PictureError::None;
     const std::string ext = fileExtensionLower(path);
     bool alpha = false;
     bool ok = false;
@@ -60,7 +64,7 @@ bool loadPicture(const std::string& path, Image32& image, bool& hasAlpha)
     } else if (ext == "tnr") {
         ok = readTnrThumbnailFile(path, image);
     } else if (ext == "png") {
-        ok = loadPng(path, image, alpha);
+        ok = loadPng(path, image, alpha, why);
     } else if (ext == "bmp") {
         ok = decodeWholeFile(path, image, decodeBmp);
     } else if (ext == "jpg" || ext == "jpeg") {

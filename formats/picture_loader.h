@@ -5,11 +5,14 @@
 #include <string>
 #include <string_view>
 
+#include "formats/picture_error.h"
+
 class Image32;
 
 // The extension of a path in lower case, without the dot; empty when there is none.
 std::string fileExtensionLower(std::string_view path);
 
-// hasAlpha is set only for PNG files of colour type 6 (RGBA). False (image unchanged) when the
-// extension has no decoder, the file cannot be read, the decoder refuses it or memory is short.
-bool loadPicture(const std::string& path, Image32& image, bool& hasAlpha);
+// hasAlpha is set only for PNG files with transparency (an alpha channel or tRNS). False (image
+// unchanged) when the extension has no decoder, the file cannot be read, the decoder refuses it or
+// memory is short; why, when given, then says what the decoder found (None when it gave no reason).
+bool loadPicture(const std::string& path, Image32& image, bool& hasAlpha, PictureError* why = nullptr);

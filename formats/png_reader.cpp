@@ -10,51 +10,76 @@
 
 #include "formats/decode_limits.h"
 #include "formats/layer_compress.h"
+#include "formats/png_samples.h"
 #include "formats/zlib_stream.h"
 
 namespace {
 
 const uint8_t kSignature[8] = {137, 80, 78, 71, 13, 10, 26, 10};
 
-// Walks the chunks until one of the given type; returns its data length, or -1 at the end of the
-// file. The source is left at the start of the chunk's data.
-int64_t findChunk(ByteSource& src, const char* type)
+// The chunks after IHDR: the image data of every IDAT chunk as far as the file holds it (read
+// through one 32 KiB buffer at a time), and the palette and transparency chunks.
+struct PngChunks {
+    std::vector<uint8_t> imageData;
+    bool cutShort = false;  // a read failed before the chunks ended (what was gathered is kept)
+    std::vector<uint8_t> palette;
+    std::vector<uint8_t> transparency;
+};
+
+// Reads a small chunk whole; a longer one than the kinds it may be is cut to max.
+bool readSmallChunk(ByteSource& src, uint32_t len, uint32_t max, std::vector<uint8_t>& out)
 {
-    for (;;) {
-        uint32_t len;
-        uint8_t t[4];
-        if (!src.readU32be(len) || !src.read(t, 4)) return -1;
-        if (len > 0x7fffffff) return -1;
-        if (std::memcmp(t, type, 4) == 0) return len;
-        if (!src.skip(uint64_t(len) + 4)) return -1;
+    const uint32_t keep = std::min(len, max);
+    out.resize(keep);
+    if (!src.read(out.data(), keep)) {
+        out.clear();
+        return false;
     }
+    return src.skip(uint64_t(len - keep) + 4);
 }
 
-// The data of every IDAT chunk as far as the file holds it, read through one 32 KiB buffer at a
-// time. cutShort: a read failed before the chunks ended (the data gathered until then is kept).
-bool gatherImageData(ByteSource& src, std::vector<uint8_t>& data, bool& cutShort)
+// Appends one IDAT chunk's data; false when the file ended inside it.
+bool gatherImageChunk(ByteSource& src, uint32_t len, PngChunks& c)
 {
     constexpr size_t kBuf = 32768;
-    cutShort = false;
+    uint64_t left = len;
+    const bool truncated = left > src.remaining();  // a cut file is read as far as it goes
+    if (truncated) left = src.remaining();
+    while (left > 0) {
+        const size_t piece = left < kBuf ? size_t(left) : kBuf;
+        const size_t at = c.imageData.size();
+        c.imageData.resize(at + piece);
+        if (!src.read(c.imageData.data() + at, piece)) {
+            c.imageData.resize(at);
+            c.cutShort = true;
+            return false;
+        }
+        left -= piece;
+    }
+    return !truncated && src.skip(4);
+}
+
+// Walks the chunks to IEND or the end of the file. False only when memory is short.
+bool readChunks(ByteSource& src, PngChunks& c)
+{
+    constexpr uint32_t kMaxPalette = 256 * 3, kMaxTransparency = 256;
     try {
         for (;;) {
-            const int64_t len = findChunk(src, "IDAT");
-            if (len < 0) return true;  // no more image data
-            uint64_t left = uint64_t(len);
-            const bool truncated = left > src.remaining();  // a cut file is read as far as it goes
-            if (truncated) left = src.remaining();
-            while (left > 0) {
-                const size_t piece = left < kBuf ? size_t(left) : kBuf;
-                const size_t at = data.size();
-                data.resize(at + piece);
-                if (!src.read(data.data() + at, piece)) {
-                    data.resize(at);
-                    cutShort = true;
-                    return true;
-                }
-                left -= piece;
-            }
-            if (truncated || !src.skip(4)) return true;  // the file ends inside the chunk or its CRC
+            uint32_t len;
+            uint8_t t[4];
+            if (!src.readU32be(len) || !src.read(t, 4) || len > 0x7fffffff) return true;
+            bool more;
+            if (std::memcmp(t, "IDAT", 4) == 0)
+                more = gatherImageChunk(src, len, c);
+            else if (std::memcmp(t, "PLTE", 4) == 0 && c.palette.empty())
+                more = readSmallChunk(src, len, kMaxPalette, c.palette);
+            else if (std::memcmp(t, "tRNS", 4) == 0 && c.transparency.empty())
+                more = readSmallChunk(src, len, kMaxTransparency, c.transparency);
+            else if (std::memcmp(t, "IEND", 4) == 0)
+                return true;
+            else
+                more = src.skip(uint64_t(len) + 4);
+            if (!more) return true;  // the file ends inside the chunk or its CRC
         }
     } catch (const std::bad_alloc&) {
         return false;
@@ -95,7 +120,7 @@ bool inflateGathered(const std::vector<uint8_t>& data, bool cutShort, uint8_t* o
 // Inflates the image data into out: what the data does not reach stays zero. A whole, sound stream
 // goes through libdeflate in one call; anything else through zlib, which keeps what a damaged
 // stream still gives.
-bool inflateImageData(ByteSource& src, uint8_t* out, size_t outSize)
+bool inflateImageData(const PngChunks& c, uint8_t* out, size_t outSize)
 {
     size_t produced = 0;
     struct ZeroTail {
@@ -104,12 +129,9 @@ bool inflateImageData(ByteSource& src, uint8_t* out, size_t outSize)
         size_t& produced;
         ~ZeroTail() { std::memset(out + produced, 0, size - produced); }
     } zeroTail{out, outSize, produced};
-    std::vector<uint8_t> data;
-    bool cutShort = false;
-    if (!gatherImageData(src, data, cutShort)) return false;
-    if (inflateWhole(data.data(), data.size(), out, outSize, produced)) return true;
+    if (inflateWhole(c.imageData.data(), c.imageData.size(), out, outSize, produced)) return true;
     produced = 0;
-    return inflateGathered(data, cutShort, out, outSize, produced);
+    return inflateGathered(c.imageData, c.cutShort, out, outSize, produced);
 }
 
 inline int paeth(int a, int b, int c)
@@ -159,73 +181,114 @@ void pngUnfilterRow(uint8_t* row, const uint8_t* prev, size_t rowBytes, int bpp)
     }
 }
 
-bool readPngRaster(ByteSource& src, PngRaster& raster)
-{
-    raster = PngRaster();
-    uint8_t sig[8];
-    if (!src.read(sig, 8) || std::memcmp(sig, kSignature, 8) != 0) return false;
+namespace {
 
-    // IHDR must come first: the size check of a picture reads it at that place, and a file that
-    // puts another chunk there would be checked for one size and decoded at another.
+bool fail(PictureError reason, PictureError* why)
+{
+    if (why) *why = reason;
+    return false;
+}
+
+// IHDR, which must be the first chunk: the size check of a picture reads it at that place, and a
+// file that puts another chunk there would be checked for one size and decoded at another.
+bool readHeader(ByteSource& src, PngFormat& f, PictureError* why)
+{
+    uint8_t sig[8];
+    if (!src.read(sig, 8) || std::memcmp(sig, kSignature, 8) != 0)
+        return fail(PictureError::NotRecognised, why);
     uint32_t len;
     uint8_t type[4];
-    if (!src.readU32be(len) || !src.read(type, 4) || std::memcmp(type, "IHDR", 4) != 0) return false;
-    if (len < 13 || len > 0x7fffffff) return false;
+    if (!src.readU32be(len) || !src.read(type, 4) || std::memcmp(type, "IHDR", 4) != 0)
+        return fail(PictureError::NotRecognised, why);
     uint8_t ih[13];
-    if (!src.read(ih, 13)) return false;
-    uint32_t w = loadU32be(ih), h = loadU32be(ih + 4);
-    int depth = ih[8], colourType = ih[9];
-    if (depth != 1 && depth != 2 && depth != 4 && depth != 8) return false;
-    int bits;
-    switch (colourType) {
-        case 0:
-        case 3:
-            bits = depth;
-            break;
-        case 2:
-            bits = 24;
-            break;
-        case 6:
-            bits = 32;
-            break;
-        default:
-            return false;
-    }
-    if (bits > 8 && depth != 8) return false;  // RGB and RGBA exist only at depth 8 here
-    if (ih[10] != 0 || ih[11] != 0 || ih[12] != 0) return false;
-    if (!src.skip(uint64_t(len) - 13 + 4)) return false;
-    if (!pictureSizeAllowed(w, h)) return false;
+    if (len < 13 || len > 0x7fffffff || !src.read(ih, 13)) return fail(PictureError::BadHeader, why);
+    f.width = loadU32be(ih);
+    f.height = loadU32be(ih + 4);
+    f.depth = ih[8];
+    f.colourType = ih[9];
+    f.interlaced = ih[12] == 1;
+    if (f.width == 0 || f.height == 0 || !pngFormatValid(f.depth, f.colourType))
+        return fail(PictureError::BadHeader, why);
+    if (ih[10] != 0 || ih[11] != 0 || ih[12] > 1) return fail(PictureError::UnknownMethod, why);
+    if (!src.skip(uint64_t(len) - 13 + 4)) return fail(PictureError::BadHeader, why);
+    if (!pictureSizeAllowed(f.width, f.height)) return fail(PictureError::TooLarge, why);
+    return true;
+}
 
-    PngRaster r;
-    if (bits <= 8) {
-        if (colourType == 0) {
-            int n = 1 << depth;
-            if (!r.allocatePalette(n)) return false;
-            int stepLevel = 256 / (n - 1);
-            for (int i = 0; i < n; ++i) {
-                int level = i * stepLevel;
-                if (level > 255) level = 255;
-                std::memset(r.palette.get() + i * 3, level, 3);
-            }
-        } else {
-            int64_t plen = findChunk(src, "PLTE");
-            if (plen < 3) return false;
-            int n = int(plen / 3 > 256 ? 256 : plen / 3);
-            if (!r.allocatePalette(n) || !src.read(r.palette.get(), size_t(n) * 3)) return false;
-            if (!src.skip(uint64_t(plen) - uint64_t(n) * 3 + 4)) return false;
+// The grey ramp of 2^depth levels that grey pictures stored in place read through.
+bool makeGreyRamp(PngRaster& r, int depth)
+{
+    const int n = 1 << depth;
+    if (!r.allocatePalette(n)) return false;
+    const int stepLevel = 256 / (n - 1);
+    for (int i = 0; i < n; ++i) std::memset(r.palette.get() + i * 3, std::min(255, i * stepLevel), 3);
+    return true;
+}
+
+bool copyPalette(PngRaster& r, const uint8_t* palette, int count)
+{
+    if (!r.allocatePalette(count)) return false;
+    std::memcpy(r.palette.get(), palette, size_t(count) * 3);
+    return true;
+}
+
+void unfilterPasses(uint8_t* stored, const PngPass* passes, int count, int bitsPerPixel)
+{
+    const int bpp = std::max(1, bitsPerPixel / 8);
+    for (int i = 0; i < count; ++i) {
+        const PngPass& p = passes[i];
+        const uint8_t* prev = nullptr;
+        for (uint32_t y = 0; y < p.height; ++y) {
+            uint8_t* row = stored + size_t(y * p.rowBytes);
+            pngUnfilterRow(row, prev, size_t(p.rowBytes), bpp);
+            prev = row + 1;
         }
+        stored += p.rowBytes * p.height;
     }
-    if (!r.allocate(bits, w, h, /*zeroFill=*/false)) return false;
-    if (!inflateImageData(src, r.pixels.get(), size_t(r.rowBytes) * h)) return false;
+}
 
-    int bpp = bits / 8 > 1 ? bits / 8 : 1;
-    const uint8_t* prev = nullptr;
-    for (uint32_t y = 0; y < h; ++y) {
-        uint8_t* row = r.row(y);
-        pngUnfilterRow(row, prev, size_t(r.rowBytes), bpp);
-        prev = row + 1;
+}  // namespace
+
+bool readPngRaster(ByteSource& src, PngRaster& raster, PictureError* why)
+{
+    raster = PngRaster();
+    if (why) *why = PictureError::None;
+    PngFormat f;
+    if (!readHeader(src, f, why)) return false;
+    PngChunks chunks;
+    if (!readChunks(src, chunks)) return fail(PictureError::MemoryShort, why);
+    const int paletteCount = int(chunks.palette.size() / 3);
+    if (f.colourType == kPngIndexed && paletteCount == 0) return fail(PictureError::MissingPalette, why);
+    if (!chunks.transparency.empty())
+        pngTakeTransparency(f, chunks.transparency.data(), uint32_t(chunks.transparency.size()));
+
+    PngPass passes[kPngMaxPasses];
+    const int passCount = pngPasses(f, passes);
+    if (pngStoredAsRaster(f)) {
+        // Decoded in place: the stored rows are the raster's rows.
+        PngRaster r;
+        const int bits = pngRasterBits(f);
+        if (bits <= 8) {
+            const bool ok = f.colourType == kPngGrey ? makeGreyRamp(r, f.depth)
+                                                     : copyPalette(r, chunks.palette.data(), paletteCount);
+            if (!ok) return fail(PictureError::MemoryShort, why);
+        }
+        if (!r.allocate(bits, f.width, f.height, /*zeroFill=*/false))
+            return fail(PictureError::MemoryShort, why);
+        if (!inflateImageData(chunks, r.pixels.get(), size_t(r.rowBytes) * f.height))
+            return fail(PictureError::Damaged, why);
+        unfilterPasses(r.pixels.get(), passes, passCount, f.bitsPerPixel());
+        raster = std::move(r);
+        return true;
     }
-    raster = std::move(r);
+    const uint64_t storedSize = pngStoredBytes(passes, passCount);
+    std::unique_ptr<uint8_t[]> stored(new (std::nothrow) uint8_t[size_t(storedSize)]);
+    if (!stored) return fail(PictureError::MemoryShort, why);
+    if (!inflateImageData(chunks, stored.get(), size_t(storedSize))) return fail(PictureError::Damaged, why);
+    chunks.imageData = std::vector<uint8_t>();  // given back before the raster is made
+    unfilterPasses(stored.get(), passes, passCount, f.bitsPerPixel());
+    if (!pngConvertStored(f, passes, passCount, stored.get(), chunks.palette.data(), paletteCount, raster))
+        return fail(PictureError::MemoryShort, why);
     return true;
 }
 

@@ -1,19 +1,24 @@
 #pragma once
 // PNG reading: chunks, inflate of the image data, row filters, and conversion to 32-bit pixels.
 //
-// IHDR must be the first chunk. Accepted: bit depths 1, 2, 4, 8 for grey and indexed pictures, 8-bit RGB and
-// RGBA, never interlaced. 16-bit samples, grey with alpha, interlacing and any other colour type fail.
-// Ancillary chunks (tRNS included) and CRCs are ignored. Image data that stops early leaves the
-// missing rows zero; data beyond the image is ignored.
+// IHDR must be the first chunk. Every colour type and bit depth of the PNG standard is read, and
+// Adam7 interlacing: grey at 1, 2, 4, 8 and 16 bits, grey with alpha, RGB and RGBA at 8 and 16 bits,
+// indexed at 1, 2, 4 and 8 bits. 16-bit samples are rounded to 8 bits. tRNS gives transparency to
+// grey, RGB and indexed pictures. Other ancillary chunks and CRCs are ignored. Image data that stops
+// early leaves the missing pixels zero; data beyond the image is ignored.
 #include <cstdint>
 #include <string>
 
 #include "formats/byte_source.h"
+#include "formats/picture_error.h"
 #include "formats/png_raster.h"
 
-// Reads the whole PNG from src into raster (rows unfiltered, palette filled in: for grey pictures a
-// ramp of 2^depth levels). False on any format error or memory shortage; raster is then reset.
-bool readPngRaster(ByteSource& src, PngRaster& raster);
+// Reads the whole PNG from src into raster. The raster comes out in one of the shapes the writer
+// also knows: 1, 2, 4 or 8 bits through a palette (for grey pictures a ramp of grey levels), 24-bit
+// RGB, or 32-bit RGBA for every picture with transparency (alpha channel or tRNS). Rows are
+// unfiltered. False on any format error or memory shortage; raster is then reset and why (when
+// given) says what failed.
+bool readPngRaster(ByteSource& src, PngRaster& raster, PictureError* why = nullptr);
 
 // Converts an unfiltered raster into 32-bit pixels, bytes blue, green, red, alpha, rows bottom-up
 // (the first stored row becomes the last row in memory), width × height pixels. Palette indexes

@@ -42,6 +42,13 @@ public:
     // the glyph cannot be rendered.
     virtual bool glyphBitmap(uint16_t code, GlyphFormat format, bool vertical, uint8_t* buffer, size_t size,
                              GlyphMetrics& m) = 0;
+    // What glyphMetrics would say of the advance (cellIncX, cellIncY) and of the result (-1, 0 for an
+    // empty glyph, else positive), without rendering where the font can: for glyphs that land
+    // wholly off the plane. The other fields of m are left undefined.
+    virtual long glyphAdvance(uint16_t code, GlyphFormat format, bool vertical, GlyphMetrics& m)
+    {
+        return glyphMetrics(code, format, vertical, m);
+    }
 };
 
 class GlyphSource {

@@ -11,6 +11,19 @@ bool isLead(uint8_t b)
     return (b >= 0x81 && b <= 0x9F) || (b >= 0xE0 && b <= 0xFC);
 }
 
+// The ink of a glyph stays within a few cell heights of its pen position; a pen farther than this
+// from the plane, in cell heights, cannot put ink on it (the advance is checked separately).
+constexpr int64_t kFarCells = 8;
+constexpr int64_t kFarPixels = 64;
+// Below this cell height every glyph is rendered: tiny glyphs are cheap, and only rendering tells
+// whether one that has an outline comes out empty.
+constexpr int64_t kSkipMinHeight = 8;
+
+bool farOffPlane(const DensityPlane& plane, int64_t px, int64_t py, int64_t reach)
+{
+    return px + reach < 0 || py + reach < 0 || px - reach >= plane.width || py - reach >= plane.height;
+}
+
 // The glyph buffer: grows to the size asked for plus 500 bytes when too small.
 std::vector<uint8_t>& glyphBuffer()
 {
@@ -72,10 +85,29 @@ std::optional<TextBox> renderText(DensityPlane& plane, int x, int y, std::string
             }
             continue;
         }
+        const bool space = code == 32 || code == 0x8140;
+        const int64_t reach = kFarCells * height + kFarPixels;
         GlyphMetrics m;
+        if (height >= kSkipMinHeight && farOffPlane(plane, px, py, reach)) {
+            // The rest of a line that has left the plane in its writing direction stays off it.
+            const bool pastEnd = vertical ? py - reach >= plane.height : px - reach >= plane.width;
+            if (pastEnd && charSpace >= 0) {
+                while (i + 1 < text.size() && text[i + 1] != 13) i += isLead(uint8_t(text[i + 1])) ? 2 : 1;
+                continue;
+            }
+            const long size = font.glyphAdvance(code, format, vertical, m);
+            const int64_t advance = vertical ? std::abs(int64_t(m.cellIncY)) : int64_t(m.cellIncX);
+            if (size < 0 || (size == 0 && !space)) continue;
+            if (advance >= 0 && advance <= reach / 2) {  // a glyph advanced over without its ink
+                if (vertical)
+                    py = clampPos(py + advance + charSpace);
+                else
+                    px = clampPos(px + advance + charSpace);
+                continue;
+            }
+        }
         const long size = font.glyphMetrics(code, format, vertical, m);
         if (size < 0) continue;
-        const bool space = code == 32 || code == 0x8140;
         if (!space) {
             if (size == 0 || m.blackBoxX <= 0 || m.blackBoxY <= 0) continue;
             const size_t need = glyphBitmapSize(format, m.blackBoxX, m.blackBoxY);

@@ -10,6 +10,7 @@
 #include <cmath>
 #include <cstring>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "core/text_codec.h"
@@ -156,7 +157,48 @@ public:
         return true;
     }
 
+    long glyphAdvance(uint16_t code, GlyphFormat format, bool vertical, GlyphMetrics& m) override
+    {
+        const uint32_t key = uint32_t(code) << 1 | (format == GlyphFormat::Mono ? 1u : 0u);
+        auto it = advances_.find(key);
+        if (it == advances_.end()) it = advances_.emplace(key, loadAdvance(code, format)).first;
+        const CachedAdvance& a = it->second;
+        m.cellIncX = vertical ? 0 : a.advance;
+        m.cellIncY = vertical ? -a.advance : 0;
+        return a.result;
+    }
+
 private:
+    // The advance of a glyph and whether it has any outline, from loading it without rendering.
+    struct CachedAdvance {
+        long result = -1;  // as glyphMetrics: -1 cannot be rendered, 0 empty, else positive
+        int advance = 0;
+    };
+
+    CachedAdvance loadAdvance(uint16_t code, GlyphFormat format)
+    {
+        if (!load(code, format)) return {};
+        const FT_GlyphSlot slot = face_->glyph;
+        const bool empty = slot->format == FT_GLYPH_FORMAT_OUTLINE && slot->outline.n_points == 0;
+        return {empty ? 0 : 1, advanceOf(slot)};
+    }
+
+    int advanceOf(const FT_GlyphSlot slot) const
+    {
+        int advance = int((slot->advance.x + 32) >> 6);
+        if (synthBold_) advance += std::max(1, int(face_->size->metrics.y_ppem) / 16);
+        return advance;
+    }
+
+    bool load(uint16_t code, GlyphFormat format)
+    {
+        const FT_UInt g = glyphIndex(code);
+        if (g == 0 && code != 32) return false;
+        const bool mono = format == GlyphFormat::Mono;
+        const FT_Int32 flags = FT_LOAD_NO_BITMAP | (mono ? FT_LOAD_TARGET_MONO : FT_LOAD_TARGET_NORMAL);
+        return FT_Load_Glyph(face_, g, flags) == 0;
+    }
+
     FT_UInt glyphIndex(uint16_t code)
     {
         if (symbol_) {
@@ -176,11 +218,8 @@ private:
 
     bool render(uint16_t code, GlyphFormat format)
     {
-        const FT_UInt g = glyphIndex(code);
-        if (g == 0 && code != 32) return false;
+        if (!load(code, format)) return false;
         const bool mono = format == GlyphFormat::Mono;
-        FT_Int32 flags = FT_LOAD_NO_BITMAP | (mono ? FT_LOAD_TARGET_MONO : FT_LOAD_TARGET_NORMAL);
-        if (FT_Load_Glyph(face_, g, flags) != 0) return false;
         FT_GlyphSlot slot = face_->glyph;
         if (slot->format == FT_GLYPH_FORMAT_OUTLINE) {
             if (synthItalic_) {
@@ -194,8 +233,7 @@ private:
         if (slot->format != FT_GLYPH_FORMAT_BITMAP &&
             FT_Render_Glyph(slot, mono ? FT_RENDER_MODE_MONO : FT_RENDER_MODE_NORMAL) != 0)
             return false;
-        advance_ = int((slot->advance.x + 32) >> 6);
-        if (synthBold_) advance_ += std::max(1, int(face_->size->metrics.y_ppem) / 16);
+        advance_ = advanceOf(slot);
         return true;
     }
 
@@ -225,6 +263,7 @@ private:
     FT_Face face_;
     bool synthBold_, synthItalic_, symbol_;
     int height_ = 0, ascent_ = 0, advance_ = 0;
+    std::unordered_map<uint32_t, CachedAdvance> advances_;  // by code and format
 };
 
 }  // namespace

@@ -57,6 +57,8 @@ case "$mode" in
     export LSAN_OPTIONS="suppressions=$here/scripts/lsan.supp:print_suppressions=0"
     export UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1"
     run_tests "$here/build/asan"
+    # The fuzz targets of the file readers: built with clang and run briefly on their seeds.
+    sh "$here/tests/fuzz/run_ci.sh" "$here/build/fuzz" 5
     ;;
   *)
     echo "usage: scripts/setup.sh run|test" >&2

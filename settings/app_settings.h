@@ -8,6 +8,10 @@
 #include "settings/window_placement_record.h"
 
 // ViewFlag bits
+// The undo budgets the environment dialog takes, in MB.
+constexpr std::int32_t kMinUndoMB = 16;
+constexpr std::int32_t kMaxUndoMB = 1 << 20;
+
 constexpr std::uint16_t kViewControlWindow = 0x0001;
 constexpr std::uint16_t kViewLayerWindow = 0x0002;
 constexpr std::uint16_t kViewPreviewWindow = 0x0004;
@@ -67,6 +71,8 @@ struct AppSettings {
     std::int32_t GridH = 100;
     std::uint32_t GridCol = 0x400040FF;
     std::int32_t UndoCnt = 30;
+    // Megabytes the undo records may hold; 0: a quarter of the machine's memory (at least 256 MB).
+    std::int32_t UndoMB = 0;
     std::int16_t PNGComp = 6;
     std::int16_t JPEGQua = 85;
     std::int32_t AutoSaveMin = 5;

@@ -4,12 +4,15 @@
 
 #include <vector>
 
+#include "core/image32.h"
 #include "formats/format_registry.h"
+#include "formats/preview_picture.h"
 #include "platform/common_dialogs.h"
 #include "platform/controls.h"
 #include "platform/dialog.h"
 #include "platform/system.h"
 #include "settings/app_settings.h"
+#include "toolkit/background_preview.h"
 #include "toolkit/dialog_helpers.h"
 #include "toolkit/drawn_controls.h"
 #include "toolkit/file_helpers.h"
@@ -116,16 +119,33 @@ struct SavePane : DialogObject {
 
 constexpr uint16_t kPreviewBit = kViewOpenPreview;
 
+// Posted by the preview's worker when the picture of the current file is ready.
+constexpr unsigned kPreviewReady = WM_USER + 1;
+
 struct PreviewPane : DialogObject {
     ImageBox box;
+    BackgroundPreview preview{loadPreviewPicture};
     void showCurrent()
     {
         char buf[4096];
         fileDialogCurrentPath(hwnd, buf, sizeof buf);
+        box.clearImageBox();  // until the picture of this file is ready
         if (buf[0] && fileExists(buf))
-            box.showPictureFile(buf);
+            preview.request(buf, hwnd, kPreviewReady);
+        else
+            preview.cancel();
+    }
+    int onUserMessage(unsigned message, WParam, LParam) override
+    {
+        if (message != kPreviewReady) return 0;
+        Image32 picture;
+        bool shown = false;
+        if (!preview.take(picture, shown)) return 1;  // one the user has moved past
+        if (shown)
+            box.showPicture(picture);
         else
             box.clearImageBox();
+        return 1;
     }
     int onInitDialog(LResult* result) override
     {
@@ -141,10 +161,12 @@ struct PreviewPane : DialogObject {
         AppSettings& s = appSettings();
         s.ViewFlag ^= kPreviewBit;
         checkDlgButton(hwnd, idcPreviewShown, (s.ViewFlag & kPreviewBit) ? BST_CHECKED : BST_UNCHECKED);
-        if (s.ViewFlag & kPreviewBit)
+        if (s.ViewFlag & kPreviewBit) {
             showCurrent();
-        else
+        } else {
+            preview.cancel();
             box.clearImageBox();
+        }
         return 1;
     }
     int onNotify(int, NotifyHeader* h, LResult*) override

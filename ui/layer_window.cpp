@@ -24,6 +24,7 @@ const char* const kLayerListClass = "LayerList";
 const char* const kLayerCreateFailed = "ﾚｲﾔの作成に失敗";
 const char* const kNotNow = "現在は実行できません";
 const char* const kPictureFailed = "画像の読み込みに失敗";
+const char* const kMemoryRefused = "メモリが不足しています";
 constexpr int kToolbarId = 100;
 constexpr int kListId = 101;
 constexpr int kToolbarStrings = 20000;
@@ -517,11 +518,15 @@ void LayerWindow::runCommand(int id)
             if (doc.deleteLayer(true)) afterStackChange();
             break;
         case layerCmdMergeDownMove:
-            if (doc.mergeDownClear(true)) afterStackChange();
+        case layerCmdMergeDown: {
+            const bool merged =
+                id == layerCmdMergeDown ? doc.mergeDownDelete(true) : doc.mergeDownClear(true);
+            if (merged)
+                afterStackChange();
+            else if (doc.layerAt(doc.currentIndex + 1))
+                warn(kMemoryRefused);  // there was a layer to merge into
             break;
-        case layerCmdMergeDown:
-            if (doc.mergeDownDelete(true)) afterStackChange();
-            break;
+        }
         case layerCmdMoveUp:
             if (doc.moveUp(true)) afterStackChange();
             break;

@@ -10,9 +10,11 @@
 #include "app/document_commands.h"
 #include "app/shell_rules.h"
 #include "app/strings.h"
+#include "core/atomic_file.h"
 #include "core/document.h"
 #include "core/memory_headroom.h"
 #include "core/image32.h"
+#include "formats/bmp_writer.h"
 #include "formats/document_io.h"
 #include "formats/lnt_format.h"
 #include "formats/png_export.h"
@@ -57,8 +59,16 @@ struct FakeUi : DocumentUi {
         p = openPath;
         return !cancelDialogs;
     }
-    bool chooseSavePath(const std::string&, const std::string&, std::string& p) override
+    std::vector<std::string> proposedNames;
+    int defaultNoQuestions = 0;
+    bool askYesNoDefaultNo(const std::string& t) override
     {
+        ++defaultNoQuestions;
+        return askYesNo(t);
+    }
+    bool chooseSavePath(const std::string&, const std::string& proposed, std::string& p) override
+    {
+        proposedNames.push_back(proposed);
         p = savePath;
         return !cancelDialogs;
     }
@@ -162,7 +172,7 @@ TEST_F(CommandsFixture, FailedSaveKeepsTheOldFileAndSaysSo)
     scribble();
     EXPECT_TRUE(saveCommand(s, true));
     ASSERT_EQ(ui.warnings.size(), 1u);
-    EXPECT_EQ(ui.warnings[0], "保存に失敗しました");
+    EXPECT_EQ(ui.warnings[0], "保存に失敗しました\nこの拡張子の形式では保存できません");
     EXPECT_TRUE(doc.history.modified());
     std::ifstream in(path);
     std::string content;
@@ -186,7 +196,7 @@ TEST_F(CommandsFixture, SaveThatFailsInTheWriterKeepsWhatWasThere)
         scribble();
         EXPECT_TRUE(saveCommand(s, true)) << name;
         ASSERT_EQ(ui.warnings.size(), 1u) << name;
-        EXPECT_EQ(ui.warnings[0], "保存に失敗しました");
+        EXPECT_EQ(ui.warnings[0].rfind("保存に失敗しました\n", 0), 0u) << ui.warnings[0];  // and why
         EXPECT_TRUE(doc.history.modified()) << name;
         std::ifstream in(target / "keep");
         std::string content;
@@ -250,7 +260,9 @@ TEST_F(CommandsFixture, YesWhoseSaveFailsKeepsTheDocument)
     ui.answers = {Answer::yes};
     EXPECT_FALSE(confirmDiscard(s));
     ASSERT_EQ(ui.warnings.size(), 1u);
-    EXPECT_EQ(ui.warnings[0], "保存に失敗しました");
+    EXPECT_EQ(
+        ui.warnings[0],
+        "保存に失敗しました\nそこにファイルを作れません。フォルダーがあり、書き込めるか確かめてください");
     EXPECT_TRUE(doc.history.modified());
 
     ui.answers = {Answer::yes};
@@ -277,7 +289,9 @@ TEST_F(CommandsFixture, FailedSaveAsKeepsTheDocumentPath)
     bool written = true;
     EXPECT_TRUE(saveCommand(s, true, &written));
     EXPECT_FALSE(written);
-    EXPECT_EQ(ui.warnings.back(), "保存に失敗しました");
+    EXPECT_EQ(
+        ui.warnings.back(),
+        "保存に失敗しました\nそこにファイルを作れません。フォルダーがあり、書き込めるか確かめてください");
     EXPECT_EQ(s.path, work);
     EXPECT_TRUE(doc.history.modified());
     // A plain save now goes to the document's own file.
@@ -477,3 +491,111 @@ TEST_F(CommandsFixture, NewImageAndTransparentPng)
 }
 
 }  // namespace
+
+TEST_F(CommandsFixture, PlainSaveOfAColourPictureAsksFirstAndNoOffersTheNativeFormat)
+{
+    const std::string colour = (dir / "colour.png").string(), grey = (dir / "grey.bmp").string();
+    Image32 picture;
+    ASSERT_TRUE(picture.create(8, 6));
+    picture.fill(0x00808080);
+    ASSERT_TRUE(writeCompositeBmpFile(grey, picture));
+    picture.putPixel(3, 2, 0x00ff2000);  // one pixel of colour is enough
+    ASSERT_TRUE(writeCompositePng(colour, picture, 6));
+    const std::string question =
+        "このファイルはカラー画像です。上書きすると色の情報は失われます。上書き保存しますか？";
+    appSettings().OptFlag &= ~kOptConfirmOverwrite;
+
+    // No: Save As proposes the native format; the picture itself is not touched.
+    ASSERT_TRUE(openFileCommand(s, colour, true, true));
+    const auto before = fs::last_write_time(colour);
+    ui.yesNo = {false};
+    ui.savePath = (dir / "colour.lnt").string();
+    bool written = false;
+    EXPECT_TRUE(saveCommand(s, false, &written));
+    EXPECT_TRUE(written);
+    ASSERT_EQ(ui.questions.size(), 1u);
+    EXPECT_EQ(ui.questions[0], question);
+    EXPECT_EQ(ui.defaultNoQuestions, 1);
+    ASSERT_EQ(ui.proposedNames.size(), 1u);
+    EXPECT_EQ(ui.proposedNames[0], "colour.lnt");
+    EXPECT_EQ(s.path, ui.savePath);
+    EXPECT_EQ(fs::last_write_time(colour), before);
+    // From then on the document is a native file: no more questions.
+    EXPECT_TRUE(saveCommand(s, false));
+    EXPECT_EQ(ui.questions.size(), 1u);
+
+    // Yes writes the picture back (in grey) and asks no more after that.
+    ASSERT_TRUE(openFileCommand(s, colour, true, true));
+    ui.yesNo = {true};
+    EXPECT_TRUE(saveCommand(s, false, &written));
+    EXPECT_TRUE(written);
+    EXPECT_EQ(ui.questions.size(), 2u);
+    EXPECT_EQ(s.path, colour);
+    EXPECT_TRUE(saveCommand(s, false));
+    EXPECT_EQ(ui.questions.size(), 2u);
+
+    // A grey picture saves as before, without the question.
+    ASSERT_TRUE(openFileCommand(s, grey, true, true));
+    EXPECT_TRUE(saveCommand(s, false, &written));
+    EXPECT_TRUE(written);
+    EXPECT_EQ(ui.questions.size(), 2u);
+    EXPECT_EQ(ui.defaultNoQuestions, 2);
+}
+
+TEST_F(CommandsFixture, RefusedPngSaysWhyOnTheSecondLine)
+{
+    // An indexed PNG without its palette, and one whose image data is broken.
+    const unsigned char header[] = {137, 80, 78, 71, 13, 10, 26, 10, 0, 0, 0, 13, 'I', 'H', 'D', 'R', 0,
+                                    0,   0,  2,  0,  0,  0,  2,  8,  3, 0, 0, 0,  0,   0,   0,   0};
+    const std::string noPalette = (dir / "nopalette.png").string();
+    {
+        std::ofstream out(noPalette, std::ios::binary);
+        out.write(reinterpret_cast<const char*>(header), sizeof header);
+        const unsigned char idat[] = {0,    0,    0,    6,    'I', 'D', 'A', 'T', 0x78,
+                                      0x9c, 0xff, 0xff, 0xff, 0,   0,   0,   0,   0};
+        out.write(reinterpret_cast<const char*>(idat), sizeof idat);
+    }
+    EXPECT_FALSE(openFileCommand(s, noPalette, true, true));
+    ASSERT_EQ(ui.warnings.size(), 1u);
+    EXPECT_EQ(ui.warnings[0], "画像の読み込みに失敗\n画像にパレットがありません");
+}
+
+TEST_F(CommandsFixture, FailedSavesSayWhyAndAQuietOpenOfADamagedFileWarnsLater)
+{
+    scribble();
+    const std::string frozen = (dir / "frozen.lnt").string();
+    {
+        std::ofstream(frozen) << "old";
+    }
+    fs::permissions(frozen, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+    ui.savePath = frozen;
+    EXPECT_TRUE(saveCommand(s, true));
+    ASSERT_EQ(ui.warnings.size(), 1u);
+    EXPECT_EQ(ui.warnings[0], "保存に失敗しました\nファイルが読み取り専用です");
+    fs::permissions(frozen, fs::perms::owner_all);
+
+    setAtomicWriteFaultForTesting(0);  // the disk is full
+    ui.savePath = (dir / "full.lnt").string();
+    EXPECT_TRUE(saveCommand(s, true));
+    setAtomicWriteFaultForTesting(-1);
+    ASSERT_EQ(ui.warnings.size(), 2u);
+    EXPECT_EQ(ui.warnings[1], "保存に失敗しました\nディスクの空き容量かメモリが足りません");
+    EXPECT_FALSE(fs::exists(dir / "full.lnt"));
+
+    // A damaged file given on the command line opens quietly; its warning waits for the window.
+    ui.savePath = (dir / "whole.lnt").string();
+    ASSERT_TRUE(saveCommand(s, true));
+    const std::string damaged = (dir / "damaged.lnt").string();
+    const auto whole = fs::file_size(ui.savePath);
+    fs::copy_file(ui.savePath, damaged);
+    fs::resize_file(damaged, whole - 4);
+    ui.warnings.clear();
+    commandLineOpen(s, damaged);
+    EXPECT_TRUE(ui.warnings.empty());
+    EXPECT_EQ(s.path, damaged);
+    showDeferredWarning(s);
+    ASSERT_EQ(ui.warnings.size(), 1u);
+    EXPECT_EQ(ui.warnings[0].rfind("ﾌｧｲﾙが破損しています", 0), 0u) << ui.warnings[0];
+    showDeferredWarning(s);
+    EXPECT_EQ(ui.warnings.size(), 1u);  // once
+}

@@ -249,4 +249,48 @@ TEST(AtomicFile, ReadOnlyFileIsNotReplaced)
     EXPECT_EQ(readBytes(path), "new");
 }
 
+TEST(AtomicFile, DanglingAndChainedLinksAreWrittenThrough)
+{
+    TempDir dir;
+    std::filesystem::create_directory(dir.file("sub"));
+    // A link to a file that does not exist yet, by a relative name, and a link to that link.
+    std::filesystem::create_symlink("sub/new.lnt", dir.file("dangling.lnt"));
+    std::filesystem::create_symlink("dangling.lnt", dir.file("chain.lnt"));
+    EXPECT_FALSE(isReadOnlyFile(dir.file("chain.lnt")));
+    ASSERT_TRUE(writeFileAtomically(dir.file("chain.lnt"), "one", 3));
+    EXPECT_TRUE(std::filesystem::is_symlink(dir.file("chain.lnt")));
+    EXPECT_TRUE(std::filesystem::is_symlink(dir.file("dangling.lnt")));
+    EXPECT_EQ(readBytes(dir.file("sub/new.lnt")), "one");
+    ASSERT_TRUE(writeFileAtomically(dir.file("dangling.lnt"), "two", 3));
+    EXPECT_EQ(readBytes(dir.file("sub/new.lnt")), "two");
+    // A loop of links is refused, and leaves the links as they were.
+    std::filesystem::create_symlink("b.lnt", dir.file("a.lnt"));
+    std::filesystem::create_symlink("a.lnt", dir.file("b.lnt"));
+    EXPECT_FALSE(writeFileAtomically(dir.file("a.lnt"), "x", 1));
+    EXPECT_TRUE(std::filesystem::is_symlink(dir.file("a.lnt")));
+}
+
+TEST(AtomicFile, StaleTemporariesOfEveryTargetGoOnASaveInTheFolder)
+{
+    // Saves of other names in the folder that were killed: their temporaries go too, whatever the
+    // name of the file saved now; those of a running process stay.
+    UnnamedGuard named(false);
+    TempDir dir;
+    writeBytes(dir.file("a.lnt"), "a");
+    killSaveHalfway(dir.file("a.lnt"), false);
+    const std::string running = ".c.lnt.tmp" + std::to_string(::getpid()) + "-0123456789ab";
+    writeBytes(dir.file(running), "keep");
+    writeBytes(dir.file(".name.with.tmp.in.it.png.tmp999999999-00000000000a"), "stale");
+    ASSERT_EQ(entryCount(dir.path()), 4);
+    ASSERT_TRUE(writeFileAtomically(dir.file("b.png"), "b", 1));
+    std::vector<std::string> kept = {running, "a.lnt", "b.png"};
+    std::sort(kept.begin(), kept.end());
+    EXPECT_EQ(namesIn(dir.path()), kept);
+    // A read-only file is named as such.
+    ::chmod(dir.file("a.lnt").c_str(), 0444);
+    EXPECT_TRUE(isReadOnlyFile(dir.file("a.lnt")));
+    EXPECT_FALSE(isReadOnlyFile(dir.file("b.png")));
+    EXPECT_FALSE(isReadOnlyFile(dir.file("missing")));
+}
+
 }  // namespace

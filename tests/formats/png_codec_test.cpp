@@ -247,23 +247,57 @@ TEST_F(PngFiles, LayerFrontEnds)
 
 TEST_F(PngFiles, PicturesFromImageMagickRead)
 {
+    // Every colour type and depth ImageMagick writes, plain and interlaced; 16-bit samples must come
+    // out as ImageMagick's own reduction to 8 bits, and transparency (alpha channel or tRNS) as alpha.
     struct Case {
         const char* args;
-        int bits;
+        bool alpha;
     } cases[] = {
-        {"-size 19x7 gradient:black-white -depth 8 PNG8:", 8},
-        {"-size 19x7 gradient:red-blue -depth 8 PNG24:", 24},
-        {"-size 19x7 gradient:red-blue -alpha set -channel A -evaluate set 50% +channel PNG32:", 32},
-        {"-size 19x7 pattern:checkerboard -type bilevel -depth 1 PNG:", 1},
-        {"-size 19x7 gradient:black-white -colorspace gray -depth 2 PNG:", 2},
-        {"-size 19x7 gradient:black-white -colorspace gray -depth 4 PNG:", 4},
-        {"-size 19x7 gradient:black-white -colorspace gray -depth 8 PNG:", 8},
+        {"-size 19x7 gradient:black-white -depth 8 PNG8:", false},
+        {"-size 19x7 gradient:red-blue -depth 8 PNG24:", false},
+        {"-size 19x7 gradient:red-blue -alpha set -channel A -evaluate set 50% +channel PNG32:", true},
+        {"-size 19x7 pattern:checkerboard -type bilevel -depth 1 PNG:", false},
+        {"-size 19x7 gradient:black-white -colorspace gray -depth 2 PNG:", false},
+        {"-size 19x7 gradient:black-white -colorspace gray -depth 4 PNG:", false},
+        {"-size 19x7 gradient:black-white -colorspace gray -depth 8 PNG:", false},
         {"-size 19x7 xc:red -fill blue -draw 'point 3,2' -fill lime -draw 'rectangle 5,5 18,6' "
          "-define png:bit-depth=2 -define png:color-type=3 PNG:",
-         2},
-        {"-size 19x7 gradient:red-blue -colors 12 -define png:bit-depth=4 -define png:color-type=3 PNG:", 4},
-        // A palette with a tRNS chunk: the chunk is passed over, so no alpha.
-        {"-size 19x7 xc:red -fill blue -draw 'point 3,2' -transparent red PNG8:", 8},
+         false},
+        {"-size 19x7 gradient:red-blue -colors 12 -define png:bit-depth=4 -define png:color-type=3 PNG:",
+         false},
+        // A palette with a tRNS chunk: the transparent entry reads with alpha 0.
+        {"-size 19x7 xc:red -fill blue -draw 'point 3,2' -transparent red PNG8:", true},
+        // ImageMagick's default for antialiased grey art: 16-bit grey.
+        {"-size 19x7 gradient:black-white -colorspace gray -depth 16 PNG:", false},
+        {"-size 19x7 gradient:red-blue -depth 16 PNG48:", false},
+        {"-size 19x7 gradient:red-blue -alpha set -channel A -evaluate set 30% +channel -depth 16 PNG64:",
+         true},
+        {"-size 19x7 gradient:black-white -colorspace gray -alpha set -channel A -evaluate set 40% +channel "
+         "-define png:color-type=4 -depth 8 PNG:",
+         true},
+        {"-size 19x7 gradient:black-white -colorspace gray -alpha set -channel A -evaluate set 40% +channel "
+         "-define png:color-type=4 -depth 16 PNG:",
+         true},
+        // Grey and RGB with a tRNS colour key.
+        {"-size 19x7 xc:gray50 -fill white -draw 'rectangle 2,2 9,4' -transparent gray50 "
+         "-define png:color-type=0 -define png:bit-depth=8 PNG:",
+         true},
+        {"-size 19x7 gradient:red-blue -fill lime -draw 'point 4,4' -transparent lime -define "
+         "png:color-type=2 PNG:",
+         true},
+        // Adam7 at sub-byte, byte and 16-bit depths, in every colour type.
+        {"-interlace PNG -size 19x7 pattern:checkerboard -type bilevel -depth 1 PNG:", false},
+        {"-interlace PNG -size 19x7 gradient:black-white -colorspace gray -depth 4 PNG:", false},
+        {"-interlace PNG -size 19x7 gradient:red-blue -colors 12 -define png:color-type=3 PNG8:", false},
+        {"-interlace PNG -size 19x7 gradient:red-blue -depth 8 PNG24:", false},
+        {"-interlace PNG -size 19x7 gradient:red-blue -alpha set -channel A -evaluate set 50% +channel "
+         "PNG32:",
+         true},
+        {"-interlace PNG -size 19x7 gradient:red-blue -alpha set -channel A -evaluate set 30% +channel "
+         "-depth 16 "
+         "PNG64:",
+         true},
+        {"-interlace PNG -size 1x1 xc:gray40 -colorspace gray -depth 16 PNG:", false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.args);
@@ -271,25 +305,28 @@ TEST_F(PngFiles, PicturesFromImageMagickRead)
         size_t colon = args.rfind(':');
         std::string out = args.substr(0, colon + 1) + path("im.png");
         ASSERT_TRUE(convert(out));
-        // The reference pixels from ImageMagick as raw RGBA.
-        ASSERT_TRUE(convert(path("im.png") + " -depth 8 RGBA:" + path("im.rgba")));
+        // The reference pixels from ImageMagick as raw 16-bit RGBA, rounded to 8 bits here.
+        ASSERT_TRUE(convert(path("im.png") + " -depth 16 -endian MSB RGBA:" + path("im.rgba")));
         Bytes ref = readBytes(path("im.rgba"));
         Image32 img;
         bool alpha = false;
         ASSERT_TRUE(loadPicture(path("im.png"), img, alpha));
-        ASSERT_EQ(img.width, 19);
-        ASSERT_EQ(img.height, 7);
-        ASSERT_EQ(ref.size(), size_t(19 * 7 * 4));
-        for (int y = 0; y < 7; ++y)
-            for (int x = 0; x < 19; ++x) {
-                const uint8_t* q = &ref[size_t(y * 19 + x) * 4];
+        const int w = img.width, h = img.height;
+        ASSERT_EQ(ref.size(), size_t(w * h * 8));
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x) {
+                uint8_t q[4];
+                for (int c = 0; c < 4; ++c) {
+                    const uint8_t* v = &ref[size_t(y * w + x) * 8 + size_t(c) * 2];
+                    q[c] = uint8_t(((v[0] << 8 | v[1]) * 255 + 32767) / 65535);
+                }
                 uint32_t want = (uint32_t(q[0]) << 16) | (uint32_t(q[1]) << 8) | q[2];
                 ASSERT_EQ(img.row(y)[x] & 0xffffffu, want) << x << "," << y;
                 if (alpha) {
                     ASSERT_EQ(img.row(y)[x] >> 24, q[3]);
                 }
             }
-        EXPECT_EQ(alpha, c.bits == 32);
+        EXPECT_EQ(alpha, c.alpha);
     }
 }
 
@@ -395,8 +432,9 @@ TEST(PngReader, GreyLevelsAndPaletteIndexesBeyondThePalette)
     p.iend();
     ASSERT_TRUE(readMem(p.out, r));
     px = toPixels(r);
-    EXPECT_EQ(px[0], 0xff0a141eu);
-    EXPECT_EQ(px[1], 0xff28323cu);  // tRNS ignored: alpha 255
+    EXPECT_EQ(r.bitsPerPixel, 32);  // tRNS: one alpha per entry, entries beyond it opaque
+    EXPECT_EQ(px[0], 0x000a141eu);
+    EXPECT_EQ(px[1], 0x0028323cu);
     EXPECT_EQ(px[2], 0xff0a141eu);
     EXPECT_EQ(px[3], 0xff0a141eu);
 }
@@ -493,73 +531,78 @@ TEST(PngReader, MalformedFilesFailCleanly)
     struct Case {
         const char* what;
         Bytes file;
+        PictureError why;
     };
     std::vector<Case> cases;
     {
-        PngBuilder p = base(2, 2, 16, 2);
+        PngBuilder p = base(2, 2, 16, 3);
+        p.chunk("PLTE", Bytes(6, 0));
         p.chunk("IDAT", pixels);
-        cases.push_back({"16-bit", p.out});
+        cases.push_back({"16-bit indexed", p.out, PictureError::BadHeader});
     }
     {
-        PngBuilder p = base(2, 2, 8, 4);
+        PngBuilder p = base(2, 2, 4, 4);
         p.chunk("IDAT", pixels);
-        cases.push_back({"grey with alpha", p.out});
+        cases.push_back({"grey with alpha at depth 4", p.out, PictureError::BadHeader});
     }
     {
-        PngBuilder p = base(2, 2, 8, 2, 1);
+        PngBuilder p = base(2, 2, 8, 2, 2);
         p.chunk("IDAT", pixels);
-        cases.push_back({"interlaced", p.out});
+        cases.push_back({"interlace method 2", p.out, PictureError::UnknownMethod});
     }
     {
         PngBuilder p = base(2, 2, 8, 3);
         p.chunk("IDAT", pixels);
         p.iend();
-        cases.push_back({"indexed without PLTE", p.out});
+        cases.push_back({"indexed without PLTE", p.out, PictureError::MissingPalette});
     }
     {
         PngBuilder p = base(2, 2, 4, 2);
         p.chunk("IDAT", pixels);
-        cases.push_back({"RGB at depth 4", p.out});
+        cases.push_back({"RGB at depth 4", p.out, PictureError::BadHeader});
     }
     {
         PngBuilder p = base(2, 2, 8, 2);
         p.chunk("IDAT", Bytes{0x78, 0x9c, 0xff, 0xff, 0xff, 0x00});
-        cases.push_back({"corrupt zlib", p.out});
+        cases.push_back({"corrupt zlib", p.out, PictureError::Damaged});
     }
     {
         PngBuilder p = base(0, 2, 8, 2);
         p.chunk("IDAT", pixels);
-        cases.push_back({"width 0", p.out});
+        cases.push_back({"width 0", p.out, PictureError::BadHeader});
     }
     {
         PngBuilder p = base(0x7fffffff, 0x7fffffff, 8, 6);
-        cases.push_back({"huge", p.out});
+        cases.push_back({"huge", p.out, PictureError::TooLarge});
     }
     {
         PngBuilder p;
         p.chunk("IDAT", pixels);
-        cases.push_back({"no IHDR", p.out});
+        cases.push_back({"no IHDR", p.out, PictureError::NotRecognised});
     }
     {
         PngBuilder p = base(2, 2, 8, 2);
         Bytes b = p.out;
         b[0] = 0x88;
-        cases.push_back({"bad signature", b});
+        cases.push_back({"bad signature", b, PictureError::NotRecognised});
     }
     {
         PngBuilder p = base(2, 2, 8, 2);
         Bytes b = p.out;
         b[12 + 3] = 'x';  // IHDR renamed
-        cases.push_back({"IHDR renamed", b});
+        cases.push_back({"IHDR renamed", b, PictureError::NotRecognised});
     }
     {
         PngBuilder p;
         p.chunk("IHDR", Bytes(12, 0));
-        cases.push_back({"short IHDR", p.out});
+        cases.push_back({"short IHDR", p.out, PictureError::BadHeader});
     }
     for (const Case& c : cases) {
         PngRaster r;
-        EXPECT_FALSE(readMem(c.file, r)) << c.what;
+        PictureError why = PictureError::None;
+        MemorySource src(c.file.data(), c.file.size());
+        EXPECT_FALSE(readPngRaster(src, r, &why)) << c.what;
+        EXPECT_EQ(why, c.why) << c.what;
         EXPECT_FALSE(r.pixels) << c.what;
     }
     // Truncated at every byte of the header part: fails, never crashes.

@@ -17,6 +17,8 @@ for tool in cmake ctest; do
 done
 printf '#!/bin/sh\necho "install ok installed"\n' > "$work/bin/dpkg-query"
 printf '#!/bin/sh\necho "linetta $*" >> "%s"\n' "$log" > "$work/tree/build/release/app/linetta"
+mkdir -p "$work/tree/tests/fuzz"
+printf '#!/bin/sh\necho "fuzz $*" >> "%s"\n' "$log" > "$work/tree/tests/fuzz/run_ci.sh"
 chmod +x "$work/bin/"* "$work/tree/build/release/app/linetta"
 
 PATH="$work/bin:$PATH" bash "$work/tree/scripts/setup.sh" run some.lnt
@@ -28,4 +30,5 @@ grep -q "^ctest" "$log" && fail "run runs tests"
 PATH="$work/bin:$PATH" bash "$work/tree/scripts/setup.sh" test
 grep -q -- "--build $work/tree/build/release -j [0-9]*$" "$log" || fail "test does not build everything: $(cat "$log")"
 [[ "$(grep -c '^ctest' "$log")" == 2 ]] || fail "test does not run both test passes"
+grep -q "^fuzz $work/tree/build/fuzz" "$log" || fail "test does not run the fuzz targets"
 echo "setup checks passed"

@@ -12,6 +12,7 @@ public:
     int boxW = 3, boxH = 4, ox = 1, oy = 6, adv = 5;
     uint8_t grey = 64;
     std::map<uint16_t, int> asked;
+    int bitmaps = 0;  // glyphBitmap calls
     int height() const override { return h; }
     int ascent() const override { return a; }
     long glyphMetrics(uint16_t code, GlyphFormat f, bool vertical, GlyphMetrics& m) override
@@ -25,6 +26,7 @@ public:
     bool glyphBitmap(uint16_t code, GlyphFormat f, bool vertical, uint8_t* buf, size_t size,
                      GlyphMetrics& m) override
     {
+        ++bitmaps;
         fill(code, vertical, m);
         size_t need = glyphBitmapSize(f, m.blackBoxX, m.blackBoxY);
         if (need > size) return false;

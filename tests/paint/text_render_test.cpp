@@ -266,3 +266,57 @@ TEST(TextRenderRealFont, VerticalGlyphsAreTurnedClockwise)
         EXPECT_LT(leftColumn, turned.blackBoxY / 2);
     }
 }
+
+TEST_F(TextFixture, GlyphsFarOffThePlaneAreAdvancedOverWithoutRendering)
+{
+    // Long lines that start far left of (or above) the plane, cross it and run far beyond, with a
+    // second line that must still land where it belongs: the pixels equal a render on a plane wide
+    // enough for every glyph, and only the glyphs near the plane are rendered.
+    const std::string line(3000, 'A');
+    const std::string text = line + "\r\n" + line;
+    for (const bool vertical : {false, true}) {
+        SCOPED_TRACE(vertical);
+        settings.flags = kTextAntialias | (vertical ? kTextVertical : 0);
+        const int x = vertical ? 30 : -5000, y = vertical ? -5000 : 5;
+        DensityPlane wide;
+        ASSERT_TRUE(vertical ? wide.create(60, 16000) : wide.create(16000, 40));
+        wide.clear();
+        BoxFont reference;
+        const int shiftX = vertical ? 0 : 6000, shiftY = vertical ? 6000 : 0;
+        renderText(wide, x + shiftX, y + shiftY, text, reference, settings);
+        plane.clear();
+        font.bitmaps = 0;
+        renderText(plane, x, y, text, font, settings);
+        for (int py = 0; py < plane.height; ++py)
+            for (int px = 0; px < plane.width; ++px)
+                ASSERT_EQ(plane.at(px, py), wide.at(px + shiftX, py + shiftY)) << px << "," << py;
+        EXPECT_GT(countNonZero(plane), 0);
+        EXPECT_LT(font.bitmaps, 200);  // of 6000 glyphs
+    }
+}
+
+TEST(TextRenderRealFont, AdvanceWithoutRenderingMatchesTheRenderedGlyph)
+{
+    // The cheap advance used for glyphs off the plane must be the rendered glyph's, in every style.
+    const uint16_t codes[] = {'A', 'g', 'i', ' ', 0x8140, 0x82a0 /* あ */, 0x8e9a /* 字 */, 0x815b /* ー */};
+    for (const int flags : {0, kTextBold, kTextItalic, kTextBold | kTextItalic, kTextAntialias}) {
+        TextSettings s;
+        s.size = 37;
+        s.flags = flags;
+        auto font = createFont(s, systemGlyphSource());
+        ASSERT_TRUE(font);
+        const GlyphFormat format = flags & kTextAntialias ? GlyphFormat::Grey65 : GlyphFormat::Mono;
+        for (const uint16_t code : codes)
+            for (const bool vertical : {false, true}) {
+                GlyphMetrics rendered, cheap;
+                const long full = font->glyphMetrics(code, format, vertical, rendered);
+                const long quick = font->glyphAdvance(code, format, vertical, cheap);
+                EXPECT_EQ(full < 0, quick < 0) << code;
+                if (code != ' ' && code != 0x8140) {  // spaces advance whether empty or not
+                    EXPECT_EQ(full == 0, quick == 0) << code;
+                }
+                EXPECT_EQ(rendered.cellIncX, cheap.cellIncX) << code << " flags " << flags;
+                EXPECT_EQ(rendered.cellIncY, cheap.cellIncY) << code << " flags " << flags;
+            }
+    }
+}

@@ -101,6 +101,7 @@ std::string expectedDefaultFile()
         "SaveDir=",
         "ImgViewDir=",
         "Language=auto",
+        "UndoMB=0",
         "[Anim]",
         "fps=10",
         "scale=1",

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <thread>
+
 #include <clocale>
 #include <cstdio>
 #include <string>
@@ -398,6 +401,11 @@ void previewHook(int kind, WindowHandle dialog, void* ctx)
     }
     s->initiallyChecked = isDlgButtonChecked(pane, 1002) == BST_CHECKED;
     fileDialogSelect(dialog, s->picture.c_str());
+    // The picture is decoded on a worker and shown when its message arrives.
+    for (int i = 0; i < 500 && centrePixel(getDlgItem(pane, 1001)) != 0xff0000u; ++i) {
+        processPendingMessages();
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
     s->shown = centrePixel(getDlgItem(pane, 1001));
     simulateClick(getDlgItem(pane, 1002));  // preview off: the box turns grey
     s->cleared = centrePixel(getDlgItem(pane, 1001));

@@ -227,14 +227,14 @@ TEST_F(Cli, ConvertLikeTheProgram)
     }
     EXPECT_FALSE(b.layers[0]->visible());
 
-    // JPEG at a quality, readable by djpeg; "jpeg" is not a save extension.
+    // JPEG at a quality, readable by djpeg; an extension that names no format is refused.
     ASSERT_EQ(run({"convert", doc, path("doc.jpg"), "--quality", "40"}).status, 0);
     EXPECT_EQ(std::system(("djpeg -outfile /dev/null " + quote(path("doc.jpg"))).c_str()), 0);
-    CliRun bad = run({"convert", doc, path("doc.jpeg")});
+    CliRun bad = run({"convert", doc, path("doc.jfif")});
     EXPECT_EQ(bad.status, 1);
     EXPECT_NE(bad.err.find("cannot save"), std::string::npos);
-    EXPECT_FALSE(std::filesystem::exists(path("doc.jpeg")));
-    EXPECT_NE(bad.err.find("the extension decides"), std::string::npos) << bad.err;
+    EXPECT_FALSE(std::filesystem::exists(path("doc.jfif")));
+    EXPECT_NE(bad.err.find("decides the format"), std::string::npos) << bad.err;
     // A known extension that cannot be written blames the folder, not the extension.
     CliRun unwritable = run({"convert", doc, path("no such folder/doc.png")});
     EXPECT_EQ(unwritable.status, 1);
@@ -382,10 +382,10 @@ TEST_F(Cli, AnimatedGifAndFrames)
 
     CliRun missing = run({"frames", doc, path("nowhere")});
     EXPECT_EQ(missing.status, 1);
-    EXPECT_NE(missing.err.find("指定したﾌｫﾙﾀﾞが存在しません"), std::string::npos);
+    EXPECT_NE(missing.err.find("the folder does not exist"), std::string::npos) << missing.err;
     CliRun prefix = run({"frames", doc, out, "--prefix", "a:b"});
     EXPECT_EQ(prefix.status, 2);
-    EXPECT_NE(prefix.err.find("はファイル名に使用できません"), std::string::npos);
+    EXPECT_NE(prefix.err.find("file names cannot have"), std::string::npos) << prefix.err;
 }
 
 // Without options every subcommand takes the configuration file's defaults: JPEG quality JPEGQua,
@@ -809,6 +809,87 @@ TEST_F(Cli, DrawAreaLinesReportMalformedLines)
     for (const char* word : {"erase-rect X0 Y0 X1 Y1", "trim X0 Y0 X1 Y1",
                              "move-rect X0 Y0 X1 Y1 DX DY [copy]", "text X Y SIZE [vertical]"})
         EXPECT_NE(help.out.find(word), std::string::npos) << word;
+}
+
+TEST_F(Cli, StandardStreamsJpegAndOneEnglishLinePerRefusal)
+{
+    const std::string doc = makeDocument("doc.lnt");
+    const std::string tool = quote(LINETTA_CLI);
+    auto shell = [&](const std::string& cmd) {
+        const int st = std::system((cmd + " 2>" + quote(path("stderr.txt"))).c_str());
+        return WIFEXITED(st) ? WEXITSTATUS(st) : -1;
+    };
+    // A pipe through the tool: the document in, a PNG out, then that PNG in again.
+    ASSERT_EQ(shell(tool + " convert - - --format png <" + quote(doc) + " >" + quote(path("piped.png"))), 0)
+        << slurp(path("stderr.txt"));
+    ASSERT_EQ(run({"convert", doc, path("direct.png")}).status, 0);
+    EXPECT_EQ(slurp(path("piped.png")), slurp(path("direct.png")));
+    ASSERT_EQ(shell("cat " + quote(path("piped.png")) + " | " + tool + " info -"), 0)
+        << slurp(path("stderr.txt"));
+    // Every command that writes a file writes it to standard output too.
+    ASSERT_EQ(shell(tool + " thumbnail " + quote(doc) + " - 16 >" + quote(path("thumb.png"))), 0);
+    Image32 thumb;
+    bool alpha = false;
+    ASSERT_TRUE(loadPicture(path("thumb.png"), thumb, alpha));
+    EXPECT_EQ(thumb.width, 16);
+    std::ofstream(path("s.txt")) << "pen\n5 5 1 0\n20 20 1 10\n";
+    ASSERT_EQ(shell(tool + " draw " + quote(doc) + " - --strokes " + quote(path("s.txt")) +
+                    " --format lnt >" + quote(path("drawn.lnt"))),
+              0)
+        << slurp(path("stderr.txt"));
+    Document drawn;
+    EXPECT_TRUE(readLntFile(path("drawn.lnt"), drawn));
+    EXPECT_EQ(drawn.layerCount(), 3);
+
+    // .jpeg is a JPEG, by name and by --format.
+    ASSERT_EQ(run({"convert", doc, path("a.jpeg")}).status, 0);
+    ASSERT_EQ(run({"convert", doc, path("b.out"), "--format", "JPEG"}).status, 0);
+    EXPECT_EQ(slurp(path("a.jpeg")).substr(0, 3), "\xff\xd8\xff");
+    EXPECT_EQ(slurp(path("a.jpeg")), slurp(path("b.out")));
+
+    // Refusals: one line each, English only, naming the reason.
+    const struct {
+        std::vector<std::string> args;
+        const char* reason;
+    } refusals[] = {
+        {{"convert", doc, "-"}, "needs --format"},
+        {{"convert", path("missing.lnt"), path("x.png")}, "cannot read the file"},
+        {{"frames", doc, path("no/such/folder")}, "the folder does not exist"},
+        {{"convert", doc, path("x.gif")}, "decides the format"},
+    };
+    for (const auto& c : refusals) {
+        SCOPED_TRACE(c.args[0] + " " + c.args.back());
+        const CliRun r = run(c.args);
+        EXPECT_NE(r.status, 0);
+        EXPECT_NE(r.err.find(c.reason), std::string::npos) << r.err;
+        for (unsigned char ch : r.err) EXPECT_LT(ch, 0x80) << r.err;
+        int reasons = 0;  // lines other than the hint to --help
+        for (size_t at = 0; at < r.err.size(); at = r.err.find('\n', at) + 1)
+            if (r.err.compare(at, 3, "Try") != 0) ++reasons;
+        EXPECT_EQ(reasons, 1) << r.err;
+    }
+    // Standard input that holds nothing the tool opens.
+    EXPECT_EQ(shell("echo hello | " + tool + " info -"), 1);
+    EXPECT_NE(slurp(path("stderr.txt")).find("standard input holds no document"), std::string::npos);
+}
+
+TEST_F(Cli, DrawChecksTheWholeFileBeforeDrawingAndSkipsTextOffTheCanvas)
+{
+    const std::string in = blankDocument("in.lnt", 400, 400);
+    // A long text line at the largest size, then a mistake: reported without drawing anything.
+    const std::string text = "text 10 10 1000 -- " + std::string(20000, 'W') + "\n";
+    std::ofstream(path("bad.txt")) << text << "pen\nline 1 2 3\n";
+    CliRun r = run({"draw", in, path("bad.lnt"), "--strokes", path("bad.txt")});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.err.find("bad.txt:3: 'line' takes"), std::string::npos) << r.err;
+    EXPECT_FALSE(std::filesystem::exists(path("bad.lnt")));
+    // Without the mistake the text is drawn: its first glyphs land on the canvas.
+    std::ofstream(path("good.txt")) << text;
+    r = run({"draw", in, path("good.lnt"), "--strokes", path("good.txt")});
+    ASSERT_EQ(r.status, 0) << r.err;
+    Document out;
+    ASSERT_TRUE(readLntFile(path("good.lnt"), out));
+    EXPECT_GT(inked(*out.layers[0]), 10000);
 }
 
 }  // namespace

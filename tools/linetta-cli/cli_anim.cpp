@@ -9,6 +9,7 @@
 #include "settings/app_settings.h"
 #include "settings/text_utils.h"
 #include "tools/linetta-cli/cli_common.h"
+#include "tools/linetta-cli/cli_streams.h"
 
 namespace {
 
@@ -81,12 +82,13 @@ int runGif(int argc, char** argv)
         return usageError("gif", "--ink takes RRGGBB");
     if (args.has("--paper") && !parseColour(args.value("--paper"), s.paper))
         return usageError("gif", "--paper takes RRGGBB");
+    OutputTarget out;
+    if (!out.prepare(args.positional()[1], "gif", error)) return usageError("gif", error);
     Document doc;
     bool damaged = false;
     if (!openDocumentOrReport(args.positional()[0], doc, damaged)) return kExitFailure;
-    const std::string& out = args.positional()[1];
-    if (!writeAnimatedGif(out, doc, s, {})) {
-        reportError("", "cannot write the animated GIF " + out);
+    if (!writeAnimatedGif(out.path(), doc, s, {}) || !out.finish()) {
+        reportError("cannot write the animated GIF " + out.name());
         return kExitFailure;
     }
     return doneStatus(damaged);
@@ -142,11 +144,11 @@ int runFrames(int argc, char** argv)
             return usageError("frames", "--type takes all, composed, frames or backgrounds");
     }
     if (!checkFileName(s.prefix)) {
-        reportError(kFileNameErrorText, "the prefix contains a character that file names cannot have");
+        reportError("the prefix contains a character that file names cannot have");
         return kExitUsage;
     }
     if (s.dir.empty() || !isFolder(s.dir)) {
-        reportError("指定したﾌｫﾙﾀﾞが存在しません", "the folder does not exist: " + s.dir);
+        reportError("the folder does not exist: " + s.dir);
         return kExitFailure;
     }
     Document doc;
@@ -154,12 +156,12 @@ int runFrames(int argc, char** argv)
     if (!openDocumentOrReport(args.positional()[0], doc, damaged)) return kExitFailure;
     SequenceOutputResult r;
     if (!writeLayerSequence(doc, s, {}, &r)) {
-        reportError("", "not enough memory for the output");
+        reportError("not enough memory for the output");
         return kExitFailure;
     }
     std::printf("%d files written\n", r.written);
     if (r.failed > 0) {
-        reportError("", std::to_string(r.failed) + " files could not be written into " + s.dir);
+        reportError(std::to_string(r.failed) + " files could not be written into " + s.dir);
         return kExitFailure;
     }
     return doneStatus(damaged);

@@ -12,11 +12,11 @@
 #include "formats/picture_loader.h"
 #include "formats/psd_document.h"
 #include "settings/app_settings.h"
+#include "tools/linetta-cli/cli_streams.h"
 
-void reportError(const std::string& japanese, const std::string& english)
+void reportError(const std::string& message)
 {
-    if (!japanese.empty()) std::fprintf(stderr, "linetta-cli: %s\n", japanese.c_str());
-    std::fprintf(stderr, "linetta-cli: %s\n", english.c_str());
+    std::fprintf(stderr, "linetta-cli: %s\n", message.c_str());
 }
 
 int usageError(const std::string& subcommand, const std::string& message)
@@ -146,9 +146,36 @@ void registerFormats()
 
 namespace {
 
-std::string openFailureText(OpenStatus status)
+// Why a picture decoder refused a file, or empty.
+std::string pictureErrorText(PictureError e)
 {
-    switch (status) {
+    switch (e) {
+        case PictureError::NotRecognised:
+            return "the file is not the kind of picture its name says";
+        case PictureError::BadHeader:
+            return "the picture's header is damaged or contradicts itself";
+        case PictureError::UnknownMethod:
+            return "the picture uses a compression, filter or interlace method that does not exist";
+        case PictureError::MissingPalette:
+            return "the indexed picture has no palette";
+        case PictureError::Damaged:
+            return "the picture's compressed data is damaged";
+        case PictureError::MemoryShort:
+            return "not enough memory for the picture";
+        case PictureError::TooLarge:
+        case PictureError::None:
+            break;
+    }
+    return std::string();
+}
+
+std::string openFailureText(const OpenResult& r)
+{
+    if (r.status == OpenStatus::ReadFailed) {
+        const std::string why = pictureErrorText(r.pictureError);
+        if (!why.empty()) return "cannot read the file (" + why + ")";
+    }
+    switch (r.status) {
         case OpenStatus::TooLarge:
             return "the picture is larger than " + std::to_string(Document::MaxSize) + " x " +
                    std::to_string(Document::MaxSize);
@@ -187,11 +214,20 @@ std::string damageText(const OpenResult& r, const Document& doc, const std::stri
 bool openDocumentOrReport(const std::string& path, Document& doc, bool& damaged)
 {
     registerFormats();
-    OpenResult r = openDocumentFile(path, doc);
+    damaged = false;
+    ScratchFolder scratch;
+    std::string file = path, why;
+    const bool fromStdin = path == "-";
+    if (fromStdin && !standardInputAsFile(scratch, file, why)) {
+        reportError(why);
+        return false;
+    }
+    const std::string name = fromStdin ? std::string("standard input") : path;
+    OpenResult r = openDocumentFile(file, doc);
     damaged = r.status == OpenStatus::Damaged;
-    if (damaged) reportError("", damageText(r, doc, path));
+    if (damaged) reportError(damageText(r, doc, name));
     if (r.status == OpenStatus::Ok || damaged) return true;
-    reportError("", openFailureText(r.status) + ": " + path);
+    reportError(openFailureText(r) + ": " + name);
     return false;
 }
 
@@ -206,18 +242,24 @@ SaveSettings defaultSaveSettings()
     return s;
 }
 
-bool saveDocumentOrReport(const std::string& path, const Document& doc, const SaveSettings& settings)
+bool saveDocumentOrReport(OutputTarget& out, const Document& doc, SaveSettings settings)
 {
     registerFormats();
+    settings.format = out.format();
     const char* why = nullptr;
-    switch (runSaveJob(path, doc, settings, nullptr)) {
+    switch (runSaveJob(out.path(), doc, settings, nullptr)) {
         case SaveStatus::Ok:
-            return true;
+            if (out.finish()) return true;
+            why = "standard output could not be written";
+            break;
         case SaveStatus::UnknownFormat:
-            why = "the extension decides the format: lnt, tnr, psd, bmp, png or jpg";
+            why = "the extension or --format decides the format: lnt, tnr, psd, bmp, png or jpg (jpeg)";
             break;
         case SaveStatus::CannotCreate:
             why = "the file could not be created: check the folder exists and is writable";
+            break;
+        case SaveStatus::ReadOnlyFile:
+            why = "the file is read-only";
             break;
         case SaveStatus::ThumbnailTooSmall:
             why = "a tnr file needs a thumbnail, and the picture is too narrow for one";
@@ -226,6 +268,6 @@ bool saveDocumentOrReport(const std::string& path, const Document& doc, const Sa
             why = "the file could not be written: not enough memory or disk space";
             break;
     }
-    reportError("", "cannot save " + path + " (" + why + ")");
+    reportError("cannot save " + out.name() + " (" + why + ")");
     return false;
 }

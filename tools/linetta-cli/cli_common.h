@@ -6,6 +6,7 @@
 #include <vector>
 
 class Document;
+class OutputTarget;
 struct SaveSettings;
 
 // Exit statuses.
@@ -14,8 +15,8 @@ constexpr int kExitFailure = 1;  // the work could not be done (file unreadable,
 constexpr int kExitUsage = 2;    // wrong arguments
 constexpr int kExitDamaged = 3;  // done, but the input was damaged: only what could be read was used
 
-// Writes "linetta-cli: <japanese>\n<english>\n" (the Japanese line only when given) to stderr.
-void reportError(const std::string& japanese, const std::string& english);
+// Writes "linetta-cli: <message>" and a line end to stderr: every refusal once, in English.
+void reportError(const std::string& message);
 // Usage error: the message, then a hint to --help.
 int usageError(const std::string& subcommand, const std::string& message);
 
@@ -58,16 +59,18 @@ std::string colourHex(uint32_t colour);
 
 // Registers the PSD and JPEG modules with the open/save dispatch (once).
 void registerFormats();
-// Opens a document as the program opens a file; says why on failure. A damaged file that opened with
-// what could be read sets damaged and says which layers are incomplete.
+// Opens a document as the program opens a file ("-": standard input, its format told by its
+// content); says why on failure. A damaged file that opened with what could be read sets damaged
+// and says which layers are incomplete.
 bool openDocumentOrReport(const std::string& path, Document& doc, bool& damaged);
 // The status of a command that did its work: kExitDamaged when its input was damaged.
 inline int doneStatus(bool damaged)
 {
     return damaged ? kExitDamaged : kExitOk;
 }
-// Saves by extension as the program saves; says why on failure.
-bool saveDocumentOrReport(const std::string& path, const Document& doc, const SaveSettings& settings);
+// Saves in the target's format as the program saves, then hands a standard-output target its
+// bytes; says why on failure.
+bool saveDocumentOrReport(OutputTarget& out, const Document& doc, SaveSettings settings);
 // The save settings from the program's defaults.
 SaveSettings defaultSaveSettings();
 

@@ -7,15 +7,19 @@
 #include "formats/format_registry.h"
 #include "formats/png_export.h"
 #include "tools/linetta-cli/cli_common.h"
+#include "tools/linetta-cli/cli_streams.h"
 
 namespace {
 
 const char kHelp[] =
-    "Usage: linetta-cli convert IN OUT [--quality N] [--png-level N] [--no-preview] [--alpha-png]\n"
+    "Usage: linetta-cli convert IN OUT [--format EXT] [--quality N] [--png-level N] [--no-preview]\n"
+    "                           [--alpha-png]\n"
     "\n"
     "Opens IN exactly as Linetta opens a file (lnt, tnr, psd, or any picture as one layer) and saves\n"
-    "OUT exactly as Linetta saves by the extension: lnt, tnr, psd, bmp, png or jpg.\n"
+    "OUT exactly as Linetta saves by the extension: lnt, tnr, psd, bmp, png or jpg (jpeg).\n"
+    "IN '-' reads standard input (the format told by the content); OUT '-' writes standard output.\n"
     "\n"
+    "  --format EXT    the format of OUT, in place of its extension (needed for OUT '-')\n"
     "  --quality N     JPEG quality 1..100 (default 85)\n"
     "  --png-level N   PNG compression 0..9 (default 6)\n"
     "  --no-preview    write no preview picture into an lnt file\n"
@@ -27,8 +31,8 @@ int runConvert(int argc, char** argv)
 {
     Args args;
     std::string error;
-    if (!args.parse("convert", argc, argv, {"--no-preview", "--alpha-png"}, {"--quality", "--png-level"},
-                    error))
+    if (!args.parse("convert", argc, argv, {"--no-preview", "--alpha-png"},
+                    {"--quality", "--png-level", "--format"}, error))
         return usageError("convert", error);
     if (args.help()) {
         std::fputs(kHelp, stdout);
@@ -40,14 +44,18 @@ int runConvert(int argc, char** argv)
         return usageError("convert", error);
     if (!intOption(args, "--png-level", 0, 9, settings.pngComp, error)) return usageError("convert", error);
     if (args.has("--no-preview")) settings.saveFlag |= 1;
+    OutputTarget out;
+    const bool alphaPng = args.has("--alpha-png");
+    if (!out.prepare(args.positional()[1], alphaPng ? "png" : args.value("--format"), error))
+        return usageError("convert", error);
     Document doc;
     bool damaged = false;
     if (!openDocumentOrReport(args.positional()[0], doc, damaged)) return kExitFailure;
-    const std::string& out = args.positional()[1];
-    if (args.has("--alpha-png")) {
+    if (alphaPng) {
         Image32 image;
-        if (!flattenWithAlpha(doc, image, {}) || !writeTransparentCompositePng(out, image)) {
-            reportError("", "cannot write the transparent PNG " + out);
+        if (!flattenWithAlpha(doc, image, {}) || !writeTransparentCompositePng(out.path(), image) ||
+            !out.finish()) {
+            reportError("cannot write the transparent PNG " + out.name());
             return kExitFailure;
         }
         return doneStatus(damaged);

@@ -21,15 +21,17 @@
 #include "tools/linetta-cli/cli_common.h"
 #include "tools/linetta-cli/cli_draw_shapes.h"
 #include "tools/linetta-cli/cli_draw_area.h"
+#include "tools/linetta-cli/cli_streams.h"
 
 namespace {
 
 const char kHelp[] =
-    "Usage: linetta-cli draw IN OUT --strokes FILE [--layer I]\n"
+    "Usage: linetta-cli draw IN OUT --strokes FILE [--layer I] [--format EXT]\n"
     "\n"
     "Opens IN, replays the recorded input of FILE on layer I (counted from the top, default the\n"
     "current layer) through Linetta's strokes, fill, shapes, area and text tools, and saves OUT by\n"
-    "its extension.\n"
+    "its extension (or --format; IN and OUT may be '-' for standard input and output). The whole of\n"
+    "FILE is checked before anything is drawn.\n"
     "\n"
     "FILE is text, one command a line; '#' starts a comment (except in a text line's TEXT):\n"
     "  pen [N]          draw with the pen, optionally with brush list entry N (0..31)\n"
@@ -55,7 +57,8 @@ struct Sample {
 
 class Replayer {
 public:
-    Replayer(Document& doc, int defHosei)
+    // execute false: every line is checked as it would be played, and nothing is drawn.
+    Replayer(Document& doc, int defHosei, bool execute) : execute_(execute)
     {
         installBuiltinBrushList(list_);
         installBuiltinTipSet(tips_);
@@ -83,6 +86,11 @@ public:
     bool endStroke()
     {
         if (pending_.empty()) return true;
+        if (!execute_) {
+            pending_.clear();
+            dot_ = false;
+            return true;
+        }
         StrokeSession session;
         const bool eraser = slots_.mode == BrushModeEraser;
         StrokeContext ctx;
@@ -112,6 +120,7 @@ public:
     void fill(double x, double y, bool eraser, const FillOptions& options)
     {
         endStroke();
+        if (!execute_) return;
         const BrushEntry& entry = entryForStroke(slots_, list_, false);
         fillToolWith(*doc_, x, y, eraser, entry.density < 1 ? 1 : entry.density, options, nullptr);
         ++fills_;
@@ -123,7 +132,12 @@ public:
         endStroke();
         const bool eraser = slots_.mode == BrushModeEraser;
         const ShapeBrush brush{paramsForShape(entryForStroke(slots_, list_, eraser), tips_), eraser};
-        return runShapeLine(w, *doc_, brush, shapes_, error);
+        return runShapeLine(w, *doc_, brush, shapes_, error, execute_);
+    }
+    bool areaLine(const std::vector<std::string>& w, const std::string* text, std::string& why)
+    {
+        endStroke();
+        return runAreaLine(*doc_, w, text, why, execute_);
     }
     Document& document() { return *doc_; }
     int strokes() const { return strokes_; }
@@ -138,6 +152,7 @@ private:
     std::vector<Sample> pending_;
     ShapeLineState shapes_;
     bool dot_ = false;
+    bool execute_ = true;
     int strokes_ = 0, fills_ = 0;
 };
 
@@ -175,16 +190,15 @@ bool parseFillOptions(const std::vector<std::string>& w, size_t from, bool ink, 
     return true;
 }
 
-// Plays the file; false with a message naming the line on a bad line.
-bool replay(std::istream& in, Replayer& r, const std::string& file)
+// Plays the lines; false with a message naming the line on a bad line.
+bool replay(const std::vector<std::string>& lines, Replayer& r, const std::string& file)
 {
-    std::string line;
     int number = 0;
     auto bad = [&](const std::string& why) {
-        reportError("", file + ":" + std::to_string(number) + ": " + why);
+        reportError(file + ":" + std::to_string(number) + ": " + why);
         return false;
     };
-    while (std::getline(in, line)) {
+    for (std::string line : lines) {
         ++number;
         // The text after a text line's "--" is taken whole, '#' included.
         std::vector<std::string> w;
@@ -207,9 +221,8 @@ bool replay(std::istream& in, Replayer& r, const std::string& file)
         if (shape == ShapeLineResult::bad) return bad(why);
         if (shape == ShapeLineResult::done) continue;
         if (isAreaCommand(c)) {
-            r.endStroke();
             std::string why;
-            if (!runAreaLine(r.document(), w, hasDashes ? &text : nullptr, why)) return bad(why);
+            if (!r.areaLine(w, hasDashes ? &text : nullptr, why)) return bad(why);
             continue;
         }
         if (c == "pen" || c == "eraser") {
@@ -246,13 +259,32 @@ bool replay(std::istream& in, Replayer& r, const std::string& file)
     return true;
 }
 
+bool readLines(const std::string& path, std::vector<std::string>& lines)
+{
+    std::ifstream in(path);
+    if (!in) return false;
+    for (std::string line; std::getline(in, line);) lines.push_back(std::move(line));
+    return !in.bad();
+}
+
+// A one-pixel document with as many layers as doc, current where doc's is: what the check of a
+// strokes file may touch instead of the document itself.
+bool scratchLike(const Document& doc, Document& scratch)
+{
+    if (!scratch.create(1, 1, true)) return false;
+    while (scratch.layerCount() < doc.layerCount())
+        if (!scratch.appendLayer(false)) return false;
+    scratch.select(doc.currentIndex);
+    return true;
+}
+
 }  // namespace
 
 int runDraw(int argc, char** argv)
 {
     Args args;
     std::string error;
-    if (!args.parse("draw", argc, argv, {}, {"--strokes", "--layer"}, error))
+    if (!args.parse("draw", argc, argv, {}, {"--strokes", "--layer", "--format"}, error))
         return usageError("draw", error);
     if (args.help()) {
         std::fputs(kHelp, stdout);
@@ -264,11 +296,13 @@ int runDraw(int argc, char** argv)
     if (args.positional().size() != 2) return usageError("draw", "expected IN and OUT");
     if (!args.has("--strokes")) return usageError("draw", "--strokes FILE is required");
     const std::string strokesPath = args.value("--strokes");
-    std::ifstream strokes(strokesPath);
-    if (!strokes) {
-        reportError("", "cannot read the strokes file " + strokesPath);
+    std::vector<std::string> lines;
+    if (!readLines(strokesPath, lines)) {
+        reportError("cannot read the strokes file " + strokesPath);
         return kExitFailure;
     }
+    OutputTarget out;
+    if (!out.prepare(args.positional()[1], args.value("--format"), error)) return usageError("draw", error);
     Document doc;
     bool damaged = false;
     if (!openDocumentOrReport(args.positional()[0], doc, damaged)) return kExitFailure;
@@ -280,8 +314,16 @@ int runDraw(int argc, char** argv)
         doc.select(int(i));
     }
     AppSettings defaults;
-    Replayer replayer(doc, defaults.DefHosei);
-    if (!replay(strokes, replayer, strokesPath)) return kExitFailure;
-    return saveDocumentOrReport(args.positional()[1], doc, defaultSaveSettings()) ? doneStatus(damaged)
-                                                                                  : kExitFailure;
+    // The whole file is checked before anything is drawn, on a stand-in with the same layers, so a
+    // mistake on a late line is reported at once.
+    Document scratch;
+    if (!scratchLike(doc, scratch)) {
+        reportError("not enough memory");
+        return kExitFailure;
+    }
+    Replayer check(scratch, defaults.DefHosei, false);
+    if (!replay(lines, check, strokesPath)) return kExitFailure;
+    Replayer replayer(doc, defaults.DefHosei, true);
+    if (!replay(lines, replayer, strokesPath)) return kExitFailure;
+    return saveDocumentOrReport(out, doc, defaultSaveSettings()) ? doneStatus(damaged) : kExitFailure;
 }

@@ -61,7 +61,8 @@ std::string programText(const std::string& utf8)
     return utf8ToCp932(unescaped);
 }
 
-bool textLine(Document& doc, const std::vector<std::string>& w, const std::string* text, std::string& why)
+bool textLine(Document& doc, const std::vector<std::string>& w, const std::string* text, std::string& why,
+              bool execute)
 {
     why = "'text' takes X Y SIZE [vertical] [bold] [italic] [antialias] [font NAME] -- TEXT";
     long long xy[2], size;
@@ -93,6 +94,7 @@ bool textLine(Document& doc, const std::vector<std::string>& w, const std::strin
         std::memset(settings.FontName, 0, sizeof settings.FontName);
         std::memcpy(settings.FontName, name.data(), name.size());
     }
+    if (!execute) return true;
     const TextSettings t = textSettingsFrom(settings);
     const std::unique_ptr<GlyphFont> font = createFont(t, systemGlyphSource());
     if (!font) {
@@ -130,13 +132,14 @@ bool isAreaCommand(const std::string& word)
 }
 
 bool runAreaLine(Document& doc, const std::vector<std::string>& w, const std::string* textAfterDashes,
-                 std::string& why)
+                 std::string& why, bool execute)
 {
     const std::string& c = w[0];
     long long v[6];
     if (c == "erase-rect" || c == "trim") {
         why = "'" + c + "' takes X0 Y0 X1 Y1";
         if (w.size() != 5 || !parseCoordinates(w, 1, 4, v)) return false;
+        if (!execute) return true;
         if (c == "trim")
             trimDocument(doc, cornersRect(v));
         else
@@ -147,6 +150,7 @@ bool runAreaLine(Document& doc, const std::vector<std::string>& w, const std::st
         why = "'move-rect' takes X0 Y0 X1 Y1 DX DY [copy]";
         const bool copy = w.size() == 8 && w[7] == "copy";
         if ((w.size() != 7 && !copy) || !parseCoordinates(w, 1, 6, v)) return false;
+        if (!execute) return true;
         AreaSelection selection;
         if (selection.choose(doc, cornersRect(v))) {
             selection.lift(doc, true, copy);
@@ -155,5 +159,5 @@ bool runAreaLine(Document& doc, const std::vector<std::string>& w, const std::st
         }
         return true;
     }
-    return textLine(doc, w, textAfterDashes, why);
+    return textLine(doc, w, textAfterDashes, why, execute);
 }

@@ -8,9 +8,10 @@ class Document;
 // The first words of the area and text lines.
 bool isAreaCommand(const std::string& word);
 // Runs one such line; textAfterDashes is what follows the line's "--" (null when it has none).
-// False when the line is malformed; why then says what is wrong.
+// False when the line is malformed; why then says what is wrong. With execute false the line is
+// only checked.
 bool runAreaLine(Document& doc, const std::vector<std::string>& words, const std::string* textAfterDashes,
-                 std::string& why);
+                 std::string& why, bool execute = true);
 
 // The line's words before a lone "--" and everything after it (one space after the "--" is
 // dropped); hasDashes false when the line has none.

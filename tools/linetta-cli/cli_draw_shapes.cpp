@@ -200,7 +200,7 @@ bool isShapeLine(const std::string& command)
 }
 
 ShapeLineResult runShapeLine(const std::vector<std::string>& w, Document& doc, const ShapeBrush& brush,
-                             ShapeLineState& st, std::string& error)
+                             ShapeLineState& st, std::string& error, bool execute)
 {
     const std::string& c = w[0];
     std::vector<double> v;
@@ -219,6 +219,7 @@ ShapeLineResult runShapeLine(const std::vector<std::string>& w, Document& doc, c
         error = "'" + c + "' takes " + form->usage;
         return ShapeLineResult::bad;
     }
+    if (!execute) return ShapeLineResult::done;
     const std::vector<PointF> p = pairs(v, 0);
     if (c == "line") {
         drawOne(doc, straightLinePath(p[0], p[1], st.line), brush, st);

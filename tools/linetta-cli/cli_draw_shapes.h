@@ -23,9 +23,10 @@ bool isShapeLine(const std::string& command);
 enum class ShapeLineResult { notShapeLine, done, bad };
 
 // Runs the line split into words when its first word is one of the commands; bad with error set
-// when the arguments are wrong.
+// when the arguments are wrong. With execute false the line is only checked (the state still
+// follows it) and nothing is drawn.
 ShapeLineResult runShapeLine(const std::vector<std::string>& words, Document& doc, const ShapeBrush& brush,
-                             ShapeLineState& state, std::string& error);
+                             ShapeLineState& state, std::string& error, bool execute = true);
 
 // The help text of these lines.
 extern const char kShapeLinesHelp[];

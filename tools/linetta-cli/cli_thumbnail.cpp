@@ -8,6 +8,7 @@
 #include "core/image32.h"
 #include "formats/png_export.h"
 #include "tools/linetta-cli/cli_common.h"
+#include "tools/linetta-cli/cli_streams.h"
 
 namespace {
 
@@ -52,25 +53,27 @@ int runThumbnail(int argc, char** argv)
     long long side = 0;
     if (!parseInt(pos[2], 1, kMaxThumbnailSide, side)) return usageError("thumbnail", "SIZE takes 1..4096");
 
+    OutputTarget out;
+    if (!out.prepare(pos[1], "png", error)) return usageError("thumbnail", error);
     registerFormats();
     Document doc;
     bool damaged = false;
     if (!openDocumentOrReport(pos[0], doc, damaged)) return kExitFailure;
     Image32 composite;
     if (!flatten(doc, composite, kThumbnailPaper)) {
-        reportError("", "not enough memory for the composite");
+        reportError("not enough memory for the composite");
         return kExitFailure;
     }
     int32_t tw = 0, th = 0;
     thumbnailSize(composite.width, composite.height, static_cast<int32_t>(side), tw, th);
     Image32 thumb;
     if (!thumb.create(tw, th)) {
-        reportError("", "not enough memory for the thumbnail");
+        reportError("not enough memory for the thumbnail");
         return kExitFailure;
     }
     thumb.stretchFrom(composite);
-    if (!writeCompositePng(pos[1], thumb, kThumbnailPngLevel)) {
-        reportError("", "cannot write " + pos[1]);
+    if (!writeCompositePng(out.path(), thumb, kThumbnailPngLevel) || !out.finish()) {
+        reportError("cannot write " + out.name());
         return kExitFailure;
     }
     return doneStatus(damaged);

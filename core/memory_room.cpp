@@ -1,0 +1,28 @@
+#include "core/memory_room.h"
+
+#include "core/document.h"
+#include "core/history.h"
+#include "core/memory_headroom.h"
+
+bool makeRoom(History& history, uint64_t bytes)
+{
+    const MemoryNeed need{bytes, bytes};
+    if (machineCanGive(need)) return true;
+    while (history.dropOldestRecord())
+        if (machineCanGive(need)) return true;
+    return false;
+}
+
+uint64_t layerBytes(const Document& doc)
+{
+    return uint64_t(doc.width > 0 ? doc.width : 0) * uint64_t(doc.height > 0 ? doc.height : 0);
+}
+
+uint64_t inkBytes(const Document& doc)
+{
+    constexpr uint64_t kTileBytes = uint64_t(1) << (2 * TileOccupancy::TileShift);
+    uint64_t total = 0;
+    for (const auto& layer : doc.layers)
+        total += uint64_t(layer->plane.occupancy().markedCount()) * kTileBytes;
+    return total;
+}
