@@ -75,6 +75,19 @@ const EnglishText kStringTexts[] = {
     {kStrTnrThumbnailImpossible, "縦横比が極端なため、TNR形式のｻﾑﾈｲﾙを作れません",
      "The aspect ratio is too extreme for a TNR thumbnail"},
     {kStrMemoryShort, "メモリが足りません", "Not enough memory"},
+    {kStrAskOverwriteColour, "このファイルはカラー画像です。上書きすると色の情報は失われます。上書き保存しますか？",
+     "This file is a colour picture. Saving over it loses its colours. Save over it anyway?"},
+    {kStrPictureNotRecognised, "画像の形式が正しくありません", "The picture is not in the format its name says"},
+    {kStrPictureBadHeader, "画像のヘッダーが正しくありません", "The picture's header is damaged"},
+    {kStrPictureUnknownMethod, "画像の圧縮方式に対応していません", "The picture uses an unknown compression method"},
+    {kStrPictureNoPalette, "画像にパレットがありません", "The picture has no palette"},
+    {kStrPictureDamaged, "画像のデータが壊れています", "The picture's data is damaged"},
+    {kStrSaveUnknownFormat, "この拡張子の形式では保存できません", "Files with this extension cannot be saved"},
+    {kStrSaveCannotCreate, "そこにファイルを作れません。フォルダーがあり、書き込めるか確かめてください",
+     "No file can be made there. Check that the folder exists and can be written"},
+    {kStrSaveReadOnly, "ファイルが読み取り専用です", "The file is read-only"},
+    {kStrSaveWriteFailed, "ディスクの空き容量かメモリが足りません", "Not enough disk space or memory"},
+    {kStrMemoryRefused, "メモリが不足しています", "Not enough memory for this"},
 };
 }  // namespace
 

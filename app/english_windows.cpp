@@ -68,6 +68,7 @@ const EnglishText kWindowTexts[] = {
     {kAny, "ﾚｲﾔの作成に失敗", "Could not create the layer"},
     {kAny, "現在は実行できません", "Not available right now"},
     {kAny, "画像の読み込みに失敗", "Could not load the image"},
+    {kAny, "メモリが不足しています", "Not enough memory for this"},
     {kAny, "保存に失敗しました", "Could not save the file"},
     {kAny, "そのｷｰはｷｰ設定で使われています", "That key is already used in the keyboard shortcuts"},
     {kAny, "指定したﾌｫﾙﾀﾞが存在しません", "The folder does not exist"},

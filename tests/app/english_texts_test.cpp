@@ -120,14 +120,16 @@ TEST_F(EnglishTextsTest, EntriesAreFullUniqueAndStandForCurrentTexts)
             EXPECT_TRUE(hasJapanese(ja)) << "scope " << t.scope << ": \"" << ja << "\" needs no English";
             EXPECT_FALSE(en.empty()) << "scope " << t.scope << ": \"" << ja << "\"";
             // The language list names each language in its own words.
-            if (t.scope != kStrLanguageChoices)
+            if (t.scope != kStrLanguageChoices) {
                 EXPECT_FALSE(hasJapanese(en)) << "scope " << t.scope << ": \"" << en << "\"";
+            }
             EXPECT_TRUE(seen.insert({t.scope, ja}).second)
                 << "scope " << t.scope << ": \"" << ja << "\" twice";
             // A resource's entry must be one of its texts as they stand now.
-            if (t.scope != kAnyTextScope)
+            if (t.scope != kAnyTextScope) {
                 EXPECT_TRUE(current.count({t.scope, ja}))
                     << "scope " << t.scope << ": \"" << ja << "\" is not a current text";
+            }
         }
 }
 
@@ -183,7 +185,9 @@ TEST_F(EnglishTextsTest, EnglishKeepsWhatTheProgramReadsOutOfATextAndItsAccessKe
             EXPECT_EQ(en.conversions, ja.conversions) << where;
             EXPECT_EQ(en.separators, ja.separators) << where;
             EXPECT_EQ(en.patterns, ja.patterns) << where;
-            if (!ja.keyHint.empty()) EXPECT_EQ(en.keyHint, ja.keyHint) << where;
+            if (!ja.keyHint.empty()) {
+                EXPECT_EQ(en.keyHint, ja.keyHint) << where;
+            }
             EXPECT_EQ(en.accessKeys, ja.accessKeys) << where;
         }
 }

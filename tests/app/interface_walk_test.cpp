@@ -209,14 +209,17 @@ TEST(InterfaceLanguage, AnEnglishDesktopGetsEveryWindowAndDialogInEnglish)
     std::set<std::string> data{"日本語"};  // the language list names each language in its own words
     for (const WalkLine& l : lines)
         if (l.kind == "DATA") data.insert(l.text);
-    for (const CommandStep& step : kDialogCommands)
-        if (step.command != cmdPaste32)  // a message only when the clipboard has no picture
+    for (const CommandStep& step : kDialogCommands) {
+        if (step.command != cmdPaste32) {  // a message only when the clipboard has no picture
             EXPECT_TRUE(std::any_of(lines.begin(), lines.end(),
                                     [&](const WalkLine& l) { return l.where == step.name; }))
                 << step.name << " was not opened";
+        }
+    }
     for (const WalkLine& l : lines) {
-        if (l.kind == "TEXT" && !data.count(l.text))
+        if (l.kind == "TEXT" && !data.count(l.text)) {
             EXPECT_FALSE(hasJapanese(l.text)) << l.where << ": " << l.text;
+        }
         if (l.kind == "UNFIT") ADD_FAILURE() << l.where << ": " << l.text;
     }
     EXPECT_TRUE(shows(lines, "main", "Linetta - Untitled"));
