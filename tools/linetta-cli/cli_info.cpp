@@ -4,6 +4,7 @@
 #include <string>
 
 #include "core/document.h"
+#include "core/ink_count.h"
 #include "core/text_codec.h"
 #include "tools/linetta-cli/cli_common.h"
 
@@ -31,16 +32,6 @@ const char* roleName(int role)
         default:
             return "unknown";
     }
-}
-
-long long inkedPixels(const Layer& l)
-{
-    long long n = 0;
-    for (int y = 0; y < l.plane.height; ++y) {
-        const uint8_t* r = l.plane.row(y);
-        for (int x = 0; x < l.plane.width; ++x) n += r[x] != 0;
-    }
-    return n;
 }
 
 std::string jsonString(const std::string& s)
@@ -77,6 +68,10 @@ int runInfo(int argc, char** argv)
     bool damaged = false;
     if (!openDocumentOrReport(args.positional()[0], doc, damaged)) return kExitFailure;
     const bool json = args.has("--json");
+    // Counted where the ink lies: packed layers stay packed.
+    std::vector<const DensityPlane*> planes;
+    for (int i = 0; i < doc.layerCount(); ++i) planes.push_back(&doc.layerAt(i)->plane);
+    const std::vector<uint64_t> inked = inkedPixelCounts(planes);
     if (json) {
         std::printf(
             "{\"width\":%d,\"height\":%d,\"layerCount\":%d,\"nextLayerNumber\":%d,\"currentLayer\":%d,"
@@ -95,13 +90,13 @@ int runInfo(int argc, char** argv)
                 "\"visible\":%s,\"role\":\"%s\",\"colour\":\"%s\",\"inkedPixels\":%lld}",
                 i ? "," : "", i, jsonString(name).c_str(), l.opacity, opacityToPercent(l.opacity), l.flags,
                 l.visible() ? "true" : "false", roleName(l.role()), colourHex(l.colour).c_str(),
-                inkedPixels(l));
+                (long long)inked[size_t(i)]);
         } else {
             std::printf(
                 "layer %d: name \"%s\", opacity %d (%d%%), flags %d (%s, %s), colour %s, inked pixels %lld\n",
                 i, name.c_str(), l.opacity, opacityToPercent(l.opacity), l.flags,
                 l.visible() ? "visible" : "hidden", roleName(l.role()), colourHex(l.colour).c_str(),
-                inkedPixels(l));
+                (long long)inked[size_t(i)]);
         }
     }
     if (json) std::printf("]}\n");
