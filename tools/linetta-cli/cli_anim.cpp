@@ -3,6 +3,7 @@
 
 #include <cstdio>
 
+#include "anim/anim_frames.h"
 #include "anim/gif_output.h"
 #include "anim/sequence_output.h"
 #include "core/document.h"
@@ -85,6 +86,10 @@ int runGif(int argc, char** argv)
     bool damaged = false;
     if (!openDocumentOrReport(args.positional()[0], doc, damaged)) return kExitFailure;
     const std::string& out = args.positional()[1];
+    if (!hasFrameLayer(doc)) {
+        reportError(kNoFramesText, "the document has no frame layer; nothing written");
+        return kExitFailure;
+    }
     if (!writeAnimatedGif(out, doc, s, {})) {
         reportError("", "cannot write the animated GIF " + out);
         return kExitFailure;

@@ -8,6 +8,9 @@
 class Document;
 struct SaveSettings;
 
+// The animation outputs' refusal of a document without frame layers.
+constexpr const char* kNoFramesText = "出力するフレームがありません";
+
 // Exit statuses.
 constexpr int kExitOk = 0;
 constexpr int kExitFailure = 1;  // the work could not be done (file unreadable, save failed, ...)
@@ -74,6 +77,7 @@ SaveSettings defaultSaveSettings();
 int runInfo(int argc, char** argv);
 int runConvert(int argc, char** argv);
 int runGif(int argc, char** argv);
+int runAnim(int argc, char** argv);
 int runFrames(int argc, char** argv);
 int runDraw(int argc, char** argv);
 int runThumbnail(int argc, char** argv);
