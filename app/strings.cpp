@@ -51,6 +51,14 @@ const StringEntry kStrings[] = {
     {kStrMissingLayers, "読み込めなかったﾚｲﾔ: %d枚"},
     {kStrTnrThumbnailImpossible, "縦横比が極端なため、TNR形式のｻﾑﾈｲﾙを作れません"},
     {kStrMemoryShort, "メモリが足りません"},
+    {kStrNoFrames, "出力するフレームがありません"},
+    {kStrAnimCannotCreate, "ファイルを作成できません"},
+    {kStrAnimWriteFailed, "ファイルの書き込みに失敗しました"},
+    {kStrAnimEncoderFailed, "エンコーダを使用できません"},
+    {kStrApngFilter, "APNG(*.png;*.apng)\t*.png;*.apng"},
+    {kStrWebPFilter, "WebP(*.webp)\t*.webp"},
+    {kStrMp4Filter, "MP4(*.mp4)\t*.mp4"},
+    {kStrWebMFilter, "WebM(*.webm)\t*.webm"},
 };
 }  // namespace
 

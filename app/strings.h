@@ -17,6 +17,16 @@ enum AppStringId : int {
     kStrMissingLayers = 20209,     // printf format with the number of layers
     kStrTnrThumbnailImpossible = 20210,
     kStrMemoryShort = 20211,  // the line after kStrOpenFailed when the machine cannot give the memory
+    // The animation outputs: their refusal of a document without frames and the reasons they fail,
+    // and the file filters of the video and animation output, in the order of its formats.
+    kStrNoFrames = 20230,
+    kStrAnimCannotCreate = 20231,
+    kStrAnimWriteFailed = 20232,
+    kStrAnimEncoderFailed = 20233,
+    kStrApngFilter = 20234,
+    kStrWebPFilter = 20235,
+    kStrMp4Filter = 20236,
+    kStrWebMFilter = 20237,
 };
 
 // Fills the window toolkit's string table with the program's strings.
