@@ -1,6 +1,10 @@
 #pragma once
-// The animated WebP encoder of the animation outputs, through libwebp's animation encoder:
-// lossless or lossy with a quality, alpha kept, a loop count.
+// The animated WebP encoder of the animation outputs: lossless or lossy with a quality, alpha
+// kept, a loop count. The first frame is whole; each later one is the rectangle that changed since
+// the frame before it, kept over that frame and encoded twice — replacing the rectangle, and
+// (opaque pictures) blended over it with the unchanged pixels transparent — of which the smaller
+// is kept. The frames of a batch are encoded at once on the machine's threads and joined into the
+// file by libwebp's muxer.
 #include <memory>
 
 #include "anim/anim_output.h"

@@ -71,16 +71,26 @@ Document& animation()
     return *doc;
 }
 
-std::string workFolder()
+// A folder for the files of the run, removed at exit.
+struct WorkFolder {
+    std::string path;
+    WorkFolder()
+        : path((std::filesystem::temp_directory_path() / ("linetta_anim_bench_" + std::to_string(::getpid())))
+                   .string())
+    {
+        std::filesystem::create_directories(path);
+    }
+    ~WorkFolder()
+    {
+        std::error_code ec;
+        std::filesystem::remove_all(path, ec);
+    }
+};
+
+const std::string& workFolder()
 {
-    static const std::string dir = [] {
-        const std::string d =
-            (std::filesystem::temp_directory_path() / ("linetta_anim_bench_" + std::to_string(::getpid())))
-                .string();
-        std::filesystem::create_directories(d);
-        return d;
-    }();
-    return dir;
+    static const WorkFolder folder;
+    return folder.path;
 }
 
 // The numbered PNG sequence of the composed frames, written once: seq0.png .. seq99.png.
