@@ -211,14 +211,10 @@ void animatedGifCommand(WindowHandle owner, const Document& doc, AppSettings& se
         return;
     }
     if (!editGifOutputSettings(owner, doc, settings)) return;
-    // The document's name with the GIF extension, beside the document.
-    std::string proposed;
-    if (!documentPath.empty()) {
-        const std::string folder = folderOfPath(documentPath);
-        proposed = (folder.empty() ? std::string() : folder + "/") + baseNameOfPath(documentPath) + ".gif";
-    }
     std::string path;
-    if (!saveFileDialog(owner, kGifFilter, "gif", proposed, true, &path) || path.empty()) return;
+    if (!saveFileDialog(owner, kGifFilter, "gif", nameBesideDocument(documentPath, "gif"), true, &path) ||
+        path.empty())
+        return;
     const GifOutputSettings g = gifOutputSettingsFrom(settings);
     runOutput(owner, doc, [&](const std::function<void()>& step, const std::atomic<bool>& cancel) {
         return writeAnimatedGif(path, doc, g, step, &cancel);

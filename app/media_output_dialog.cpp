@@ -216,14 +216,9 @@ void mediaOutputCommand(WindowHandle owner, const Document& doc, AppSettings& se
     if (!editMediaOutputSettings(owner, doc, settings, range)) return;
     const AnimOutputSettings a = mediaOutputSettingsFrom(settings, range);
     const int format = int(a.format);
-    std::string proposed;
-    if (!documentPath.empty()) {
-        const std::string folder = folderOfPath(documentPath);
-        proposed = (folder.empty() ? std::string() : folder + "/") + baseNameOfPath(documentPath) + "." +
-                   kExtensions[format];
-    }
     std::string path;
-    if (!saveFileDialog(owner, appString(kFilters[format]), kExtensions[format], proposed, true, &path) ||
+    if (!saveFileDialog(owner, appString(kFilters[format]), kExtensions[format],
+                        nameBesideDocument(documentPath, kExtensions[format]), true, &path) ||
         path.empty())
         return;
     std::atomic<bool> cancel{false};

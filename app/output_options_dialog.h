@@ -9,6 +9,7 @@
 #include "platform/controls.h"
 #include "platform/dialog.h"
 #include "settings/app_settings.h"
+#include "settings/text_utils.h"
 #include "toolkit/dialog_helpers.h"
 #include "toolkit/drawn_controls.h"
 #include "toolkit/window_object.h"
@@ -29,6 +30,15 @@ inline void showOutputSizeText(WindowHandle dlg, int scaleField, int sizeText, c
     const std::string size = std::to_string(gifOutputSize(doc.width, scale)) + "x" +
                              std::to_string(gifOutputSize(doc.height, scale));
     setDlgItemText(dlg, sizeText, size.c_str());
+}
+
+// The file name proposed for an output: the document's name with the extension, beside the
+// document; empty for a document without a path.
+inline std::string nameBesideDocument(const std::string& documentPath, const char* extension)
+{
+    if (documentPath.empty()) return {};
+    const std::string folder = folderOfPath(documentPath);
+    return (folder.empty() ? std::string() : folder + "/") + baseNameOfPath(documentPath) + "." + extension;
 }
 
 // The colour chooser for a colour button, starting at its colour.
