@@ -5,34 +5,9 @@
 #include <new>
 #include <vector>
 
+#include "anim/changed_rect.h"
 #include "core/thread_pool.h"
 #include "formats/byte_sink.h"
-
-ApngRect changedRect(const uint8_t* a, const uint8_t* b, int width, int height, int channels)
-{
-    const size_t stride = size_t(width) * size_t(channels);
-    auto rowDiffers = [&](int y) {
-        return std::memcmp(a + stride * size_t(y), b + stride * size_t(y), stride) != 0;
-    };
-    int top = 0;
-    while (top < height && !rowDiffers(top)) ++top;
-    if (top == height) return {0, 0, 1, 1};
-    int bottom = height - 1;
-    while (!rowDiffers(bottom)) --bottom;
-    size_t left = stride, right = 0;
-    for (int y = top; y <= bottom; ++y) {
-        const uint8_t* ra = a + stride * size_t(y);
-        const uint8_t* rb = b + stride * size_t(y);
-        size_t l = 0;
-        while (l < left && ra[l] == rb[l]) ++l;
-        left = std::min(left, l);
-        size_t r = stride;
-        while (r > right + 1 && ra[r - 1] == rb[r - 1]) --r;
-        if (r > 0) right = std::max(right, r - 1);
-    }
-    const uint32_t x0 = uint32_t(left / size_t(channels)), x1 = uint32_t(right / size_t(channels));
-    return {x0, uint32_t(top), x1 - x0 + 1, uint32_t(bottom - top + 1)};
-}
 
 AnimStatus ApngEncoder::begin(const AnimFrameSize& size, int frameCount, int)
 {
@@ -54,7 +29,10 @@ AnimStatus ApngEncoder::frames(const uint8_t* const* pixels, int count)
     machinePool().run(count, [&](int i) {
         const uint8_t* before = i > 0 ? pixels[i - 1] : (hadPrevious ? previous_.get() : nullptr);
         ApngRect r{0, 0, uint32_t(size_.width), uint32_t(size_.height)};
-        if (before) r = changedRect(before, pixels[i], size_.width, size_.height, size_.channels);
+        if (before) {
+            const Rect c = changedRect(before, pixels[i], size_.width, size_.height, size_.channels);
+            r = {uint32_t(c.x), uint32_t(c.y), uint32_t(c.w), uint32_t(c.h)};
+        }
         rects[size_t(i)] = r;
         compressed[size_t(i)] = apngCompressRect(pixels[i], size_.stride(), size_.channels, r, kApngLevel);
     });

@@ -36,7 +36,3 @@ private:
     std::unique_ptr<uint8_t[]> previous_;  // the last frame written
     bool havePrevious_ = false;
 };
-
-// The smallest rectangle holding every pixel (channels bytes each) in which a and b differ; 1 x 1
-// at the origin when they are equal.
-ApngRect changedRect(const uint8_t* a, const uint8_t* b, int width, int height, int channels);

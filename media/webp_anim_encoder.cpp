@@ -8,7 +8,7 @@
 #include <new>
 #include <vector>
 
-#include "anim/apng_output.h"
+#include "anim/changed_rect.h"
 #include "core/thread_pool.h"
 #include "formats/byte_sink.h"
 
@@ -32,12 +32,12 @@ struct EncodedFrame {
 };
 
 // The rectangle grown to even offsets, which is all that the format can place.
-ApngRect evenOrigin(ApngRect r)
+Rect evenOrigin(Rect r)
 {
     r.w += r.x & 1;
     r.h += r.y & 1;
-    r.x &= ~1u;
-    r.y &= ~1u;
+    r.x &= ~1;
+    r.y &= ~1;
     return r;
 }
 
@@ -92,24 +92,24 @@ struct WebPAnimationEncoder::State {
 void WebPAnimationEncoder::State::encode(const uint8_t* pixels, const uint8_t* before, EncodedFrame& e) const
 {
     const int ch = size.channels, stride = int(size.stride());
-    ApngRect r{0, 0, uint32_t(size.width), uint32_t(size.height)};
+    Rect r{0, 0, size.width, size.height};
     if (before) r = evenOrigin(changedRect(before, pixels, size.width, size.height, ch));
     e.x = int(r.x);
     e.y = int(r.y);
     const uint8_t* origin = pixels + size_t(r.y) * size_t(stride) + size_t(r.x) * size_t(ch);
-    if (!encodePicture(config, origin, int(r.w), int(r.h), ch, stride, e.bytes, e)) return;
+    if (!encodePicture(config, origin, r.w, r.h, ch, stride, e.bytes, e)) return;
     if (!before || ch != 3) return;
     std::vector<uint8_t> holes;
     try {
-        holes.resize(size_t(r.w) * r.h * 4);
+        holes.resize(size_t(r.w) * size_t(r.h) * 4);
     } catch (const std::bad_alloc&) {
         return;  // the replacing frame stands
     }
-    for (uint32_t y = 0; y < r.h; ++y) {
+    for (int y = 0; y < r.h; ++y) {
         const uint8_t* now = origin + size_t(y) * size_t(stride);
         const uint8_t* then = before + (now - pixels);
-        uint8_t* dst = holes.data() + size_t(y) * r.w * 4;
-        for (uint32_t x = 0; x < r.w; ++x, now += 3, then += 3, dst += 4) {
+        uint8_t* dst = holes.data() + size_t(y) * size_t(r.w) * 4;
+        for (int x = 0; x < r.w; ++x, now += 3, then += 3, dst += 4) {
             const bool same = std::memcmp(now, then, 3) == 0;
             std::memcpy(dst, now, 3);
             dst[3] = same ? 0 : 255;
@@ -117,7 +117,7 @@ void WebPAnimationEncoder::State::encode(const uint8_t* pixels, const uint8_t* b
     }
     EncodedFrame blended;
     std::vector<uint8_t> bytes;
-    if (encodePicture(config, holes.data(), int(r.w), int(r.h), 4, int(r.w) * 4, bytes, blended) &&
+    if (encodePicture(config, holes.data(), r.w, r.h, 4, r.w * 4, bytes, blended) &&
         bytes.size() < e.bytes.size()) {
         e.bytes.swap(bytes);
         e.blend = true;

@@ -6,7 +6,7 @@
 
 #include "anim/anim_frames.h"
 #include "anim/anim_output.h"
-#include "anim/apng_output.h"
+#include "anim/changed_rect.h"
 #include "core/document.h"
 
 namespace {
@@ -126,12 +126,12 @@ TEST(AnimFrames, PaddingShowsTheBackgroundColour)
         }
 }
 
-TEST(ApngFrames, ChangedRectangleBoundsEveryDifference)
+TEST(ChangedRect, BoundsEveryDifference)
 {
     constexpr int W = 7, H = 5, C = 3;
     struct Case {
         std::vector<std::pair<int, int>> changed;  // pixels
-        ApngRect rect;
+        Rect rect;
     };
     const Case cases[] = {
         {{}, {0, 0, 1, 1}},
@@ -143,9 +143,9 @@ TEST(ApngFrames, ChangedRectangleBoundsEveryDifference)
     for (const Case& c : cases) {
         std::vector<uint8_t> a(W * H * C, 9), b = a;
         for (auto [x, y] : c.changed) b[size_t((y * W + x) * C + 2)] = 1;  // only the last channel
-        const ApngRect r = changedRect(a.data(), b.data(), W, H, C);
-        EXPECT_EQ(std::vector<uint32_t>({r.x, r.y, r.w, r.h}),
-                  std::vector<uint32_t>({c.rect.x, c.rect.y, c.rect.w, c.rect.h}));
+        const Rect r = changedRect(a.data(), b.data(), W, H, C);
+        EXPECT_EQ(std::vector<int32_t>({r.x, r.y, r.w, r.h}),
+                  std::vector<int32_t>({c.rect.x, c.rect.y, c.rect.w, c.rect.h}));
     }
 }
 
