@@ -31,37 +31,42 @@ inline uint8_t paeth(int a, int b, int c)
 }
 
 // Row `cur` filtered with type t into out (n bytes, bpp bytes per pixel); prev is the row above or
-// zeros.
+// zeros. The first pixel has no left neighbour; each type is one plain loop over the rest.
 void filterRow(int t, const uint8_t* cur, const uint8_t* prev, size_t n, int bpp, uint8_t* out)
 {
-    for (size_t i = 0; i < n; ++i) {
-        const int a = i >= size_t(bpp) ? cur[i - bpp] : 0, b = prev[i],
-                  c = i >= size_t(bpp) ? prev[i - bpp] : 0;
-        int v = cur[i];
-        switch (t) {
-            case 1:
-                v -= a;
-                break;
-            case 2:
-                v -= b;
-                break;
-            case 3:
-                v -= (a + b) >> 1;
-                break;
-            case 4:
-                v -= paeth(a, b, c);
-                break;
-            default:
-                break;
-        }
-        out[i] = uint8_t(v);
+    const size_t first = std::min(n, size_t(bpp));
+    for (size_t i = 0; i < first; ++i) {
+        const int b = prev[i];
+        const int v = t == 2 ? b : t == 3 ? b >> 1 : t == 4 ? paeth(0, b, 0) : 0;
+        out[i] = uint8_t(cur[i] - v);
+    }
+    const uint8_t* left = cur;
+    const uint8_t* corner = prev;
+    switch (t) {
+        case 1:
+            for (size_t i = first; i < n; ++i) out[i] = uint8_t(cur[i] - left[i - first]);
+            break;
+        case 2:
+            for (size_t i = first; i < n; ++i) out[i] = uint8_t(cur[i] - prev[i]);
+            break;
+        case 3:
+            for (size_t i = first; i < n; ++i) out[i] = uint8_t(cur[i] - ((left[i - first] + prev[i]) >> 1));
+            break;
+        case 4:
+            for (size_t i = first; i < n; ++i)
+                out[i] = uint8_t(cur[i] - paeth(left[i - first], prev[i], corner[i - first]));
+            break;
+        default:
+            std::memcpy(out + first, cur + first, n - first);
+            break;
     }
 }
 
+// The bytes as signed values, summed as magnitudes: the usual estimate of how well a row packs.
 uint64_t absoluteSum(const uint8_t* p, size_t n)
 {
     uint64_t s = 0;
-    for (size_t i = 0; i < n; ++i) s += uint64_t(p[i] < 128 ? p[i] : 256 - p[i]);
+    for (size_t i = 0; i < n; ++i) s += uint32_t(std::abs(int(int8_t(p[i]))));
     return s;
 }
 
@@ -116,7 +121,8 @@ bool ApngWriter::begin(ByteSink& sink, uint32_t width, uint32_t height, int chan
     storeU32be(ihdr + 4, height);
     ihdr[8] = kBitDepth;
     ihdr[9] = channels == 1 ? kColourIndexed : channels == 4 ? kColourRgba : kColourRgb;
-    if (!sink.write(kSignature, sizeof kSignature) || !writePngChunk(sink, "IHDR", ihdr, sizeof ihdr)) return false;
+    if (!sink.write(kSignature, sizeof kSignature) || !writePngChunk(sink, "IHDR", ihdr, sizeof ihdr))
+        return false;
     if (channels == 1) {
         if (!paletteRgba) return false;
         uint8_t plte[kPaletteSize * 3], trns[kPaletteSize];
