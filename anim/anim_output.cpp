@@ -4,6 +4,7 @@
 #include <cctype>
 #include <memory>
 #include <new>
+#include <thread>
 #include <vector>
 
 #include "core/document.h"
@@ -28,7 +29,7 @@ std::string lowerExtension(const std::string& path)
 int batchSize(const Document& doc, const AnimFrameSize& size, int threads)
 {
     const size_t canvas = size_t(doc.width) * size_t(doc.height);
-    const size_t perFrame = 2 * canvas + size_t(size.contentW) * size_t(size.contentH) + size.bytes();
+    const size_t perFrame = 2 * canvas + size_t(size.contentW) * size_t(size.contentH) + 2 * size.bytes();
     return int(std::clamp<size_t>(kBatchBudget / std::max<size_t>(perFrame, 1), 1, size_t(threads)));
 }
 
@@ -89,30 +90,48 @@ AnimStatus runAnimOutput(const Document& doc, const AnimOutputSettings& settings
     const AnimFrameSize size = animFrameSize(doc.width, doc.height, format);
     ThreadPool& pool = machinePool();
     const int batch = std::min(batchSize(doc, size, pool.threads()), int(frames.size()));
+    // Two sets of slots: the encoder takes one batch while the next is rendered into the other.
+    const int slots = 2 * batch;
     std::vector<AnimFrameRenderer> renderers(static_cast<size_t>(batch));
-    std::vector<std::unique_ptr<uint8_t[]>> pixels(static_cast<size_t>(batch));
-    std::vector<const uint8_t*> ready(static_cast<size_t>(batch));
-    for (int i = 0; i < batch; ++i) {
+    std::vector<std::unique_ptr<uint8_t[]>> pixels(static_cast<size_t>(slots));
+    std::vector<const uint8_t*> ready(static_cast<size_t>(slots));
+    for (int i = 0; i < slots; ++i) {
         pixels[size_t(i)].reset(new (std::nothrow) uint8_t[size.bytes()]);
-        if (!pixels[size_t(i)] || !renderers[size_t(i)].prepare(doc, format)) return AnimStatus::OutOfMemory;
+        if (!pixels[size_t(i)] || (i < batch && !renderers[size_t(i)].prepare(doc, format)))
+            return AnimStatus::OutOfMemory;
         ready[size_t(i)] = pixels[size_t(i)].get();
     }
-    AnimStatus status = encoder.begin(size, int(frames.size()), batch);
-    for (size_t at = 0; status == AnimStatus::Done && at < frames.size(); at += size_t(batch)) {
-        if (stop && stop->load()) return AnimStatus::Cancelled;
+    // Renders the batch starting at frame `at` into the slots from `first`; false when memory ran out.
+    auto render = [&](size_t at, int first) {
         const int count = int(std::min(frames.size() - at, size_t(batch)));
         std::atomic<bool> failed{false};
         pool.run(count, [&](int i) {
-            if (!renderers[size_t(i)].render(frames[at + size_t(i)], pixels[size_t(i)].get()) ||
-                !encoder.prepare(i, pixels[size_t(i)].get()))
+            const int slot = first + i;
+            if (!renderers[size_t(i)].render(frames[at + size_t(i)], pixels[size_t(slot)].get()) ||
+                !encoder.prepare(slot, pixels[size_t(slot)].get()))
                 failed = true;
         });
-        if (failed) return AnimStatus::OutOfMemory;
-        status = encoder.frames(ready.data(), count);
+        return !failed;
+    };
+    AnimStatus status = encoder.begin(size, int(frames.size()), slots);
+    if (status != AnimStatus::Done) return status;
+    if (!render(0, 0)) return AnimStatus::OutOfMemory;
+    for (size_t at = 0, half = 0; at < frames.size(); at += size_t(batch), half ^= 1) {
+        if (stop && stop->load()) return AnimStatus::Cancelled;
+        const int first = int(half) * batch;
+        const int count = int(std::min(frames.size() - at, size_t(batch)));
+        bool nextRendered = true;
+        {
+            std::jthread next;
+            if (at + size_t(batch) < frames.size())
+                next = std::jthread([&] { nextRendered = render(at + size_t(batch), batch - first); });
+            status = encoder.frames(ready.data() + first, first, count);
+        }
+        if (status != AnimStatus::Done) return status;
+        if (!nextRendered) return AnimStatus::OutOfMemory;
         if (progressStep)
             for (int i = 0; i < count; ++i) progressStep();
     }
-    if (status != AnimStatus::Done) return status;
     if (stop && stop->load()) return AnimStatus::Cancelled;
     return encoder.finish();
 }

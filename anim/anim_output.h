@@ -62,14 +62,16 @@ public:
     // Per-frame work that may run at once for the frames of a batch, each on any thread: called
     // for each frame of a batch as soon as it is rendered into its slot. False fails the output.
     virtual bool prepare(int slot, const uint8_t* pixels) { return true; }
-    // The batch's count consecutive frames (size.bytes() each, slots 0 .. count - 1), in playing
-    // order.
-    virtual AnimStatus frames(const uint8_t* const* pixels, int count) = 0;
+    // The batch's count consecutive frames (size.bytes() each) in slots firstSlot .. firstSlot +
+    // count - 1, in playing order. While it runs, the next batch is rendered (and prepared) into
+    // the other slots, possibly on the machine's threads.
+    virtual AnimStatus frames(const uint8_t* const* pixels, int firstSlot, int count) = 0;
     // After the last frame.
     virtual AnimStatus finish() = 0;
 };
 
-// Renders the settings' range of frames and feeds them to the encoder. progressStep (may be empty)
+// Renders the settings' range of frames and feeds them to the encoder, rendering a batch while the
+// encoder takes the one before. progressStep (may be empty)
 // is called after every frame; stop (may be null) ends it with Cancelled before the next batch.
 AnimStatus runAnimOutput(const Document& doc, const AnimOutputSettings& settings, AnimEncoder& encoder,
                          const std::function<void()>& progressStep, const std::atomic<bool>* stop);

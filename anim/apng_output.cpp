@@ -21,7 +21,7 @@ AnimStatus ApngEncoder::begin(const AnimFrameSize& size, int frameCount, int)
                : AnimStatus::WriteFailed;
 }
 
-AnimStatus ApngEncoder::frames(const uint8_t* const* pixels, int count)
+AnimStatus ApngEncoder::frames(const uint8_t* const* pixels, int, int count)
 {
     std::vector<ApngRect> rects(static_cast<size_t>(count));
     std::vector<std::vector<uint8_t>> compressed(static_cast<size_t>(count));

@@ -24,7 +24,7 @@ public:
         animPalette(format, palette_);
     }
     AnimStatus begin(const AnimFrameSize& size, int frameCount, int slots) override;
-    AnimStatus frames(const uint8_t* const* pixels, int count) override;
+    AnimStatus frames(const uint8_t* const* pixels, int firstSlot, int count) override;
     AnimStatus finish() override;
 
 private:

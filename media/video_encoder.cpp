@@ -173,11 +173,11 @@ bool VideoEncoder::prepare(int slot, const uint8_t* pixels)
     return true;
 }
 
-AnimStatus VideoEncoder::frames(const uint8_t* const*, int count)
+AnimStatus VideoEncoder::frames(const uint8_t* const*, int firstSlot, int count)
 {
     State& s = *state_;
     for (int i = 0; i < count; ++i) {
-        AVFrame* f = s.frames[size_t(i)];
+        AVFrame* f = s.frames[size_t(firstSlot + i)];
         f->pts = s.pts++;
         if (avcodec_send_frame(s.codec, f) < 0) return AnimStatus::EncoderFailed;
         const AnimStatus st = drain();

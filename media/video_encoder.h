@@ -15,7 +15,7 @@ public:
     AnimStatus begin(const AnimFrameSize& size, int frameCount, int slots) override;
     // Converts the frame to the codec's YUV 4:2:0 in its slot.
     bool prepare(int slot, const uint8_t* pixels) override;
-    AnimStatus frames(const uint8_t* const* pixels, int count) override;
+    AnimStatus frames(const uint8_t* const* pixels, int firstSlot, int count) override;
     AnimStatus finish() override;
 
 private:

@@ -151,7 +151,7 @@ AnimStatus WebPAnimationEncoder::begin(const AnimFrameSize& size, int frameCount
     return AnimStatus::Done;
 }
 
-AnimStatus WebPAnimationEncoder::frames(const uint8_t* const* pixels, int count)
+AnimStatus WebPAnimationEncoder::frames(const uint8_t* const* pixels, int, int count)
 {
     State& s = *state_;
     const size_t first = s.frames.size();

@@ -17,7 +17,7 @@ public:
     WebPAnimationEncoder(ByteSink& sink, const AnimOutputSettings& settings);
     ~WebPAnimationEncoder() override;
     AnimStatus begin(const AnimFrameSize& size, int frameCount, int slots) override;
-    AnimStatus frames(const uint8_t* const* pixels, int count) override;
+    AnimStatus frames(const uint8_t* const* pixels, int firstSlot, int count) override;
     AnimStatus finish() override;
 
 private:
