@@ -214,13 +214,18 @@ void mediaOutputCommand(WindowHandle owner, const Document& doc, AppSettings& se
     }
     MediaFrameRange range;
     if (!editMediaOutputSettings(owner, doc, settings, range)) return;
-    const AnimOutputSettings a = mediaOutputSettingsFrom(settings, range);
-    const int format = int(a.format);
+    const int format = int(mediaOutputSettingsFrom(settings, range).format);
     std::string path;
     if (!saveFileDialog(owner, appString(kFilters[format]), kExtensions[format],
                         nameBesideDocument(documentPath, kExtensions[format]), true, &path) ||
         path.empty())
         return;
+    // A name typed with the extension of another of the formats gets that format, so that the
+    // file is what its name says; the choice in the settings stays.
+    AppSettings forFile = settings;
+    AnimFormat named;
+    if (animFormatFromPath(path, named)) forFile.Anim_Format = static_cast<int16_t>(named);
+    const AnimOutputSettings a = mediaOutputSettingsFrom(forFile, range);
     std::atomic<bool> cancel{false};
     AnimStatus status = AnimStatus::Done;
     runProgressJob(

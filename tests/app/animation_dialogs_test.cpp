@@ -618,6 +618,25 @@ TEST_F(AnimationDialogs, MediaCommandWritesTheFormatChosenUnderTheProgressDialog
     EXPECT_EQ(uint8_t(bytes[actl + 7]), 3);  // frames
 }
 
+TEST_F(AnimationDialogs, MediaCommandFollowsTheExtensionTyped)
+{
+    // APNG chosen, a WebP name typed: the file is a WebP.
+    Document doc;
+    makeFrames(doc, 40, 30, 2);
+    settings.Anim_Format = int16_t(AnimFormat::Apng);
+    const std::string path = (dir / "walk.webp").string();
+    script.steps.push_back([](int, WindowHandle w) { press(w, IDOK); });
+    script.steps.push_back([&](int, WindowHandle w) { fileDialogAccept(w, path.c_str()); });
+    script.steps.push_back([](int, WindowHandle) {});  // progress
+    mediaOutputCommand(nullptr, doc, settings, {});
+    std::ifstream in(path, std::ios::binary);
+    const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    ASSERT_GT(bytes.size(), 16u);
+    EXPECT_EQ(bytes.substr(0, 4), "RIFF");
+    EXPECT_EQ(bytes.substr(8, 4), "WEBP");
+    EXPECT_EQ(settings.Anim_Format, int16_t(AnimFormat::Apng));
+}
+
 // A document without frame layers: every animation output says so and writes nothing.
 TEST_F(AnimationDialogs, OutputsRefuseADocumentWithoutFrames)
 {
