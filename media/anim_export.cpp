@@ -1,6 +1,7 @@
 #include "media/anim_export.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -54,6 +55,10 @@ public:
             // 0666 reduced by the umask, as for any new file.
             const int fd = ::open(candidate.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
             if (fd >= 0) {
+                // A file that replaces another keeps its permissions.
+                struct stat old;
+                if (::stat(path.c_str(), &old) == 0 && S_ISREG(old.st_mode))
+                    ::fchmod(fd, old.st_mode & 07777);
                 ::close(fd);
                 name_ = candidate;
                 return;
