@@ -53,7 +53,6 @@ struct VideoEncoder::State {
     AVPacket* packet = nullptr;
     AnimFrameSize size;
     int64_t pts = 0;
-    bool headerWritten = false;
 
     ~State()
     {
@@ -131,7 +130,6 @@ AnimStatus VideoEncoder::begin(const AnimFrameSize& size, int, int slots)
     DictionaryFree muxing;
     if (mp4) av_dict_set(&muxing.d, "movflags", "+faststart", 0);
     if (avformat_write_header(s.format, &muxing.d) < 0) return AnimStatus::WriteFailed;
-    s.headerWritten = true;
 
     for (int i = 0; i < slots; ++i) {
         s.scalers.push_back(sws_getContext(size.width, size.height, AV_PIX_FMT_RGB24, size.width, size.height,
