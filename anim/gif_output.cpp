@@ -4,6 +4,7 @@
 #include <memory>
 #include <new>
 
+#include "anim/anim_frames.h"
 #include "anim/gif_output_frames.h"
 #include "core/document.h"
 #include "formats/byte_sink.h"
@@ -23,7 +24,7 @@ int gifFrameDelay(int fps)
 bool writeAnimatedGif(ByteSink& sink, const Document& doc, const GifOutputSettings& in,
                       const std::function<void()>& progressStep, const std::atomic<bool>* stop)
 {
-    if (doc.width <= 0 || doc.height <= 0) return false;
+    if (doc.width <= 0 || doc.height <= 0 || !hasFrameLayer(doc)) return false;
     const int scale = std::clamp(in.scale, 1, 100);
     const int shift = std::clamp(in.shift, 0, 7);
     const int w = gifOutputSize(doc.width, scale), h = gifOutputSize(doc.height, scale);
@@ -57,6 +58,7 @@ bool writeAnimatedGif(ByteSink& sink, const Document& doc, const GifOutputSettin
 bool writeAnimatedGif(const std::string& path, const Document& doc, const GifOutputSettings& settings,
                       const std::function<void()>& progressStep, const std::atomic<bool>* stop)
 {
+    if (!hasFrameLayer(doc)) return false;
     FileSink file;
     if (!file.open(path)) return false;
     if (!writeAnimatedGif(file, doc, settings, progressStep, stop)) {

@@ -25,9 +25,10 @@ int gifOutputSize(int canvasSize, int scale);
 int gifFrameDelay(int fps);
 
 // Writes the GIF. progressStep (may be empty) is called once after every layer, whatever its role.
-// False when the working planes, the reduction or the index buffer cannot be made, a write failed,
-// or stop (may be null) was set before the last layer; the file variant then leaves no file (and an
-// existing file of that name as it was).
+// False, with nothing written, for a document without frame layers (a GIF without an image is one
+// that readers refuse). False when the working planes, the reduction or the index buffer cannot be made, a
+// write failed, or stop (may be null) was set before the last layer; the file variant then leaves no file
+// (and an existing file of that name as it was).
 bool writeAnimatedGif(ByteSink& sink, const Document& doc, const GifOutputSettings& settings,
                       const std::function<void()>& progressStep, const std::atomic<bool>* stop = nullptr);
 bool writeAnimatedGif(const std::string& path, const Document& doc, const GifOutputSettings& settings,

@@ -8,9 +8,12 @@
 #include <thread>
 #include <vector>
 
+#include "anim/anim_frames.h"
 #include "app/dialog_fields.h"
 #include "app/dialog_ids.h"
+#include "app/output_options_dialog.h"
 #include "app/progress_dialog.h"
+#include "app/strings.h"
 #include "core/document.h"
 #include "formats/document_io.h"
 #include "platform/common_dialogs.h"
@@ -30,66 +33,10 @@ const char* const kColourCounts[] = {"256", "128", "64", "32", "16", "8", "4", "
 const char* const kSequenceFormats[] = {"BMP(8BIT)", "PNG(8BIT)", "PNG(32BIT)"};
 constexpr auto kAfterOutputPause = std::chrono::milliseconds(100);
 
-// The drop-down of fixed items, the selected one at `selected`.
-template <size_t N>
-void fillCombo(WindowHandle dlg, int id, const char* const (&items)[N], int selected)
-{
-    std::string list;
-    for (const char* item : items) list += std::string(item) + "/";
-    fillComboList(dlg, id, list, selected);
-}
-
-// The output size "%dx%d" of the scale field into the size text.
-void showOutputSizeText(WindowHandle dlg, int scaleField, int sizeText, const Document& doc)
-{
-    const int scale = getIntField(dlg, scaleField, false, 1, 100);
-    const std::string size = std::to_string(gifOutputSize(doc.width, scale)) + "x" +
-                             std::to_string(gifOutputSize(doc.height, scale));
-    setDlgItemText(dlg, sizeText, size.c_str());
-}
-
 void fileNameWarning(const char* text, const char* caption)
 {
     messageBox(nullptr, text, caption, MB_OK | MB_ICONWARNING | MB_TASKMODAL | MB_TOPMOST);
 }
-
-// An output's options: OK stores the fields when they pass the checks, Cancel stores nothing, the
-// scale field shows the output size it gives. The dialogs add their own fields and buttons.
-class OutputOptionsDialog : public DialogObject {
-public:
-    OutputOptionsDialog(const Document& doc, AppSettings& s, int scaleField, int sizeText)
-        : doc_(doc), settings_(s), scaleField_(scaleField), sizeText_(sizeText)
-    {
-    }
-    int onCommand(int id, int code, WindowHandle) override
-    {
-        if (id == IDOK) {
-            if (store()) endDialog(this, 1);
-            return 1;
-        }
-        if (id == IDCANCEL) {
-            endDialog(this, 0);
-            return 1;
-        }
-        if (id == scaleField_) {
-            if (code == EN_CHANGE) showOutputSize();
-            return 1;
-        }
-        return onField(id, code);
-    }
-
-protected:
-    // False keeps the dialog open.
-    virtual bool store() = 0;
-    virtual int onField(int id, int code) = 0;
-    void showOutputSize() { showOutputSizeText(hwnd, scaleField_, sizeText_, doc_); }
-
-    const Document& doc_;
-    AppSettings& settings_;
-
-private:
-    int scaleField_, sizeText_;
-};
 
 class GifOutputDialog : public OutputOptionsDialog {
 public:
@@ -120,9 +67,7 @@ private:
     int onField(int id, int code) override
     {
         if (id != kGifInkButton && id != kGifPaperButton) return 0;
-        ColourButton& b = id == kGifInkButton ? ink_ : paper_;
-        uint32_t chosen = 0;
-        if (code == BN_CLICKED && chooseColour(hwnd, b.colour(), &chosen)) b.setColour(chosen & 0xFFFFFF);
+        if (code == BN_CLICKED) pickButtonColour(hwnd, id == kGifInkButton ? ink_ : paper_);
         return 1;
     }
     bool store() override
@@ -260,15 +205,16 @@ bool editSequenceOutputSettings(WindowHandle owner, const Document& doc, AppSett
 void animatedGifCommand(WindowHandle owner, const Document& doc, AppSettings& settings,
                         const std::string& documentPath)
 {
-    if (!editGifOutputSettings(owner, doc, settings)) return;
-    // The document's name with the GIF extension, beside the document.
-    std::string proposed;
-    if (!documentPath.empty()) {
-        const std::string folder = folderOfPath(documentPath);
-        proposed = (folder.empty() ? std::string() : folder + "/") + baseNameOfPath(documentPath) + ".gif";
+    // A GIF without an image is one no reader opens.
+    if (!hasFrameLayer(doc)) {
+        warn(appString(kStrNoFrames));
+        return;
     }
+    if (!editGifOutputSettings(owner, doc, settings)) return;
     std::string path;
-    if (!saveFileDialog(owner, kGifFilter, "gif", proposed, true, &path) || path.empty()) return;
+    if (!saveFileDialog(owner, kGifFilter, "gif", nameBesideDocument(documentPath, "gif"), true, &path) ||
+        path.empty())
+        return;
     const GifOutputSettings g = gifOutputSettingsFrom(settings);
     runOutput(owner, doc, [&](const std::function<void()>& step, const std::atomic<bool>& cancel) {
         return writeAnimatedGif(path, doc, g, step, &cancel);

@@ -16,6 +16,7 @@ enum CommandId : uint16_t {
     cmdExit = 40010,
     cmdRecentPlaceholder = 40011,
     cmdSaveAlphaPng = 40012,
+    cmdMediaOutput = 40013,
 
     cmdUndo = 40050,
     cmdRedo = 40051,

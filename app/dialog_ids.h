@@ -16,6 +16,7 @@ enum ResourceId : int {
     dlgAnimationTestSettings = 127,
     dlgAnimatedGifOutput = 128,
     dlgSequenceOutput = 129,
+    dlgMediaOutput = 138,
 };
 
 // Controls of the image dialogs (new image, image size, scale, grid).

@@ -15,6 +15,7 @@ const EnglishText kMenuTexts[] = {
     {M, "別名で保存(&A)\tCtrl+A", "Save &As...\tCtrl+A"},
     {M, "アルファ付きPNGに保存(&P)", "Save as &PNG with Alpha..."},
     {M, "アニメーションGIF出力(&G)", "Export Animated &GIF..."},
+    {M, "動画・アニメーション出力...", "Export Video or Animation..."},
     {M, "各レイヤを連番出力(&L)", "Export &Layers as Sequence..."},
     {M, "終了(&X)", "E&xit"},
     {M, "最近使ったファイル", "Recent Files"},

@@ -88,6 +88,10 @@ const EnglishText kStringTexts[] = {
     {kStrSaveReadOnly, "ファイルが読み取り専用です", "The file is read-only"},
     {kStrSaveWriteFailed, "ディスクの空き容量かメモリが足りません", "Not enough disk space or memory"},
     {kStrMemoryRefused, "メモリが不足しています", "Not enough memory for this"},
+    {kStrNoFrames, "出力するフレームがありません", "There are no frames to export"},
+    {kStrAnimCannotCreate, "ファイルを作成できません", "The file cannot be created"},
+    {kStrAnimWriteFailed, "ファイルの書き込みに失敗しました", "The file could not be written"},
+    {kStrAnimEncoderFailed, "エンコーダを使用できません", "The encoder cannot be used"},
 };
 }  // namespace
 

@@ -3,6 +3,7 @@
 #include <filesystem>
 
 #include "app/animation_output_dialogs.h"
+#include "app/media_output_dialog.h"
 #include "app/animation_test_dialog.h"
 #include "app/app_core.h"
 #include "app/window_table.h"
@@ -162,6 +163,10 @@ bool MainWindow::executeCommand(int id)
             return true;
         case cmdSequentialOutput:
             sequenceOutputCommand(hwnd, appDocument(), a);
+            appDocument().packIdleLayers();
+            return true;
+        case cmdMediaOutput:
+            mediaOutputCommand(hwnd, appDocument(), a, s.path);
             appDocument().packIdleLayers();
             return true;
         case cmdAnimationTest:

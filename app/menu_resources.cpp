@@ -31,6 +31,7 @@ std::vector<MenuNode> buildMenu()
                                     separator(),
                                     item("アルファ付きPNGに保存(&P)", cmdSaveAlphaPng),
                                     item("アニメーションGIF出力(&G)", cmdAnimatedGif),
+                                    item("動画・アニメーション出力...", cmdMediaOutput),
                                     item("各レイヤを連番出力(&L)", cmdSequentialOutput),
                                     separator(),
                                     item("終了(&X)", cmdExit),

@@ -15,7 +15,7 @@ struct MenuNode {
 const std::vector<MenuNode>& mainMenuTree();
 
 // Position of the recent-files submenu inside the file menu.
-constexpr int kRecentSubmenuPosition = 13;
+constexpr int kRecentSubmenuPosition = 14;
 
 struct AcceleratorDef {
     uint8_t virtualKey;

@@ -65,6 +65,14 @@ const StringEntry kStrings[] = {
     {kStrSaveReadOnly, "ファイルが読み取り専用です"},
     {kStrSaveWriteFailed, "ディスクの空き容量かメモリが足りません"},
     {kStrMemoryRefused, "メモリが不足しています"},
+    {kStrNoFrames, "出力するフレームがありません"},
+    {kStrAnimCannotCreate, "ファイルを作成できません"},
+    {kStrAnimWriteFailed, "ファイルの書き込みに失敗しました"},
+    {kStrAnimEncoderFailed, "エンコーダを使用できません"},
+    {kStrApngFilter, "APNG(*.png;*.apng)\t*.png;*.apng"},
+    {kStrWebPFilter, "WebP(*.webp)\t*.webp"},
+    {kStrMp4Filter, "MP4(*.mp4)\t*.mp4"},
+    {kStrWebMFilter, "WebM(*.webm)\t*.webm"},
 };
 }  // namespace
 

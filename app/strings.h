@@ -32,7 +32,17 @@ enum AppStringId : int {
     kStrSaveReadOnly = 20228,
     kStrSaveWriteFailed = 20229,
     // A large operation refused because the machine cannot give the memory it needs.
-    kStrMemoryRefused = 20230,
+    kStrMemoryRefused = 20238,
+    // The animation outputs: their refusal of a document without frames and the reasons they fail,
+    // and the file filters of the video and animation output, in the order of its formats.
+    kStrNoFrames = 20230,
+    kStrAnimCannotCreate = 20231,
+    kStrAnimWriteFailed = 20232,
+    kStrAnimEncoderFailed = 20233,
+    kStrApngFilter = 20234,
+    kStrWebPFilter = 20235,
+    kStrMp4Filter = 20236,
+    kStrWebMFilter = 20237,
 };
 
 // Fills the window toolkit's string table with the program's strings.

@@ -14,13 +14,18 @@ const uint8_t kSignature[8] = {137, 80, 78, 71, 13, 10, 26, 10};
 
 bool writeChunk(ByteSink& sink, const char* type, const uint8_t* data, uint32_t len)
 {
+    return writePngChunk(sink, type, data, len);
+}
+
+}  // namespace
+
+bool writePngChunk(ByteSink& sink, const char* type, const uint8_t* data, uint32_t len)
+{
     uint32_t crc = uint32_t(crc32(0, reinterpret_cast<const Bytef*>(type), 4));
     if (len) crc = uint32_t(crc32_z(crc, data, len));
     return sink.writeU32be(len) && sink.write(type, 4) && (len == 0 || sink.write(data, len)) &&
            sink.writeU32be(crc);
 }
-
-}  // namespace
 
 namespace {
 

@@ -15,6 +15,9 @@
 // deflate through one 32 KiB buffer.
 bool writePngRaster(ByteSink& sink, const PngRaster& raster, int level, int threads = 1);
 
+// One chunk: length, type (four letters), data and the CRC of type and data.
+bool writePngChunk(ByteSink& sink, const char* type, const uint8_t* data, uint32_t len);
+
 // The same into a file, replaced only when everything was written; a failure leaves the old file.
 constexpr int kPngWriterThreads = 4;
 bool writePngFile(const std::string& path, const PngRaster& raster, int level,

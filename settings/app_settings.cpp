@@ -42,11 +42,12 @@
 
 #define LINETTA_ANIM_KEYS(X) X(I32, fps) X(I32, scale) X(I32, AreaType) X(I32, AreaCnt)
 
-#define LINETTA_EXOUT_KEYS(X)                                                                    \
-    X(I16, GIF_fps)                                                                              \
-    X(I16, GIF_scale)                                                                            \
-    X(I16, GIF_shift) X(U32, GIF_color) X(U32, GIF_bkcol) X(TXT, Succ_Dir) X(TXT, Succ_FileName) \
-        X(I32, Succ_TopNo) X(I16, Succ_Dig) X(I16, Succ_Format) X(I16, Succ_Type) X(I16, Succ_Scale)
+#define LINETTA_EXOUT_KEYS(X)                                                                           \
+    X(I16, GIF_fps)                                                                                     \
+    X(I16, GIF_scale) X(I16, GIF_shift) X(U32, GIF_color) X(U32, GIF_bkcol) X(TXT, Succ_Dir)            \
+        X(TXT, Succ_FileName) X(I32, Succ_TopNo) X(I16, Succ_Dig) X(I16, Succ_Format) X(I16, Succ_Type) \
+            X(I16, Succ_Scale) X(I16, Anim_Format) X(I16, Anim_Alpha) X(I16, Anim_Lossless)             \
+                X(I16, Anim_Quality) X(I16, Anim_CRF264) X(I16, Anim_CRFVP9) X(I16, Anim_Loop)
 
 #define LINETTA_DRAW_KEYS(X) X(I32, PenBrushNo) X(I32, EraseBrushNo) X(I32, DrawType)
 
@@ -177,6 +178,13 @@ void clampSettingsToRanges(AppSettings& s)
     clampValue(s.Succ_Format, 0, 2);
     clampValue(s.Succ_Type, 0, 3);
     clampValue(s.Succ_Scale, 1, 100);
+    clampValue(s.Anim_Format, 0, 3);
+    clampValue(s.Anim_Alpha, 0, 1);
+    clampValue(s.Anim_Lossless, 0, 1);
+    clampValue(s.Anim_Quality, 0, 100);
+    clampValue(s.Anim_CRF264, 0, 51);
+    clampValue(s.Anim_CRFVP9, 0, 63);
+    clampValue(s.Anim_Loop, 0, 1);
     // The sequence's file name prefix must not lead out of its folder.
     if (!checkFileName(s.Succ_FileName)) s.Succ_FileName.clear();
 

@@ -125,6 +125,16 @@ struct AppSettings {
     std::int16_t Succ_Format = 0;
     std::int16_t Succ_Type = 0;
     std::int16_t Succ_Scale = 100;
+    // The video and full-colour animation output (with GIF_fps, GIF_scale, GIF_color, GIF_bkcol):
+    // format 0 APNG, 1 WebP, 2 MP4, 3 WebM; transparent background (APNG, WebP); lossless WebP;
+    // lossy WebP quality 0..100; the rate factors of H.264 (0..51) and VP9 (0..63); loop on/off.
+    std::int16_t Anim_Format = 0;
+    std::int16_t Anim_Alpha = 0;
+    std::int16_t Anim_Lossless = 1;
+    std::int16_t Anim_Quality = 75;
+    std::int16_t Anim_CRF264 = 18;
+    std::int16_t Anim_CRFVP9 = 24;
+    std::int16_t Anim_Loop = 1;
 
     // [Draw]
     std::int32_t PenBrushNo = 0;

@@ -164,20 +164,19 @@ TEST(GifOutput, ReductionUsesTheLanczosFilter)
     EXPECT_EQ(d.frames[0], reduced);
 }
 
-TEST(GifOutput, DocumentWithoutFramesGivesAnEmptyLoop)
+TEST(GifOutput, DocumentWithoutFramesIsRefusedAndWritesNothing)
 {
+    // Backgrounds and hidden layers only: a GIF without an image would be one no reader opens.
     Document doc;
     makeDocument(doc, 10, 10, {1, 2});
     MemorySink sink;
-    ASSERT_TRUE(writeAnimatedGif(sink, doc, GifOutputSettings{}, {}));
-    // giflib refuses a file without images, so the bytes are checked directly: header, screen
-    // descriptor, 256 colours, the looping extension and the trailer.
-    const std::vector<uint8_t>& f = sink.bytes;
-    ASSERT_EQ(f.size(), 13u + 768 + 20);
-    EXPECT_EQ(std::string(f.begin(), f.begin() + 6), "GIF89a");
-    EXPECT_EQ(f[10], 0xF7);
-    EXPECT_EQ(std::string(f.begin() + 13 + 768 + 3, f.begin() + 13 + 768 + 14), "NETSCAPE2.0");
-    EXPECT_EQ(f.back(), 0x3B);
+    EXPECT_FALSE(writeAnimatedGif(sink, doc, GifOutputSettings{}, {}));
+    EXPECT_TRUE(sink.bytes.empty());
+    auto dir = std::filesystem::temp_directory_path() / ("linetta_gifnone_" + std::to_string(::getpid()));
+    std::filesystem::create_directories(dir);
+    EXPECT_FALSE(writeAnimatedGif((dir / "none.gif").string(), doc, GifOutputSettings{}, {}));
+    EXPECT_TRUE(std::filesystem::is_empty(dir));
+    std::filesystem::remove_all(dir);
 }
 
 TEST(GifOutput, FailuresLeaveNoFile)

@@ -8,6 +8,8 @@
 #include <atomic>
 #include <chrono>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <functional>
 #include <string>
 #include <thread>
@@ -15,6 +17,7 @@
 
 #include "app/animation_output_dialogs.h"
 #include "app/animation_test_dialog.h"
+#include "app/media_output_dialog.h"
 #include "app/progress_dialog.h"
 #include "app/resources.h"
 #include "core/document.h"
@@ -517,6 +520,145 @@ TEST(AnimationOutputs, StoppingLeavesOnlyCompleteFiles)
     std::sort(left.begin(), left.end());
     EXPECT_EQ(left, (std::vector<std::string>{"a.gif", "f0.png", "f1.png"}));
     fs::remove_all(dir);
+}
+
+// The video and animation output dialog: each format shows its own quality scale and the fields
+// that apply to it; the shared fields are the GIF output's settings.
+TEST_F(AnimationDialogs, MediaDialogFollowsTheFormatAndStoresEachFormatsQuality)
+{
+    Document doc;
+    makeFrames(doc, 150, 3, 4);
+    settings.Anim_Format = int16_t(AnimFormat::Mp4);
+    settings.Anim_CRF264 = 20;
+    settings.Anim_CRFVP9 = 33;
+    settings.Anim_Quality = 61;
+    settings.GIF_scale = 50;
+    MediaFrameRange range;
+    script.steps.push_back([&](int, WindowHandle w) {
+        auto enabled = [&](int id) { return isWindowEnabled(getDlgItem(w, id)); };
+        EXPECT_EQ(comboPos(w, kMediaFormatCombo), 2);
+        EXPECT_EQ(itemText(w, kMediaQualityField), "20");
+        EXPECT_EQ(itemText(w, kMediaSizeText), "75x1");
+        EXPECT_EQ(itemText(w, kMediaFirstField), "1");
+        EXPECT_EQ(itemText(w, kMediaLastField), "4");
+        EXPECT_FALSE(enabled(kMediaAlphaCheck));  // video has no alpha
+        EXPECT_FALSE(enabled(kMediaLoopCheck));
+        setDlgItemText(w, kMediaQualityField, "99");  // clamped to H.264's 51 when left
+        auto choose = [&](AnimFormat f) {
+            sendDlgItemMessage(w, kMediaFormatCombo, CB_SETCURSEL, WParam(f), 0);
+            press(w, kMediaFormatCombo, CBN_SELCHANGE);
+        };
+        choose(AnimFormat::WebM);
+        EXPECT_EQ(itemText(w, kMediaQualityField), "33");
+        choose(AnimFormat::WebP);
+        EXPECT_TRUE(enabled(kMediaAlphaCheck));
+        EXPECT_TRUE(enabled(kMediaLosslessCheck));
+        EXPECT_FALSE(enabled(kMediaQualityField));  // lossless by default
+        checkDlgButton(w, kMediaLosslessCheck, 0);
+        press(w, kMediaLosslessCheck);
+        EXPECT_TRUE(enabled(kMediaQualityField));
+        EXPECT_EQ(itemText(w, kMediaQualityField), "61");
+        setDlgItemText(w, kMediaQualityField, "40");
+        choose(AnimFormat::Apng);
+        EXPECT_FALSE(enabled(kMediaQualityField));
+        EXPECT_FALSE(enabled(kMediaLosslessCheck));
+        checkDlgButton(w, kMediaAlphaCheck, 1);
+        checkDlgButton(w, kMediaLoopCheck, 0);
+        setDlgItemText(w, kMediaFirstField, "3");  // given backwards: frames 2 to 3
+        setDlgItemText(w, kMediaLastField, "2");
+        setDlgItemText(w, kMediaFpsField, "99");
+        press(w, IDOK);
+    });
+    ASSERT_TRUE(editMediaOutputSettings(nullptr, doc, settings, range));
+    EXPECT_EQ(settings.Anim_Format, int16_t(AnimFormat::Apng));
+    EXPECT_EQ(settings.Anim_CRF264, 51);
+    EXPECT_EQ(settings.Anim_CRFVP9, 33);
+    EXPECT_EQ(settings.Anim_Quality, 40);
+    EXPECT_EQ(settings.Anim_Lossless, 0);
+    EXPECT_EQ(settings.Anim_Alpha, 1);
+    EXPECT_EQ(settings.Anim_Loop, 0);
+    EXPECT_EQ(settings.GIF_fps, 60);
+    EXPECT_EQ(range.first, 2);
+    EXPECT_EQ(range.last, 3);
+    const AnimOutputSettings a = mediaOutputSettingsFrom(settings, range);
+    EXPECT_EQ(a.plays, 1);
+    EXPECT_TRUE(a.transparent);
+
+    script = ModalScript{};
+    script.steps.push_back([&](int, WindowHandle w) {
+        setDlgItemText(w, kMediaFpsField, "5");
+        press(w, IDCANCEL);
+    });
+    EXPECT_FALSE(editMediaOutputSettings(nullptr, doc, settings, range));
+    EXPECT_EQ(settings.GIF_fps, 60);  // cancel stores nothing
+}
+
+TEST_F(AnimationDialogs, MediaCommandWritesTheFormatChosenUnderTheProgressDialog)
+{
+    Document doc;
+    makeFrames(doc, 40, 30, 3);
+    settings.Anim_Format = int16_t(AnimFormat::Apng);
+    const std::string path = (dir / "walk.png").string();
+    script.steps.push_back([](int kind, WindowHandle w) {
+        EXPECT_EQ(kind, ModalDialog);
+        press(w, IDOK);
+    });
+    script.steps.push_back([&](int kind, WindowHandle w) {
+        EXPECT_EQ(kind, ModalSaveFile);
+        fileDialogAccept(w, path.c_str());
+    });
+    script.steps.push_back([](int kind, WindowHandle) { EXPECT_EQ(kind, ModalDialog); });  // progress
+    mediaOutputCommand(nullptr, doc, settings, (dir / "walk.lnt").string());
+    std::ifstream in(path, std::ios::binary);
+    const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    ASSERT_GT(bytes.size(), 41u);
+    EXPECT_EQ(bytes.substr(1, 3), "PNG");
+    const size_t actl = bytes.find("acTL");
+    ASSERT_NE(actl, std::string::npos);
+    EXPECT_EQ(uint8_t(bytes[actl + 7]), 3);  // frames
+}
+
+TEST_F(AnimationDialogs, MediaCommandFollowsTheExtensionTyped)
+{
+    // APNG chosen, a WebP name typed: the file is a WebP.
+    Document doc;
+    makeFrames(doc, 40, 30, 2);
+    settings.Anim_Format = int16_t(AnimFormat::Apng);
+    const std::string path = (dir / "walk.webp").string();
+    script.steps.push_back([](int, WindowHandle w) { press(w, IDOK); });
+    script.steps.push_back([&](int, WindowHandle w) { fileDialogAccept(w, path.c_str()); });
+    script.steps.push_back([](int, WindowHandle) {});  // progress
+    mediaOutputCommand(nullptr, doc, settings, {});
+    std::ifstream in(path, std::ios::binary);
+    const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    ASSERT_GT(bytes.size(), 16u);
+    EXPECT_EQ(bytes.substr(0, 4), "RIFF");
+    EXPECT_EQ(bytes.substr(8, 4), "WEBP");
+    EXPECT_EQ(settings.Anim_Format, int16_t(AnimFormat::Apng));
+}
+
+// A document without frame layers: every animation output says so and writes nothing.
+TEST_F(AnimationDialogs, OutputsRefuseADocumentWithoutFrames)
+{
+    Document doc;
+    ASSERT_TRUE(doc.create(20, 10, false));
+    doc.appendLayer(true)->setRole(LayerRoleBackground);
+    doc.select(0);
+    const std::function<void()> commands[] = {
+        [&] { animatedGifCommand(nullptr, doc, settings, (dir / "a.lnt").string()); },
+        [&] { mediaOutputCommand(nullptr, doc, settings, (dir / "a.lnt").string()); },
+    };
+    for (const auto& command : commands) {
+        script = ModalScript{};
+        script.steps.push_back([](int kind, WindowHandle w) {
+            ASSERT_EQ(kind, ModalMessageBox);
+            EXPECT_EQ(messageText(w), "出力するフレームがありません");
+            answerMessageBox(w, IDOK);
+        });
+        command();
+        EXPECT_EQ(script.next, 1u);
+    }
+    EXPECT_TRUE(fs::is_empty(dir));
 }
 
 }  // namespace

@@ -323,13 +323,13 @@ TEST(Startup, OpensTheCommandLineDrawsUndoesAndWritesEverythingAtExit)
         list.entries[1] = (dir / "saved.png").string();
         list.entries[3] = (dir / "later.lnt").string();
         ASSERT_TRUE(saveRecentFiles((dir / "recent.ini").string(), list));
-        MenuHandle recent = getSubMenu(getSubMenu(main.menuBar, 0), 13);
+        MenuHandle recent = getSubMenu(getSubMenu(main.menuBar, 0), kRecentSubmenuPosition);
         ASSERT_NE(recent, nullptr);
-        sendMessage(main.hwnd, WM_INITMENUPOPUP, reinterpret_cast<WParam>(recent), 13);
+        sendMessage(main.hwnd, WM_INITMENUPOPUP, reinterpret_cast<WParam>(recent), kRecentSubmenuPosition);
         ASSERT_EQ(getMenuItemCount(recent), 2);
         EXPECT_EQ(getMenuItemId(recent, 0), 8000);
         EXPECT_EQ(getMenuItemId(recent, 1), 8001);
-        sendMessage(main.hwnd, WM_INITMENUPOPUP, reinterpret_cast<WParam>(recent), 13);
+        sendMessage(main.hwnd, WM_INITMENUPOPUP, reinterpret_cast<WParam>(recent), kRecentSubmenuPosition);
         EXPECT_EQ(getMenuItemCount(recent), 2);
         MenuHandle view = getSubMenu(main.menuBar, 2);
         sendMessage(main.hwnd, WM_INITMENUPOPUP, reinterpret_cast<WParam>(view), 2);

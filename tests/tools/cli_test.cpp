@@ -139,7 +139,7 @@ protected:
 
 TEST_F(Cli, HelpAndUsageErrors)
 {
-    for (const char* cmd : {"info", "convert", "gif", "frames", "draw", "thumbnail"}) {
+    for (const char* cmd : {"info", "convert", "gif", "anim", "frames", "draw", "thumbnail"}) {
         CliRun r = run({cmd, "--help"});
         EXPECT_EQ(r.status, 0) << cmd;
         EXPECT_EQ(r.out.rfind(std::string("Usage: linetta-cli ") + cmd, 0), 0u) << r.out;
@@ -386,6 +386,77 @@ TEST_F(Cli, AnimatedGifAndFrames)
     CliRun prefix = run({"frames", doc, out, "--prefix", "a:b"});
     EXPECT_EQ(prefix.status, 2);
     EXPECT_NE(prefix.err.find("file names cannot have"), std::string::npos) << prefix.err;
+}
+
+// anim picks the format from the file name; Pillow and ffprobe read what it wrote.
+TEST_F(Cli, AnimationFormatsByTheirExtension)
+{
+    const std::string doc = makeDocument("doc.lnt");
+    struct Case {
+        const char* file;
+        std::vector<std::string> options;
+        const char* probe;  // a command whose output must be `want`
+        const char* want;
+    };
+    const std::string pillow =
+        "/usr/bin/python3 -c \"import sys; from PIL import Image; im = Image.open(sys.argv[1]); "
+        "im.seek(im.n_frames - 1); im.load(); "
+        "print(im.format, im.n_frames, im.size, im.info.get('loop'), round(im.info.get('duration')))\" ";
+    const std::string ffprobe =
+        "ffprobe -v error -count_frames -show_entries stream=codec_name,width,height,"
+        "nb_read_frames,r_frame_rate -of csv=p=0 ";
+    const Case cases[] = {
+        {"a.png", {"--fps", "4", "--loop", "3"}, "pillow", "PNG 2 (40, 30) 3 250\n"},
+        {"b.APNG", {"--range", "2-", "--scale", "50"}, "pillow", "PNG 1 (20, 15) 0 100\n"},
+        {"c.webp", {"--quality", "60", "--transparent"}, "pillow", "WEBP 2 (40, 30) 0 100\n"},
+        {"d.mp4", {"--fps", "25", "--quality", "30"}, "ffprobe", "h264,40,30,25/1,2\n"},
+        {"e.webm", {"--range", "1-1", "--scale", "25"}, "ffprobe", "vp9,10,8,10/1,1\n"},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::string> args = {"anim", doc, path(c.file)};
+        args.insert(args.end(), c.options.begin(), c.options.end());
+        const CliRun r = run(args);
+        ASSERT_EQ(r.status, 0) << c.file << ": " << r.err;
+        const std::string cmd = (std::string(c.probe) == "pillow" ? pillow : ffprobe) + quote(path(c.file)) +
+                                " > " + quote(path("probe.txt"));
+        ASSERT_EQ(std::system(cmd.c_str()), 0) << c.file;
+        EXPECT_EQ(slurp(path("probe.txt")), c.want) << c.file;
+    }
+    const std::vector<std::vector<std::string>> refused = {
+        {"anim", doc, path("x.gif")},
+        {"anim", doc, path("x.png"), "--quality", "50"},
+        {"anim", doc, path("x.mp4"), "--transparent"},
+        {"anim", doc, path("x.mp4"), "--quality", "52"},
+        {"anim", doc, path("x.webm"), "--quality", "64"},
+        {"anim", doc, path("x.webp"), "--range", "3-1"},
+        {"anim", doc, path("x.webp"), "--range", "0-1"},
+        {"anim", doc, path("x.png"), "--fps", "61"},
+    };
+    for (const auto& args : refused) {
+        EXPECT_EQ(run(args).status, 2) << args[2] << " " << (args.size() > 3 ? args[3] : "");
+        EXPECT_FALSE(std::filesystem::exists(args[2]));
+    }
+}
+
+// A document without frame layers makes no animation at all: the GIF would be one no reader opens.
+TEST_F(Cli, AnimationsOfADocumentWithoutFramesAreRefused)
+{
+    Document none;
+    ASSERT_TRUE(none.create(20, 10, false));
+    none.appendLayer(false)->setRole(LayerRoleBackground);
+    none.appendLayer(false)->setRole(LayerRoleHidden);
+    const std::string doc = path("none.lnt");
+    ASSERT_TRUE(writeLntFile(doc, none, LntWriteOptions{}));
+    for (const auto& [cmd, file] : std::vector<std::pair<std::string, std::string>>{{"gif", "a.gif"},
+                                                                                    {"anim", "a.png"},
+                                                                                    {"anim", "a.webp"},
+                                                                                    {"anim", "a.mp4"},
+                                                                                    {"anim", "a.webm"}}) {
+        const CliRun r = run({cmd, doc, path(file)});
+        EXPECT_EQ(r.status, 1) << file;
+        EXPECT_NE(r.err.find("no frame"), std::string::npos) << r.err;
+        EXPECT_FALSE(std::filesystem::exists(path(file))) << file;
+    }
 }
 
 // Without options every subcommand takes the configuration file's defaults: JPEG quality JPEGQua,

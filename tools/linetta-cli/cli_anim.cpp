@@ -3,6 +3,7 @@
 
 #include <cstdio>
 
+#include "anim/anim_frames.h"
 #include "anim/gif_output.h"
 #include "anim/sequence_output.h"
 #include "core/document.h"
@@ -87,6 +88,10 @@ int runGif(int argc, char** argv)
     Document doc;
     bool damaged = false;
     if (!openDocumentOrReport(args.positional()[0], doc, damaged)) return kExitFailure;
+    if (!hasFrameLayer(doc)) {
+        reportError("the document has no frame layer; nothing written");
+        return kExitFailure;
+    }
     if (!writeAnimatedGif(out.path(), doc, s, {}) || !out.finish()) {
         reportError("cannot write the animated GIF " + out.name());
         return kExitFailure;

@@ -77,6 +77,7 @@ SaveSettings defaultSaveSettings();
 int runInfo(int argc, char** argv);
 int runConvert(int argc, char** argv);
 int runGif(int argc, char** argv);
+int runAnim(int argc, char** argv);
 int runFrames(int argc, char** argv);
 int runDraw(int argc, char** argv);
 int runThumbnail(int argc, char** argv);

@@ -14,6 +14,7 @@ const char kUsage[] =
     "  info FILE [--json]            size, layers and their settings\n"
     "  convert IN OUT [options]      open IN as Linetta does and save OUT by its extension\n"
     "  gif IN OUT [options]          animated GIF of the frame layers\n"
+    "  anim IN OUT [options]         APNG, WebP, MP4 or WebM of the frame layers, by OUT's extension\n"
     "  frames IN DIR [options]       the layers as numbered picture files\n"
     "  draw IN OUT --strokes FILE    replay strokes, fills and shapes, then save OUT\n"
     "  thumbnail IN OUT SIZE         PNG preview of the composite, longer side SIZE\n"
@@ -41,6 +42,7 @@ int main(int argc, char** argv)
     if (cmd == "info") return runInfo(n, rest);
     if (cmd == "convert") return runConvert(n, rest);
     if (cmd == "gif") return runGif(n, rest);
+    if (cmd == "anim") return runAnim(n, rest);
     if (cmd == "frames") return runFrames(n, rest);
     if (cmd == "draw") return runDraw(n, rest);
     if (cmd == "thumbnail") return runThumbnail(n, rest);

@@ -1,0 +1,3 @@
+#pragma once
+// The template of the video and animation output dialog 138. Called by registerAppResources.
+void registerMediaOutputResources();
