@@ -524,7 +524,8 @@ void CanvasInput::selectTool(int32_t index, bool fromKey)
     if (index < 0 || index >= toolCount || !tools_.toolAvailable(index)) return;
     shell_.toolChanged(index);
     const bool manualSave = (shell_.options().optFlag & kOptManualBrushSave) != 0;
-    if (switchMode(brushes_.slots, brushes_.list, index, manualSave)) shell_.brushChanged();
-    tool = index;
+    const bool brushSwitched = switchMode(brushes_.slots, brushes_.list, index, manualSave);
+    tool = index;  // before the palettes refresh: they read the tool back
+    if (brushSwitched) shell_.brushChanged();
     if (window_) window_->setCanvasCursor(index);
 }
