@@ -31,7 +31,34 @@ struct FontFile {
     int index = 0;
     int weight = FC_WEIGHT_REGULAR;
     int slant = FC_SLANT_ROMAN;
+    // What fontconfig synthesises for a face that lacks the asked weight or slant.
+    bool embolden = false;
+    bool hasMatrix = false;
+    FcMatrix matrix{1, 0, 0, 1};
 };
+
+// A fontconfig matrix in FreeType's 16.16 form.
+FT_Matrix toFreeTypeMatrix(const FcMatrix& m)
+{
+    auto fixed = [](double v) { return FT_Fixed(std::lround(std::clamp(v, -8.0, 8.0) * 65536.0)); };
+    return FT_Matrix{fixed(m.xx), fixed(m.xy), fixed(m.yx), fixed(m.yy)};
+}
+
+bool isIdentity(const FcMatrix& m)
+{
+    return m.xx == 1 && m.xy == 0 && m.yx == 0 && m.yy == 1;
+}
+
+void readSynthesis(FcPattern* match, FontFile& out)
+{
+    FcBool embolden = FcFalse;
+    out.embolden = FcPatternGetBool(match, FC_EMBOLDEN, 0, &embolden) == FcResultMatch && embolden;
+    FcMatrix* m = nullptr;
+    if (FcPatternGetMatrix(match, FC_MATRIX, 0, &m) == FcResultMatch && m && !isIdentity(*m)) {
+        out.hasMatrix = true;
+        out.matrix = *m;
+    }
+}
 
 bool familyMatches(FcPattern* match, const std::string& family)
 {
@@ -72,6 +99,7 @@ bool findFont(const std::string& family, bool bold, bool italic, FontFile& out)
                 out.weight = FC_WEIGHT_REGULAR;
             if (FcPatternGetInteger(match, FC_SLANT, 0, &out.slant) != FcResultMatch)
                 out.slant = FC_SLANT_ROMAN;
+            readSynthesis(match, out);
         } else {
             ok = false;
         }
@@ -97,15 +125,35 @@ uint32_t firstCodePoint(const std::string& s)
     return cp;
 }
 
+// Emboldening and slant applied to every outline of a face.
+struct Synthesis {
+    bool bold = false;
+    bool slant = false;
+    FT_Matrix matrix{0x10000, 0, 0, 0x10000};
+};
+
+// The slant for an italic asked of a roman face when fontconfig offers no matrix: about 12 degrees.
+constexpr FT_Matrix kFallbackShear{0x10000, 0x0366A, 0, 0x10000};
+
+Synthesis synthesisFor(const FontFile& file, bool bold, bool italic)
+{
+    Synthesis s;
+    s.bold = file.embolden || (bold && file.weight < FC_WEIGHT_DEMIBOLD);
+    if (file.hasMatrix) {
+        s.slant = true;
+        s.matrix = toFreeTypeMatrix(file.matrix);
+    } else if (italic && file.slant == FC_SLANT_ROMAN) {
+        s.slant = true;
+        s.matrix = kFallbackShear;
+    }
+    return s;
+}
+
 class FreeTypeFont : public GlyphFont {
 public:
-    FreeTypeFont(std::shared_ptr<FreeTypeGlyphSource::Impl> owner, FT_Face face, bool synthBold,
-                 bool synthItalic, bool symbol)
-        : owner_(std::move(owner)),
-          face_(face),
-          synthBold_(synthBold),
-          synthItalic_(synthItalic),
-          symbol_(symbol)
+    FreeTypeFont(std::shared_ptr<FreeTypeGlyphSource::Impl> owner, FT_Face face, const Synthesis& synthesis,
+                 bool symbol)
+        : owner_(std::move(owner)), face_(face), synthesis_(synthesis), symbol_(symbol)
     {
         const FT_Size_Metrics& sm = face_->size->metrics;
         ascent_ = int((sm.ascender + 63) >> 6);
@@ -183,11 +231,8 @@ private:
         if (FT_Load_Glyph(face_, g, flags) != 0) return false;
         FT_GlyphSlot slot = face_->glyph;
         if (slot->format == FT_GLYPH_FORMAT_OUTLINE) {
-            if (synthItalic_) {
-                FT_Matrix shear{0x10000, 0x0366A, 0, 0x10000};  // about 12 degrees
-                FT_Outline_Transform(&slot->outline, &shear);
-            }
-            if (synthBold_)
+            if (synthesis_.slant) FT_Outline_Transform(&slot->outline, &synthesis_.matrix);
+            if (synthesis_.bold)
                 FT_Outline_EmboldenXY(&slot->outline, std::max<FT_Pos>(face_->size->metrics.y_ppem * 2, 32),
                                       0);
         }
@@ -195,7 +240,7 @@ private:
             FT_Render_Glyph(slot, mono ? FT_RENDER_MODE_MONO : FT_RENDER_MODE_NORMAL) != 0)
             return false;
         advance_ = int((slot->advance.x + 32) >> 6);
-        if (synthBold_) advance_ += std::max(1, int(face_->size->metrics.y_ppem) / 16);
+        if (synthesis_.bold) advance_ += std::max(1, int(face_->size->metrics.y_ppem) / 16);
         return true;
     }
 
@@ -223,7 +268,8 @@ private:
 
     std::shared_ptr<FreeTypeGlyphSource::Impl> owner_;  // keeps the library alive
     FT_Face face_;
-    bool synthBold_, synthItalic_, symbol_;
+    Synthesis synthesis_;
+    bool symbol_;
     int height_ = 0, ascent_ = 0, advance_ = 0;
 };
 
@@ -263,10 +309,8 @@ std::unique_ptr<GlyphFont> FreeTypeGlyphSource::createFont(const FontRequest& re
         symbol = true;
     else
         FT_Select_Charmap(face, FT_ENCODING_UNICODE);
-    const bool synthBold = bold && file.weight < FC_WEIGHT_DEMIBOLD;
-    const bool synthItalic = request.italic && file.slant == FC_SLANT_ROMAN;
     try {
-        return std::make_unique<FreeTypeFont>(impl_, face, synthBold, synthItalic, symbol);
+        return std::make_unique<FreeTypeFont>(impl_, face, synthesisFor(file, bold, request.italic), symbol);
     } catch (...) {
         FT_Done_Face(face);
         return nullptr;
