@@ -136,6 +136,7 @@ void CanvasInput::apply(const ToolResult& r)
     for (const Rect& a : r.alsoChanged)
         if (!a.isEmpty()) view_.redrawImageRect(ViewRect{a.x, a.y, a.w, a.h});
     if (r.redrawView) view_.redrawAll(false);
+    if (r.previewAfterShow && active_) active_->drawPreview();
     commitUndo(document_, r.undo);
     if (!r.finished.isEmpty()) shell_.layerChanged(r.finished);
 }

@@ -66,6 +66,8 @@ struct ToolResult {
     Rect finished{};          // the layer row and the preview are refreshed for this area (empty: no)
     bool done = true;         // from release(): false keeps the interaction going (multi-stage tools)
     bool redrawView = false;  // the view is drawn again from the composite (the guides changed)
+    // The tool's live preview is drawn again once the changed areas are shown (they cover it).
+    bool previewAfterShow = false;
 
     bool anyChanged() const
     {
@@ -105,6 +107,8 @@ public:
     virtual ToolResult finish() { return {}; }
     // Other keys while the tool waits for clicks (Backspace in the spline); true when used.
     virtual bool key(int virtualKey, ToolResult&) { return (void)virtualKey, false; }
+    // Draws the live preview again, after a result with previewAfterShow was shown.
+    virtual void drawPreview() {}
 };
 
 // What a tool is started with.
