@@ -10,8 +10,10 @@
 #include "palette_fixture.h"
 #include "platform/controls.h"
 #include "platform/menu.h"
+#include "platform/surface.h"
 #include "ui/colour_hsv.h"
 #include "ui/layer_files.h"
+#include "ui/layer_rows.h"
 #include "ui/layer_settings_dialog.h"
 #include "ui/layer_window.h"
 
@@ -168,6 +170,40 @@ TEST_F(LayerWindowTest, RowPixelsFollowTheGeometry)
     // The thumbnail: a 64 x 48 plane becomes 29 x 21, framed in black, paper white.
     EXPECT_EQ(pixel(w, 1, 6), 0x000000u);
     EXPECT_EQ(pixel(w, 16, 16), 0xffffffu);
+}
+
+// The opacity figure stays inside its row, whatever the stand-in font's digits measure.
+TEST_F(LayerWindowTest, OpacityFigureEndsInsideTheRow)
+{
+    constexpr int kWide = kLayerRowWidth + 60;
+    constexpr uint32_t kMarker = 0x00ff00;
+    SurfaceHandle s = createMemorySurface(kWide, kLayerRowHeight);
+    ASSERT_TRUE(s);
+    LayerRowPainter painter;
+    for (const int opacity : {128, 127, 64, 0}) {
+        surfaceFillRect(s, WinRect{0, 0, kWide, kLayerRowHeight}, kMarker);
+        doc.current->opacity = opacity;
+        painter.paintRow(s, 0, *doc.current, true, 0xffffff);
+        int w = 0, h = 0, stride = 0;
+        const uint32_t* px = memorySurfacePixels(s, &w, &h, &stride);
+        int outside = 0, figure = 0, touching = 0;
+        for (int y = 0; y < kLayerRowHeight; ++y)
+            for (int x = 0; x < kWide; ++x) {
+                const uint32_t c = px[y * stride + x] & 0xffffff;
+                if (x >= kLayerRowWidth) outside += c != kMarker;
+                // The figure's ink: right of the opacity bar, inside the text cell, and none of it
+                // against the row's frame, where it would read as cut off.
+                if (x > 136 && x < kLayerRowWidth - 1 && y > 1 && y < kLayerRowHeight - 1) {
+                    figure += c != 0xffd1c6;
+                    if (x == kLayerRowWidth - 2) touching += c != 0xffd1c6;
+                }
+            }
+        EXPECT_EQ(outside, 0) << opacity;
+        EXPECT_GT(figure, 0) << opacity;
+        EXPECT_EQ(touching, 0) << opacity;
+        EXPECT_EQ(px[20 * stride + kLayerRowWidth - 1] & 0xffffff, 0u) << opacity;  // the row's frame
+    }
+    deleteMemorySurface(s);
 }
 
 TEST_F(LayerWindowTest, RightClickSetsPaletteColourAndRole)
