@@ -281,6 +281,40 @@ TEST_F(LayerWindowTest, PickerAndPaletteDriveTheColour)
     EXPECT_EQ(doc.current->colour, 0x203040u);
 }
 
+// Black palette cells (the default) are still sixteen cells: each has its frame and a gap of the
+// face colour between it and the next.
+TEST_F(LayerWindowTest, PaletteCellsStayApartWhenTheyShareAColour)
+{
+    settings.Palette[9] = 0x203040;
+    std::vector<uint32_t> px;
+    int w = 0, h = 0;
+    modal.fill = [&](WindowHandle d) {
+        WindowHandle cells = getDlgItem(d, lsPalette);
+        invalidateRect(cells, nullptr, true);
+        updateWindow(cells);
+        grabClientPixels(cells, &px, &w, &h);
+    };
+    modal.button = IDCANCEL;
+    press(layerCmdSettings);
+    ASSERT_GT(w, 16);
+    ASSERT_GT(h, 4);
+    auto at = [&](int x, int y) { return px[static_cast<size_t>(y * w + x)] & 0xffffff; };
+    const int cols = PaletteCells::kColumns, rows = PaletteCells::kRows;
+    for (int i = 0; i < cols * rows; ++i) {
+        const int col = i % cols, row = i / cols;
+        const int left = col * w / cols, right = (col + 1) * w / cols;
+        const int top = row * h / rows, bottom = (row + 1) * h / rows;
+        const int cx = (left + right) / 2, cy = (top + bottom) / 2;
+        EXPECT_EQ(at(cx, cy), settings.Palette[i] & 0xffffff) << i;
+        // The cell's own edge is not ink: neighbours never run together.
+        EXPECT_NE(at(left, cy), 0u) << i;
+        EXPECT_NE(at(right - 1, cy), 0u) << i;
+        EXPECT_NE(at(cx, top), 0u) << i;
+        EXPECT_NE(at(cx, bottom - 1), 0u) << i;
+        EXPECT_EQ(at(left + PaletteCells::kCellGap, cy), 0u) << i;  // the frame
+    }
+}
+
 TEST(ColourHsv, ConversionsOfTheSixSectors)
 {
     struct Case {
