@@ -336,7 +336,7 @@ int MainWindow::onInitMenuPopup(MenuHandle menu, int, bool systemMenu)
         checkViewMenu(menu);
         return 1;
     }
-    checkLineArtMenu(menuBar, appSettings());
+    checkLineArtMenu(menuBar, appSettings(), appState().tools.selectedRuler);
     return 0;
 }
 
