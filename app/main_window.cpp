@@ -27,6 +27,7 @@
 #include "platform/menu.h"
 #include "platform/system.h"
 #include "platform/window.h"
+#include "settings/alt_substitute.h"
 #include "settings/app_settings.h"
 #include "settings/data_folder.h"
 #include "settings/recent_files.h"
@@ -376,6 +377,7 @@ void MainWindow::handleKey(unsigned vk)
         return;
     }
     if (!in.idle()) return;
+    if (isAltSubstituteLetter(appSettings().AltSubstitute, vk)) return;  // held for Alt's part
     if (vk == kVkEscape && appAreaTools().selectionExists()) {
         appAreaTools().cancelSelection();
         return;

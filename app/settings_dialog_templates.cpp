@@ -54,7 +54,7 @@ const DialogControl kEnvPage1[] = {
     textEdit(1007, 122, 202, 36),
 };
 
-// Page 2 (134): the option check boxes for OptFlag bits 1 to 7.
+// Page 2 (134): the option check boxes for OptFlag bits 1 to 7 and the key standing in for Alt.
 const DialogControl kEnvPage2[] = {
     checkBox("上書き保存時、確認する", 1250, 10, 8, 210),
     checkBox("終了時、保存確認する", 1251, 10, 24, 210),
@@ -63,6 +63,9 @@ const DialogControl kEnvPage2[] = {
     checkBox("ﾌﾞﾗｼｻｲｽﾞを円で表示（描画中）", 1254, 10, 72, 210),
     checkBox("消しｺﾞﾑ時のみ", 1255, 22, 88, 198),
     checkBox("ﾌﾞﾗｼﾃﾞｰﾀは手動保存", 1256, 10, 104, 210),
+    // For desktops that take Alt+drag: the key that also plays Alt's part.
+    label("Altの代わりに使うｷｰ", 10, 128, 80),
+    comboList(1200, 92, 126, 80, 120),
 };
 
 // Page 3 (135): the onion colours; rows top to bottom as the layers stand.
@@ -190,7 +193,7 @@ void registerSettingsDialogTemplates()
     static const DialogTemplate templates[] = {
         makeTemplate(120, "環境設定", 247, 261, kEnvironment, countOf(kEnvironment)),
         makeTemplate(133, "", 242, 209, kEnvPage1, countOf(kEnvPage1), kPageStyle),
-        makeTemplate(134, "", 229, 127, kEnvPage2, countOf(kEnvPage2), kPageStyle),
+        makeTemplate(134, "", 229, 150, kEnvPage2, countOf(kEnvPage2), kPageStyle),
         makeTemplate(135, "", 229, 201, kEnvPage3, countOf(kEnvPage3), kPageStyle),
         makeTemplate(137, "", 229, 169, kEnvPage4, countOf(kEnvPage4), kPageStyle),
         makeTemplate(122, "キー設定", 240, 187, kKeys, countOf(kKeys)),

@@ -9,6 +9,7 @@
 #include "platform/controls.h"
 #include "platform/dialog.h"
 #include "platform/window.h"
+#include "settings/alt_substitute.h"
 #include "settings/app_settings.h"
 #include "toolkit/control_wrappers.h"
 #include "toolkit/dialog_helpers.h"
@@ -26,6 +27,16 @@ constexpr int kFirstColourButton = 1150;
 constexpr int kKeyList = 1300;
 constexpr int kClearKey = 1150;
 constexpr int kClearAllKeys = 1151;
+constexpr int kAltSubstituteList = 1200;
+
+// The choices for the key standing in for Alt, in the order of altSubstituteOfChoice.
+std::vector<std::string> altSubstituteItems()
+{
+    std::vector<std::string> items = {"なし", "Superｷｰ", "Ctrl+Shift"};
+    for (int32_t c = kAltSubstituteFirstLetter; c <= kAltSubstituteLastLetter; ++c)
+        items.push_back(std::string(1, static_cast<char>(c)) + "ｷｰ");
+    return items;
+}
 
 void setNumber(WindowHandle dlg, int id, int64_t v)
 {
@@ -180,11 +191,14 @@ private:
     {
         for (int k = 0; k < kPage2Checks; ++k)
             setCheck(p, kFirstCheck + k, (settings_.OptFlag >> (k + 1)) & 1);
+        fillDropList(p, kAltSubstituteList, altSubstituteItems(),
+                     choiceOfAltSubstitute(settings_.AltSubstitute));
     }
     void storePage2(WindowHandle p)
     {
         for (int k = 0; k < kPage2Checks; ++k)
             if (checked(p, kFirstCheck + k)) settings_.OptFlag |= 1 << (k + 1);
+        settings_.AltSubstitute = altSubstituteOfChoice(dropListSelection(p, kAltSubstituteList));
     }
 
     // Button 1150 + k and field 1000 + k edit AnimEditCol(k + 1).
