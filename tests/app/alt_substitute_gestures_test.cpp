@@ -2,9 +2,6 @@
 // the real windows, so the canvas and the size list read the keyboard as they do for a user.
 #include <gtest/gtest.h>
 
-#include <unistd.h>
-
-#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -12,34 +9,20 @@
 #include "app/app_state.h"
 #include "app/main_window.h"
 #include "app/palettes.h"
-#include "app/startup.h"
 #include "paint/ruler.h"
 #include "platform/system.h"
 #include "platform/window.h"
 #include "settings/alt_substitute.h"
 #include "settings/app_settings.h"
+#include "started_program.h"
 #include "settings/size_list.h"
 #include "ui/size_list_window.h"
-
-namespace fs = std::filesystem;
 
 namespace {
 
 constexpr unsigned kVkShift = 0x10, kVkControl = 0x11, kVkAlt = 0x12, kVkSuper = 0x5B;
 
-struct AltSubstituteGestures : ::testing::Test {
-    fs::path dir;
-    void SetUp() override
-    {
-        appSettings() = AppSettings();
-        dir = fs::temp_directory_path() / ("linetta_alt_substitute_" + std::to_string(::getpid()));
-        fs::remove_all(dir);
-        fs::create_directories(dir);
-        ASSERT_TRUE(initialiseApplication("", StartupOptions{dir.string()}));
-        processPendingMessages();
-    }
-    void TearDown() override { fs::remove_all(dir); }
-
+struct AltSubstituteGestures : StartedProgram {
     static void hold(const std::vector<unsigned>& keys, bool down)
     {
         for (unsigned vk : keys) simulateKey(mainWindow().hwnd, vk, down, false, false, false, nullptr);

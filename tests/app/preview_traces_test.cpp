@@ -66,6 +66,13 @@ struct PreviewTraces : ProgramFixture {
         moveTo(x2, y2);
         up(x2, y2);
     }
+    // A drag with keys held from press to release.
+    void heldDrag(uint32_t keys, int x1, int y1, int x2, int y2)
+    {
+        modifiers = keys;
+        drag(x1, y1, x2, y2);
+        modifiers = 0;
+    }
     void click(int x, int y)
     {
         moveTo(x, y);
@@ -166,33 +173,13 @@ TEST_F(PreviewTraces, NoInvertedPixelStaysAfterFinishCancelOrUndo)
          },
          true},
         {"eraser line", toolEraser, 1, rulerOff, [](P& t) { t.drag(30, 100, 250, 110); }, true},
-        {"parallel ruler", toolPen, 0, rulerParallel,
-         [](P& t) {
-             t.modifiers = modifierAlt;
-             t.drag(40, 40, 170, 120);
-             t.modifiers = 0;
-         },
+        {"parallel ruler", toolPen, 0, rulerParallel, [](P& t) { t.heldDrag(modifierAlt, 40, 40, 170, 120); },
          false},
         {"concentrated ruler", toolPen, 0, rulerConcentrated,
-         [](P& t) {
-             t.modifiers = modifierAlt;
-             t.drag(120, 80, 140, 90);
-             t.modifiers = 0;
-         },
+         [](P& t) { t.heldDrag(modifierAlt, 120, 80, 140, 90); }, false},
+        {"ellipse ruler", toolPen, 0, rulerEllipse, [](P& t) { t.heldDrag(modifierAlt, 120, 90, 170, 130); },
          false},
-        {"ellipse ruler", toolPen, 0, rulerEllipse,
-         [](P& t) {
-             t.modifiers = modifierAlt;
-             t.drag(120, 90, 170, 130);
-             t.modifiers = 0;
-         },
-         false},
-        {"brush-size drag", toolPen, 0, rulerOff,
-         [](P& t) {
-             t.modifiers = modifierShift;
-             t.drag(120, 90, 170, 130);
-             t.modifiers = 0;
-         },
+        {"brush-size drag", toolPen, 0, rulerOff, [](P& t) { t.heldDrag(modifierShift, 120, 90, 170, 130); },
          false},
         {"area erase", toolAreaErase, 0, rulerOff, [](P& t) { t.drag(40, 40, 170, 120); }, true},
         {"area move, dragged and put down", toolAreaMove, 0, rulerOff,

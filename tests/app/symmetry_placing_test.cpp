@@ -2,9 +2,6 @@
 // six rulers only and lets go of its selection while the axes are being placed.
 #include <gtest/gtest.h>
 
-#include <unistd.h>
-
-#include <filesystem>
 #include <string>
 
 #include "app/app_core.h"
@@ -12,7 +9,6 @@
 #include "app/command_ids.h"
 #include "app/info_window_setup.h"
 #include "app/main_window.h"
-#include "app/startup.h"
 #include "paint/ruler.h"
 #include "paint/symmetry.h"
 #include "platform/controls.h"
@@ -20,25 +16,12 @@
 #include "platform/system.h"
 #include "platform/window.h"
 #include "settings/app_settings.h"
+#include "started_program.h"
 #include "ui/info_window.h"
-
-namespace fs = std::filesystem;
 
 namespace {
 
-struct SymmetryPlacing : ::testing::Test {
-    fs::path dir;
-    void SetUp() override
-    {
-        appSettings() = AppSettings();
-        dir = fs::temp_directory_path() / ("linetta_symmetry_placing_" + std::to_string(::getpid()));
-        fs::remove_all(dir);
-        fs::create_directories(dir);
-        ASSERT_TRUE(initialiseApplication("", StartupOptions{dir.string()}));
-        processPendingMessages();
-    }
-    void TearDown() override { fs::remove_all(dir); }
-
+struct SymmetryPlacing : StartedProgram {
     WindowHandle rulerList() { return getDlgItem(infoWindow().hwnd, infoRulerList); }
     int listSelection() { return static_cast<int>(sendMessage(rulerList(), CB_GETCURSEL, 0, 0)); }
     bool placingChecked()

@@ -2,22 +2,17 @@
 // key, the pen/eraser switch key, a pen side switch or a click on the bar itself.
 #include <gtest/gtest.h>
 
-#include <unistd.h>
-
-#include <filesystem>
 #include <string>
 
 #include "app/app_core.h"
 #include "app/main_window.h"
 #include "app/palettes.h"
-#include "app/startup.h"
 #include "canvas/canvas_input.h"
 #include "platform/system.h"
 #include "platform/window.h"
 #include "settings/app_settings.h"
+#include "started_program.h"
 #include "ui/control_window.h"
-
-namespace fs = std::filesystem;
 
 namespace {
 
@@ -57,19 +52,7 @@ void assignKey(uint8_t command, unsigned vk)
     t.entries[at] = static_cast<uint16_t>(command << 8 | vk);
 }
 
-struct ToolButtonTest : ::testing::Test {
-    fs::path dir;
-    void SetUp() override
-    {
-        appSettings() = AppSettings();
-        dir = fs::temp_directory_path() / ("linetta_tool_button_" + std::to_string(::getpid()));
-        fs::remove_all(dir);
-        fs::create_directories(dir);
-        ASSERT_TRUE(initialiseApplication("", StartupOptions{dir.string()}));
-        processPendingMessages();
-    }
-    void TearDown() override { fs::remove_all(dir); }
-};
+using ToolButtonTest = StartedProgram;
 
 TEST_F(ToolButtonTest, EveryWayOfChoosingAToolPressesItsButton)
 {
