@@ -60,6 +60,9 @@ void readSynthesis(FcPattern* match, FontFile& out)
     }
 }
 
+// The slant for an italic asked of a roman face when fontconfig offers no matrix: about 12 degrees.
+constexpr FT_Matrix kFallbackShear{0x10000, 0x0366A, 0, 0x10000};
+
 bool familyMatches(FcPattern* match, const std::string& family)
 {
     FcChar8* name = nullptr;
@@ -125,35 +128,16 @@ uint32_t firstCodePoint(const std::string& s)
     return cp;
 }
 
-// Emboldening and slant applied to every outline of a face.
-struct Synthesis {
-    bool bold = false;
-    bool slant = false;
-    FT_Matrix matrix{0x10000, 0, 0, 0x10000};
-};
-
-// The slant for an italic asked of a roman face when fontconfig offers no matrix: about 12 degrees.
-constexpr FT_Matrix kFallbackShear{0x10000, 0x0366A, 0, 0x10000};
-
-Synthesis synthesisFor(const FontFile& file, bool bold, bool italic)
-{
-    Synthesis s;
-    s.bold = file.embolden || (bold && file.weight < FC_WEIGHT_DEMIBOLD);
-    if (file.hasMatrix) {
-        s.slant = true;
-        s.matrix = toFreeTypeMatrix(file.matrix);
-    } else if (italic && file.slant == FC_SLANT_ROMAN) {
-        s.slant = true;
-        s.matrix = kFallbackShear;
-    }
-    return s;
-}
-
 class FreeTypeFont : public GlyphFont {
 public:
-    FreeTypeFont(std::shared_ptr<FreeTypeGlyphSource::Impl> owner, FT_Face face, const Synthesis& synthesis,
-                 bool symbol)
-        : owner_(std::move(owner)), face_(face), synthesis_(synthesis), symbol_(symbol)
+    FreeTypeFont(std::shared_ptr<FreeTypeGlyphSource::Impl> owner, FT_Face face, bool synthBold,
+                 bool synthItalic, const FT_Matrix& slant, bool symbol)
+        : owner_(std::move(owner)),
+          face_(face),
+          synthBold_(synthBold),
+          synthItalic_(synthItalic),
+          slant_(slant),
+          symbol_(symbol)
     {
         const FT_Size_Metrics& sm = face_->size->metrics;
         ascent_ = int((sm.ascender + 63) >> 6);
@@ -231,8 +215,8 @@ private:
         if (FT_Load_Glyph(face_, g, flags) != 0) return false;
         FT_GlyphSlot slot = face_->glyph;
         if (slot->format == FT_GLYPH_FORMAT_OUTLINE) {
-            if (synthesis_.slant) FT_Outline_Transform(&slot->outline, &synthesis_.matrix);
-            if (synthesis_.bold)
+            if (synthItalic_) FT_Outline_Transform(&slot->outline, &slant_);
+            if (synthBold_)
                 FT_Outline_EmboldenXY(&slot->outline, std::max<FT_Pos>(face_->size->metrics.y_ppem * 2, 32),
                                       0);
         }
@@ -240,7 +224,7 @@ private:
             FT_Render_Glyph(slot, mono ? FT_RENDER_MODE_MONO : FT_RENDER_MODE_NORMAL) != 0)
             return false;
         advance_ = int((slot->advance.x + 32) >> 6);
-        if (synthesis_.bold) advance_ += std::max(1, int(face_->size->metrics.y_ppem) / 16);
+        if (synthBold_) advance_ += std::max(1, int(face_->size->metrics.y_ppem) / 16);
         return true;
     }
 
@@ -268,7 +252,8 @@ private:
 
     std::shared_ptr<FreeTypeGlyphSource::Impl> owner_;  // keeps the library alive
     FT_Face face_;
-    Synthesis synthesis_;
+    bool synthBold_, synthItalic_;
+    FT_Matrix slant_;
     bool symbol_;
     int height_ = 0, ascent_ = 0, advance_ = 0;
 };
@@ -309,8 +294,13 @@ std::unique_ptr<GlyphFont> FreeTypeGlyphSource::createFont(const FontRequest& re
         symbol = true;
     else
         FT_Select_Charmap(face, FT_ENCODING_UNICODE);
+    // Fontconfig says when it stands in for a missing bold or italic face; without its rules a roman
+    // or light face is made bold or slanted here.
+    const bool synthBold = file.embolden || (bold && file.weight < FC_WEIGHT_DEMIBOLD);
+    const bool synthItalic = file.hasMatrix || (request.italic && file.slant == FC_SLANT_ROMAN);
+    const FT_Matrix slant = file.hasMatrix ? toFreeTypeMatrix(file.matrix) : kFallbackShear;
     try {
-        return std::make_unique<FreeTypeFont>(impl_, face, synthesisFor(file, bold, request.italic), symbol);
+        return std::make_unique<FreeTypeFont>(impl_, face, synthBold, synthItalic, slant, symbol);
     } catch (...) {
         FT_Done_Face(face);
         return nullptr;
