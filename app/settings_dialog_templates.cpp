@@ -54,7 +54,7 @@ const DialogControl kEnvPage1[] = {
     textEdit(1007, 122, 202, 36),
 };
 
-// Page 2 (134): the option check boxes for OptFlag bits 1 to 7 and the key standing in for Alt.
+// Page 2 (134): the option check boxes for OptFlag bits 1 to 7.
 const DialogControl kEnvPage2[] = {
     checkBox("上書き保存時、確認する", 1250, 10, 8, 210),
     checkBox("終了時、保存確認する", 1251, 10, 24, 210),
@@ -63,9 +63,6 @@ const DialogControl kEnvPage2[] = {
     checkBox("ﾌﾞﾗｼｻｲｽﾞを円で表示（描画中）", 1254, 10, 72, 210),
     checkBox("消しｺﾞﾑ時のみ", 1255, 22, 88, 198),
     checkBox("ﾌﾞﾗｼﾃﾞｰﾀは手動保存", 1256, 10, 104, 210),
-    // For desktops that take Alt+drag: the key that also plays Alt's part.
-    label("Altの代わりに使うｷｰ", 10, 128, 80),
-    comboList(1200, 92, 126, 80, 120),
 };
 
 // Page 3 (135): the onion colours; rows top to bottom as the layers stand.
@@ -84,7 +81,7 @@ const DialogControl kEnvPage3[] = {
 };
 #undef ANIM_ROW
 
-// Page 4 (137): tablet options and the side switches.
+// Page 4 (137): tablet options, the side switches and the key standing in for Alt.
 const DialogControl kEnvPage4[] = {
     checkBox("ﾍﾟﾝ/ﾃｰﾙｽｲｯﾁ切り替え時にﾂｰﾙを変更する", 1250, 8, 8, 217),
     checkBox("ﾏｳｽ座標を使う（描画位置がずれる場合）", 1251, 8, 24, 217),
@@ -93,6 +90,9 @@ const DialogControl kEnvPage4[] = {
     comboList(1200, 66, 58, 110),
     label("ﾃｰﾙ側（上）", 12, 78, 52),
     comboList(1201, 66, 76, 110),
+    // For desktops that take Alt+drag for themselves: the key that also plays Alt's part.
+    label("Altの代わりに使うｷｰ", 8, 108, 76),
+    comboList(1202, 88, 106, 88, 120),
 };
 
 // Key settings (122): the list holds both columns (140 and 68 pixels) beside a column of buttons
@@ -193,7 +193,7 @@ void registerSettingsDialogTemplates()
     static const DialogTemplate templates[] = {
         makeTemplate(120, "環境設定", 247, 261, kEnvironment, countOf(kEnvironment)),
         makeTemplate(133, "", 242, 209, kEnvPage1, countOf(kEnvPage1), kPageStyle),
-        makeTemplate(134, "", 229, 150, kEnvPage2, countOf(kEnvPage2), kPageStyle),
+        makeTemplate(134, "", 229, 127, kEnvPage2, countOf(kEnvPage2), kPageStyle),
         makeTemplate(135, "", 229, 201, kEnvPage3, countOf(kEnvPage3), kPageStyle),
         makeTemplate(137, "", 229, 169, kEnvPage4, countOf(kEnvPage4), kPageStyle),
         makeTemplate(122, "キー設定", 240, 187, kKeys, countOf(kKeys)),

@@ -9,12 +9,12 @@
 #include "platform/controls.h"
 #include "platform/dialog.h"
 #include "platform/window.h"
-#include "settings/alt_substitute.h"
 #include "settings/app_settings.h"
 #include "toolkit/control_wrappers.h"
 #include "toolkit/dialog_helpers.h"
 #include "toolkit/drawn_controls.h"
 #include "toolkit/window_object.h"
+#include "app/alt_substitute_field.h"
 
 namespace {
 
@@ -27,16 +27,6 @@ constexpr int kFirstColourButton = 1150;
 constexpr int kKeyList = 1300;
 constexpr int kClearKey = 1150;
 constexpr int kClearAllKeys = 1151;
-constexpr int kAltSubstituteList = 1200;
-
-// The choices for the key standing in for Alt, in the order of altSubstituteOfChoice.
-std::vector<std::string> altSubstituteItems()
-{
-    std::vector<std::string> items = {"なし", "Superｷｰ", "Ctrl+Shift"};
-    for (int32_t c = kAltSubstituteFirstLetter; c <= kAltSubstituteLastLetter; ++c)
-        items.push_back(std::string(1, static_cast<char>(c)) + "ｷｰ");
-    return items;
-}
 
 void setNumber(WindowHandle dlg, int id, int64_t v)
 {
@@ -191,14 +181,11 @@ private:
     {
         for (int k = 0; k < kPage2Checks; ++k)
             setCheck(p, kFirstCheck + k, (settings_.OptFlag >> (k + 1)) & 1);
-        fillDropList(p, kAltSubstituteList, altSubstituteItems(),
-                     choiceOfAltSubstitute(settings_.AltSubstitute));
     }
     void storePage2(WindowHandle p)
     {
         for (int k = 0; k < kPage2Checks; ++k)
             if (checked(p, kFirstCheck + k)) settings_.OptFlag |= 1 << (k + 1);
-        settings_.AltSubstitute = altSubstituteOfChoice(dropListSelection(p, kAltSubstituteList));
     }
 
     // Button 1150 + k and field 1000 + k edit AnimEditCol(k + 1).
@@ -225,6 +212,8 @@ private:
         setCheck(p, kFirstCheck + 1, (settings_.OptFlag & kOptMouseCoordinates) != 0);
         fillDropList(p, 1200, stringListItems(20060), settings_.SideType1);
         fillDropList(p, 1201, stringListItems(20060), settings_.SideType2);
+        fillDropList(p, kAltSubstituteField, altSubstituteItems(),
+                     choiceOfAltSubstitute(settings_.AltSubstitute));
     }
     void storePage4(WindowHandle p)
     {
@@ -232,6 +221,7 @@ private:
         if (checked(p, kFirstCheck + 1)) settings_.OptFlag |= kOptMouseCoordinates;
         settings_.SideType1 = dropListSelection(p, 1200);
         settings_.SideType2 = dropListSelection(p, 1201);
+        settings_.AltSubstitute = altSubstituteOfChoice(dropListSelection(p, kAltSubstituteField));
     }
 
     AppSettings& settings_;

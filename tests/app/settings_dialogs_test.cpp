@@ -161,11 +161,12 @@ TEST_F(SettingsDialogFixture, ShiftStepIsCutToTenths)
     EXPECT_EQ(shown, "7.0");
 }
 
-// The second page chooses the key that plays Alt's part besides Alt: none at first, then Super,
+// The input page chooses the key that plays Alt's part besides Alt: none at first, then Super,
 // Ctrl+Shift or a letter; the list shows the stored choice when the dialog opens again.
 TEST_F(SettingsDialogFixture, AltSubstituteIsChosenOnTheOptionsPage)
 {
-    constexpr int kList = 1200;
+    constexpr int kList = 1202;
+    constexpr size_t kInputPage = 3;
     std::vector<int> shown;
     int count = 0;
     std::string first, last;
@@ -176,7 +177,7 @@ TEST_F(SettingsDialogFixture, AltSubstituteIsChosenOnTheOptionsPage)
     ASSERT_EQ(settings.AltSubstitute, altSubstituteNone);
     for (const auto& c : cases) {
         rescript([&](WindowHandle d) {
-            const WindowHandle page = childDialogs(d)[1];
+            const WindowHandle page = childDialogs(d)[kInputPage];
             shown.push_back(dropSelection(page, kList));
             count = dropCount(page, kList);
             char text[32] = {};
@@ -196,8 +197,9 @@ TEST_F(SettingsDialogFixture, AltSubstituteIsChosenOnTheOptionsPage)
     EXPECT_EQ(last, "Zｷｰ");
     // Cancel keeps what was chosen before.
     settings.AltSubstitute = 'K';
-    rescript([&](WindowHandle d) { sendDlgItemMessage(childDialogs(d)[1], kList, CB_SETCURSEL, 1, 0); },
-             IDCANCEL);
+    rescript(
+        [&](WindowHandle d) { sendDlgItemMessage(childDialogs(d)[kInputPage], kList, CB_SETCURSEL, 1, 0); },
+        IDCANCEL);
     editEnvironment(nullptr, settings);
     EXPECT_EQ(settings.AltSubstitute, 'K');
 }
