@@ -58,6 +58,8 @@ enum class ToolOperation {
 };
 
 struct ToolResult {
+    // The tool's live preview is drawn again once the changed areas are shown (they cover it).
+    bool previewAfterShow = false;
     Rect changed{};  // image area of the current layer to recomposite and show now
     // Further areas to show now, each on its own (the symmetric copies of a stroke step), so
     // that copies far apart cost their own areas rather than the span between them.
@@ -66,8 +68,6 @@ struct ToolResult {
     Rect finished{};          // the layer row and the preview are refreshed for this area (empty: no)
     bool done = true;         // from release(): false keeps the interaction going (multi-stage tools)
     bool redrawView = false;  // the view is drawn again from the composite (the guides changed)
-    // The tool's live preview is drawn again once the changed areas are shown (they cover it).
-    bool previewAfterShow = false;
 
     bool anyChanged() const
     {
