@@ -2,6 +2,7 @@
 // canvas back buffer equals a fresh full render of the document.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <cstring>
 #include <functional>
 #include <string>
@@ -86,14 +87,20 @@ struct PreviewTraces : ProgramFixture {
     }
     void key(int vk) { appInput().keyDown(vk, now += 20); }
 
-    // The window pixels that differ from a full render of the document as it now is.
-    int tracesLeft()
+    // The window pixels that differ from a full render of the document as it now is by more than
+    // `tolerance` in a colour channel.
+    int tracesLeft(int tolerance)
     {
         const Image32& b = appState().renderer.backBuffer;
         const std::vector<uint32_t> shown(b.pixels, b.pixels + size_t(b.width) * b.height);
-        appView().redrawAll(false);
+        appView().redrawAll(true);  // with the samplers of the partial redraws
         int differ = 0;
-        for (size_t i = 0; i < shown.size(); ++i) differ += shown[i] != b.pixels[i];
+        for (size_t i = 0; i < shown.size(); ++i)
+            for (int shift = 0; shift < 24; shift += 8)
+                if (std::abs(int(shown[i] >> shift & 0xff) - int(b.pixels[i] >> shift & 0xff)) > tolerance) {
+                    ++differ;
+                    break;
+                }
         return differ;
     }
 };
@@ -196,24 +203,36 @@ TEST_F(PreviewTraces, NoInvertedPixelStaysAfterFinishCancelOrUndo)
          },
          false},
     };
-    for (const Gesture& g : gestures) {
-        SCOPED_TRACE(g.name);
-        CanvasInput& in = appInput();
-        in.selectTool(g.tool, false);
-        in.drawType = g.drawType;
-        appState().tools.selectedRuler = g.ruler;
-        const int undoBefore = appDocument().history.undoCount();
-        g.run(*this);
-        EXPECT_TRUE(in.idle());
-        EXPECT_EQ(tracesLeft(), 0) << "after the gesture";
-        if (g.undoable) {
-            EXPECT_GT(appDocument().history.undoCount(), undoBefore);
-            commandUndo(false);
-            EXPECT_EQ(tracesLeft(), 0) << "after undo";
+    // Plain, magnified and turned views: the previews are drawn in window pixels over all of them.
+    const struct {
+        int zoom, angle;
+    } views[] = {{100, 0}, {200, 0}, {100, 30}};
+    // A turned view's partial redraws round their interpolation a level or two apart from a whole
+    // redraw; an inverted pixel stands far further off.
+    constexpr int kTurnedRounding = 4;
+    for (const auto& v : views)
+        for (const Gesture& g : gestures) {
+            SCOPED_TRACE(std::string(g.name) + " at " + std::to_string(v.zoom) + "%, " +
+                         std::to_string(v.angle) + " degrees");
+            appView().setZoom(v.zoom);
+            appView().setAngle(v.angle, true);
+            CanvasInput& in = appInput();
+            in.selectTool(g.tool, false);
+            in.drawType = g.drawType;
+            appState().tools.selectedRuler = g.ruler;
+            const int undoBefore = appDocument().history.undoCount();
+            g.run(*this);
+            EXPECT_TRUE(in.idle());
+            const int tolerance = v.angle != 0 ? kTurnedRounding : 0;
+            EXPECT_EQ(tracesLeft(tolerance), 0) << "after the gesture";
+            if (g.undoable) {
+                EXPECT_GT(appDocument().history.undoCount(), undoBefore);
+                commandUndo(false);
+                EXPECT_EQ(tracesLeft(tolerance), 0) << "after undo";
+            }
+            appState().tools.selectedRuler = rulerOff;
+            in.selectTool(toolPen, false);
         }
-        appState().tools.selectedRuler = rulerOff;
-        in.selectTool(toolPen, false);
-    }
 }
 
 }  // namespace
