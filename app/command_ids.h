@@ -75,6 +75,7 @@ enum CommandId : uint16_t {
     cmdSymmetryOff = 40260,     // .. 40264
     cmdSymmetryCount2 = 40270,  // .. 40280
     cmdSymmetryCentre = 40290,
+    cmdSymmetryPlace = 40291,
 
     cmdLayerNew = 41300,
     cmdLayerDuplicate = 41301,

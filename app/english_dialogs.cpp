@@ -121,6 +121,7 @@ const EnglishText kDialogTexts[] = {
     {kEnvPage4, "ﾏｳｽ座標を使う（描画位置がずれる場合）", "Use mouse coordinates (if strokes land off)"},
     {kEnvPage4, "ｻｲﾄﾞｽｲｯﾁ動作（※ｷｬﾝﾊﾞｽ上での操作時のみ）", "Side switches (on the canvas only)"},
     {kEnvPage4, "ﾍﾟﾝ側（下）", "Lower"},
+    {kEnvPage4, "Altの代わりに使うｷｰ", "Key standing in for Alt"},
     {kEnvPage4, "ﾃｰﾙ側（上）", "Upper"},
 
     {kKeys, "キー設定", "Keyboard Shortcuts"},

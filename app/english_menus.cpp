@@ -74,6 +74,7 @@ const EnglishText kMenuTexts[] = {
     {M, "12ﾋﾟｸｾﾙ(&C)", "12 px (&C)"},
     {M, "20ﾋﾟｸｾﾙ(&K)", "20 px (&K)"},
     {M, "対称描画(&S)", "&Symmetry"},
+    {M, "対称軸の位置を指定(&P)", "&Place the Symmetry Axes"},
     {M, "なし(&N)", "&None"},
     {M, "左右対称(&V)", "&Vertical Axis"},
     {M, "上下対称(&H)", "&Horizontal Axis"},

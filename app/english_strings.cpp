@@ -33,8 +33,7 @@ const EnglishText kStringTexts[] = {
      "New Layer/Layer Opacity ↑/Layer Opacity ↓/Toggle Current Layer/"},
     {20060, "ﾄﾞﾗｲﾊﾞ設定に従う/消しｺﾞﾑ/ｷｬﾝﾊﾞｽ移動/ｷｬﾝﾊﾞｽ回転/元に戻す/ﾍﾟﾝ・消しｺﾞﾑ切替/",
      "Driver Default/Eraser/Pan Canvas/Rotate Canvas/Undo/Swap Pen and Eraser/"},
-    {20061, "OFF/平行線/集中線/正円/楕円/格子線/対称軸/",
-     "OFF/Parallel/Focus Lines/Circle/Ellipse/Grid/Symmetry/"},
+
     {20062, "消しｺﾞﾑ(筆圧無効)/ｷｬﾝﾊﾞｽ移動/元に戻す/", "Eraser (no pressure)/Pan Canvas/Undo/"},
     {20063, "ｷｬﾝﾊﾞｽ拡大縮小/ｶﾚﾝﾄﾚｲﾔ上下移動/", "Zoom Canvas/Change Current Layer/"},
     {20064, "適用/強;適用/中;適用/弱;", "Strong;Medium;Weak;"},
@@ -47,6 +46,8 @@ const EnglishText kStringTexts[] = {
     {kStrAskOverwrite, "上書き保存します。よろしいですか？", "Save over the existing file?"},
     {kStrLanguageChoices, "自動（デスクトップに合わせる）/日本語/English/",
      "Auto (as the desktop)/日本語/English/"},
+    {kStrAltSubstituteChoices, "なし/Superｷｰ/Ctrl+Shift/ｷｰ/", "None/Super key/Ctrl+Shift/ key/"},
+    {20061, "OFF/平行線/集中線/正円/楕円/格子線/", "OFF/Parallel/Focus Lines/Circle/Ellipse/Grid/"},
     {20100, "画像ﾌｧｲﾙ(BMP/PNG/JPEG/GIF)\t*.bmp;*.png;*.jpg;*.jpeg;*.gif\tすべてのﾌｧｲﾙ(*.*)\t*.*",
      "Image Files (BMP/PNG/JPEG/GIF)\t*.bmp;*.png;*.jpg;*.jpeg;*.gif\tAll Files (*.*)\t*.*"},
     {20101, "32BIT PNGﾌｧｲﾙ(*.png)\t*.png\tすべてのﾌｧｲﾙ(*.*)\t*.*",

@@ -4,6 +4,7 @@
 
 #include "app/app_state.h"
 #include "app/command_ids.h"
+#include "paint/ruler.h"
 #include "paint/symmetry.h"
 #include "settings/app_settings.h"
 
@@ -78,6 +79,7 @@ std::vector<MenuNode> lineArtMenuItems()
         MenuNode{},
         MenuNode{"対称描画(&S)", 0, items(kModeChoices)},
         MenuNode{"放射対称の数(&N)", 0, items(kCountChoices)},
+        MenuNode{"対称軸の位置を指定(&P)", cmdSymmetryPlace, {}},
         MenuNode{"対称軸を画像の中央へ(&C)", cmdSymmetryCentre, {}},
     };
 }
@@ -87,6 +89,13 @@ bool runLineArtCommand(AppState& app, int id)
     AppSettings& s = app.settings;
     if (id == cmdFillReferVisible) {
         s.FillRefer = s.FillRefer ? 0 : 1;
+        return true;
+    }
+    if (id == cmdSymmetryPlace) {
+        // The canvas's ruler gesture places the axes while this is on; the ruler list lets go.
+        int32_t& ruler = app.tools.selectedRuler;
+        ruler = ruler == rulerSymmetryAxis ? rulerOff : rulerSymmetryAxis;
+        if (app.hooks.infoWindow) app.hooks.infoWindow();
         return true;
     }
     if (id == cmdSymmetryCentre) {
@@ -111,8 +120,10 @@ bool runLineArtCommand(AppState& app, int id)
     return false;
 }
 
-void checkLineArtMenu(MenuHandle menu, const AppSettings& s)
+void checkLineArtMenu(MenuHandle menu, const AppSettings& s, int32_t rulerType)
 {
+    checkMenuItem(menu, cmdSymmetryPlace,
+                  MF_BYCOMMAND | (rulerType == rulerSymmetryAxis ? MF_CHECKED : MF_UNCHECKED));
     checkMenuItem(menu, cmdFillReferVisible, MF_BYCOMMAND | (s.FillRefer ? MF_CHECKED : MF_UNCHECKED));
     check(menu, kGapChoices, s.FillGap);
     check(menu, kModeChoices, s.SymMode);

@@ -29,6 +29,7 @@
 #include "platform/menu.h"
 #include "platform/system.h"
 #include "platform/window.h"
+#include "settings/alt_substitute.h"
 #include "settings/app_settings.h"
 #include "settings/data_folder.h"
 #include "settings/recent_files.h"
@@ -342,7 +343,7 @@ int MainWindow::onInitMenuPopup(MenuHandle menu, int, bool systemMenu)
         checkViewMenu(menu);
         return 1;
     }
-    checkLineArtMenu(menuBar, appSettings());
+    checkLineArtMenu(menuBar, appSettings(), appState().tools.selectedRuler);
     return 0;
 }
 
@@ -382,6 +383,7 @@ void MainWindow::handleKey(unsigned vk)
         return;
     }
     if (!in.idle()) return;
+    if (isAltSubstituteLetter(appSettings().AltSubstitute, vk)) return;  // held for Alt's part
     if (vk == kVkEscape && appAreaTools().selectionExists()) {
         appAreaTools().cancelSelection();
         return;

@@ -86,7 +86,7 @@ const DialogControl kEnvPage3[] = {
 };
 #undef ANIM_ROW
 
-// Page 4 (137): tablet options and the side switches.
+// Page 4 (137): tablet options, the side switches and the key standing in for Alt.
 const DialogControl kEnvPage4[] = {
     checkBox("ﾍﾟﾝ/ﾃｰﾙｽｲｯﾁ切り替え時にﾂｰﾙを変更する", 1250, 8, 8, 217),
     checkBox("ﾏｳｽ座標を使う（描画位置がずれる場合）", 1251, 8, 24, 217),
@@ -95,6 +95,9 @@ const DialogControl kEnvPage4[] = {
     comboList(1200, 66, 58, 110),
     label("ﾃｰﾙ側（上）", 12, 78, 52),
     comboList(1201, 66, 76, 110),
+    // For desktops that take Alt+drag for themselves: the key that also plays Alt's part.
+    label("Altの代わりに使うｷｰ", 8, 108, 76),
+    comboList(1202, 88, 106, 88, 120),
 };
 
 // Key settings (122): the list holds both columns (140 and 68 pixels) beside a column of buttons

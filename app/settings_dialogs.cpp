@@ -18,6 +18,7 @@
 #include "toolkit/dialog_helpers.h"
 #include "toolkit/drawn_controls.h"
 #include "toolkit/window_object.h"
+#include "app/alt_substitute_field.h"
 
 namespace {
 
@@ -224,6 +225,8 @@ private:
         setCheck(p, kFirstCheck + 1, (settings_.OptFlag & kOptMouseCoordinates) != 0);
         fillDropList(p, 1200, stringListItems(20060), settings_.SideType1);
         fillDropList(p, 1201, stringListItems(20060), settings_.SideType2);
+        fillDropList(p, kAltSubstituteField, altSubstituteItems(),
+                     choiceOfAltSubstitute(settings_.AltSubstitute));
     }
     void storePage4(WindowHandle p)
     {
@@ -231,6 +234,7 @@ private:
         if (checked(p, kFirstCheck + 1)) settings_.OptFlag |= kOptMouseCoordinates;
         settings_.SideType1 = dropListSelection(p, 1200);
         settings_.SideType2 = dropListSelection(p, 1201);
+        settings_.AltSubstitute = altSubstituteOfChoice(dropListSelection(p, kAltSubstituteField));
     }
 
     AppSettings& settings_;

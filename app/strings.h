@@ -6,6 +6,7 @@ enum AppStringId : int {
     kStrAskSaveChanges = 20068,
     kStrAskOverwrite = 20069,
     kStrLanguageChoices = 20090,  // the [Env] Language drop-down: auto, Japanese, English
+    kStrAltSubstituteChoices = 20091,  // the Alt stand-in drop-down: none, Super, Ctrl+Shift, "<letter> key"
     kStrOpenFailed = 20200,
     kStrPictureTooLarge = 20201,  // printf format with the largest width and height
     kStrPsdNotRgb8 = 20202,

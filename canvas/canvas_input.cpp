@@ -136,6 +136,7 @@ void CanvasInput::apply(const ToolResult& r)
     for (const Rect& a : r.alsoChanged)
         if (!a.isEmpty()) view_.redrawImageRect(ViewRect{a.x, a.y, a.w, a.h});
     if (r.redrawView) view_.redrawAll(false);
+    if (r.previewAfterShow && active_) active_->drawPreview();
     commitUndo(document_, r.undo);
     if (!r.finished.isEmpty()) shell_.layerChanged(r.finished);
     if (r.memoryRefused) shell_.memoryShort();
@@ -525,7 +526,8 @@ void CanvasInput::selectTool(int32_t index, bool fromKey)
     if (index < 0 || index >= toolCount || !tools_.toolAvailable(index)) return;
     shell_.toolChanged(index);
     const bool manualSave = (shell_.options().optFlag & kOptManualBrushSave) != 0;
-    if (switchMode(brushes_.slots, brushes_.list, index, manualSave)) shell_.brushChanged();
-    tool = index;
+    const bool brushSwitched = switchMode(brushes_.slots, brushes_.list, index, manualSave);
+    tool = index;  // before the palettes refresh: they read the tool back
+    if (brushSwitched) shell_.brushChanged();
     if (window_) window_->setCanvasCursor(index);
 }

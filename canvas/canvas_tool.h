@@ -58,6 +58,8 @@ enum class ToolOperation {
 };
 
 struct ToolResult {
+    // The tool's live preview is drawn again once the changed areas are shown (they cover it).
+    bool previewAfterShow = false;
     Rect changed{};  // image area of the current layer to recomposite and show now
     // Further areas to show now, each on its own (the symmetric copies of a stroke step), so
     // that copies far apart cost their own areas rather than the span between them.
@@ -106,6 +108,8 @@ public:
     virtual ToolResult finish() { return {}; }
     // Other keys while the tool waits for clicks (Backspace in the spline); true when used.
     virtual bool key(int virtualKey, ToolResult&) { return (void)virtualKey, false; }
+    // Draws the live preview again, after a result with previewAfterShow was shown.
+    virtual void drawPreview() {}
 };
 
 // What a tool is started with.

@@ -11,6 +11,7 @@
 #include "platform/system.h"
 #include "platform/tablet.h"
 #include "platform/window.h"
+#include "settings/alt_substitute.h"
 #include "settings/app_settings.h"
 #include "toolkit/dialog_helpers.h"
 
@@ -168,6 +169,11 @@ uint32_t CanvasWindow::modifiersNow() const
     uint32_t m = 0;
     for (const Key& k : keys)
         if (keyIsDown(k.vk)) m |= k.bit;
+    // The key chosen to stand in for Alt; Ctrl+Shift held as that key are no Ctrl and no Shift.
+    const AltRole alt =
+        altRoleNow(parts.settings ? parts.settings->AltSubstitute : altSubstituteNone, keyIsDown);
+    if (alt.takesCtrlShift) m &= ~(modifierControl | modifierShift);
+    if (alt.held) m |= modifierAlt;
     return m;
 }
 

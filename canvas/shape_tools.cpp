@@ -267,8 +267,14 @@ ToolResult ShapeTool::multiClick(ViewPoint cursor, bool ctrl)
         const Taper taper = start_.altAtDown ? setup_.tapers.lineAlt : setup_.tapers.line;
         r.changed = session_.add(straightLinePath(a, b, taper), setup_.brush, setup_.copies);
     }
-    preview_.xorLine(pointA_.x, pointA_.y, lineEnd_.x, lineEnd_.y);
+    r.previewAfterShow = true;  // over the segment just shown, not under it
     return r;
+}
+
+void ShapeTool::drawPreview()
+{
+    if (kind_ == Kind::polyline || kind_ == Kind::concentrated)
+        preview_.xorLine(pointA_.x, pointA_.y, lineEnd_.x, lineEnd_.y);
 }
 
 ToolResult ShapeTool::release(const InputSample& s)

@@ -65,6 +65,7 @@ public:
     ToolResult finish() override;
     // Backspace in the spline drops the last point; with only one point it cancels (done).
     bool key(int virtualKey, ToolResult& r) override;
+    void drawPreview() override;
 
     const SplinePoints& splinePoints() const { return spline_; }
 

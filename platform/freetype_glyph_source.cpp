@@ -32,7 +32,37 @@ struct FontFile {
     int index = 0;
     int weight = FC_WEIGHT_REGULAR;
     int slant = FC_SLANT_ROMAN;
+    // What fontconfig synthesises for a face that lacks the asked weight or slant.
+    bool embolden = false;
+    bool hasMatrix = false;
+    FcMatrix matrix{1, 0, 0, 1};
 };
+
+// A fontconfig matrix in FreeType's 16.16 form.
+FT_Matrix toFreeTypeMatrix(const FcMatrix& m)
+{
+    auto fixed = [](double v) { return FT_Fixed(std::lround(std::clamp(v, -8.0, 8.0) * 65536.0)); };
+    return FT_Matrix{fixed(m.xx), fixed(m.xy), fixed(m.yx), fixed(m.yy)};
+}
+
+bool isIdentity(const FcMatrix& m)
+{
+    return m.xx == 1 && m.xy == 0 && m.yx == 0 && m.yy == 1;
+}
+
+void readSynthesis(FcPattern* match, FontFile& out)
+{
+    FcBool embolden = FcFalse;
+    out.embolden = FcPatternGetBool(match, FC_EMBOLDEN, 0, &embolden) == FcResultMatch && embolden;
+    FcMatrix* m = nullptr;
+    if (FcPatternGetMatrix(match, FC_MATRIX, 0, &m) == FcResultMatch && m && !isIdentity(*m)) {
+        out.hasMatrix = true;
+        out.matrix = *m;
+    }
+}
+
+// The slant for an italic asked of a roman face when fontconfig offers no matrix: about 12 degrees.
+constexpr FT_Matrix kFallbackShear{0x10000, 0x0366A, 0, 0x10000};
 
 bool familyMatches(FcPattern* match, const std::string& family)
 {
@@ -73,6 +103,7 @@ bool findFont(const std::string& family, bool bold, bool italic, FontFile& out)
                 out.weight = FC_WEIGHT_REGULAR;
             if (FcPatternGetInteger(match, FC_SLANT, 0, &out.slant) != FcResultMatch)
                 out.slant = FC_SLANT_ROMAN;
+            readSynthesis(match, out);
         } else {
             ok = false;
         }
@@ -101,11 +132,12 @@ uint32_t firstCodePoint(const std::string& s)
 class FreeTypeFont : public GlyphFont {
 public:
     FreeTypeFont(std::shared_ptr<FreeTypeGlyphSource::Impl> owner, FT_Face face, bool synthBold,
-                 bool synthItalic, bool symbol)
+                 bool synthItalic, const FT_Matrix& slant, bool symbol)
         : owner_(std::move(owner)),
           face_(face),
           synthBold_(synthBold),
           synthItalic_(synthItalic),
+          slant_(slant),
           symbol_(symbol)
     {
         const FT_Size_Metrics& sm = face_->size->metrics;
@@ -222,10 +254,7 @@ private:
         const bool mono = format == GlyphFormat::Mono;
         FT_GlyphSlot slot = face_->glyph;
         if (slot->format == FT_GLYPH_FORMAT_OUTLINE) {
-            if (synthItalic_) {
-                FT_Matrix shear{0x10000, 0x0366A, 0, 0x10000};  // about 12 degrees
-                FT_Outline_Transform(&slot->outline, &shear);
-            }
+            if (synthItalic_) FT_Outline_Transform(&slot->outline, &slant_);
             if (synthBold_)
                 FT_Outline_EmboldenXY(&slot->outline, std::max<FT_Pos>(face_->size->metrics.y_ppem * 2, 32),
                                       0);
@@ -261,7 +290,9 @@ private:
 
     std::shared_ptr<FreeTypeGlyphSource::Impl> owner_;  // keeps the library alive
     FT_Face face_;
-    bool synthBold_, synthItalic_, symbol_;
+    bool synthBold_, synthItalic_;
+    FT_Matrix slant_;
+    bool symbol_;
     int height_ = 0, ascent_ = 0, advance_ = 0;
     std::unordered_map<uint32_t, CachedAdvance> advances_;  // by code and format
 };
@@ -302,10 +333,13 @@ std::unique_ptr<GlyphFont> FreeTypeGlyphSource::createFont(const FontRequest& re
         symbol = true;
     else
         FT_Select_Charmap(face, FT_ENCODING_UNICODE);
-    const bool synthBold = bold && file.weight < FC_WEIGHT_DEMIBOLD;
-    const bool synthItalic = request.italic && file.slant == FC_SLANT_ROMAN;
+    // Fontconfig says when it stands in for a missing bold or italic face; without its rules a roman
+    // or light face is made bold or slanted here.
+    const bool synthBold = file.embolden || (bold && file.weight < FC_WEIGHT_DEMIBOLD);
+    const bool synthItalic = file.hasMatrix || (request.italic && file.slant == FC_SLANT_ROMAN);
+    const FT_Matrix slant = file.hasMatrix ? toFreeTypeMatrix(file.matrix) : kFallbackShear;
     try {
-        return std::make_unique<FreeTypeFont>(impl_, face, synthBold, synthItalic, symbol);
+        return std::make_unique<FreeTypeFont>(impl_, face, synthBold, synthItalic, slant, symbol);
     } catch (...) {
         FT_Done_Face(face);
         return nullptr;

@@ -352,6 +352,10 @@ int16_t getAsyncKeyState(unsigned vk)
         case VK_MENU:
             down = (m & Qt::AltModifier) || (keyStates()[VK_MENU] & kDown);
             break;
+        case VK_LWIN:
+            // Held Super shows in the modifiers even when its press went to another window.
+            down = (m & Qt::MetaModifier) || (keyStates()[VK_LWIN] & kDown);
+            break;
         case VK_LBUTTON:
             down = (b & Qt::LeftButton) != 0;
             break;

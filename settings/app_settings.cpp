@@ -5,6 +5,7 @@
 
 #include "paint/gap_close.h"
 #include "paint/symmetry.h"
+#include "settings/alt_substitute.h"
 #include "settings/ini_file.h"
 #include "settings/text_utils.h"
 #include "settings/ui_language.h"
@@ -53,6 +54,8 @@
 
 #define LINETTA_LINEART_KEYS(X) \
     X(I32, FillRefer) X(I32, FillGap) X(I32, SymMode) X(I32, SymX) X(I32, SymY) X(I32, SymCount)
+
+#define LINETTA_INPUT_KEYS(X) X(I32, AltSubstitute)
 
 // FontName is handled apart (fixed field).
 #define LINETTA_TEXT_KEYS_AFTER_FONT(X) \
@@ -134,6 +137,7 @@ AppSettings& appSettings()
 void clampSettingsToRanges(AppSettings& s)
 {
     clampValue(s.DefScale, 10, 1000);
+    if (!isAltSubstitute(s.AltSubstitute)) s.AltSubstitute = altSubstituteNone;
     clampValue(s.FillRefer, 0, 1);
     clampValue(s.FillGap, 0, kMaxFillGap);
     clampValue(s.SymMode, int(SymmetryMode::off), int(SymmetryMode::radial));
@@ -239,6 +243,9 @@ bool loadSettings(const std::string& path, AppSettings& s, WindowPlacementRecord
     ini.selectSection("LineArt");
     LINETTA_LINEART_KEYS(LINETTA_READ)
 
+    ini.selectSection("Input");
+    LINETTA_INPUT_KEYS(LINETTA_READ)
+
     ini.selectSection("Palette");
     for (int i = 0; i < kPaletteCount; ++i)
         s.Palette[i] =
@@ -313,6 +320,8 @@ void writeSettings(IniWriter& out, const AppSettings& s, const WindowPlacementRe
     // Beyond the sections of old files: they load without it, and old readers skip it.
     out.section("LineArt");
     LINETTA_LINEART_KEYS(LINETTA_WRITE)
+    out.section("Input");
+    LINETTA_INPUT_KEYS(LINETTA_WRITE)
 
 #undef LINETTA_WRITE
 #undef LINETTA_WRITE_WINDOW

@@ -163,6 +163,9 @@ struct AppSettings {
     std::int32_t SymY = kSymAxisUnplaced;  // (then the image's centre)
     std::int32_t SymCount = 6;             // radial copies, kMinRadialCopies..kMaxRadialCopies
 
+    // [Input] the key that plays Alt's part besides Alt (settings/alt_substitute.h), none by default.
+    std::int32_t AltSubstitute = 0;
+
     // [Key]
     KeyTable keyTable;
 

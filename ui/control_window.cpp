@@ -87,6 +87,8 @@ const Place kLayout[] = {
 };
 constexpr int kLayoutCount = static_cast<int>(sizeof kLayout / sizeof kLayout[0]);
 constexpr int kPanelWidth = 208, kPanelHeight = 252;
+// The compact window ends this far below the collapse button.
+constexpr int kCompactGap = 4;
 
 DialogControl kControls[kLayoutCount];
 
@@ -179,13 +181,14 @@ bool ControlWindow::create(WindowHandle owner)
     getClientRect(hwnd, &client);
     moveWindow(hwnd, frame.left, frame.top, panelClient_.x + frame.width() - client.width(),
                panelClient_.y + frame.height() - client.height(), false);
-    WinRect full;
-    getWindowRect(hwnd, &full);
-    fullHeight_ = full.height();
-    WinRect b, margins;
+    // Both heights are kept for the client: a window manager adds its frame only once the window is
+    // shown, so the frame is measured again at every resize.
+    fullClientHeight_ = panelClient_.y;
+    WinRect b;
     getWindowRect(getDlgItem(hwnd, ctlCollapse), &b);
-    getFrameMargins(hwnd, &margins);
-    compactHeight_ = b.bottom - full.top + 4 + margins.bottom;
+    Point bottom{b.left, b.bottom};
+    screenToClient(hwnd, &bottom);
+    compactClientHeight_ = bottom.y + kCompactGap;
     if (!expanded()) setExpanded(false);
     return true;
 }
@@ -359,10 +362,13 @@ void ControlWindow::setExpanded(bool on)
         model.settings.ViewFlag |= kViewControlExpanded;
     else
         model.settings.ViewFlag = static_cast<uint16_t>(model.settings.ViewFlag & ~kViewControlExpanded);
-    WinRect r;
+    WinRect r, client;
     getWindowRect(hwnd, &r);
-    if (!on && r.height() > compactHeight_) fullHeight_ = r.height();
-    moveWindow(hwnd, r.left, r.top, r.width(), on ? fullHeight_ : compactHeight_, true);
+    getClientRect(hwnd, &client);
+    if (!on && client.height() > compactClientHeight_) fullClientHeight_ = client.height();
+    const int frameHeight = r.height() - client.height();
+    moveWindow(hwnd, r.left, r.top, r.width(), (on ? fullClientHeight_ : compactClientHeight_) + frameHeight,
+               true);
 }
 
 void ControlWindow::pickBrush(int index, int button)

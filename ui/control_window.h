@@ -75,7 +75,7 @@ public:
     int onActivate(unsigned state, WindowHandle other, bool minimised) override;
 
 private:
-    int fullHeight_ = 0, compactHeight_ = 0;
+    int fullClientHeight_ = 0, compactClientHeight_ = 0;
     Point panelClient_{};
     bool filling_ = false;
     void buildToolbars();

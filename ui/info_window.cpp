@@ -87,6 +87,15 @@ void InfoWindow::refreshInfo()
     }
     showZoom();
     showAngle();
+    showRuler();
+}
+
+void InfoWindow::showRuler()
+{
+    if (!hwnd || !links_.rulerType) return;
+    // A ruler chosen elsewhere (the symmetry axis of the line-art menu) leaves the list unselected.
+    const int ruler = *links_.rulerType;
+    rulerList_.select(ruler >= 0 && ruler < rulerList_.count() ? ruler : -1);
 }
 
 void InfoWindow::showZoom()

@@ -39,6 +39,8 @@ public:
     void refreshInfo();
     void showZoom();
     void showAngle();
+    // The ruler list from the canvas's ruler type.
+    void showRuler();
 
     int onCommand(int id, int code, WindowHandle control) override;
     int onClose() override;

@@ -29,6 +29,15 @@ constexpr WinRect kVisibilityFrame{36, 19, 49, 32};
 constexpr WinRect kOpacityFrame{55, 23, 136, 31};
 constexpr int kOpacityTextX = 140, kOpacityTextY = 20;
 
+// The figure starts at its column; a font wider than the row was drawn for moves it left just
+// enough to end inside the text cell.
+int opacityTextX(SurfaceHandle s, const std::string& figure)
+{
+    int w = 0, h = 0;
+    if (!surfaceTextExtent(s, figure.c_str(), &w, &h)) return kOpacityTextX;
+    return std::min(kOpacityTextX, kTextCell.right - 1 - w);
+}
+
 WinRect shifted(const WinRect& r, int y)
 {
     return WinRect{r.left, r.top + y, r.right, r.bottom + y};
@@ -132,7 +141,7 @@ void LayerRowPainter::paintText(SurfaceHandle s, int y, const Layer& layer, bool
         surfaceFillRect(s, WinRect{bar.left + 1, bar.top + 1, bar.left + 1 + w, bar.top + 7}, kOpacityFill);
     }
     const std::string percent = std::to_string(opacityToPercent(layer.opacity));
-    surfaceTextOut(s, kOpacityTextX, y + kOpacityTextY, percent.c_str());
+    surfaceTextOut(s, opacityTextX(s, percent), y + kOpacityTextY, percent.c_str());
     surfaceSelectFont(s, old);
 }
 

@@ -364,12 +364,17 @@ int PaletteCells::onPaint()
     SurfaceHandle dc = beginPaint(hwnd, &ps);
     WinRect c;
     getClientRect(hwnd, &c);
-    surfaceFillRect(dc, c, 0x000000);
+    // Each cell is framed in black with a gap of the dialog's face around it, so that cells of the
+    // same colour (black ones too) stay apart.
+    surfaceFillRect(dc, c, getSysColour(COLOR_BTNFACE));
     for (int i = 0; colours && i < kColumns * kRows; ++i) {
         const int col = i % kColumns, row = i / kColumns;
         const WinRect r{col * c.width() / kColumns, row * c.height() / kRows,
                         (col + 1) * c.width() / kColumns, (row + 1) * c.height() / kRows};
-        surfaceFillRect(dc, WinRect{r.left + 1, r.top + 1, r.right - 1, r.bottom - 1}, colours[i] & 0xffffff);
+        const WinRect frame{r.left + kCellGap, r.top + kCellGap, r.right - kCellGap, r.bottom - kCellGap};
+        surfaceFrameRect(dc, frame, 0x000000);
+        surfaceFillRect(dc, WinRect{frame.left + 1, frame.top + 1, frame.right - 1, frame.bottom - 1},
+                        colours[i] & 0xffffff);
     }
     endPaint(hwnd, &ps);
     return 1;

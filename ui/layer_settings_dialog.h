@@ -54,7 +54,8 @@ class PaletteCells : public SubclassedControl {
 public:
     static constexpr int kColumns = 8, kRows = 2;
     static constexpr int kPickCode = 1, kStoreCode = 2;
-    uint32_t* colours = nullptr;  // 16 colours 0xRRGGBB, owned by the caller
+    static constexpr int kCellGap = 1;  // face colour between a cell's edge and its frame
+    uint32_t* colours = nullptr;        // 16 colours 0xRRGGBB, owned by the caller
     int clicked = -1;
 
     bool attachCells(WindowHandle dialog, int id, uint32_t* palette);

@@ -8,6 +8,8 @@
 #include "platform/surface.h"
 #include "platform/system.h"
 #include "platform/window.h"
+#include "settings/alt_substitute.h"
+#include "settings/app_settings.h"
 #include "settings/size_list.h"
 #include "toolkit/dialog_helpers.h"
 
@@ -15,7 +17,6 @@ namespace {
 const char* const kSizeListClass = "SizeList";
 constexpr int kBufferStep = 100;
 constexpr int kMinTrackW = 80, kMinTrackH = 60;
-constexpr unsigned kVkAlt = 0x12;
 
 int roundUp(int v)
 {
@@ -131,7 +132,7 @@ int SizeListWindow::onLButtonDown(unsigned keys, int x, int y)
     if (mouse_ != Mouse::none) return 1;
     const int cell = grid.hitTest(x, y, model.sizes.count());
     if (cell < 0) return 1;
-    if (held(kVkAlt)) {
+    if (altRoleNow(model.settings.AltSubstitute, held).held) {
         mouse_ = Mouse::deleting;
     } else if (keys & MK_SHIFT) {
         mouse_ = Mouse::replacing;

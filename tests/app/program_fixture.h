@@ -11,6 +11,7 @@
 #include "app/app_state.h"
 #include "core/document.h"
 #include "settings/app_settings.h"
+#include "test_folder.h"
 
 // Stands in for the canvas window's size and forwards the pixels to the renderer.
 struct WindowlessViewHost : CanvasViewHost {
@@ -38,11 +39,7 @@ struct ProgramFixture : ::testing::Test {
     void SetUp() override
     {
         appSettings() = AppSettings();
-        dir = std::filesystem::temp_directory_path() /
-              ("linetta_" + std::string(::testing::UnitTest::GetInstance()->current_test_suite()->name()) +
-               "_" + std::to_string(::getpid()));
-        std::filesystem::remove_all(dir);
-        std::filesystem::create_directories(dir);
+        dir = freshTestFolder();
         ASSERT_TRUE(appLoadData(dir.string()));
         appSettings().OptFlag = 0;
         appState().view.host = &viewHost;

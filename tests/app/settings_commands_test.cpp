@@ -14,6 +14,7 @@
 #include "program_fixture.h"
 #include "paint/brush_entry.h"
 #include "paint/brush_slots.h"
+#include "paint/ruler.h"
 #include "settings/app_settings.h"
 
 namespace {
@@ -181,7 +182,7 @@ TEST_F(RunningProgram, LineArtSubmenuSetsTheOptionsTheToolsUse)
     appendMenu(bar, MF_STRING, lineArt.children[0].id, lineArt.children[0].text);
     for (const MenuNode& n : lineArt.children[3].children) appendMenu(modes, MF_STRING, n.id, n.text);
     appendMenu(bar, MF_POPUP, reinterpret_cast<uintptr_t>(modes), lineArt.children[3].text);
-    checkLineArtMenu(bar, s);
+    checkLineArtMenu(bar, s, rulerOff);
     EXPECT_TRUE(getMenuState(bar, idOf(3, "左右対称(&V)"), MF_BYCOMMAND) & MF_CHECKED);
     EXPECT_FALSE(getMenuState(bar, idOf(3, "なし(&N)"), MF_BYCOMMAND) & MF_CHECKED);
     EXPECT_TRUE(getMenuState(bar, lineArt.children[0].id, MF_BYCOMMAND) & MF_CHECKED);

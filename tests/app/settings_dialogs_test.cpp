@@ -7,6 +7,7 @@
 #include "app/resources.h"
 #include "app/settings_dialogs.h"
 #include "dialog_script.h"
+#include "settings/alt_substitute.h"
 #include "settings/app_settings.h"
 #include "settings/key_table.h"
 
@@ -158,6 +159,49 @@ TEST_F(SettingsDialogFixture, ShiftStepIsCutToTenths)
     rescript([&](WindowHandle d) { shown = itemText(childDialogs(d)[0], 1007); }, IDCANCEL);
     editEnvironment(nullptr, settings);
     EXPECT_EQ(shown, "7.0");
+}
+
+// The input page chooses the key that plays Alt's part besides Alt: none at first, then Super,
+// Ctrl+Shift or a letter; the list shows the stored choice when the dialog opens again.
+TEST_F(SettingsDialogFixture, AltSubstituteIsChosenOnTheOptionsPage)
+{
+    constexpr int kList = 1202;
+    constexpr size_t kInputPage = 3;
+    std::vector<int> shown;
+    int count = 0;
+    std::string first, last;
+    const struct {
+        int choice;
+        int32_t stored;
+    } cases[] = {{1, altSubstituteSuper}, {2, altSubstituteCtrlShift}, {3 + ('K' - 'A'), 'K'}, {0, 0}};
+    ASSERT_EQ(settings.AltSubstitute, altSubstituteNone);
+    for (const auto& c : cases) {
+        rescript([&](WindowHandle d) {
+            const WindowHandle page = childDialogs(d)[kInputPage];
+            shown.push_back(dropSelection(page, kList));
+            count = dropCount(page, kList);
+            char text[32] = {};
+            sendDlgItemMessage(page, kList, CB_GETLBTEXT, 0, reinterpret_cast<LParam>(text));
+            first = text;
+            sendDlgItemMessage(page, kList, CB_GETLBTEXT, static_cast<WParam>(count - 1),
+                               reinterpret_cast<LParam>(text));
+            last = text;
+            sendDlgItemMessage(page, kList, CB_SETCURSEL, static_cast<WParam>(c.choice), 0);
+        });
+        ASSERT_TRUE(editEnvironment(nullptr, settings));
+        EXPECT_EQ(settings.AltSubstitute, c.stored) << c.choice;
+    }
+    EXPECT_EQ(shown, (std::vector<int>{0, 1, 2, 3 + ('K' - 'A')}));
+    EXPECT_EQ(count, kAltSubstituteChoiceCount);
+    EXPECT_EQ(first, "なし");
+    EXPECT_EQ(last, "Zｷｰ");
+    // Cancel keeps what was chosen before.
+    settings.AltSubstitute = 'K';
+    rescript(
+        [&](WindowHandle d) { sendDlgItemMessage(childDialogs(d)[kInputPage], kList, CB_SETCURSEL, 1, 0); },
+        IDCANCEL);
+    editEnvironment(nullptr, settings);
+    EXPECT_EQ(settings.AltSubstitute, 'K');
 }
 
 TEST_F(SettingsDialogFixture, EnvironmentCancelChangesNothing)

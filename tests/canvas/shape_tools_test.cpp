@@ -122,6 +122,7 @@ protected:
     }
     ToolResult keep(const ToolResult& r)
     {
+        if (r.previewAfterShow) tool->drawPreview();  // as the controller does once it showed r
         commitUndo(doc, r.undo);
         return r;
     }

@@ -70,6 +70,27 @@ TEST(InkFill, StopsWhereTheEdgeReachesTheFillDensity)
     EXPECT_EQ(0, std::memcmp(expect, f.L.row(0), 10));
 }
 
+// A soft frame: solid walls with a grey ramp on their inner side. The horizontal pass climbs the side
+// ramps, the vertical pass the top and bottom ones; each inner corner pixel lies in both ramps, so
+// neither pass starts a span through it and it keeps its grey, as the two-pass flood defines.
+TEST(InkFill, InnerCornersOfASoftFrameKeepTheirGrey)
+{
+    constexpr int kSide = 12, kWall = 255, kRamp = 120, kCorner = 60;
+    FillPlanes f(kSide, kSide);
+    for (int y = 0; y < kSide; ++y)
+        for (int x = 0; x < kSide; ++x) {
+            const bool wall = x == 0 || y == 0 || x == kSide - 1 || y == kSide - 1;
+            const bool rampX = x == 1 || x == kSide - 2, rampY = y == 1 || y == kSide - 2;
+            f.L.setPixel(x, y, uint8_t(wall ? kWall : rampX && rampY ? kCorner : rampX || rampY ? kRamp : 0));
+        }
+    ASSERT_TRUE(f.ink(5, 5, 255));
+    for (int y = 1; y < kSide - 1; ++y)
+        for (int x = 1; x < kSide - 1; ++x) {
+            const bool corner = (x == 1 || x == kSide - 2) && (y == 1 || y == kSide - 2);
+            EXPECT_EQ(f.L.at(x, y), corner ? kCorner : 255) << x << "," << y;
+        }
+}
+
 TEST(InkFill, ClosedAntialiasedCircle)
 {
     TipSet tips;

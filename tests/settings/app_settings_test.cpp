@@ -152,8 +152,8 @@ std::string expectedDefaultFile()
                           26880, 27136, 32768, 33024, 33280, 33536, 33792, 34048, 34304, 40960, 41216,
                           41472, 41728, 41984, 42240, 42496, 42752, 43008, 49152, 49408, 49664, 49920};
     for (int i = 0; i < 55; ++i) l.push_back(std::to_string(i) + "=" + std::to_string(keys[i]));
-    for (const char* line :
-         {"[LineArt]", "FillRefer=0", "FillGap=0", "SymMode=0", "SymX=-1", "SymY=-1", "SymCount=6"})
+    for (const char* line : {"[LineArt]", "FillRefer=0", "FillGap=0", "SymMode=0", "SymX=-1", "SymY=-1",
+                             "SymCount=6", "[Input]", "AltSubstitute=0"})
         l.push_back(line);
     return lines(l);
 }

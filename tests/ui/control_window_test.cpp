@@ -168,4 +168,35 @@ TEST_F(ControlWindowTest, CaptionCollapseAndCommandBar)
     EXPECT_EQ(shell.commands, (std::vector<int>{shellCmdUndo, shellCmdMirror, shellCmdControlWindow}));
 }
 
+// The compact window still shows the button that expands it, 4 pixels above its lower edge, and the
+// size slider above it, whatever frame the window has; expanding gives the client back as it was.
+TEST_F(ControlWindowTest, CompactWindowEndsBelowTheCollapseButton)
+{
+    auto bottomInClient = [this](int id) {
+        WinRect r;
+        getWindowRect(item(id), &r);
+        Point p{r.left, r.bottom};
+        screenToClient(window.hwnd, &p);
+        return p.y;
+    };
+    auto clientHeight = [this] {
+        WinRect c;
+        getClientRect(window.hwnd, &c);
+        return c.height();
+    };
+    const int full = clientHeight();
+    for (int round = 0; round < 2; ++round) {
+        command(ctlCollapse);
+        processPendingMessages();
+        ASSERT_FALSE(window.expanded());
+        const int button = bottomInClient(ctlCollapse);
+        EXPECT_EQ(clientHeight(), button + 4);
+        EXPECT_LT(bottomInClient(ctlSize), button);
+        EXPECT_GT(bottomInClient(ctlMinSize), clientHeight());
+        command(ctlCollapse);
+        processPendingMessages();
+        EXPECT_EQ(clientHeight(), full);
+    }
+}
+
 }  // namespace

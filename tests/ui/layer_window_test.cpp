@@ -10,8 +10,10 @@
 #include "palette_fixture.h"
 #include "platform/controls.h"
 #include "platform/menu.h"
+#include "platform/surface.h"
 #include "ui/colour_hsv.h"
 #include "ui/layer_files.h"
+#include "ui/layer_rows.h"
 #include "ui/layer_settings_dialog.h"
 #include "ui/layer_window.h"
 
@@ -170,6 +172,40 @@ TEST_F(LayerWindowTest, RowPixelsFollowTheGeometry)
     EXPECT_EQ(pixel(w, 16, 16), 0xffffffu);
 }
 
+// The opacity figure stays inside its row, whatever the stand-in font's digits measure.
+TEST_F(LayerWindowTest, OpacityFigureEndsInsideTheRow)
+{
+    constexpr int kWide = kLayerRowWidth + 60;
+    constexpr uint32_t kMarker = 0x00ff00;
+    SurfaceHandle s = createMemorySurface(kWide, kLayerRowHeight);
+    ASSERT_TRUE(s);
+    LayerRowPainter painter;
+    for (const int opacity : {128, 127, 64, 0}) {
+        surfaceFillRect(s, WinRect{0, 0, kWide, kLayerRowHeight}, kMarker);
+        doc.current->opacity = opacity;
+        painter.paintRow(s, 0, *doc.current, true, 0xffffff);
+        int w = 0, h = 0, stride = 0;
+        const uint32_t* px = memorySurfacePixels(s, &w, &h, &stride);
+        int outside = 0, figure = 0, touching = 0;
+        for (int y = 0; y < kLayerRowHeight; ++y)
+            for (int x = 0; x < kWide; ++x) {
+                const uint32_t c = px[y * stride + x] & 0xffffff;
+                if (x >= kLayerRowWidth) outside += c != kMarker;
+                // The figure's ink: right of the opacity bar, inside the text cell, and none of it
+                // against the row's frame, where it would read as cut off.
+                if (x > 136 && x < kLayerRowWidth - 1 && y > 1 && y < kLayerRowHeight - 1) {
+                    figure += c != 0xffd1c6;
+                    if (x == kLayerRowWidth - 2) touching += c != 0xffd1c6;
+                }
+            }
+        EXPECT_EQ(outside, 0) << opacity;
+        EXPECT_GT(figure, 0) << opacity;
+        EXPECT_EQ(touching, 0) << opacity;
+        EXPECT_EQ(px[20 * stride + kLayerRowWidth - 1] & 0xffffff, 0u) << opacity;  // the row's frame
+    }
+    deleteMemorySurface(s);
+}
+
 TEST_F(LayerWindowTest, RightClickSetsPaletteColourAndRole)
 {
     settings.Palette[3] = 0x123456;
@@ -243,6 +279,40 @@ TEST_F(LayerWindowTest, PickerAndPaletteDriveTheColour)
     EXPECT_EQ(fromPicker, 0xff0000u);
     EXPECT_EQ(settings.Palette[0], 0xff0000u);
     EXPECT_EQ(doc.current->colour, 0x203040u);
+}
+
+// Black palette cells (the default) are still sixteen cells: each has its frame and a gap of the
+// face colour between it and the next.
+TEST_F(LayerWindowTest, PaletteCellsStayApartWhenTheyShareAColour)
+{
+    settings.Palette[9] = 0x203040;
+    std::vector<uint32_t> px;
+    int w = 0, h = 0;
+    modal.fill = [&](WindowHandle d) {
+        WindowHandle cells = getDlgItem(d, lsPalette);
+        invalidateRect(cells, nullptr, true);
+        updateWindow(cells);
+        grabClientPixels(cells, &px, &w, &h);
+    };
+    modal.button = IDCANCEL;
+    press(layerCmdSettings);
+    ASSERT_GT(w, 16);
+    ASSERT_GT(h, 4);
+    auto at = [&](int x, int y) { return px[static_cast<size_t>(y * w + x)] & 0xffffff; };
+    const int cols = PaletteCells::kColumns, rows = PaletteCells::kRows;
+    for (int i = 0; i < cols * rows; ++i) {
+        const int col = i % cols, row = i / cols;
+        const int left = col * w / cols, right = (col + 1) * w / cols;
+        const int top = row * h / rows, bottom = (row + 1) * h / rows;
+        const int cx = (left + right) / 2, cy = (top + bottom) / 2;
+        EXPECT_EQ(at(cx, cy), settings.Palette[i] & 0xffffff) << i;
+        // The cell's own edge is not ink: neighbours never run together.
+        EXPECT_NE(at(left, cy), 0u) << i;
+        EXPECT_NE(at(right - 1, cy), 0u) << i;
+        EXPECT_NE(at(cx, top), 0u) << i;
+        EXPECT_NE(at(cx, bottom - 1), 0u) << i;
+        EXPECT_EQ(at(left + PaletteCells::kCellGap, cy), 0u) << i;  // the frame
+    }
 }
 
 TEST(ColourHsv, ConversionsOfTheSixSectors)
