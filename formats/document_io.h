@@ -34,6 +34,10 @@ struct OpenResult {
     // the file announced but no longer holds.
     std::vector<int> incompleteLayers;
     int missingLayers = 0;
+    // The document came from a picture with colour: layers of a layered file (PSD) whose colours
+    // varied were converted into density from their lightness, so their colour is gone from the
+    // document and saving it back over the file loses it. Set with Ok and with Damaged results.
+    bool fromColourPicture = false;
 };
 
 // One pair of enclosing double quotes removed: a path of at least 3 characters that starts with a

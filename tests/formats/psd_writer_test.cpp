@@ -245,7 +245,7 @@ TEST(PsdWriter, ReadBackRestoresLayersAndTheMergedImage)
         const Layer& a = *doc.layers[size_t(i)];
         const Layer& b = *back.layers[size_t(i)];
         EXPECT_STREQ(a.name, b.name);
-        EXPECT_EQ(b.colour, 0u);
+        EXPECT_EQ(b.colour, a.colour);  // each layer is ink of one colour
         EXPECT_EQ(b.flags, a.flags & 1);
         EXPECT_LE(std::abs(int(a.opacity) - int(b.opacity)), 1);
         for (int y = 0; y < 21; ++y) ASSERT_EQ(0, std::memcmp(a.plane.row(y), b.plane.row(y), 37));
