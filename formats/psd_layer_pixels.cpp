@@ -122,15 +122,26 @@ private:
 
 enum class Pass { Varied, OneColour, Broken };
 
+bool allOpaque(const uint8_t* p, size_t n)
+{
+    uint8_t all = kOpaque;
+    for (size_t i = 0; i < n; ++i) all &= p[i];
+    return all == kOpaque;
+}
+
 // Transparency as density while every visible pixel has the colour of the first one; stops at the
-// first that differs.
-Pass oneColourPass(LayerRows& rows, const Clip& clip, DensityPlane& plane, uint32_t& colour)
+// first that differs. A layer of one colour that is opaque over the whole canvas is paper (a
+// background), not ink: it converts as a picture too.
+Pass oneColourPass(const PsdCanvas& canvas, LayerRows& rows, const Clip& clip, DensityPlane& plane,
+                   uint32_t& colour)
 {
     const size_t n = rows.width();
     int ref[kColours] = {-1, -1, -1};
+    bool paper = clip.x0 == 0 && clip.y0 == 0 && clip.x1 == canvas.width && clip.y1 == canvas.height;
     for (int64_t y = clip.y0; y < clip.y1; ++y) {
         if (!rows.decode(LayerRows::kAlphaSlot, y)) return Pass::Broken;
         const uint8_t* a = rows.rowOf(LayerRows::kAlphaSlot);
+        paper = paper && allOpaque(a, n);
         if (!anyNonZero(a, n)) continue;
         for (int k = 0; k < rows.colourCount(); ++k) {
             if (!rows.decode(k, y)) return Pass::Broken;
@@ -143,6 +154,7 @@ Pass oneColourPass(LayerRows& rows, const Clip& clip, DensityPlane& plane, uint3
         }
         plane.storeSpan(int32_t(y), int32_t(clip.x0), int32_t(n), a);
     }
+    if (paper) return Pass::Varied;
     int rgb[kColours];
     for (int k = 0; k < kColours; ++k) rgb[k] = std::max(ref[rows.colourSlot(k)], 0);
     colour = uint32_t(rgb[0]) << 16 | uint32_t(rgb[1]) << 8 | uint32_t(rgb[2]);
@@ -205,7 +217,7 @@ int decodePsdLayer(const PsdCanvas& canvas, const PsdLayerInput& layer, PsdLayer
     int code = rows.start();
     if (code != PsdOk) return code;
     if (rows.hasAlpha()) {
-        const Pass pass = oneColourPass(rows, clip, out.density, out.colour);
+        const Pass pass = oneColourPass(canvas, rows, clip, out.density, out.colour);
         if (pass == Pass::Broken) return PsdFormatError;
         if (pass == Pass::OneColour) return PsdOk;
         if (!out.density.create(canvas.width, canvas.height)) return PsdFailed;

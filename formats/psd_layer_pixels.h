@@ -1,8 +1,9 @@
 #pragma once
 // One PSD layer's channels made into a density plane of the canvas, by what the layer holds. A layer
 // whose visible pixels (transparency above 0) all have one colour keeps its transparency as density
-// and takes that colour as its line colour. A layer whose colours vary, or that has no transparency
-// channel (opaque inside its rectangle), converts as a picture does: density = (255 - grey) x
+// and takes that colour as its line colour. A layer whose colours vary, that has no transparency
+// channel (opaque inside its rectangle), or that is opaque over the whole canvas (a background),
+// converts as a picture does: density = (255 - grey) x
 // transparency / 255, rounded, with grey = (77 red + 150 green + 29 blue) >> 8, so that paper stays
 // paper. Only the part of the layer inside the canvas is decoded; a missing colour channel reads as 0.
 #include <cstddef>
@@ -36,7 +37,7 @@ struct PsdLayerInput {
 struct PsdLayerPixels {
     DensityPlane density;  // the canvas size
     uint32_t colour = 0;   // 0x00RRGGBB: the one colour, or black
-    // The colours varied (or there was no transparency), and the density came from their lightness.
+    // The colours varied (or the layer was opaque), and the density came from their lightness.
     bool convertedAsPicture = false;
     // Converted as a picture, and some visible pixel was not grey: its colour is gone.
     bool lostColour = false;
