@@ -218,15 +218,20 @@ private:
         while (next_ < info_.records.size() && batch.size() < batchLayers_) {
             const PsdRecord& r = info_.records[next_];
             const uint64_t bytes = r.channelBytes();
-            if (!batch.empty() && held + bytes > kHeldBytes) break;
+            const bool holds = r.isPixelLayer() && onCanvas(r);
+            if (holds && !batch.empty() && held + bytes > kHeldBytes) break;
             ++next_;
-            if (!r.isPixelLayer() || !onCanvas(r)) {
+            if (!r.isPixelLayer()) {  // a group's records carry no pixels
                 if (!s.skip(bytes)) return PsdFormatError;
-                if (r.isPixelLayer()) batch.push_back(std::make_unique<Pending>()), batch.back()->record = &r;
                 continue;
             }
             auto p = std::make_unique<Pending>();
             p->record = &r;
+            if (!holds) {  // nothing of the layer on the canvas: none of its bytes are read
+                if (!s.skip(bytes)) return PsdFormatError;
+                batch.push_back(std::move(p));
+                continue;
+            }
             try {
                 p->bytes.resize(size_t(bytes));
             } catch (const std::bad_alloc&) {
