@@ -7,6 +7,7 @@
 //   Empty200:      a 9 KB file of 200 empty layers on a 9000 x 9000 canvas.
 //   ZipWide/Tall:  hostile files: one zlib layer 2^31 - 1 wide, or reaching 2^31 - 1 rows above the
 //                  canvas, on a 9000 x 9000 canvas (refused).
+//   ZipOffCanvas:  a sound zlib layer four canvases wide (opened).
 // The documents exist only while the benchmark runs.
 #include <benchmark/benchmark.h>
 
@@ -279,5 +280,15 @@ void BM_PsdOpenZipTall(benchmark::State& state)
         psdFile({BenchLayer{-0x7fffffff, 0, kBigSize, kBigSize, zeroZipChannel(uint64_t(5) << 30, true)}}));
 }
 BENCHMARK(BM_PsdOpenZipTall)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+// A sound zlib layer four canvases wide: the 243 MB right of the canvas are inflated (within what a
+// file may spend off the canvas) and not looked at.
+void BM_PsdOpenZipOffCanvas(benchmark::State& state)
+{
+    constexpr int32_t kWide = 4 * kBigSize;
+    openBytes(state,
+              psdFile({BenchLayer{0, 0, kBigSize, kWide, zeroZipChannel(uint64_t(kWide) * kBigSize, true)}}));
+}
+BENCHMARK(BM_PsdOpenZipOffCanvas)->Unit(benchmark::kMillisecond)->Iterations(2);
 
 }  // namespace
