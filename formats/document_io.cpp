@@ -39,7 +39,7 @@ OpenResult openLayered(OpenResult r, LayeredReaderFn reader, Document& doc)
     LayeredReadState state;
     int code = reader(r.path, doc, state);
     const bool reset = state.documentReset;
-    r.fromColourPicture = state.fromColourPicture;
+    r.colourPicture = state.colourPicture;
     if (code == 0) {
         if (doc.layerCount() == 0 && !doc.appendLayer(false)) {
             resetToBlankDocument(doc);

@@ -34,10 +34,11 @@ struct OpenResult {
     // the file announced but no longer holds.
     std::vector<int> incompleteLayers;
     int missingLayers = 0;
-    // The document came from a picture with colour: layers of a layered file (PSD) whose colours
-    // varied were converted into density from their lightness, so their colour is gone from the
-    // document and saving it back over the file loses it. Set with Ok and with Damaged results.
-    bool fromColourPicture = false;
+    // The document came from a picture with colour: a picture whose pixels are not all grey, or a
+    // layered file (PSD) some of whose layers had varying colours and were converted into density
+    // from their lightness. Saving it back over the file loses that colour. Set with Ok and with
+    // Damaged results.
+    bool colourPicture = false;
 };
 
 // One pair of enclosing double quotes removed: a path of at least 3 characters that starts with a

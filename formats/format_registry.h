@@ -48,7 +48,7 @@ struct LayeredReadState {
     bool documentReset = false;
     // Some layer was converted from pixels of varying colour into density (their lightness): the
     // document came from a picture with colour, and writing it back loses that colour.
-    bool fromColourPicture = false;
+    bool colourPicture = false;
 };
 // Reads a layered document. Returns 0 on success, 1 when the picture is too small or too large, -1
 // when the file cannot be opened, memory ran short or a layer could not be added, -2 on a format

@@ -18,7 +18,7 @@ class DocumentPsdHandler final : public PsdLayerHandler {
 public:
     explicit DocumentPsdHandler(Document& doc) : doc_(doc) {}
     bool reset = false;
-    bool fromColourPicture = false;
+    bool colourPicture = false;
 
     int begin(int width, int height, int layerCount) override
     {
@@ -46,7 +46,7 @@ public:
         layer->flags = hidden ? 0 : LayerFlagVisible;
         layer->colour = pixels.colour;
         layer->plane.swap(pixels.density);
-        fromColourPicture = fromColourPicture || pixels.lostColour;
+        colourPicture = colourPicture || pixels.lostColour;
         return PsdOk;
     }
 
@@ -88,7 +88,7 @@ int readPsdLayersInto(ByteSource& src, Document& doc, LayeredReadState& state)
     DocumentPsdHandler handler(doc);
     const int code = readLayeredPsd(src, handler);
     state.documentReset = handler.reset;
-    state.fromColourPicture = handler.fromColourPicture;
+    state.colourPicture = handler.colourPicture;
     return code;
 }
 

@@ -234,7 +234,7 @@ int fakePsdReader(const std::string&, Document& doc, LayeredReadState& state)
     if (g_psdCode == -3) return -3;
     doc.create(20, 10, false);
     state.documentReset = true;
-    state.fromColourPicture = g_psdAddLayer;
+    state.colourPicture = g_psdAddLayer;
     if (g_psdAddLayer) {
         doc.appendLayer(false);
         doc.appendLayer(false);
@@ -257,7 +257,7 @@ TEST_F(DocumentIo, RegisteredLayeredReaderIsCompletedAsThePsdRulesSay)
     g_psdAddLayer = true;
     r = openDocumentFile(path("a.psd"), doc);
     EXPECT_EQ(r.status, OpenStatus::Ok);
-    EXPECT_TRUE(r.fromColourPicture);  // passed on from the reader
+    EXPECT_TRUE(r.colourPicture);  // passed on from the reader
     EXPECT_EQ(doc.nextLayerNumber, 2);
     EXPECT_EQ(doc.currentIndex, 0);
 

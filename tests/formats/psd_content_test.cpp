@@ -119,7 +119,7 @@ TEST(PsdLayerContent, LayersComeInByWhatTheyHold)
         Document doc;
         const Read r = readBytesInto(psdtest::build(f), doc);
         ASSERT_EQ(r.code, PsdOk);
-        EXPECT_EQ(r.state.fromColourPicture, c.lostColour);
+        EXPECT_EQ(r.state.colourPicture, c.lostColour);
         ASSERT_EQ(doc.layerCount(), 1);
         EXPECT_EQ(doc.layers[0]->colour, c.colour);
         EXPECT_EQ(Bytes(doc.layers[0]->plane.row(0), doc.layers[0]->plane.row(0) + 4), c.density);

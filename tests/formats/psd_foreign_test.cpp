@@ -29,7 +29,7 @@ struct LayerWant {
 
 struct ForeignFile {
     const char* file;
-    bool fromColourPicture;
+    bool colourPicture;
     std::vector<LayerWant> layers;  // bottom first
 };
 
@@ -64,7 +64,7 @@ TEST(PsdForeign, FilesOfOtherProgramsOpenWithTheirComposite)
         Document doc;
         LayeredReadState state;
         ASSERT_EQ(readPsdLayersInto(base + ".psd", doc, state), PsdOk);
-        EXPECT_EQ(state.fromColourPicture, f.fromColourPicture);
+        EXPECT_EQ(state.colourPicture, f.colourPicture);
         ASSERT_EQ(doc.layerCount(), int(f.layers.size()));
         for (size_t i = 0; i < f.layers.size(); ++i) {
             const LayerWant& want = f.layers[i];

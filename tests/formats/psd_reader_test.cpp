@@ -318,7 +318,7 @@ TEST_F(PsdInterop, ImageMagickZipAndGreyscaleLayersOpen)
         LayeredReadState state;
         MemorySource src(file.data(), file.size());
         ASSERT_EQ(readPsdLayersInto(src, doc, state), PsdOk);
-        EXPECT_EQ(state.fromColourPicture, kind.colour);
+        EXPECT_EQ(state.colourPicture, kind.colour);
         ASSERT_EQ(doc.layerCount(), 1);
         ASSERT_EQ(doc.width, 20);
         const DensityPlane& plane = doc.layers[0]->plane;
