@@ -615,7 +615,7 @@ TEST(PsdReader, HugeLayerRectanglesNeitherAllocateNorHang)
     huge.right = INT32_MAX;
     Bytes rle;
     psdtest::u16(rle, 1);
-    // The row table alone would be 2^33 bytes: refused as a channel longer than its data.
+    // Larger than any document (its row table alone would be 2^33 bytes): refused with the records.
     huge.channels = {{-1, rle}};
     huge.name = "huge";
     f.layers.push_back(huge);
