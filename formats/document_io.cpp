@@ -37,8 +37,10 @@ OpenResult finish(OpenResult r, OpenStatus status, bool replaced)
 
 OpenResult openLayered(OpenResult r, LayeredReaderFn reader, Document& doc)
 {
-    bool reset = false;
-    int code = reader(r.path, doc, reset);
+    LayeredReadState state;
+    int code = reader(r.path, doc, state);
+    const bool reset = state.documentReset;
+    r.colourPicture = state.colourPicture;
     if (code == 0) {
         if (doc.layerCount() == 0 && !doc.appendLayer(false)) {
             resetToBlankDocument(doc);

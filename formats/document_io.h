@@ -37,8 +37,10 @@ struct OpenResult {
     int missingLayers = 0;
     // With ReadFailed: what the picture decoder found wrong, when it said (None otherwise).
     PictureError pictureError = PictureError::None;
-    // The picture opened has colours that the one-layer document does not keep (not all grey):
-    // saving it back in a picture format loses them.
+    // The document came from a picture with colour: a picture whose pixels are not all grey, or a
+    // layered file (PSD) some of whose layers had varying colours and were converted into density
+    // from their lightness. Saving it back over the file loses that colour. Set with Ok and with
+    // Damaged results.
     bool colourPicture = false;
 };
 

@@ -43,11 +43,19 @@ using DocumentWriterFn = bool (*)(const std::string& path, const Document& doc, 
 // Writes the flattened composite (picture formats).
 using CompositeWriterFn = bool (*)(const std::string& path, const Image32& composite,
                                    const SaveSettings& settings);
+// What a layered reader tells besides its code.
+struct LayeredReadState {
+    // Set once the reader has reset the document (from then on a failure leaves the layers added so
+    // far).
+    bool documentReset = false;
+    // Some layer was converted from pixels of varying colour into density (their lightness): the
+    // document came from a picture with colour, and writing it back loses that colour.
+    bool colourPicture = false;
+};
 // Reads a layered document. Returns 0 on success, 1 when the picture is too small or too large, -1
 // when the file cannot be opened, memory ran short or a layer could not be added, -2 on a format
-// error, -3 when the colour format is not supported. documentReset is set once the reader has reset
-// the document (from then on a failure leaves the layers added so far).
-using LayeredReaderFn = int (*)(const std::string& path, Document& doc, bool& documentReset);
+// error, -3 when the colour format is not supported.
+using LayeredReaderFn = int (*)(const std::string& path, Document& doc, LayeredReadState& state);
 // Decodes a picture (for previews and opening a picture as a document).
 using PictureReaderFn = bool (*)(const std::string& path, Image32& out);
 

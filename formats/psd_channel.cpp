@@ -5,173 +5,192 @@
 #include <zlib.h>
 
 #include "formats/byte_source.h"
+#include "formats/psd_packbits.h"
 
-PsdChannelDecoder::PsdChannelDecoder() = default;
+namespace {
 
-PsdChannelDecoder::~PsdChannelDecoder()
+constexpr uint32_t kFloatOne = 0x3f800000u;  // 1.0f
+constexpr size_t kRowCountBytes = 2;         // PackBits row table entries
+
+}  // namespace
+
+uint8_t psdSample16To8(uint16_t v)
+{
+    return uint8_t((uint32_t(v) * 255 + 32767) / 65535);
+}
+
+uint8_t psdSampleFloatTo8(uint32_t bits)
+{
+    // Negative values, NaN and zero read as 0 (sign bit set or nothing above it), 1 and more as 255.
+    if ((bits & 0x80000000u) || bits == 0) return 0;
+    if (bits >= kFloatOne) return bits > 0x7f800000u ? 0 : 255;
+    float f;
+    std::memcpy(&f, &bits, sizeof f);
+    return uint8_t(f * 255.0f + 0.5f);
+}
+
+PsdChannelRows::PsdChannelRows() = default;
+
+PsdChannelRows::~PsdChannelRows()
 {
     endZip();
 }
 
-bool PsdChannelDecoder::init()
-{
-    buf_.reset(new (std::nothrow) uint8_t[kBuf]);
-    out_.reset(new (std::nothrow) uint8_t[kBuf]);
-    z_.reset(new (std::nothrow) z_stream_s{});
-    return buf_ && out_ && z_;
-}
-
-void PsdChannelDecoder::endZip()
+void PsdChannelRows::endZip()
 {
     if (zipStarted_) inflateEnd(z_.get());
     zipStarted_ = false;
 }
 
-bool PsdChannelDecoder::start(ByteSource& src, uint64_t avail, PsdCoding coding, uint64_t rowWidth)
+bool PsdChannelRows::start(const uint8_t* data, size_t size, PsdCoding coding, uint32_t width,
+                           uint32_t height, int sampleBytes)
 {
     endZip();
-    src_ = &src;
+    data_ = data;
+    size_ = size;
     coding_ = coding;
-    avail_ = avail;
-    pos_ = end_ = 0;
-    outPos_ = outEnd_ = 0;
-    runLeft_ = 0;
-    litLeft_ = coding == PsdCoding::Raw ? UINT64_MAX : 0;
-    rowWidth_ = rowWidth > 0 ? rowWidth : 1;
-    column_ = 0;
-    left_ = 0;
-    zipEnded_ = false;
+    width_ = width;
+    height_ = height;
+    sampleBytes_ = sampleBytes;
+    rowSize_ = size_t(width) * size_t(sampleBytes);
+    next_ = 0;
+    nextOffset_ = 0;
+    ended_ = false;
     broken_ = false;
+    try {
+        row_.assign(rowSize_, 0);
+    } catch (const std::bad_alloc&) {
+        return false;
+    }
+    if (coding == PsdCoding::PackBits) {
+        if (uint64_t(height) * kRowCountBytes > size) return false;
+        nextOffset_ = size_t(height) * kRowCountBytes;
+    }
     if (coding != PsdCoding::Zip && coding != PsdCoding::ZipPredicted) return true;
+    if (!z_) z_.reset(new (std::nothrow) z_stream_s{});
+    if (!z_) return false;
     *z_ = z_stream_s{};
     if (inflateInit(z_.get()) != Z_OK) return false;
     zipStarted_ = true;
+    z_->next_in = const_cast<uint8_t*>(data);
+    z_->avail_in = uInt(size > UINT32_MAX ? UINT32_MAX : size);
     return true;
 }
 
-bool PsdChannelDecoder::produce(uint64_t n, uint64_t keepFrom, uint64_t keepTo, uint8_t* dst)
+bool PsdChannelRows::row(uint32_t y, uint32_t from, uint32_t to, uint8_t* dst)
 {
-    if (coding_ == PsdCoding::Zip || coding_ == PsdCoding::ZipPredicted)
-        return produceZip(n, keepFrom, keepTo, dst);
-    return producePackBits(n, keepFrom, keepTo, dst);
-}
-
-bool PsdChannelDecoder::producePackBits(uint64_t n, uint64_t keepFrom, uint64_t keepTo, uint8_t* dst)
-{
-    uint64_t o = 0;
-    while (o < n) {
-        if (runLeft_) {
-            uint64_t k = runLeft_ < n - o ? runLeft_ : n - o;
-            keep(o, k, keepFrom, keepTo, dst, nullptr);
-            o += k;
-            runLeft_ -= k;
-            continue;
-        }
-        if (litLeft_) {
-            if (pos_ == end_ && !fill()) return false;
-            uint64_t k = litLeft_ < n - o ? litLeft_ : n - o;
-            if (k > end_ - pos_) k = end_ - pos_;
-            keep(o, k, keepFrom, keepTo, dst, buf_.get() + pos_);
-            pos_ += size_t(k);
-            o += k;
-            litLeft_ -= k;
-            continue;
-        }
-        int h;
-        if (!nextByte(h)) return false;
-        h = int(int8_t(h));
-        if (h >= 0) {
-            litLeft_ = uint64_t(h) + 1;
-        } else if (h != -128) {
-            int v;
-            if (!nextByte(v)) return false;
-            runValue_ = uint8_t(v);
-            runLeft_ = uint64_t(1 - h);
-        }
+    const uint8_t* p = rowBytes(y, to);
+    const uint32_t n = to - from;
+    if (!p) {
+        std::memset(dst, 0, n);
+        return !broken_;
+    }
+    p += size_t(from) * size_t(sampleBytes_);
+    switch (sampleBytes_) {
+        case 1:
+            std::memcpy(dst, p, n);
+            break;
+        case 2:
+            for (uint32_t i = 0; i < n; ++i) dst[i] = psdSample16To8(uint16_t(p[2 * i] << 8 | p[2 * i + 1]));
+            break;
+        default:
+            for (uint32_t i = 0; i < n; ++i) dst[i] = psdSampleFloatTo8(loadU32be(p + 4 * size_t(i)));
+            break;
     }
     return true;
 }
 
-bool PsdChannelDecoder::produceZip(uint64_t n, uint64_t keepFrom, uint64_t keepTo, uint8_t* dst)
+// The bytes of row y up to sample `to` (the rest of the row may be stale), or null when none are left.
+const uint8_t* PsdChannelRows::rowBytes(uint32_t y, uint32_t to)
 {
-    uint64_t o = 0;
-    while (o < n) {
-        if (outPos_ == outEnd_ && !inflateMore()) return false;
-        uint64_t k = outEnd_ - outPos_ < n - o ? outEnd_ - outPos_ : n - o;
-        uint8_t* p = out_.get() + outPos_;
-        if (coding_ == PsdCoding::ZipPredicted) {
-            for (uint64_t i = 0; i < k; ++i) {
-                if (column_ != 0) p[i] = uint8_t(p[i] + left_);
-                left_ = p[i];
-                if (++column_ == rowWidth_) column_ = 0;
-            }
+    if (y >= height_) return nullptr;
+    const size_t need = size_t(to) * size_t(sampleBytes_);
+    switch (coding_) {
+        case PsdCoding::Raw: {
+            const uint64_t start = uint64_t(y) * rowSize_;
+            if (start >= size_) return nullptr;
+            if (start + need <= size_) return data_ + start;
+            std::memset(row_.data(), 0, need);
+            std::memcpy(row_.data(), data_ + start, size_t(size_ - start));
+            return row_.data();
         }
-        keep(o, k, keepFrom, keepTo, dst, p);
-        outPos_ += size_t(k);
-        o += k;
+        case PsdCoding::PackBits:
+            return packBitsRow(y, to);
+        default:
+            return zipRow(y, to);
     }
-    return true;
 }
 
-// Inflates the next piece of output into out_; false when the stream ended, broke or ran dry.
-bool PsdChannelDecoder::inflateMore()
+const uint8_t* PsdChannelRows::packBitsRow(uint32_t y, uint32_t to)
+{
+    for (; next_ < y; ++next_) nextOffset_ += loadU16be(data_ + size_t(next_) * kRowCountBytes);
+    const size_t count = loadU16be(data_ + size_t(y) * kRowCountBytes);
+    const size_t start = nextOffset_;
+    nextOffset_ += count;
+    next_ = y + 1;
+    if (start >= size_) return nullptr;
+    const size_t avail = size_ - start < count ? size_ - start : count;
+    const size_t need = size_t(to) * size_t(sampleBytes_);
+    const size_t made = packBitsDecode(data_ + start, avail, row_.data(), need);
+    if (made < need) std::memset(row_.data() + made, 0, need - made);
+    return row_.data();
+}
+
+const uint8_t* PsdChannelRows::zipRow(uint32_t y, uint32_t to)
+{
+    while (next_ <= y) {
+        if (ended_ || !inflateRow()) {
+            ended_ = true;
+            return nullptr;
+        }
+        ++next_;
+    }
+    if (coding_ == PsdCoding::ZipPredicted) unpredict(to);
+    return row_.data();
+}
+
+// The next whole row into row_ (zeros after the end of a stream that ends inside it); false when
+// nothing of it is left.
+bool PsdChannelRows::inflateRow()
 {
     z_stream_s& z = *z_;
-    while (!zipEnded_) {
-        if (z.avail_in == 0) {
-            if (pos_ == end_ && !fill()) return false;
-            z.next_in = buf_.get() + pos_;
-            z.avail_in = uInt(end_ - pos_);
-            pos_ = end_;
-        }
-        z.next_out = out_.get();
-        z.avail_out = uInt(kBuf);
+    z.next_out = row_.data();
+    z.avail_out = uInt(rowSize_);
+    while (z.avail_out > 0) {
         const int ret = inflate(&z, Z_NO_FLUSH);
-        const size_t made = kBuf - z.avail_out;
-        if (ret == Z_STREAM_END) {
-            zipEnded_ = true;
-        } else if (ret != Z_OK && ret != Z_BUF_ERROR) {
+        if (ret == Z_STREAM_END) break;
+        if (ret == Z_BUF_ERROR) break;  // the data ran out
+        if (ret != Z_OK) {
             broken_ = true;
-            return false;
-        }
-        if (made > 0) {
-            outPos_ = 0;
-            outEnd_ = made;
-            return true;
+            break;
         }
     }
-    return false;
+    const size_t made = rowSize_ - z.avail_out;
+    if (made == 0) return false;
+    if (made < rowSize_) std::memset(row_.data() + made, 0, rowSize_ - made);
+    if (z.avail_out > 0) ended_ = true;
+    return !broken_;
 }
 
-void PsdChannelDecoder::keep(uint64_t o, uint64_t k, uint64_t from, uint64_t to, uint8_t* dst,
-                             const uint8_t* src) const
+// Undoes the prediction of row_: each sample holds the difference to the one on its left. 32-bit
+// rows hold the bytes of their floats in planes (all first bytes, then all second bytes, ...), the
+// differences taken over the whole row; they are put back together as big-endian floats.
+void PsdChannelRows::unpredict(uint32_t to)
 {
-    uint64_t a = o > from ? o : from, b = o + k < to ? o + k : to;
-    if (a >= b) return;
-    if (src)
-        std::memcpy(dst + (a - from), src + (a - o), size_t(b - a));
-    else
-        std::memset(dst + (a - from), runValue_, size_t(b - a));
-}
-
-bool PsdChannelDecoder::fill()
-{
-    if (avail_ == 0) return false;
-    size_t want = avail_ < kBuf ? size_t(avail_) : kBuf;
-    size_t got = src_->readSome(buf_.get(), want);
-    if (got == 0) {
-        avail_ = 0;
-        return false;
+    uint8_t* p = row_.data();
+    if (sampleBytes_ == 1) {
+        for (uint32_t i = 1; i < to; ++i) p[i] = uint8_t(p[i] + p[i - 1]);
+    } else if (sampleBytes_ == 2) {
+        uint16_t left = 0;
+        for (uint32_t i = 0; i < to; ++i) {
+            left = uint16_t(left + (p[2 * i] << 8 | p[2 * i + 1]));
+            p[2 * i] = uint8_t(left >> 8);
+            p[2 * i + 1] = uint8_t(left);
+        }
+    } else {
+        for (size_t i = 1; i < rowSize_; ++i) p[i] = uint8_t(p[i] + p[i - 1]);
+        planes_.assign(p, p + rowSize_);
+        for (uint32_t i = 0; i < width_; ++i)
+            for (size_t b = 0; b < 4; ++b) p[4 * size_t(i) + b] = planes_[b * width_ + i];
     }
-    avail_ -= got;
-    pos_ = 0;
-    end_ = got;
-    return true;
-}
-
-bool PsdChannelDecoder::nextByte(int& v)
-{
-    if (pos_ == end_ && !fill()) return false;
-    v = buf_[pos_++];
-    return true;
 }

@@ -1,60 +1,62 @@
 #pragma once
-// Decoder of PSD channel data over a bounded stretch of the source: raw bytes (compression 0),
-// PackBits rows (1), and one zlib stream without (2) or with (3) prediction, where each byte of a
-// row holds the difference to the byte on its left. Output is produced in pieces, and only the bytes
-// inside a kept window are stored, so a layer far larger than the canvas costs no memory.
+// The rows of one PSD channel held in memory: raw samples (compression 0), PackBits rows behind their
+// table of byte counts (1), and one zlib stream without (2) or with (3) prediction. Samples are 8 or
+// 16 bits (unsigned) or 32 bits (float, 0..1) and come out as 8-bit values. Rows are taken top to
+// bottom; rows and columns passed over cost nothing for raw and PackBits data, and zlib data is only
+// inflated as far as the last row asked for.
+//
+// Data that ends early reads as zeros from there on; only zlib data that is no valid stream counts
+// as broken.
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <vector>
 
-class ByteSource;
 struct z_stream_s;
 
 enum class PsdCoding { Raw = 0, PackBits = 1, Zip = 2, ZipPredicted = 3 };
 
-class PsdChannelDecoder {
-public:
-    PsdChannelDecoder();
-    ~PsdChannelDecoder();
-    PsdChannelDecoder(const PsdChannelDecoder&) = delete;
-    PsdChannelDecoder& operator=(const PsdChannelDecoder&) = delete;
+// The sample to 8 bits: 16 bits scaled and rounded, floats clamped to 0..1 and rounded.
+uint8_t psdSample16To8(uint16_t v);
+uint8_t psdSampleFloatTo8(uint32_t bits);
 
-    // Allocates the buffers; false when memory is short.
-    bool init();
-    // Starts on the next `avail` bytes of src. rowWidth is the row length that prediction restarts
-    // at. False when zlib cannot start (memory).
-    bool start(ByteSource& src, uint64_t avail, PsdCoding coding, uint64_t rowWidth);
-    // Produces the next n output bytes; those with index in [keepFrom, keepTo) of this call go to
-    // dst[index - keepFrom]. False when the input ended first or is broken.
-    bool produce(uint64_t n, uint64_t keepFrom, uint64_t keepTo, uint8_t* dst);
-    // Input bytes not yet taken from the source.
-    uint64_t unread() const { return avail_; }
-    // True once the zlib data turned out to be no valid stream (as opposed to one that ends early).
+class PsdChannelRows {
+public:
+    PsdChannelRows();
+    ~PsdChannelRows();
+    PsdChannelRows(const PsdChannelRows&) = delete;
+    PsdChannelRows& operator=(const PsdChannelRows&) = delete;
+
+    // Starts on the size bytes after the compression field of a channel of width x height samples of
+    // sampleBytes (1, 2 or 4) each. False when PackBits data cannot hold its row table, or memory is
+    // short.
+    bool start(const uint8_t* data, size_t size, PsdCoding coding, uint32_t width, uint32_t height,
+               int sampleBytes);
+    // Samples [from, to) of row y as 8-bit values into dst[0 .. to - from). y must not be above the
+    // row asked for last. False only when the zlib data broke (dst then holds zeros).
+    bool row(uint32_t y, uint32_t from, uint32_t to, uint8_t* dst);
     bool broken() const { return broken_; }
 
 private:
-    static constexpr size_t kBuf = 1 << 16;
-    void keep(uint64_t o, uint64_t k, uint64_t from, uint64_t to, uint8_t* dst, const uint8_t* src) const;
-    bool fill();
-    bool nextByte(int& v);
-    bool producePackBits(uint64_t n, uint64_t from, uint64_t to, uint8_t* dst);
-    bool produceZip(uint64_t n, uint64_t from, uint64_t to, uint8_t* dst);
-    bool inflateMore();
+    const uint8_t* rowBytes(uint32_t y, uint32_t to);
+    const uint8_t* packBitsRow(uint32_t y, uint32_t to);
+    const uint8_t* zipRow(uint32_t y, uint32_t to);
+    bool inflateRow();
+    void unpredict(uint32_t to);
     void endZip();
 
-    std::unique_ptr<uint8_t[]> buf_;  // input from the source
-    std::unique_ptr<uint8_t[]> out_;  // inflated bytes
+    const uint8_t* data_ = nullptr;
+    size_t size_ = 0;
+    PsdCoding coding_ = PsdCoding::Raw;
+    uint32_t width_ = 0, height_ = 0;
+    int sampleBytes_ = 1;
+    size_t rowSize_ = 0;     // bytes of one row
+    uint32_t next_ = 0;      // PackBits and zlib: the next row not yet gone past
+    size_t nextOffset_ = 0;  // PackBits: where that row's bytes start
+    std::vector<uint8_t> row_;
+    std::vector<uint8_t> planes_;  // 32-bit prediction: the row as stored
     std::unique_ptr<z_stream_s> z_;
     bool zipStarted_ = false;
-    bool zipEnded_ = false;
+    bool ended_ = false;  // zlib: the stream ended or the data ran out
     bool broken_ = false;
-    ByteSource* src_ = nullptr;
-    PsdCoding coding_ = PsdCoding::Raw;
-    uint64_t avail_ = 0;
-    size_t pos_ = 0, end_ = 0;        // unread input in buf_
-    size_t outPos_ = 0, outEnd_ = 0;  // unused output in out_
-    uint64_t runLeft_ = 0, litLeft_ = 0;
-    uint8_t runValue_ = 0;
-    uint64_t rowWidth_ = 1, column_ = 0;
-    uint8_t left_ = 0;  // the byte on the left, for prediction
 };

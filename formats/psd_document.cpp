@@ -18,28 +18,35 @@ class DocumentPsdHandler final : public PsdLayerHandler {
 public:
     explicit DocumentPsdHandler(Document& doc) : doc_(doc) {}
     bool reset = false;
+    bool colourPicture = false;
 
     int begin(int width, int height, int layerCount) override
     {
         // Every size a document can have, as the writer writes it.
         if (width < 1 || height < 1 || width > Document::MaxSize || height > Document::MaxSize)
             return PsdBadSize;
-        // The reader works with one 32-bit layer image at a time.
+        // More layers than a document holds: refused before any is decoded.
+        if (layerCount > Document::MaxLayers) return PsdFailed;
+        // The reader holds the channel bytes of a few layers besides the planes it fills.
         if (!documentFitsMachine(width, height, layerCount, 1)) return PsdMemoryShort;
         if (!doc_.create(width, height, false)) return PsdFailed;
         reset = true;
         return PsdOk;
     }
 
-    int layer(int index, const Image32& pixels, const std::string& name, int opacity, bool hidden) override
+    // A layer with little ink keeps it packed from the start.
+    void settle(PsdLayerPixels& pixels) override { pixels.density.pack(); }
+
+    int layer(int, PsdLayerPixels& pixels, const std::string& name, int opacity, bool hidden) override
     {
         Layer* layer = doc_.appendLayer(false);
         if (!layer) return PsdFailed;
         layer->setName(name.c_str());
         layer->opacity = uint8_t((256 * opacity + 255) / 510);  // x 128 / 255, rounded half up
         layer->flags = hidden ? 0 : LayerFlagVisible;
-        pixels.imageToPlane(layer->plane, true);
-        layer->plane.pack();  // a layer with little ink keeps it packed from the start
+        layer->colour = pixels.colour;
+        layer->plane.swap(pixels.density);
+        colourPicture = colourPicture || pixels.lostColour;
         return PsdOk;
     }
 
@@ -59,10 +66,10 @@ public:
         out.blendMode = 0;
         out.hidden = !l->visible();
     }
-    bool pixels(int index, Image32& out) override
+    PsdLayerInk ink(int index) override
     {
         const Layer* l = doc_.layerFromBottom(index);
-        return out.planeToImageWithAlpha(l->plane, l->colour);
+        return PsdLayerInk{&l->plane, l->colour};
     }
     void layerDone(int) override
     {
@@ -76,26 +83,36 @@ private:
 
 }  // namespace
 
-int readPsdLayersInto(ByteSource& src, Document& doc, bool& documentReset)
+int readPsdLayersInto(ByteSource& src, Document& doc, LayeredReadState& state)
 {
     DocumentPsdHandler handler(doc);
-    int code = readLayeredPsd(src, handler);
-    documentReset = handler.reset;
+    const int code = readLayeredPsd(src, handler);
+    state.documentReset = handler.reset;
+    state.colourPicture = handler.colourPicture;
     return code;
+}
+
+int readPsdLayersInto(const std::string& path, Document& doc, LayeredReadState& state)
+{
+    state = LayeredReadState{};
+    FileSource file;
+    if (!file.open(path)) return PsdFailed;
+    return readPsdLayersInto(file, doc, state);
 }
 
 int readPsdLayersInto(const std::string& path, Document& doc, bool& documentReset)
 {
-    documentReset = false;
-    FileSource file;
-    if (!file.open(path)) return PsdFailed;
-    return readPsdLayersInto(file, doc, documentReset);
+    LayeredReadState state;
+    const int code = readPsdLayersInto(path, doc, state);
+    documentReset = state.documentReset;
+    return code;
 }
 
 int readPsdDocument(ByteSource& src, Document& doc)
 {
-    bool reset = false;
-    int code = readPsdLayersInto(src, doc, reset);
+    LayeredReadState state;
+    int code = readPsdLayersInto(src, doc, state);
+    const bool reset = state.documentReset;
     if (code == PsdOk) {
         doc.nextLayerNumber = doc.layerCount();
         doc.select(0);
@@ -155,9 +172,9 @@ bool readPsdMergedForPicture(const std::string& path, Image32& out)
     return readPsdMergedImage(path, out);
 }
 
-int readPsdForOpen(const std::string& path, Document& doc, bool& documentReset)
+int readPsdForOpen(const std::string& path, Document& doc, LayeredReadState& state)
 {
-    return readPsdLayersInto(path, doc, documentReset);
+    return readPsdLayersInto(path, doc, state);
 }
 
 }  // namespace

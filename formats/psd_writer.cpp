@@ -1,47 +1,20 @@
 #include "formats/psd_writer.h"
 
-#include <emmintrin.h>
-
+#include <algorithm>
 #include <cstring>
 #include <memory>
 #include <new>
 #include <vector>
 
+#include "core/density_plane.h"
 #include "core/image32.h"
 #include "core/text_codec.h"
+#include "core/thread_pool.h"
 #include "formats/byte_sink.h"
-#include "formats/psd_packbits.h"
+#include "formats/psd_channel_encode.h"
 #include "formats/psd_reader.h"
 
 namespace {
-
-// Compressed rows collect here and go to the sink in large pieces.
-class OutBuffer {
-public:
-    explicit OutBuffer(ByteSink& sink) : sink_(sink) {}
-    bool init()
-    {
-        buf_.reset(new (std::nothrow) uint8_t[kSize]);
-        return buf_ != nullptr;
-    }
-    uint8_t* reserve(size_t n)
-    {
-        if (used_ + n > kSize) flush();
-        return buf_.get() + used_;
-    }
-    void commit(size_t n) { used_ += n; }
-    void flush()
-    {
-        if (used_) sink_.write(buf_.get(), used_);
-        used_ = 0;
-    }
-
-private:
-    static constexpr size_t kSize = 1 << 18;
-    ByteSink& sink_;
-    std::unique_ptr<uint8_t[]> buf_;
-    size_t used_ = 0;
-};
 
 void put16(std::vector<uint8_t>& v, unsigned x)
 {
@@ -54,48 +27,133 @@ void put32(std::vector<uint8_t>& v, uint32_t x)
     put16(v, x & 0xffff);
 }
 
-// One byte lane of a row of 32-bit pixels, sixteen pixels a step.
-void extractLane(const uint32_t* px, int w, int lane, uint8_t* out)
+constexpr int kInkChannels = 4;
+constexpr uint8_t kPackBits[2] = {0, 1};  // the compression field
+constexpr uint64_t kMaxLength = 0xffffffffu;
+
+// Writes a channel: compression, row table, rows. Its length, or 0 when the sink failed.
+uint64_t writeChannel(ByteSink& sink, const PsdEncodedChannels& enc, int c)
 {
-    const __m128i mask = _mm_set1_epi32(255);
-    const int shift = lane * 8;
-    int x = 0;
-    for (; x + 16 <= w; x += 16) {
-        __m128i a = _mm_and_si128(_mm_srl_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(px + x)),
-                                                _mm_cvtsi32_si128(shift)),
-                                  mask);
-        __m128i b = _mm_and_si128(_mm_srl_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(px + x + 4)),
-                                                _mm_cvtsi32_si128(shift)),
-                                  mask);
-        __m128i c = _mm_and_si128(_mm_srl_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(px + x + 8)),
-                                                _mm_cvtsi32_si128(shift)),
-                                  mask);
-        __m128i d =
-            _mm_and_si128(_mm_srl_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(px + x + 12)),
-                                        _mm_cvtsi32_si128(shift)),
-                          mask);
-        __m128i ab = _mm_packs_epi32(a, b), cd = _mm_packs_epi32(c, d);
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + x), _mm_packus_epi16(ab, cd));
-    }
-    for (; x < w; ++x) out[x] = uint8_t(px[x] >> shift);
+    if (!sink.write(kPackBits, 2) || !enc.writeTable(sink, c) || !enc.writeRows(sink, c)) return 0;
+    return 2 + 2 * uint64_t(enc.height()) + enc.dataBytes(c);
 }
 
-// Compresses one channel (byte lane of the image) row by row: placeholder row table, rows, then
-// the table written back. Returns the channel's data length, or 0 on failure.
-uint64_t writeChannel(ByteSink& sink, OutBuffer& out, const Image32& img, int lane, uint8_t* rowBuf,
-                      std::vector<uint8_t>& counts, size_t countBase)
-{
-    const int w = img.width, h = img.height;
-    uint64_t total = 0;
-    for (int y = 0; y < h; ++y) {
-        extractLane(img.row(y), w, lane, rowBuf);
-        uint8_t* dst = out.reserve(packBitsBound(size_t(w)));
-        size_t n = packBitsEncodeRow(rowBuf, size_t(w), dst);
-        out.commit(n);
-        storeU16be(&counts[(countBase + size_t(y)) * 2], uint16_t(n));
-        total += n;
+// The layers' channel data: a batch of layers is compressed on the machine's threads while the batch
+// before it is written. A batch holds as many layers as there are threads, as far as the bound on
+// their compressed size stays within kBatchBytes (one layer at least).
+class LayerChannels {
+public:
+    LayerChannels(ByteSink& sink, PsdLayerSource& source, int width, int height,
+                  const std::vector<uint64_t>& lengthPos)
+        : sink_(sink), source_(source), width_(width), height_(height), lengthPos_(lengthPos)
+    {
     }
-    return total;
+
+    // Writes every layer's channels; false on failure. infoLen grows by what was written.
+    bool write(uint64_t& infoLen)
+    {
+        const int layers = source_.layerCount();
+        const size_t most = size_t(std::max(1, machinePool().threads()));
+        Batch current, written;
+        int next = 0;
+        bool ok = true;
+        while (ok && (next < layers || !written.empty())) {
+            ok = plan(next, layers, most, current);
+            if (!ok) break;
+            const int parts = int(current.size()) * bands();
+            const int first = written.empty() ? 0 : 1;
+            bool wrote = true;
+            std::vector<uint8_t> failed(current.size(), 0);
+            machinePool().run(parts + first, [&](int i) {
+                if (i < first) {
+                    wrote = writeBatch(written, infoLen);
+                    return;
+                }
+                const int k = (i - first) / bands(), b = (i - first) % bands();
+                Item& item = current[size_t(k)];
+                if (!psdEncodeInkBand(*item.ink.plane, width_, item.ink.colour, b, item.enc))
+                    failed[size_t(k)] = 1;
+            });
+            for (const Item& item : written) source_.layerDone(item.index);
+            ok = wrote && std::find(failed.begin(), failed.end(), 1) == failed.end();
+            written.swap(current);
+            current.clear();
+        }
+        return ok;
+    }
+
+private:
+    static constexpr uint64_t kBatchBytes = uint64_t(1) << 30;
+
+    struct Item {
+        int index = 0;
+        PsdLayerInk ink;
+        PsdEncodedChannels enc;
+    };
+    using Batch = std::vector<Item>;
+
+    int bands() const
+    {
+        return (height_ + PsdEncodedChannels::kBandRows - 1) / PsdEncodedChannels::kBandRows;
+    }
+
+    bool plan(int& next, int layers, size_t most, Batch& batch)
+    {
+        uint64_t bound = 0;
+        while (next < layers && batch.size() < most) {
+            const PsdLayerInk ink = source_.ink(next);
+            if (!ink.plane || ink.plane->width != width_ || ink.plane->height != height_) return false;
+            const uint64_t need = psdInkBound(*ink.plane, width_);
+            if (!batch.empty() && bound + need > kBatchBytes) break;
+            bound += need;
+            try {
+                batch.emplace_back();
+            } catch (const std::bad_alloc&) {
+                return false;
+            }
+            batch.back().index = next++;
+            batch.back().ink = ink;
+            if (!batch.back().enc.init(kInkChannels, height_)) return false;
+        }
+        return true;
+    }
+
+    bool writeBatch(const Batch& batch, uint64_t& infoLen)
+    {
+        for (const Item& item : batch) {
+            for (int c = 0; c < kInkChannels; ++c) {
+                const uint64_t length = writeChannel(sink_, item.enc, c);
+                if (length == 0 || length > kMaxLength) return false;
+                sink_.patchU32be(lengthPos_[size_t(item.index)] + uint64_t(c) * 6 + 2, uint32_t(length));
+                infoLen += length;
+            }
+            if (!sink_.ok()) return false;
+        }
+        return true;
+    }
+
+    ByteSink& sink_;
+    PsdLayerSource& source_;
+    const int width_, height_;
+    const std::vector<uint64_t>& lengthPos_;
+};
+
+// The merged image: red, green and blue, one row table for all three.
+bool writeComposite(ByteSink& sink, const Image32& composite)
+{
+    PsdEncodedChannels enc;
+    if (!enc.init(3, composite.height)) return false;
+    std::vector<uint8_t> failed(size_t(enc.bandCount()), 0);
+    machinePool().run(enc.bandCount(), [&](int b) {
+        if (!psdEncodeCompositeBand(composite, b, enc)) failed[size_t(b)] = 1;
+    });
+    if (std::find(failed.begin(), failed.end(), 1) != failed.end()) return false;
+    if (!sink.write(kPackBits, 2)) return false;
+    for (int c = 0; c < 3; ++c)
+        if (!enc.writeTable(sink, c)) return false;
+    for (int c = 0; c < 3; ++c)
+        if (!enc.writeRows(sink, c)) return false;
+    return sink.ok();
 }
 
 }  // namespace
@@ -107,18 +165,12 @@ bool writePsd(ByteSink& sink, PsdLayerSource& source, const Image32& composite)
     if (composite.isEmpty() || w <= 0 || h <= 0 || w > 30000 || h > 30000 || layers <= 0 || layers > 32767)
         return false;
 
-    OutBuffer out(sink);
-    std::unique_ptr<uint8_t[]> rowBuf(new (std::nothrow) uint8_t[size_t(w)]);
-    std::vector<uint8_t> counts;
-    Image32 pixels;
     std::vector<PsdLayerDescription> desc;
     try {
-        counts.resize(size_t(h) * 3 * 2);
         desc.resize(size_t(layers));
     } catch (...) {
         return false;
     }
-    if (!rowBuf || !out.init()) return false;
 
     // Header, empty colour mode data, the resolution resource.
     std::vector<uint8_t> head;
@@ -198,26 +250,7 @@ bool writePsd(ByteSink& sink, PsdLayerSource& source, const Image32& composite)
     }
 
     // Channel data, layer by layer.
-    for (int i = 0; i < layers; ++i) {
-        if (!source.pixels(i, pixels) || pixels.width != w || pixels.height != h) return false;
-        const int lanes[4] = {2, 1, 0, 3};
-        for (int c = 0; c < 4; ++c) {
-            out.flush();
-            const uint8_t comp[2] = {0, 1};
-            sink.write(comp, 2);
-            const uint64_t tablePos = sink.position();
-            sink.write(counts.data(), size_t(h) * 2);  // placeholder
-            uint64_t data = writeChannel(sink, out, pixels, lanes[c], rowBuf.get(), counts, 0);
-            out.flush();
-            sink.writeAt(tablePos, counts.data(), size_t(h) * 2);
-            uint64_t length = 2 + 2 * uint64_t(h) + data;
-            if (length > 0xffffffffu) return false;
-            sink.patchU32be(lengthPos[size_t(i)] + uint64_t(c) * 6 + 2, uint32_t(length));
-            infoLen += length;
-        }
-        source.layerDone(i);
-        if (!sink.ok()) return false;
-    }
+    if (!LayerChannels(sink, source, w, h, lengthPos).write(infoLen)) return false;
     if (infoLen & 1) {
         uint8_t zero = 0;
         sink.write(&zero, 1);
@@ -228,15 +261,5 @@ bool writePsd(ByteSink& sink, PsdLayerSource& source, const Image32& composite)
     sink.patchU32be(sectionPos, uint32_t(infoLen + 4));
     sink.patchU32be(sectionPos + 4, uint32_t(infoLen));
 
-    // Merged image: red, green and blue, one row table for all three.
-    const uint8_t comp[2] = {0, 1};
-    sink.write(comp, 2);
-    const uint64_t tablePos = sink.position();
-    sink.write(counts.data(), size_t(h) * 6);
-    const int lanes[3] = {2, 1, 0};
-    for (int c = 0; c < 3; ++c)
-        writeChannel(sink, out, composite, lanes[c], rowBuf.get(), counts, size_t(c) * size_t(h));
-    out.flush();
-    sink.writeAt(tablePos, counts.data(), size_t(h) * 6);
-    return sink.ok();
+    return writeComposite(sink, composite);
 }

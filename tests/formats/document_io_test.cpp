@@ -229,11 +229,12 @@ TEST_F(DocumentIo, OpenFailuresReportTheirStatusAndDocumentState)
 
 int g_psdCode = 0;
 bool g_psdAddLayer = false;
-int fakePsdReader(const std::string&, Document& doc, bool& reset)
+int fakePsdReader(const std::string&, Document& doc, LayeredReadState& state)
 {
     if (g_psdCode == -3) return -3;
     doc.create(20, 10, false);
-    reset = true;
+    state.documentReset = true;
+    state.colourPicture = g_psdAddLayer;
     if (g_psdAddLayer) {
         doc.appendLayer(false);
         doc.appendLayer(false);
@@ -256,6 +257,7 @@ TEST_F(DocumentIo, RegisteredLayeredReaderIsCompletedAsThePsdRulesSay)
     g_psdAddLayer = true;
     r = openDocumentFile(path("a.psd"), doc);
     EXPECT_EQ(r.status, OpenStatus::Ok);
+    EXPECT_TRUE(r.colourPicture);  // passed on from the reader
     EXPECT_EQ(doc.nextLayerNumber, 2);
     EXPECT_EQ(doc.currentIndex, 0);
 

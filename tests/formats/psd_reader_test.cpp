@@ -71,11 +71,13 @@ TEST(PsdReader, ImageMagickLayersRawAndPackBits)
         EXPECT_STREQ(doc.layers[0]->name, "ink one");
         EXPECT_STREQ(doc.layers[1]->name, "blue");
         const Bytes* expected[2] = {&alpha1, &alpha2};
+        // Each layer is drawn in one colour (red, blue): that colour becomes its line colour.
+        const uint32_t colours[2] = {0xff0000u, 0x0000ffu};
         for (int i = 0; i < 2; ++i) {
             const Layer& l = *doc.layers[size_t(i)];
             EXPECT_EQ(l.opacity, 128);
             EXPECT_EQ(l.flags, LayerFlagVisible);
-            EXPECT_EQ(l.colour, 0u);
+            EXPECT_EQ(l.colour, colours[i]);
             for (int y = 0; y < 48; ++y)
                 ASSERT_EQ(0, std::memcmp(l.plane.row(y), expected[i]->data() + y * 64, 64))
                     << "layer " << i << " row " << y;
@@ -168,10 +170,11 @@ TEST(PsdReader, StructuresOfOtherPaintingPrograms)
         }
     EXPECT_STREQ(doc.layers[2]->name, "away");
     EXPECT_EQ(doc.layers[2]->flags, LayerFlagVisible);
+    EXPECT_FALSE(doc.layers[2]->plane.occupancy().anyInk());
+    // Without a transparency channel the layer is opaque: its black colour channels are full ink.
     EXPECT_STREQ(doc.layers[3]->name, "opaque");
-    for (int i : {2, 3})
-        for (int y = 0; y < H; ++y)
-            for (int x = 0; x < W; ++x) ASSERT_EQ(doc.layers[size_t(i)]->plane.row(y)[x], 0);
+    for (int y = 0; y < H; ++y)
+        for (int x = 0; x < W; ++x) ASSERT_EQ(doc.layers[3]->plane.row(y)[x], 255);
 }
 
 TEST(PsdReader, NamesOpacityAndLimits)
@@ -209,19 +212,26 @@ TEST(PsdReader, NamesOpacityAndLimits)
     EXPECT_EQ(doc.layers[2]->opacity, 0);
 }
 
-TEST(PsdReader, TwoHundredAndOneLayersFailAfterTheLimit)
+// More layers than a document holds are refused before any layer is read; the limit itself opens.
+TEST(PsdReader, MoreLayersThanADocumentHoldsAreRefusedBeforeAnyIsRead)
 {
-    File f;
-    f.w = f.h = 10;
-    for (int i = 0; i < 201; ++i)
-        f.layers.push_back(psdtest::canvasLayer(10, 10, Bytes(100, uint8_t(i)), "L"));
-    Document doc;
-    makeMarkerDocument(doc);
-    EXPECT_EQ(readInto(psdtest::build(f), doc), PsdFailed);
-    ASSERT_EQ(doc.layerCount(), 200);  // the layers read so far stay, the top one current
-    EXPECT_EQ(doc.currentIndex, 0);
-    EXPECT_EQ(doc.current, doc.layers[199].get());
-    EXPECT_EQ(doc.layers[199]->plane.row(0)[0], 199);
+    for (int count : {200, 201}) {
+        SCOPED_TRACE(count);
+        File f;
+        f.w = f.h = 10;
+        for (int i = 0; i < count; ++i)
+            f.layers.push_back(psdtest::canvasLayer(10, 10, Bytes(100, uint8_t(i)), "L"));
+        Document doc;
+        makeMarkerDocument(doc);
+        if (count > Document::MaxLayers) {
+            EXPECT_EQ(readInto(psdtest::build(f), doc), PsdFailed);
+            expectMarkerDocument(doc);
+        } else {
+            ASSERT_EQ(readInto(psdtest::build(f), doc), PsdOk);
+            ASSERT_EQ(doc.layerCount(), count);
+            EXPECT_EQ(doc.layers[199]->plane.row(0)[0], 199);
+        }
+    }
 }
 
 TEST(PsdReader, FileWithoutLayersOpensItsMergedImage)
@@ -276,6 +286,7 @@ TEST(PsdReader, MergedImageWithTransparencyIsFlattenedOverWhite)
 // ImageMagick writes ZIP-compressed layer channels (compression 2) and greyscale files.
 class PsdInterop : public ScratchDir {};
 
+// Two colours and their overlap: the layer converts as a picture, density = (255 - grey) x alpha.
 TEST_F(PsdInterop, ImageMagickZipAndGreyscaleLayersOpen)
 {
     const std::string png = path("a.png");
@@ -284,29 +295,39 @@ TEST_F(PsdInterop, ImageMagickZipAndGreyscaleLayersOpen)
                 "-fill 'rgba(0,0,0,0.8)' -draw 'rectangle 8,6 17,13' -depth 8 PNG32:" +
                 png))
         << "ImageMagick is needed";
-    Image32 expected;
-    bool hasAlpha = false;
-    ASSERT_TRUE(loadPicture(png, expected, hasAlpha));
-    ASSERT_TRUE(hasAlpha);
     const struct {
         const char* name;
         const char* options;
         uint8_t mode;
-    } kinds[] = {{"rgb.psd", "-compress zip", 3}, {"grey.psd", "-colorspace gray -depth 8 -compress zip", 1}};
+        bool colour;
+    } kinds[] = {{"rgb.psd", "-compress zip", 3, true},
+                 {"grey.psd", "-colorspace gray -depth 8 -compress zip", 1, false}};
     for (const auto& kind : kinds) {
         SCOPED_TRACE(kind.name);
         ASSERT_TRUE(convert(png + " " + kind.options + " " + path(kind.name)));
+        // The pixels as ImageMagick holds them before it writes the file.
+        ASSERT_TRUE(convert(png + " " + kind.options + " -alpha off -depth 8 rgb:" + path("c.rgb")));
+        ASSERT_TRUE(convert(png + " -alpha extract -depth 8 gray:" + path("a.gray")));
+        const Bytes rgb = readBytes(path("c.rgb")), alpha = readBytes(path("a.gray"));
+        ASSERT_EQ(alpha.size(), 20u * 16);
+        ASSERT_EQ(rgb.size(), 3 * alpha.size());
         Bytes file = readBytes(path(kind.name));
         ASSERT_GT(file.size(), 26u);
         ASSERT_EQ(file[25], kind.mode);  // the colour mode the test is about
         Document doc;
-        ASSERT_EQ(readInto(file, doc), PsdOk);
+        LayeredReadState state;
+        MemorySource src(file.data(), file.size());
+        ASSERT_EQ(readPsdLayersInto(src, doc, state), PsdOk);
+        EXPECT_EQ(state.colourPicture, kind.colour);
         ASSERT_EQ(doc.layerCount(), 1);
         ASSERT_EQ(doc.width, 20);
         const DensityPlane& plane = doc.layers[0]->plane;
         for (int y = 0; y < 16; ++y)
-            for (int x = 0; x < 20; ++x)
-                ASSERT_EQ(plane.at(x, y), expected.pixelAt(x, y) >> 24) << x << "," << y;
+            for (int x = 0; x < 20; ++x) {
+                const size_t i = size_t(y) * 20 + size_t(x);
+                const int grey = (77 * rgb[3 * i] + 150 * rgb[3 * i + 1] + 29 * rgb[3 * i + 2]) >> 8;
+                ASSERT_EQ(plane.at(x, y), ((255 - grey) * alpha[i] + 127) / 255) << x << "," << y;
+            }
     }
 }
 
@@ -409,10 +430,16 @@ const BadCase kBadCases[] = {
          f.h = 100;
          return f;
      }},
-    {"16-bit", PsdNotRgb8, false,
+    {"1-bit", PsdNotRgb8, false,
      [] {
          File f = goodFile();
-         f.depth = 16;
+         f.depth = 1;
+         return f;
+     }},
+    {"24-bit", PsdNotRgb8, false,
+     [] {
+         File f = goodFile();
+         f.depth = 24;
          return f;
      }},
     {"CMYK", PsdNotRgb8, false,
@@ -541,7 +568,7 @@ TEST(PsdReader, AHandlerRefusingALayerSeesNoLaterOne)
         int refuseAt = 0;
         std::vector<int> seen;
         int begin(int, int, int) override { return PsdOk; }
-        int layer(int index, const Image32&, const std::string&, int, bool) override
+        int layer(int index, PsdLayerPixels&, const std::string&, int, bool) override
         {
             seen.push_back(index);
             return index == refuseAt ? PsdFailed : PsdOk;
@@ -588,7 +615,7 @@ TEST(PsdReader, HugeLayerRectanglesNeitherAllocateNorHang)
     huge.right = INT32_MAX;
     Bytes rle;
     psdtest::u16(rle, 1);
-    // The row table alone would be 2^33 bytes: refused as a channel longer than its data.
+    // Larger than any document (its row table alone would be 2^33 bytes): refused with the records.
     huge.channels = {{-1, rle}};
     huge.name = "huge";
     f.layers.push_back(huge);
@@ -596,22 +623,41 @@ TEST(PsdReader, HugeLayerRectanglesNeitherAllocateNorHang)
     makeMarkerDocument(doc);
     EXPECT_EQ(readInto(psdtest::build(f), doc), PsdFormatError);
 
-    // Raw data for a rectangle of 2^31 x 1 that starts left of the canvas: only the bytes inside
-    // the canvas columns are taken, the rest of the data is short and the layer reads as far as
-    // it goes.
-    File g = goodFile();
-    psdtest::Layer wide;
-    wide.top = 2;
-    wide.bottom = 3;
-    wide.left = INT32_MIN;
-    wide.right = INT32_MAX;
-    wide.channels = {{-1, psdtest::rawChannel(Bytes(1000, 77))}};
-    wide.name = "wide";
-    g.layers.push_back(wide);
-    Document doc2;
-    EXPECT_EQ(readInto(psdtest::build(g), doc2), PsdOk);
-    ASSERT_EQ(doc2.layerCount(), 3);
-    for (int x = 0; x < 20; ++x) EXPECT_EQ(doc2.layers[2]->plane.row(2)[x], 0);
+    // Rectangles wider or higher than any document, whatever their data: refused with the records,
+    // before the document is touched. Just within the bound, a raw rectangle reaching far left of
+    // the canvas reads the canvas columns of its rows as far as its data goes.
+    const struct {
+        int32_t top, left, bottom, right;
+        int expected;
+    } rects[] = {
+        {2, INT32_MIN, 3, INT32_MAX, PsdFormatError},
+        {INT32_MIN + 1, 0, 10, 10, PsdFormatError},
+        {0, 0, int32_t(kPsdMaxLayerSide) + 1, 10, PsdFormatError},
+        {2, 20 - int32_t(kPsdMaxLayerSide), 3, 20, PsdOk},
+    };
+    for (const auto& r : rects) {
+        SCOPED_TRACE(testing::Message() << r.top << " " << r.left << " " << r.bottom << " " << r.right);
+        File g = goodFile();
+        psdtest::Layer wide;
+        wide.top = r.top;
+        wide.left = r.left;
+        wide.bottom = r.bottom;
+        wide.right = r.right;
+        Bytes raw(size_t(kPsdMaxLayerSide) - 10, 0);
+        raw.resize(size_t(kPsdMaxLayerSide), 77);  // the last ten bytes of the row lie on the canvas
+        wide.channels = {{-1, psdtest::rawChannel(raw)}};
+        wide.name = "wide";
+        g.layers.push_back(wide);
+        Document doc2;
+        makeMarkerDocument(doc2);
+        ASSERT_EQ(readInto(psdtest::build(g), doc2), r.expected);
+        if (r.expected != PsdOk) {
+            expectMarkerDocument(doc2);
+            continue;
+        }
+        ASSERT_EQ(doc2.layerCount(), 3);
+        for (int x = 0; x < 20; ++x) EXPECT_EQ(doc2.layers[2]->plane.row(2)[x], x < 10 ? 0 : 77) << x;
+    }
 }
 
 TEST(PsdReader, ZeroLayerCountAndTruncatedFiles)

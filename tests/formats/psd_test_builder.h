@@ -80,6 +80,41 @@ inline Bytes zipChannel(const Bytes& pixels, int w, bool predicted)
     return b;
 }
 
+// Channel data, compression 3, of 16-bit or 32-bit (float) samples given as big-endian bytes:
+// 16-bit rows hold each sample's difference to the one on its left; 32-bit rows hold the bytes of
+// their floats in planes (all first bytes, then all second bytes, ...), each byte then holding its
+// difference to the byte on its left.
+inline Bytes zipPredictedDeep(const Bytes& samples, int w, int h, int sampleBytes)
+{
+    Bytes in = samples;
+    const size_t row = size_t(w) * size_t(sampleBytes);
+    for (int y = 0; y < h; ++y) {
+        uint8_t* p = in.data() + size_t(y) * row;
+        if (sampleBytes == 2) {
+            for (int x = w - 1; x > 0; --x) {
+                const unsigned v =
+                    unsigned(p[2 * x] << 8 | p[2 * x + 1]) - unsigned(p[2 * x - 2] << 8 | p[2 * x - 1]);
+                p[2 * x] = uint8_t(v >> 8);
+                p[2 * x + 1] = uint8_t(v);
+            }
+        } else {
+            const Bytes bytes(p, p + row);
+            for (int x = 0; x < w; ++x)
+                for (int b = 0; b < 4; ++b)
+                    p[size_t(b) * size_t(w) + size_t(x)] = bytes[4 * size_t(x) + size_t(b)];
+            for (size_t i = row; i-- > 1;) p[i] = uint8_t(p[i] - p[i - 1]);
+        }
+    }
+    uLongf size = compressBound(uLong(in.size()));
+    Bytes z(size);
+    compress2(z.data(), &size, in.data(), uLong(in.size()), 6);
+    z.resize(size);
+    Bytes b;
+    u16(b, 3);
+    append(b, z);
+    return b;
+}
+
 inline Bytes tagged(const std::string& key, const Bytes& data, const char* sig = "8BIM")
 {
     Bytes b;

@@ -245,7 +245,7 @@ TEST(PsdWriter, ReadBackRestoresLayersAndTheMergedImage)
         const Layer& a = *doc.layers[size_t(i)];
         const Layer& b = *back.layers[size_t(i)];
         EXPECT_STREQ(a.name, b.name);
-        EXPECT_EQ(b.colour, 0u);
+        EXPECT_EQ(b.colour, a.colour);  // each layer is ink of one colour
         EXPECT_EQ(b.flags, a.flags & 1);
         EXPECT_LE(std::abs(int(a.opacity) - int(b.opacity)), 1);
         for (int y = 0; y < 21; ++y) ASSERT_EQ(0, std::memcmp(a.plane.row(y), b.plane.row(y), 37));
@@ -339,6 +339,67 @@ TEST_F(PsdWriterFiles, FailuresLeaveNoFile)
     EXPECT_FALSE(writePsdDocument(file, empty, 0, {}));
     EXPECT_EQ(readBytes(file), (Bytes{1, 2, 3}));
     EXPECT_EQ(entriesIn(dir), 1u);
+}
+
+}  // namespace
+
+namespace {
+
+// The channel data of every layer as the writer must make it: each layer as a 32-bit image (the
+// line colour where there is ink, white elsewhere, density as transparency), each of its red,
+// green, blue and transparency lanes compressed row by row.
+Bytes referenceChannelData(const Document& doc)
+{
+    Bytes out;
+    for (int i = 0; i < doc.layerCount(); ++i) {
+        const Layer& l = *doc.layerFromBottom(i);
+        Image32 img;
+        EXPECT_TRUE(img.planeToImageWithAlpha(l.plane, l.colour));
+        for (int lane : {2, 1, 0, 3}) {
+            Bytes table, rows;
+            for (int y = 0; y < doc.height; ++y) {
+                Bytes row(size_t(doc.width));
+                for (int x = 0; x < doc.width; ++x) row[size_t(x)] = uint8_t(img.pixelAt(x, y) >> (8 * lane));
+                const Bytes enc = encodeRow(row);
+                table.push_back(uint8_t(enc.size() >> 8));
+                table.push_back(uint8_t(enc.size()));
+                rows.insert(rows.end(), enc.begin(), enc.end());
+            }
+            out.insert(out.end(), {0, 1});
+            out.insert(out.end(), table.begin(), table.end());
+            out.insert(out.end(), rows.begin(), rows.end());
+        }
+    }
+    return out;
+}
+
+// Layers over several bands of rows, packed and in place, sparse and dense, in colours whose
+// channels repeat (grey) or not, and white: the channel data is that of the plain encoding.
+TEST(PsdWriter, ChannelDataIsThatOfEncodingEachRowOfEachLayerImage)
+{
+    Document doc;
+    ASSERT_TRUE(doc.create(333, 700, false));
+    std::mt19937 rng(5);
+    const uint32_t colours[] = {0x111111, 0xffffff, 0x123456, 0x00ff00, 0};
+    for (int i = 0; i < 5; ++i) {
+        Layer* l = doc.appendLayer(false);
+        ASSERT_NE(l, nullptr);
+        l->colour = colours[i];
+        const int y0 = i * 130, y1 = i == 3 ? 700 : y0 + 90;
+        for (int y = y0; y < y1; ++y)
+            for (int x = (i * 37) % 300; x < 333; x += 1 + int(rng() % 5))
+                l->plane.setPixel(x, y, uint8_t(rng() % 3 ? 255 : rng()));
+        if (i % 2 == 0) l->plane.pack();
+    }
+    MemorySink sink;
+    ASSERT_TRUE(writePsdDocument(sink, doc, 0x00ffffff, {}));
+    const Bytes& f = sink.bytes;
+    const size_t infoEnd = 34 + 38 + 8 + be32(f, 34 + 38 + 4);
+    const Bytes want = referenceChannelData(doc);
+    ASSERT_GT(infoEnd, want.size() + 1);
+    const bool atEnd = std::equal(want.begin(), want.end(), f.begin() + long(infoEnd - want.size()));
+    const bool padded = std::equal(want.begin(), want.end(), f.begin() + long(infoEnd - 1 - want.size()));
+    EXPECT_TRUE(atEnd || padded);
 }
 
 }  // namespace

@@ -211,7 +211,7 @@ TEST_F(Cli, InfoTextAndJson)
 TEST_F(Cli, ConvertLikeTheProgram)
 {
     std::string doc = makeDocument("doc.lnt");
-    // Native to PSD and back: names, visibility and densities survive; colours come back black.
+    // Native to PSD and back: names, visibility, densities and line colours survive.
     ASSERT_EQ(run({"convert", doc, path("doc.psd")}).status, 0);
     ASSERT_EQ(run({"convert", path("doc.psd"), path("back.lnt")}).status, 0);
     Document a, b;
@@ -220,7 +220,7 @@ TEST_F(Cli, ConvertLikeTheProgram)
     ASSERT_EQ(b.layerCount(), 3);
     for (int i = 0; i < 3; ++i) {
         EXPECT_STREQ(a.layers[size_t(i)]->name, b.layers[size_t(i)]->name);
-        EXPECT_EQ(b.layers[size_t(i)]->colour, 0u);
+        EXPECT_EQ(b.layers[size_t(i)]->colour, a.layers[size_t(i)]->colour);
         for (int y = 0; y < 30; ++y)
             ASSERT_EQ(0,
                       std::memcmp(a.layers[size_t(i)]->plane.row(y), b.layers[size_t(i)]->plane.row(y), 40));
