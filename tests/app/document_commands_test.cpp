@@ -17,6 +17,7 @@
 #include "formats/bmp_writer.h"
 #include "formats/document_io.h"
 #include "formats/lnt_format.h"
+#include "formats/psd_document.h"
 #include "formats/png_export.h"
 #include "settings/app_settings.h"
 #include "settings/recent_files.h"
@@ -598,4 +599,28 @@ TEST_F(CommandsFixture, FailedSavesSayWhyAndAQuietOpenOfADamagedFileWarnsLater)
     EXPECT_EQ(ui.warnings[0].rfind("ﾌｧｲﾙが破損しています", 0), 0u) << ui.warnings[0];
     showDeferredWarning(s);
     EXPECT_EQ(ui.warnings.size(), 1u);  // once
+}
+
+TEST_F(CommandsFixture, APsdWhoseLayersWereConvertedAsPicturesAsksBeforeAPlainSave)
+{
+    registerPsdFormat();
+    // GIMP's file holds a scan with an orange stamp: a layer of varying colours.
+    const std::string psd = (dir / "gimp.psd").string();
+    const fs::path tests = fs::path(LINETTA_TEST_DATA).parent_path().parent_path();
+    fs::copy_file(tests / "formats" / "data" / "psd_gimp_layers.psd", psd);
+    appSettings().OptFlag &= ~kOptConfirmOverwrite;
+    ASSERT_TRUE(openFileCommand(s, psd, true, true));
+    EXPECT_TRUE(s.colourPicture);
+    ui.yesNo = {false};
+    ui.savePath = (dir / "gimp.lnt").string();
+    EXPECT_TRUE(saveCommand(s, false));
+    ASSERT_EQ(ui.questions.size(), 1u);
+    EXPECT_EQ(ui.proposedNames.back(), "gimp.lnt");
+    // Linetta's own PSD of one-colour layers saves without the question.
+    ui.savePath = (dir / "own.psd").string();
+    ASSERT_TRUE(saveCommand(s, true));
+    ASSERT_TRUE(openFileCommand(s, ui.savePath, true, true));
+    EXPECT_FALSE(s.colourPicture);
+    EXPECT_TRUE(saveCommand(s, false));
+    EXPECT_EQ(ui.questions.size(), 1u);
 }
