@@ -21,6 +21,6 @@ ls "$root"/core/*.cpp "$root"/formats/*.cpp |
 # Every target: fuzz_<reader>.cpp, and the PSD one, psd_fuzz.cpp.
 for target in "$root"/tests/fuzz/fuzz_*.cpp "$root"/tests/fuzz/psd_fuzz.cpp; do
     name=$(basename "$target" .cpp)
-    $cxx $flags -fsanitize=fuzzer "$target" "$out"/obj/*.o -lz -ldeflate -ljpeg -lgif -lpthread -o "$out/$name"
+    $cxx $flags -fsanitize=fuzzer "$target" "$out"/obj/*.o -lz -ldeflate -lzstd -ljpeg -lgif -lpthread -o "$out/$name"
     echo "built $out/$name"
 done
