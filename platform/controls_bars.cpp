@@ -188,10 +188,23 @@ LResult progressProc(NativeWindow* nw, unsigned m, WParam w, LParam l)
                 std::clamp(old + static_cast<int>(static_cast<intptr_t>(w)), p->minimum(), p->maximum()));
             return old;
         }
+        case PBM_SETSTEP: {
+            const int old = nw->progressStep;
+            nw->progressStep = static_cast<int>(static_cast<intptr_t>(w));
+            return old;
+        }
+        case PBM_STEPIT: {
+            // Past the end the bar starts over from the beginning.
+            const int old = p->value();
+            int64_t next = int64_t{old} + nw->progressStep;
+            if (next > p->maximum()) next = int64_t{p->minimum()} + (next - p->maximum());
+            p->setValue(static_cast<int>(std::clamp<int64_t>(next, p->minimum(), p->maximum())));
+            return old;
+        }
         case PBM_GETPOS:
             return p->value();
         default:
-            return 0;
+            return notAnswered(nw);
     }
 }
 
@@ -244,7 +257,7 @@ LResult tabProc(NativeWindow* nw, unsigned m, WParam w, LParam l)
             return 0;
         }
         default:
-            return 0;
+            return notAnswered(nw);
     }
 }
 
@@ -357,7 +370,7 @@ LResult toolbarProc(NativeWindow* nw, unsigned m, WParam w, LParam l)
         case TB_AUTOSIZE:
             return 0;
         default:
-            return 0;
+            return notAnswered(nw);
     }
 }
 

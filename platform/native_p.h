@@ -104,7 +104,9 @@ struct NativeWindow {
     double baseUnitX = 6, baseUnitY = 13;
     // controls
     ControlData* control = nullptr;
-    int silent = 0;  // >0 while the program changes a control (no notifications)
+    int silent = 0;           // >0 while the program changes a control (no notifications)
+    bool unanswered = false;  // the control's own procedure did not know the last message
+    int progressStep = 10;    // what one step of a progress bar adds
     NativeWindow* buddy = nullptr;
 };
 
