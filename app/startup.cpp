@@ -12,6 +12,7 @@
 #include "app/info_window_setup.h"
 #include "app/main_window.h"
 #include "app/palettes.h"
+#include "app/placement_bounds.h"
 #include "app/shell_ui.h"
 #include "app/text_dialog_setup.h"
 #include "app/window_table.h"
@@ -75,6 +76,7 @@ bool initialiseApplication(const std::string& commandLine, const StartupOptions&
     if (!dir.empty() && ::chdir(dir.c_str()) != 0) dir.clear();
     // Settings and data files stay beside the program while it may write there.
     if (!appLoadData(dataFolderFor(dir))) return false;
+    if (WinRect screen; getVirtualScreen(&screen)) boundPlacement(appState().placement, screen);
 
     DocumentSession& session = documentSession();
     session.ui = &shellUi();
