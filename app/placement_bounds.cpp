@@ -28,8 +28,9 @@ int32_t boundCorner(int32_t v, int64_t low, int64_t extent)
 // left/top and right/bottom of one axis: the far edge at most one screen from the near one.
 void boundEdges(int32_t& nearEdge, int32_t& farEdge, int64_t low, int64_t extent)
 {
+    const int32_t size = clampTo(int64_t{farEdge} - nearEdge, {1, extent});
     nearEdge = boundCorner(nearEdge, low, extent);
-    farEdge = static_cast<int32_t>(nearEdge + clampTo(int64_t{farEdge} - nearEdge, {1, extent}));
+    farEdge = static_cast<int32_t>(nearEdge + size);
 }
 
 }  // namespace

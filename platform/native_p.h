@@ -84,6 +84,9 @@ struct NativeWindow {
     // An outer rectangle asked for while the frame's margins were still unknown (before the window
     // was first on the screen); empty when none is waiting.
     QRect pendingOuter;
+    // The window manager's frame around the window in its normal state, kept while it is maximised
+    // or full screen (the frame then differs) so that its restored rectangle is told unchanged.
+    QMargins normalMargins;
     // What full screen took away, given back when it ends.
     // Full screen as the program asked for it: the frame's own state follows the window manager,
     // which may never report it (or report it late) where none honours the request.

@@ -265,6 +265,7 @@ bool EventBridge::eventFilter(QObject* obj, QEvent* e)
         }
         case QEvent::Move: {
             if (!isFrame) return false;
+            rememberNormalMargins(nw);
             Point p;
             clientToScreen(nw, &p);
             if (nw->parent) screenToClient(nw->parent, &p);
@@ -274,6 +275,9 @@ bool EventBridge::eventFilter(QObject* obj, QEvent* e)
         }
         case QEvent::WindowStateChange: {
             if (!isFrame || nw->parent) return false;
+            rememberNormalMargins(nw);
+            const Qt::WindowStates away = Qt::WindowMaximized | Qt::WindowMinimized | Qt::WindowFullScreen;
+            if (!nw->pendingOuter.isEmpty() && !(nw->frame->windowState() & away)) settlePendingOuter(nw);
             // Owned pop-ups hide while their owner is minimised and come back with it.
             bool minimised = nw->frame->isMinimized();
             std::vector<NativeWindow*> tops = registry().topLevels;

@@ -24,6 +24,22 @@ int frameEdge(NativeWindow* nw)
     return 0;
 }
 
+bool wmFrameCounted(const NativeWindow* nw)
+{
+    return nw->frame && nw->frame->isWindow() && !nw->owner;
+}
+
+namespace {
+
+// The window manager's frame of a top-level window, zero before it is on the screen or without one.
+QMargins wmMargins(const QWidget* f)
+{
+    const QRect fg = f->frameGeometry(), g = f->geometry();
+    return {g.left() - fg.left(), g.top() - fg.top(), fg.right() - g.right(), fg.bottom() - g.bottom()};
+}
+
+}  // namespace
+
 namespace {
 int scrollBarExtent()
 {
@@ -134,8 +150,8 @@ void applyMinMax(NativeWindow* nw, bool askSizing)
     if (!::isWindow(nw)) return;
     // The limits are outer sizes; the window system keeps them on the client area.
     QWidget* f = nw->frame;
-    const int dw = f->frameGeometry().width() - f->geometry().width();
-    const int dh = f->frameGeometry().height() - f->geometry().height();
+    const QMargins m = wmFrameCounted(nw) ? wmMargins(f) : QMargins();
+    const int dw = m.left() + m.right(), dh = m.top() + m.bottom();
     f->setMinimumSize(std::max(0, mmi.minTrackSize.x - dw), std::max(0, mmi.minTrackSize.y - dh));
     f->setMaximumSize(std::min(QWIDGETSIZE_MAX, std::max(1, mmi.maxTrackSize.x - dw)),
                       std::min(QWIDGETSIZE_MAX, std::max(1, mmi.maxTrackSize.y - dh)));
@@ -156,7 +172,11 @@ bool getWindowRect(WindowHandle window, WinRect* rect)
     if (!::isWindow(window) || !rect || !window->frame) return false;
     QWidget* f = window->frame;
     QRect g;
-    if (f->isWindow()) {
+    if (f->isWindow() && !wmFrameCounted(window)) {
+        // An owned window's rectangle leaves out the window manager's frame: its corner is the
+        // frame's, its size its own, the same with a window manager or without one.
+        g = QRect(f->pos(), f->size());
+    } else if (f->isWindow()) {
         g = f->frameGeometry();
     } else {
         g = QRect(f->mapToGlobal(QPoint(0, 0)), f->size());
@@ -232,14 +252,14 @@ bool setWindowPos(WindowHandle window, WindowHandle insertAfter, int x, int y, i
         height = wp.cy;
     }
     int dl = 0, dt = 0, dr = 0, db = 0;
-    if (f->isWindow()) {
-        QRect fg = f->frameGeometry(), g = f->geometry();
-        dl = g.left() - fg.left();
-        dt = g.top() - fg.top();
-        dr = fg.right() - g.right();
-        db = fg.bottom() - g.bottom();
+    if (wmFrameCounted(window)) {
+        const QMargins m = wmMargins(f);
+        dl = m.left();
+        dt = m.top();
+        dr = m.right();
+        db = m.bottom();
     }
-    if (f->isWindow()) {
+    if (wmFrameCounted(window)) {
         // Before a top-level window is shown its frame has no margins yet: what is asked for is the
         // outer rectangle, so the client area is corrected once the margins are known.
         const bool marginsUnknown = !f->isVisible() && dl == 0 && dt == 0 && dr == 0 && db == 0;
@@ -270,10 +290,8 @@ bool applyPendingOuter(NativeWindow* nw)
 {
     QWidget* f = nw->frame;
     if (nw->pendingOuter.isEmpty() || !f) return true;
-    if (f->isMaximized() || f->isMinimized() || f->isFullScreen()) {
-        nw->pendingOuter = QRect();
-        return true;
-    }
+    // A window shown maximised keeps the rectangle for the moment it is restored.
+    if (f->isMaximized() || f->isMinimized() || f->isFullScreen()) return true;
     const QRect fg = f->frameGeometry(), g = f->geometry();
     const int dw = fg.width() - g.width(), dh = fg.height() - g.height();
     if (dw == 0 && dh == 0) return false;
@@ -305,16 +323,38 @@ void settlePendingOuter(NativeWindow* nw)
     timer->start(kMarginPollMs);
 }
 
+void rememberNormalMargins(NativeWindow* nw)
+{
+    QWidget* f = nw->frame;
+    if (!f || !f->isWindow() || !f->isVisible() || f->isMaximized() || f->isMinimized() ||
+        f->isFullScreen() || nw->fullScreen)
+        return;
+    const QMargins m = wmMargins(f);
+    if (!m.isNull()) nw->normalMargins = m;
+}
+
 bool getNormalRect(WindowHandle window, WinRect* rect)
 {
     if (!::isWindow(window) || !rect || !window->frame) return false;
     QWidget* f = window->frame;
     if (!f->isWindow()) return getWindowRect(window, rect);
+    rememberNormalMargins(window);
+    if (!window->pendingOuter.isEmpty()) {
+        const QRect p = window->pendingOuter;  // not yet restored since it was asked for
+        *rect = {p.left(), p.top(), p.left() + p.width(), p.top() + p.height()};
+        return true;
+    }
     QRect n = f->normalGeometry();
     if (!n.isValid() || n.isEmpty()) n = f->geometry();
-    QRect fg = f->frameGeometry(), g = f->geometry();
-    *rect = {n.left() - (g.left() - fg.left()), n.top() - (g.top() - fg.top()),
-             n.right() + 1 + (fg.right() - g.right()), n.bottom() + 1 + (fg.bottom() - g.bottom())};
+    // The margins of the normal frame: a maximised or full-screen frame has others (or none).
+    const bool restoredFrame = !f->isMaximized() && !f->isFullScreen() && !window->fullScreen;
+    const QMargins m = restoredFrame ? wmMargins(f) : window->normalMargins;
+    if (!wmFrameCounted(window)) {
+        *rect = {n.left() - m.left(), n.top() - m.top(), n.left() - m.left() + n.width(),
+                 n.top() - m.top() + n.height()};
+        return true;
+    }
+    *rect = {n.left() - m.left(), n.top() - m.top(), n.right() + 1 + m.right(), n.bottom() + 1 + m.bottom()};
     return true;
 }
 

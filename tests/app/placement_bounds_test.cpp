@@ -66,6 +66,10 @@ TEST(PlacementBounds, SoundValuesAndUnsavedGroupsAreKept)
     p.LayerWinX = 1500;
     p.LayerWinY = 700;
     p.LayerWinH = 300;
+    p.SListWinLeft = -5000;  // on a monitor that is gone: the size survives the move
+    p.SListWinTop = 40;
+    p.SListWinRight = -4800;
+    p.SListWinBottom = 190;
     const WindowPlacementRecord before = p;
     boundPlacement(p, kScreen);
     EXPECT_EQ(p.MainWinLeft, before.MainWinLeft);
@@ -75,6 +79,8 @@ TEST(PlacementBounds, SoundValuesAndUnsavedGroupsAreKept)
     EXPECT_EQ(p.LayerWinX, 1500);
     EXPECT_EQ(p.LayerWinY, 700);
     EXPECT_EQ(p.LayerWinH, 300);
+    EXPECT_EQ(p.SListWinRight - p.SListWinLeft, 200);
+    EXPECT_EQ(p.SListWinBottom - p.SListWinTop, 150);
     // Nothing saved stays nothing saved, whatever the group's other fields hold.
     EXPECT_EQ(p.CtlWinX, WindowPlacementRecord::kNoPosition);
     EXPECT_EQ(p.PrevWinLeft, WindowPlacementRecord::kNoPosition);
