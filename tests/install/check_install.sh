@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs the build into a temporary prefix and checks what a desktop finds there: the programs,
-# the help page, the icons, a valid desktop entry, a MIME package the MIME database accepts, and a
-# thumbnailer entry whose command makes a PNG preview of a document.
+# the help page, the icons, a valid desktop entry, valid AppStream metadata, the man pages, the licence,
+# the one version, a MIME package the MIME database accepts, and a thumbnailer entry whose command
+# makes a PNG preview of a document.
 #   check_install.sh BUILD_DIR
 set -euo pipefail
 build="$1"
@@ -24,6 +25,19 @@ done
 [[ -x "$prefix/bin/linetta" && -x "$prefix/bin/linetta-cli" ]] || fail "programs not executable"
 
 desktop-file-validate "$prefix/share/applications/linetta.desktop" || fail "desktop entry"
+appstreamcli validate --no-net "$prefix/share/metainfo/org.linetta.Linetta.metainfo.xml" || fail "AppStream metadata"
+for page in linetta linetta-cli; do
+  man -l "$prefix/share/man/man1/$page.1" 2>/dev/null | grep -q "^NAME" || fail "man page $page"
+done
+[[ -s "$prefix/share/doc/linetta/LICENSE" ]] || fail "licence"
+
+# One version number: the programs print it, the metadata and the About box carry it.
+version="$(sed -n 's/.*<release version="\([^"]*\)".*/\1/p' "$prefix/share/metainfo/org.linetta.Linetta.metainfo.xml")"
+[[ -n "$version" ]] || fail "no release in the metadata"
+[[ "$("$prefix/bin/linetta" --version)" == "linetta $version" ]] || fail "linetta --version"
+[[ "$("$prefix/bin/linetta-cli" --version)" == "linetta-cli $version" ]] || fail "linetta-cli --version"
+"$prefix/bin/linetta" --help | grep -q "^Usage: linetta" || fail "linetta --help"
+grep -aq "Linetta ver $version" "$prefix/bin/linetta" || fail "About box version"
 
 # The MIME database takes the package and maps both document extensions.
 update-mime-database "$prefix/share/mime" || fail "MIME package"
