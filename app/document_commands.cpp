@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "app/dialog_folders.h"
 #include "app/shell_rules.h"
 #include "app/strings.h"
 #include "core/compose.h"
@@ -159,7 +160,9 @@ bool saveCommand(DocumentSession& s, bool saveAs, bool* written)
     const std::string previousPath = s.path;
     if (saveAs || s.path.empty()) {
         std::string chosen;
-        if (!s.ui->chooseSavePath(appSettings().SaveDir, proposedSaveName(s.path), chosen)) return false;
+        if (!s.ui->chooseSavePath(dialogStartFolder(s.path, appSettings().SaveDir), proposedSaveName(s.path),
+                                  chosen))
+            return false;
         s.path = chosen;
         appSettings().SaveDir = folderOf(chosen);
     } else if (appSettings().OptFlag & kOptConfirmOverwrite) {
@@ -210,7 +213,7 @@ void newImageCommand(DocumentSession& s)
 void openCommand(DocumentSession& s)
 {
     std::string path;
-    if (!s.ui->chooseOpenPath(appSettings().OpenDir, path)) return;
+    if (!s.ui->chooseOpenPath(dialogStartFolder(s.path, appSettings().OpenDir), path)) return;
     if (!confirmDiscard(s)) return;
     openFileCommand(s, path, true, true);
 }
@@ -250,7 +253,7 @@ void commandLineOpen(DocumentSession& s, const std::string& commandLine, const s
 void saveAlphaPngCommand(DocumentSession& s)
 {
     std::string path;
-    if (!s.ui->chooseAlphaPngPath(appSettings().SaveDir, path)) return;
+    if (!s.ui->chooseAlphaPngPath(dialogStartFolder(s.path, appSettings().SaveDir), path)) return;
     const Document& doc = *s.doc;
     s.ui->runWithProgress([&](SaveProgress& progress) {
         progress.setRange(doc.layerCount() + 1);

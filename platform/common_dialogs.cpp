@@ -151,6 +151,9 @@ bool runFileDialog(FileDialogParams* prm, char* path, int capacity, bool save)
             QObject::connect(&dlg, &QFileDialog::filterSelected, &dlg, follow);
         }
     }
+    // Without a folder of its own the dialog starts at home, not in the working folder (the
+    // program's).
+    dlg.setDirectory(QDir::homePath());
     if (prm->initialDir && *prm->initialDir && QDir(QString::fromUtf8(prm->initialDir)).exists())
         dlg.setDirectory(QString::fromUtf8(prm->initialDir));
     if (prm->initialFile && *prm->initialFile) {
@@ -423,7 +426,8 @@ bool browseForFolder(WindowHandle owner, const char* titleUtf8, const char* star
     dlg.setOption(QFileDialog::ShowDirsOnly, true);
     dlg.setFileMode(QFileDialog::Directory);
     dlg.setWindowTitle(QString::fromUtf8(titleUtf8 ? titleUtf8 : ""));
-    if (startUtf8 && QDir(QString::fromUtf8(startUtf8)).exists())
+    dlg.setDirectory(QDir::homePath());
+    if (startUtf8 && *startUtf8 && QDir(QString::fromUtf8(startUtf8)).exists())
         dlg.setDirectory(QString::fromUtf8(startUtf8));
     dlg.setWindowModality(Qt::ApplicationModal);
     NativeWindow* wrapper = wrapCommonDialog(&dlg, owner);

@@ -37,6 +37,7 @@ fs::path freshDir(const char* name)
                          (std::string("linetta_startup_") + name + "_" + std::to_string(::getpid()));
     fs::remove_all(dir);
     fs::create_directories(dir);
+    std::ofstream(dir / "portable");  // a copy that keeps its settings beside it
     return dir;
 }
 
@@ -431,6 +432,27 @@ TEST(Startup, OpensTheCommandLineDrawsUndoesAndWritesEverythingAtExit)
     for (const char* f : {"config.ini", "bstyle.dat", "blist.dat"}) EXPECT_TRUE(fs::exists(dir / f)) << f;
     EXPECT_EQ(fs::last_write_time(docPath), before);
     fs::remove_all(dir);
+}
+
+TEST(Startup, SettingsOfAProgramFolderGoneUnwritableAreWrittenToTheConfigFolder)
+{
+    appSettings() = AppSettings();
+    const fs::path dir = freshDir("unwritable");
+    const fs::path config = dir.string() + "-config", away = dir.string() + "-away";
+    fs::remove_all(config);
+    fs::remove_all(away);
+    ::setenv("XDG_CONFIG_HOME", config.c_str(), 1);
+    std::ofstream(dir / "config.ini") << "[Env]\r\nOptFlag=0\r\n";
+    ASSERT_TRUE(initialiseApplication("", StartupOptions{dir.string()}));
+    processPendingMessages();
+    // The folder is taken away while the program runs (a removed USB stick, a remounted share).
+    fs::rename(dir, away);
+    sendMessage(mainWindow().hwnd, WM_CLOSE, 0, 0);
+    for (const char* f : {"config.ini", "bstyle.dat", "blist.dat"})
+        EXPECT_TRUE(fs::exists(config / "linetta" / f)) << f;
+    EXPECT_FALSE(fs::exists(dir));
+    fs::remove_all(away);
+    fs::remove_all(config);
 }
 
 }  // namespace
