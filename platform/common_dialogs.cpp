@@ -10,6 +10,7 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QGridLayout>
+#include <QLayout>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTimer>
@@ -242,7 +243,10 @@ int messageBox(WindowHandle owner, const char* textUtf8, const char* captionUtf8
     if (!platformInitialise()) return IDCANCEL;
     QMessageBox box(ownerWidget(owner));
     box.setText(QString::fromUtf8(textUtf8 ? textUtf8 : ""));
-    box.setWindowTitle(QString::fromUtf8(captionUtf8 ? captionUtf8 : ""));
+    // A box without caption shows an empty title; an empty one would be replaced by the program's
+    // name.
+    const QString caption = QString::fromUtf8(captionUtf8 ? captionUtf8 : "");
+    box.setWindowTitle(caption.isEmpty() ? QStringLiteral(" ") : caption);
     switch (type & 0xF0) {
         case MB_ICONHAND:
             box.setIcon(QMessageBox::Critical);
@@ -291,6 +295,8 @@ int messageBox(WindowHandle owner, const char* textUtf8, const char* captionUtf8
     if (def < order.size()) box.setDefaultButton(static_cast<QPushButton*>(order[def]));
     if (type & MB_TOPMOST) box.setWindowFlag(Qt::WindowStaysOnTopHint, true);
     box.setWindowModality(Qt::ApplicationModal);
+    // One size, as the classic box: the window manager offers no maximise.
+    if (QLayout* l = box.layout()) l->setSizeConstraint(QLayout::SetFixedSize);
     NativeWindow* wrapper = wrapCommonDialog(&box, owner);
     boxes()[wrapper] = st;
     runModal(box, ModalMessageBox, wrapper);

@@ -139,9 +139,25 @@ void probeSizingLimits(NativeWindow* nw, Point& minOuter, Point& maxOuter)
 
 }  // namespace
 
+bool fixedFrame(const NativeWindow* nw)
+{
+    return nw->frame && nw->frame->isWindow() && nw->owner && !(nw->style & WS_THICKFRAME);
+}
+
+void sizeFrame(NativeWindow* nw, int width, int height)
+{
+    QWidget* f = nw->frame;
+    if (!f) return;
+    // A window without a sizing border has one size: the window manager then offers no maximise.
+    if (fixedFrame(nw))
+        f->setFixedSize(std::max(1, width), std::max(1, height));
+    else
+        f->resize(width, height);
+}
+
 void applyMinMax(NativeWindow* nw, bool askSizing)
 {
-    if (nw->parent || !nw->frame) return;
+    if (nw->parent || !nw->frame || fixedFrame(nw)) return;
     MinMaxInfo mmi;
     mmi.minTrackSize = {0, 0};
     mmi.maxTrackSize = {QWIDGETSIZE_MAX, QWIDGETSIZE_MAX};
@@ -271,7 +287,7 @@ bool setWindowPos(WindowHandle window, WindowHandle insertAfter, int x, int y, i
     }
     QSize oldSize = f->size();
     QPoint oldPos = f->pos();
-    if (!(flags & SWP_NOSIZE)) f->resize(std::max(0, width - dl - dr), std::max(0, height - dt - db));
+    if (!(flags & SWP_NOSIZE)) sizeFrame(window, std::max(0, width - dl - dr), std::max(0, height - dt - db));
     if (!(flags & SWP_NOMOVE)) f->move(x, y);
     if (!f->isVisible()) deliverPendingGeometry(window, oldSize, oldPos);
     if (!(flags & SWP_NOZORDER) && insertAfter == nullptr) f->raise();
@@ -298,7 +314,7 @@ bool applyPendingOuter(NativeWindow* nw)
     const QRect want = nw->pendingOuter;
     nw->pendingOuter = QRect();
     applyMinMax(nw, true);  // the limits too are outer sizes
-    f->resize(std::max(0, want.width() - dw), std::max(0, want.height() - dh));
+    sizeFrame(nw, std::max(0, want.width() - dw), std::max(0, want.height() - dh));
     f->move(want.topLeft());
     return true;
 }

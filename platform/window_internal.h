@@ -67,6 +67,10 @@ void applyMinMax(NativeWindow* nw, bool askSizing = false);
 // without an owner (the main window). Owned windows (palettes, dialogs) are sized by their own area.
 bool wmFrameCounted(const NativeWindow* nw);
 void settlePendingOuter(NativeWindow* nw);
+// Whether an owned top-level window has one size (no sizing border), and sizing its frame by that
+// rule.
+bool fixedFrame(const NativeWindow* nw);
+void sizeFrame(NativeWindow* nw, int width, int height);
 // Keeps the window manager's frame margins of a window in its normal state (see normalMargins).
 void rememberNormalMargins(NativeWindow* nw);
 

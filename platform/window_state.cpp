@@ -43,7 +43,11 @@ bool showWindow(WindowHandle window, int command)
             f->showMinimized();
             break;
         case SW_SHOWMAXIMIZED:
-            f->showMaximized();
+            // A window of one size is not maximised: it would show its controls in a corner.
+            if (fixedFrame(window))
+                f->showNormal();
+            else
+                f->showMaximized();
             break;
         case SW_RESTORE:
         case SW_SHOWNORMAL:
