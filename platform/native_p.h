@@ -199,6 +199,9 @@ void installKeyStateFilter(QObject* application);
 bool acceleratorTranslate(unsigned vk, Qt::KeyboardModifiers mods);
 // Menus (menu.cpp)
 void attachMenuBar(NativeWindow* nw, MenuHandle menu);
+// Alt+letter in an owned window without a menu bar of its own (a palette) opens the owner's menu
+// with that letter, as in the owner itself; false when no menu answers it.
+bool openOwnerMenuByMnemonic(NativeWindow* top, int qtKey);
 // Tablet (tablet.cpp)
 bool tabletFilter(QObject* target, QEvent* event);
 bool tabletPenInUse();

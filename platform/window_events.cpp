@@ -142,6 +142,11 @@ bool handleKey(NativeWindow* nw, QKeyEvent* ke)
         return true;
     if (down && dialogHandleKey(nw, ke->key())) return true;
     bool alt = (ke->modifiers() & Qt::AltModifier) != 0;
+    const Qt::KeyboardModifiers chordMods =
+        ke->modifiers() & (Qt::AltModifier | Qt::ControlModifier | Qt::ShiftModifier);
+    if (down && chordMods == Qt::AltModifier && ke->key() >= Qt::Key_A && ke->key() <= Qt::Key_Z &&
+        openOwnerMenuByMnemonic(static_cast<NativeWindow*>(getTopLevel(nw)), ke->key()))
+        return true;
     LParam data = 1 | (static_cast<LParam>(ke->nativeScanCode() & 0xff) << 16);
     if (alt) data |= (1L << 29);
     if (ke->isAutoRepeat()) data |= (1L << 30);
