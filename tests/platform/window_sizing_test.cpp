@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "platform/system.h"
 #include "platform/window.h"
 
 namespace {
@@ -144,6 +145,36 @@ TEST_F(SizingTest, OwnedWindowsKeepTheirOwnSizeWithAFrameAroundThem)
         }
         destroyWindow(owned);
     }
+}
+
+// Full screen covers the screen exactly, without the sizing limits of the normal frame, and gives the
+// window back its rectangle when it ends.
+TEST_F(SizingTest, FullScreenCoversTheScreenAndReturnsExactly)
+{
+    moveWindow(win, 40, 30, 500, 400, false);
+    showWindow(win, SW_SHOWNORMAL);
+    processMessagesFor(20);
+    const WinRect before = outer();
+    WinRect clientBefore{};
+    getClientRect(win, &clientBefore);
+    WinRect screen{};
+    ASSERT_TRUE(getVirtualScreen(&screen));
+    ASSERT_TRUE(setFullScreen(win, true));
+    processMessagesFor(700);
+    const WinRect full = outer();
+    EXPECT_EQ(full.left, screen.left);
+    EXPECT_EQ(full.top, screen.top);
+    EXPECT_EQ(full.width(), screen.width());  // beyond kMaxSide
+    EXPECT_EQ(full.height(), screen.height());
+    ASSERT_TRUE(setFullScreen(win, false));
+    processMessagesFor(100);
+    const WinRect after = outer();
+    WinRect clientAfter{};
+    getClientRect(win, &clientAfter);
+    EXPECT_EQ(after.left, before.left);
+    EXPECT_EQ(after.top, before.top);
+    EXPECT_EQ(clientAfter.width(), clientBefore.width());
+    EXPECT_EQ(clientAfter.height(), clientBefore.height());
 }
 
 }  // namespace
