@@ -9,7 +9,13 @@ install(TARGETS linetta linetta-cli RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 install(FILES data/help.html DESTINATION ${CMAKE_INSTALL_DATADIR}/linetta)
 install(FILES data/linetta.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
 install(FILES data/linetta-mime.xml DESTINATION ${CMAKE_INSTALL_DATADIR}/mime/packages RENAME linetta.xml)
-install(FILES data/linetta.thumbnailer DESTINATION ${CMAKE_INSTALL_DATADIR}/thumbnailers)
+# The thumbnailer names the tool by its installed path (the prefix given to `cmake --install`):
+# a sandboxed file manager runs it without the user's PATH.
+install(CODE "
+  set(LINETTA_CLI \"\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_BINDIR}/linetta-cli\")
+  configure_file(\"${CMAKE_SOURCE_DIR}/data/linetta.thumbnailer.in\"
+                 \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_DATADIR}/thumbnailers/linetta.thumbnailer\" @ONLY)
+")
 configure_file(data/org.linetta.Linetta.metainfo.xml.in ${CMAKE_BINARY_DIR}/org.linetta.Linetta.metainfo.xml
                @ONLY)
 install(FILES ${CMAKE_BINARY_DIR}/org.linetta.Linetta.metainfo.xml DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)

@@ -49,9 +49,18 @@ grep -q 'application/x-tintora:\*\.tnr' "$prefix/share/mime/globs" || fail ".tnr
 convert -size 300x200 xc:white -fill black -draw 'rectangle 20,20 120,150' "$work/picture.png"
 "$prefix/bin/linetta-cli" convert "$work/picture.png" "$work/doc.lnt"
 exec_line="$(sed -n 's/^Exec=//p' "$prefix/share/thumbnailers/linetta.thumbnailer")"
+# A sandboxed file manager runs the tool by its installed path, not through the user's PATH.
+[[ "${exec_line%% *}" == "$prefix/bin/linetta-cli" ]] || fail "thumbnailer command is not the installed tool: $exec_line"
+[[ "$(sed -n 's/^TryExec=//p' "$prefix/share/thumbnailers/linetta.thumbnailer")" == "$prefix/bin/linetta-cli" ]] ||
+  fail "thumbnailer TryExec"
+# ... and hands it a copy without extension.
+cp "$work/doc.lnt" "$work/gnome-desktop-file-to-thumbnail"
 exec_line="${exec_line//%i/$work/doc.lnt}"
 exec_line="${exec_line//%o/$work/thumb.png}"
 exec_line="${exec_line//%s/128}"
 PATH="$prefix/bin:$PATH" bash -c "$exec_line" || fail "thumbnailer command"
 [[ "$(identify -format '%wx%h' "$work/thumb.png")" == "128x85" ]] || fail "thumbnail size"
+env -i "$prefix/bin/linetta-cli" thumbnail "$work/gnome-desktop-file-to-thumbnail" "$work/thumb2.png" 64 ||
+  fail "thumbnail of a copy without extension"
+[[ "$(identify -format '%wx%h' "$work/thumb2.png")" == "64x43" ]] || fail "thumbnail size without extension"
 echo "install checks passed"
