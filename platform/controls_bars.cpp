@@ -3,6 +3,8 @@
 #include "platform/controls_internal.h"
 
 #include <QApplication>
+#include <QIcon>
+#include <QPixmap>
 #include <QProgressBar>
 #include <QScrollBar>
 #include <QTabBar>
@@ -261,6 +263,26 @@ LResult tabProc(NativeWindow* nw, unsigned m, WParam w, LParam l)
     }
 }
 
+namespace {
+
+constexpr int kLargestIconScale = 4;
+
+// A bitmap for a button at every whole scale of the screen, each pixel repeated (never smoothed),
+// so that icons stay sharp on a high-resolution screen.
+QIcon crispIcon(const QImage& image)
+{
+    QIcon icon;
+    for (int scale = 1; scale <= kLargestIconScale; ++scale) {
+        QPixmap pm = QPixmap::fromImage(
+            image.scaled(image.size() * scale, Qt::IgnoreAspectRatio, Qt::FastTransformation));
+        pm.setDevicePixelRatio(scale);
+        icon.addPixmap(pm);
+    }
+    return icon;
+}
+
+}  // namespace
+
 LResult toolbarProc(NativeWindow* nw, unsigned m, WParam w, LParam l)
 {
     auto* d = static_cast<ToolbarData*>(nw->control);
@@ -291,7 +313,7 @@ LResult toolbarProc(NativeWindow* nw, unsigned m, WParam w, LParam l)
                     tb->setEnabled((b.info.state & TBSTATE_ENABLED) != 0);
                     int img = b.info.bitmap;
                     if (img >= 0 && img < static_cast<int>(d->images.size()))
-                        tb->setIcon(QIcon(QPixmap::fromImage(d->images[static_cast<size_t>(img)])));
+                        tb->setIcon(crispIcon(d->images[static_cast<size_t>(img)]));
                     tb->setIconSize(QSize(d->imageW, d->imageH));
                     if (b.info.tooltip) {
                         tb->setToolTip(fromUtf8(b.info.tooltip));
