@@ -38,9 +38,6 @@ QMargins wmMargins(const QWidget* f)
     return {g.left() - fg.left(), g.top() - fg.top(), fg.right() - g.right(), fg.bottom() - g.bottom()};
 }
 
-}  // namespace
-
-namespace {
 int scrollBarExtent()
 {
     static int e = 0;
