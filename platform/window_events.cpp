@@ -282,7 +282,8 @@ bool EventBridge::eventFilter(QObject* obj, QEvent* e)
             if (!isFrame || nw->parent) return false;
             rememberNormalMargins(nw);
             const Qt::WindowStates away = Qt::WindowMaximized | Qt::WindowMinimized | Qt::WindowFullScreen;
-            if (!nw->pendingOuter.isEmpty() && !(nw->frame->windowState() & away)) settlePendingOuter(nw);
+            if (!nw->pendingOuter.isEmpty() && !(nw->frame->windowState() & away))
+                settlePendingOuter(nw, true);
             // Owned pop-ups hide while their owner is minimised and come back with it.
             bool minimised = nw->frame->isMinimized();
             std::vector<NativeWindow*> tops = registry().topLevels;

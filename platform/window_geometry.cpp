@@ -299,15 +299,20 @@ constexpr int kMarginPollMs = 10;
 constexpr int kMarginPollTimes = 100;
 
 // True when there was nothing to do or it is done; false while the margins are still unknown.
-bool applyPendingOuter(NativeWindow* nw)
+// lastSeen: the margins of the poll before. After a change of state they are taken only once two
+// polls agree, as a window manager may first report the frame of the state the window is leaving (a
+// maximised one has other margins).
+bool applyPendingOuter(NativeWindow* nw, QMargins& lastSeen, bool afterStateChange)
 {
     QWidget* f = nw->frame;
     if (nw->pendingOuter.isEmpty() || !f) return true;
     // A window shown maximised keeps the rectangle for the moment it is restored.
     if (f->isMaximized() || f->isMinimized() || f->isFullScreen()) return true;
-    const QRect fg = f->frameGeometry(), g = f->geometry();
-    const int dw = fg.width() - g.width(), dh = fg.height() - g.height();
-    if (dw == 0 && dh == 0) return false;
+    const QMargins m = wmMargins(f);
+    const bool settled = m == lastSeen;
+    lastSeen = m;
+    if (m.isNull() || (afterStateChange && !settled)) return false;
+    const int dw = m.left() + m.right(), dh = m.top() + m.bottom();
     const QRect want = nw->pendingOuter;
     nw->pendingOuter = QRect();
     applyMinMax(nw, true);  // the limits too are outer sizes
@@ -318,17 +323,20 @@ bool applyPendingOuter(NativeWindow* nw)
 
 }  // namespace
 
-void settlePendingOuter(NativeWindow* nw)
+void settlePendingOuter(NativeWindow* nw, bool afterStateChange)
 {
     applyMinMax(nw, true);
-    if (applyPendingOuter(nw)) return;
+    auto lastSeen = std::make_shared<QMargins>(-1, -1, -1, -1);
+    if (applyPendingOuter(nw, *lastSeen, afterStateChange)) return;
     auto* timer = new QTimer(nw->frame);
     auto polls = std::make_shared<int>(0);
-    QObject::connect(timer, &QTimer::timeout, timer, [nw, timer, polls] {
+    QObject::connect(timer, &QTimer::timeout, timer, [nw, timer, polls, lastSeen, afterStateChange] {
+        const bool done = !::isWindow(nw) || applyPendingOuter(nw, *lastSeen, afterStateChange);
         // A window without decorations (no window manager) keeps its margins at zero: the rectangle
         // asked for is then already the outer one.
-        if (!::isWindow(nw) || applyPendingOuter(nw) || ++*polls >= kMarginPollTimes) {
-            if (::isWindow(nw)) nw->pendingOuter = QRect();
+        const bool givenUp = !done && ++*polls >= kMarginPollTimes;
+        if (givenUp) nw->pendingOuter = QRect();
+        if (done || givenUp) {
             timer->deleteLater();
             timer->stop();
         }

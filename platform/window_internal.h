@@ -66,7 +66,7 @@ void applyMinMax(NativeWindow* nw, bool askSizing = false);
 // Whether the window manager's frame is part of the window's outer rectangle: for the one window
 // without an owner (the main window). Owned windows (palettes, dialogs) are sized by their own area.
 bool wmFrameCounted(const NativeWindow* nw);
-void settlePendingOuter(NativeWindow* nw);
+void settlePendingOuter(NativeWindow* nw, bool afterStateChange = false);
 // Whether an owned top-level window has one size (no sizing border), and sizing its frame by that
 // rule.
 bool fixedFrame(const NativeWindow* nw);
