@@ -25,7 +25,7 @@ grep -q -- "--build $work/tree/build/release -j [0-9]* --target linetta$" "$log"
 grep -q "^linetta some.lnt$" "$log" || fail "run does not start the program with its arguments"
 grep -q "^ctest" "$log" && fail "run runs tests"
 grep -q -- "-DLINETTA_TESTS=OFF" "$log" || fail "run configures the tests"
-installed() { grep -E "^apt-get .*install" "$log" | tr ' ' '\n'; }
+installed() { grep -E "apt-get .*install" "$log" | tr ' ' '\n'; }
 packages() { grep -v -e '^#' -e '^$' "$src/scripts/$1"; }
 for p in $(packages packages.txt); do installed | grep -qx "$p" || fail "run does not install $p"; done
 for p in $(packages packages-test.txt); do installed | grep -qx "$p" && fail "run installs the test package $p"; done
