@@ -17,6 +17,7 @@
 #include "settings/app_settings.h"
 #include "toolkit/control_wrappers.h"
 #include "toolkit/dialog_helpers.h"
+#include "toolkit/screen_placement.h"
 
 namespace {
 
@@ -173,6 +174,7 @@ void AnimationTestDialog::fitClient()
 {
     const PlayerDisplay& d = player_.display();
     setClientSize(hwnd, std::max(kMinClientWidth, d.width), d.height);
+    keepOnScreen(hwnd);  // a player larger than the screen keeps its title bar on it
 }
 
 int AnimationTestDialog::onShowWindow(bool shown, int)

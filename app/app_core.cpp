@@ -18,6 +18,7 @@
 #include "platform/freetype_glyph_source.h"
 #include "platform/system.h"
 #include "settings/app_settings.h"
+#include "settings/data_folder.h"
 #include "toolkit/dialog_helpers.h"
 
 AppState::AppState(AppSettings& settingsRef)
@@ -244,7 +245,8 @@ void appSaveData()
 {
     AppState& c = core();
     appSettings().DrawType = c.input.drawType;
-    saveApplicationData(c.programDir, c.placement, c.document, c.brushes, c.input.tool);
+    // A folder that became read-only while the program ran loses nothing: the per-user one takes it.
+    saveApplicationData(writableDataFolder(c.programDir), c.placement, c.document, c.brushes, c.input.tool);
 }
 
 void releaseDocumentLayers()

@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "app/dialog_folders.h"
 #include "app/shell_rules.h"
 #include "app/strings.h"
 #include "core/compose.h"
@@ -207,7 +208,8 @@ namespace {
 bool chooseSavePathInto(DocumentSession& s, const std::string& proposedName)
 {
     std::string chosen;
-    if (!s.ui->chooseSavePath(appSettings().SaveDir, proposedName, chosen)) return false;
+    if (!s.ui->chooseSavePath(dialogStartFolder(s.path, appSettings().SaveDir), proposedName, chosen))
+        return false;
     s.path = chosen;
     appSettings().SaveDir = folderOf(chosen);
     return true;
@@ -281,7 +283,7 @@ void newImageCommand(DocumentSession& s)
 void openCommand(DocumentSession& s)
 {
     std::string path;
-    if (!s.ui->chooseOpenPath(appSettings().OpenDir, path)) return;
+    if (!s.ui->chooseOpenPath(dialogStartFolder(s.path, appSettings().OpenDir), path)) return;
     if (!confirmDiscard(s)) return;
     openFileCommand(s, path, true, true);
 }
@@ -329,7 +331,7 @@ void showDeferredWarning(DocumentSession& s)
 void saveAlphaPngCommand(DocumentSession& s)
 {
     std::string path;
-    if (!s.ui->chooseAlphaPngPath(appSettings().SaveDir, path)) return;
+    if (!s.ui->chooseAlphaPngPath(dialogStartFolder(s.path, appSettings().SaveDir), path)) return;
     const Document& doc = *s.doc;
     s.ui->runWithProgress([&](SaveProgress& progress) {
         progress.setRange(doc.layerCount() + 1);

@@ -9,6 +9,7 @@
 #include "app/dialog_ids.h"
 #include "app/menu_resources.h"
 #include "app/strings.h"
+#include "linetta_version.h"
 #include "platform/controls.h"
 #include "platform/dialog.h"
 #include "platform/menu.h"
@@ -125,7 +126,7 @@ const DialogControl kGrid[] = {
 // Version.
 const DialogControl kVersion[] = {
     DialogControl{"STATIC", "", -1, 10, 10, 21, 21, SS_ICON, 0, false},
-    label("Linetta ver 1.13", 40, 10, 130),
+    label("Linetta ver " LINETTA_VERSION, 40, 10, 130),
     label("線画・イラスト・アニメーション用ドローソフト", 40, 24, 170),
     label("Linux / Qt 6 版", 40, 38, 130),
     button("OK", IDOK, 80, 56, 50, true),

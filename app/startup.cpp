@@ -13,6 +13,7 @@
 #include "app/interface_language.h"
 #include "app/main_window.h"
 #include "app/palettes.h"
+#include "app/placement_bounds.h"
 #include "app/shell_ui.h"
 #include "app/text_dialog_setup.h"
 #include "app/window_table.h"
@@ -79,6 +80,7 @@ bool initialiseApplication(const std::string& commandLine, const StartupOptions&
     const UiLanguage language = chooseInterfaceLanguage(appSettings(), processEnvironment());
     installInterfaceLanguage(language);
     appState().language = language;
+    if (WinRect screen; getVirtualScreen(&screen)) boundPlacement(appState().placement, screen);
 
     DocumentSession& session = documentSession();
     session.ui = &shellUi();

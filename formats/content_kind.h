@@ -1,15 +1,9 @@
 #pragma once
-// The format of a file told by its first bytes, for data that comes without a name (standard input)
-// or under a name that does not say.
-#include <cstddef>
-#include <cstdint>
+// What a file holds, told from its first bytes: for files whose name does not say it (no extension,
+// or a copy a file manager's sandbox made under a name of its own).
 #include <string>
 
-// Bytes enough to tell every kind.
-constexpr size_t kContentKindBytes = 8;
-
-// The extension that names the format of data starting with head (n bytes): lnt, tnr, psd, png, jpg,
-// gif or bmp; empty when the bytes are none of them.
-std::string extensionFromContent(const uint8_t* head, size_t n);
-// The same for the start of a file; empty when it cannot be read.
-std::string extensionFromFileContent(const std::string& path);
+// "lnt", "tnr", "psd", "png", "bmp", "jpg" or "gif"; empty for anything else or an unreadable file.
+std::string contentKindOfFile(const std::string& path);
+// The same for the first bytes of a file (at least 8 for a sure answer).
+std::string contentKind(const unsigned char* head, size_t n);

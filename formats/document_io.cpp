@@ -11,6 +11,7 @@
 #include "core/image32.h"
 #include "formats/blank_document.h"
 #include "formats/bmp_writer.h"
+#include "formats/content_kind.h"
 #include "formats/decode_limits.h"
 #include "formats/jpeg_encoder.h"
 #include "formats/lnt_format.h"
@@ -103,9 +104,19 @@ OpenResult openPicture(OpenResult r, Document& doc)
     return finish(r, OpenStatus::Ok, true);
 }
 
+// The extension names the format; a name without a known one is told by the file's first bytes.
+std::string openKind(const std::string& path)
+{
+    const std::string ext = fileExtensionLower(path);
+    for (const char* known : {"lnt", "tnr", "psd", "png", "bmp", "jpg", "jpeg", "gif"})
+        if (ext == known) return ext;
+    const std::string kind = contentKindOfFile(path);
+    return kind.empty() ? ext : kind;
+}
+
 OpenResult openByExtension(OpenResult r, Document& doc)
 {
-    const std::string ext = fileExtensionLower(r.path);
+    const std::string ext = openKind(r.path);
     if (ext == "lnt") return openNative(r, doc);
     if (ext == "tnr") {
         bool reset = false, memoryShort = false;

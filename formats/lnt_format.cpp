@@ -360,6 +360,19 @@ bool readLntPreview(ByteSource& src, Image32& image)
     return true;
 }
 
+bool readLntPreviewHeader(ByteSource& src, int32_t& width, int32_t& height, uint32_t& previewSize)
+{
+    LntHeader h;
+    if (!readHeader(src, h) || h.previewSize == 0) return false;
+    if (h.width < 1 || h.height < 1 || h.width > Document::MaxSize || h.height > Document::MaxSize)
+        return false;
+    if (h.previewSize > src.remaining()) return false;
+    width = h.width;
+    height = h.height;
+    previewSize = h.previewSize;
+    return true;
+}
+
 bool readLntPreviewFile(const std::string& path, Image32& image)
 {
     FileSource src;

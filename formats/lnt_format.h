@@ -53,4 +53,8 @@ bool readLntFile(const std::string& path, Document& doc, bool* documentReset = n
 
 // Decodes only the stored preview into image (width × height). Fails when there is none.
 bool readLntPreview(ByteSource& src, Image32& image);
+// Reads the header up to the stored preview: the document's size (checked against the document
+// limit) and the preview's compressed length, src left at the preview. False for a file that is
+// not a document or has no preview.
+bool readLntPreviewHeader(ByteSource& src, int32_t& width, int32_t& height, uint32_t& previewSize);
 bool readLntPreviewFile(const std::string& path, Image32& image);

@@ -10,6 +10,7 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QGridLayout>
+#include <QLayout>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTimer>
@@ -157,6 +158,9 @@ bool runFileDialog(FileDialogParams* prm, char* path, int capacity, bool save)
             QObject::connect(&dlg, &QFileDialog::filterSelected, &dlg, follow);
         }
     }
+    // Without a folder of its own the dialog starts at home, not in the working folder (the
+    // program's).
+    dlg.setDirectory(QDir::homePath());
     if (prm->initialDir && *prm->initialDir && QDir(QString::fromUtf8(prm->initialDir)).exists())
         dlg.setDirectory(QString::fromUtf8(prm->initialDir));
     if (prm->initialFile && *prm->initialFile) {
@@ -245,7 +249,10 @@ int messageBox(WindowHandle owner, const char* textUtf8, const char* captionUtf8
     if (!platformInitialise()) return IDCANCEL;
     QMessageBox box(ownerWidget(owner));
     box.setText(QString::fromUtf8(localisedText(textUtf8 ? textUtf8 : "")));
-    box.setWindowTitle(QString::fromUtf8(localisedText(captionUtf8 ? captionUtf8 : "")));
+    // A box without caption shows an empty title; an empty one would be replaced by the program's
+    // name.
+    const QString caption = QString::fromUtf8(localisedText(captionUtf8 ? captionUtf8 : ""));
+    box.setWindowTitle(caption.isEmpty() ? QStringLiteral(" ") : caption);
     switch (type & 0xF0) {
         case MB_ICONHAND:
             box.setIcon(QMessageBox::Critical);
@@ -294,6 +301,8 @@ int messageBox(WindowHandle owner, const char* textUtf8, const char* captionUtf8
     if (def < order.size()) box.setDefaultButton(static_cast<QPushButton*>(order[def]));
     if (type & MB_TOPMOST) box.setWindowFlag(Qt::WindowStaysOnTopHint, true);
     box.setWindowModality(Qt::ApplicationModal);
+    // One size, as the classic box: the window manager offers no maximise.
+    if (QLayout* l = box.layout()) l->setSizeConstraint(QLayout::SetFixedSize);
     NativeWindow* wrapper = wrapCommonDialog(&box, owner);
     boxes()[wrapper] = st;
     runModal(box, ModalMessageBox, wrapper);
@@ -429,7 +438,8 @@ bool browseForFolder(WindowHandle owner, const char* titleUtf8, const char* star
     dlg.setOption(QFileDialog::ShowDirsOnly, true);
     dlg.setFileMode(QFileDialog::Directory);
     dlg.setWindowTitle(QString::fromUtf8(localisedText(titleUtf8 ? titleUtf8 : "")));
-    if (startUtf8 && QDir(QString::fromUtf8(startUtf8)).exists())
+    dlg.setDirectory(QDir::homePath());
+    if (startUtf8 && *startUtf8 && QDir(QString::fromUtf8(startUtf8)).exists())
         dlg.setDirectory(QString::fromUtf8(startUtf8));
     dlg.setWindowModality(Qt::ApplicationModal);
     NativeWindow* wrapper = wrapCommonDialog(&dlg, owner);

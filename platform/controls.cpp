@@ -82,6 +82,7 @@ LResult standardControlProc(WindowHandle window, unsigned m, WParam w, LParam l)
     }
     if (m == WM_GETFONT) return reinterpret_cast<LResult>(nw->font);
     LResult r = 0;
+    nw->unanswered = false;
     switch (nw->kind) {
         case WindowKind::Button:
             r = buttonProc(nw, m, w, l);
@@ -121,6 +122,11 @@ LResult standardControlProc(WindowHandle window, unsigned m, WParam w, LParam l)
     if (m == WM_SETTEXT && r == 0 && nw->kind != WindowKind::ComboBox) return defWindowProc(nw, m, w, l);
     if (m == WM_GETTEXT && (nw->kind == WindowKind::ScrollBar || nw->kind == WindowKind::Progress)) return 0;
     return r;
+}
+
+bool controlAnsweredLast(WindowHandle control)
+{
+    return ::isWindow(control) && !control->unanswered;
 }
 
 bool simulateClick(WindowHandle control)

@@ -163,6 +163,8 @@ bool tooltipAddTool(WindowHandle tooltip, WindowHandle window, const char* text)
 bool tooltipSetMaxWidth(WindowHandle tooltip, int width);
 
 // Test support: click a button, pick an item, type into an edit through real Qt events.
+// Whether the control's own procedure knew the last message sent to it (unknown ones do nothing).
+bool controlAnsweredLast(WindowHandle control);
 bool simulateClick(WindowHandle control);
 // Clicks the up (+1) or down (−1) arrow of an up-down control.
 bool simulateSpinStep(WindowHandle spin, int direction);

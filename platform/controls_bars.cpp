@@ -3,6 +3,8 @@
 #include "platform/controls_internal.h"
 
 #include <QApplication>
+#include <QIcon>
+#include <QPixmap>
 #include <QProgressBar>
 #include <QScrollBar>
 #include <QTabBar>
@@ -190,10 +192,23 @@ LResult progressProc(NativeWindow* nw, unsigned m, WParam w, LParam l)
                 std::clamp(old + static_cast<int>(static_cast<intptr_t>(w)), p->minimum(), p->maximum()));
             return old;
         }
+        case PBM_SETSTEP: {
+            const int old = nw->progressStep;
+            nw->progressStep = static_cast<int>(static_cast<intptr_t>(w));
+            return old;
+        }
+        case PBM_STEPIT: {
+            // Past the end the bar starts over from the beginning.
+            const int old = p->value();
+            int64_t next = int64_t{old} + nw->progressStep;
+            if (next > p->maximum()) next = int64_t{p->minimum()} + (next - p->maximum());
+            p->setValue(static_cast<int>(std::clamp<int64_t>(next, p->minimum(), p->maximum())));
+            return old;
+        }
         case PBM_GETPOS:
             return p->value();
         default:
-            return 0;
+            return notAnswered(nw);
     }
 }
 
@@ -246,9 +261,29 @@ LResult tabProc(NativeWindow* nw, unsigned m, WParam w, LParam l)
             return 0;
         }
         default:
-            return 0;
+            return notAnswered(nw);
     }
 }
+
+namespace {
+
+constexpr int kLargestIconScale = 4;
+
+// A bitmap for a button at every whole scale of the screen, each pixel repeated (never smoothed),
+// so that icons stay sharp on a high-resolution screen.
+QIcon crispIcon(const QImage& image)
+{
+    QIcon icon;
+    for (int scale = 1; scale <= kLargestIconScale; ++scale) {
+        QPixmap pm = QPixmap::fromImage(
+            image.scaled(image.size() * scale, Qt::IgnoreAspectRatio, Qt::FastTransformation));
+        pm.setDevicePixelRatio(scale);
+        icon.addPixmap(pm);
+    }
+    return icon;
+}
+
+}  // namespace
 
 LResult toolbarProc(NativeWindow* nw, unsigned m, WParam w, LParam l)
 {
@@ -280,7 +315,7 @@ LResult toolbarProc(NativeWindow* nw, unsigned m, WParam w, LParam l)
                     tb->setEnabled((b.info.state & TBSTATE_ENABLED) != 0);
                     int img = b.info.bitmap;
                     if (img >= 0 && img < static_cast<int>(d->images.size()))
-                        tb->setIcon(QIcon(QPixmap::fromImage(d->images[static_cast<size_t>(img)])));
+                        tb->setIcon(crispIcon(d->images[static_cast<size_t>(img)]));
                     tb->setIconSize(QSize(d->imageW, d->imageH));
                     if (b.info.tooltip) {
                         tb->setToolTip(fromUtf8(localisedText(b.info.tooltip)));
@@ -359,7 +394,7 @@ LResult toolbarProc(NativeWindow* nw, unsigned m, WParam w, LParam l)
         case TB_AUTOSIZE:
             return 0;
         default:
-            return 0;
+            return notAnswered(nw);
     }
 }
 

@@ -297,7 +297,7 @@ LResult buttonProc(NativeWindow* nw, unsigned m, WParam w, LParam l)
             return DLGC_BUTTON;
         }
         default:
-            return 0;
+            return notAnswered(nw);
     }
 }
 
@@ -329,6 +329,6 @@ LResult staticProc(NativeWindow* nw, unsigned m, WParam w, LParam l)
             if (nw->style & SS_NOTIFY) notifyParent(nw, STN_DBLCLK);
             return 0;
         default:
-            return 0;
+            return notAnswered(nw);
     }
 }

@@ -177,6 +177,19 @@ LResult editProc(NativeWindow* nw, unsigned m, WParam w, LParam l)
                 if (a >= 0) pe->selectAll();
             }
             return 0;
+        case EM_GETSEL: {
+            int a = 0, b = 0;
+            if (le) {
+                a = le->hasSelectedText() ? le->selectionStart() : le->cursorPosition();
+                b = a + (le->hasSelectedText() ? static_cast<int>(le->selectedText().size()) : 0);
+            } else if (pe) {
+                a = pe->textCursor().selectionStart();
+                b = pe->textCursor().selectionEnd();
+            }
+            if (auto* out = reinterpret_cast<uint32_t*>(w)) *out = static_cast<uint32_t>(a);
+            if (auto* out = reinterpret_cast<uint32_t*>(l)) *out = static_cast<uint32_t>(b);
+            return makeLParam(a, b);
+        }
         case EM_LIMITTEXT:
             if (le) le->setMaxLength(w ? static_cast<int>(w) : 32767);
             return 0;
@@ -194,7 +207,7 @@ LResult editProc(NativeWindow* nw, unsigned m, WParam w, LParam l)
             return r;
         }
         default:
-            return 0;
+            return notAnswered(nw);
     }
 }
 
@@ -235,7 +248,7 @@ LResult upDownProc(NativeWindow* nw, unsigned m, WParam w, LParam l)
         case UDM_GETBUDDY:
             return reinterpret_cast<LResult>(nw->buddy);
         default:
-            return 0;
+            return notAnswered(nw);
     }
 }
 

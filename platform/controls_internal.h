@@ -15,6 +15,13 @@ inline const char* textArg(LParam l)
     return l ? reinterpret_cast<const char*>(l) : "";
 }
 
+// The end of a family's message switch: the message is not one of the family's.
+inline LResult notAnswered(NativeWindow* nw)
+{
+    nw->unanswered = true;
+    return 0;
+}
+
 // Creation: set nw->kind (and nw->control where the family keeps state) and return the widget.
 QWidget* createButtonControl(NativeWindow* nw, const QString& text, QWidget* parent);
 QWidget* createStaticControl(NativeWindow* nw, const QString& text, QWidget* parent);

@@ -294,7 +294,7 @@ LResult comboProc(NativeWindow* nw, unsigned m, WParam w, LParam l)
         case WM_GETDLGCODE:
             return DLGC_WANTCHARS | DLGC_WANTARROWS;
         default:
-            return 0;
+            return notAnswered(nw);
     }
 }
 
@@ -403,6 +403,21 @@ LResult listProc(NativeWindow* nw, unsigned m, WParam w, LParam l)
                 if (lw->item(i)->text().startsWith(s, Qt::CaseInsensitive)) return i;
             return LB_ERR;
         }
+        case LB_SELECTSTRING: {
+            // The first item from the one after w (from the top for -1) whose text begins with l.
+            const QString prefix = fromUtf8(textArg(l));
+            const int count = lw->count();
+            const int64_t from = std::max<int64_t>(-1, static_cast<int>(static_cast<intptr_t>(w)));
+            for (int n = 0; n < count; ++n) {
+                const int i = static_cast<int>((from + 1 + n) % count);
+                if (!lw->item(i)->text().startsWith(prefix, Qt::CaseInsensitive)) continue;
+                ++nw->silent;
+                lw->setCurrentRow(i);
+                --nw->silent;
+                return i;
+            }
+            return LB_ERR;
+        }
         case LB_GETTOPINDEX: {
             QListWidgetItem* t = lw->itemAt(2, 2);
             return t ? lw->row(t) : 0;
@@ -434,7 +449,7 @@ LResult listProc(NativeWindow* nw, unsigned m, WParam w, LParam l)
         case WM_GETDLGCODE:
             return DLGC_WANTARROWS | DLGC_WANTCHARS;
         default:
-            return 0;
+            return notAnswered(nw);
     }
 }
 
@@ -602,6 +617,6 @@ LResult listViewProc(NativeWindow* nw, unsigned m, WParam w, LParam l)
         case WM_GETDLGCODE:
             return DLGC_WANTARROWS | DLGC_WANTCHARS;
         default:
-            return 0;
+            return notAnswered(nw);
     }
 }

@@ -18,6 +18,7 @@
 #include "platform/native_p.h"
 #include "platform/surface.h"
 #include "platform/ui_text.h"
+#include "platform/window_internal.h"
 
 namespace {
 
@@ -141,7 +142,7 @@ NativeWindow* buildDialog(const DialogTemplate* t, WindowHandle ownerOrParent, D
     if (child) {
         nw->frame->setGeometry(dialogUnitsX(nw, t->x), dialogUnitsY(nw, t->y), cw, ch);
     } else {
-        nw->frame->resize(cw, ch);
+        sizeFrame(nw, cw, ch);
         QRect area;
         if (ownerOrParent && ownerOrParent->frame && ownerOrParent->frame->isVisible()) {
             area = ownerOrParent->frame->window()->frameGeometry();

@@ -356,12 +356,42 @@ MenuItem* findItem(NativeMenu* m, unsigned item, uint32_t flags, NativeMenu** wh
     return nullptr;
 }
 
+// Brings the bar's actions up to date where its items are still the same ones: clearing the bar
+// would close a pop-up being opened from the keyboard (its WM_INITMENU handler changes items).
+bool updateBarInPlace(NativeMenu* m)
+{
+    NativeWindow* w = m->barWindow;
+    if (!w || !::isWindow(w) || !w->menuBar) return false;
+    const QList<QAction*> actions = w->menuBar->actions();
+    qsizetype i = 0;
+    for (const MenuItem& it : m->items) {
+        if (it.flags & MF_SEPARATOR) continue;
+        if (i >= actions.size()) return false;
+        QAction* a = actions[i++];
+        if (it.sub ? a->menu() != it.sub->qmenu : (a->menu() || a->data().toInt() != it.id)) return false;
+    }
+    if (i != actions.size()) return false;
+    i = 0;
+    for (MenuItem& it : m->items) {
+        if (it.flags & MF_SEPARATOR) continue;
+        QAction* a = actions[i++];
+        if (it.sub) {
+            it.sub->qmenu->setTitle(itemText(it.text));
+        } else if (a->text() != itemText(it.text)) {
+            a->setText(itemText(it.text));
+        }
+        a->setEnabled(!(it.flags & (MF_GRAYED | MF_DISABLED)));
+    }
+    return true;
+}
+
 void refresh(NativeMenu* m)
 {
-    if (m->bar)
-        rebuild(m);
-    else if (m->qmenu && m->qmenu->isVisible())
+    if (m->bar) {
+        if (!updateBarInPlace(m)) rebuild(m);
+    } else if (m->qmenu && m->qmenu->isVisible()) {
         fillQMenu(m, m->qmenu);
+    }
 }
 
 void applySystemMenu(NativeMenu* m)
@@ -404,6 +434,22 @@ void attachMenuBar(NativeWindow* nw, MenuHandle menu)
     setOwner(menu, nw);
     rebuild(menu);
     nw->menuBar->show();
+}
+
+bool openOwnerMenuByMnemonic(NativeWindow* top, int qtKey)
+{
+    if (!top || top->menuBar || !top->owner || !::isWindow(top->owner)) return false;
+    NativeWindow* owner = top->owner;
+    QMenuBar* bar = owner->menuBar;
+    if (!bar || !owner->frame || !owner->frame->isVisible()) return false;
+    const QKeySequence chord(QKeyCombination(Qt::AltModifier, static_cast<Qt::Key>(qtKey)));
+    for (QAction* a : bar->actions()) {
+        if (!a->isEnabled() || !a->isVisible() || QKeySequence::mnemonic(a->text()) != chord) continue;
+        owner->frame->activateWindow();
+        bar->setActiveAction(a);
+        return true;
+    }
+    return false;
 }
 
 namespace {
@@ -506,7 +552,7 @@ MenuHandle getMenu(WindowHandle window)
 bool drawMenuBar(WindowHandle window)
 {
     if (!::isWindow(window) || !window->menu) return false;
-    rebuild(window->menu);
+    refresh(window->menu);
     return true;
 }
 
@@ -781,4 +827,11 @@ bool clickMenuBarCommand(WindowHandle window, int command)
         }
     }
     return false;
+}
+
+bool menuBarPopupShowing(WindowHandle window)
+{
+    if (!::isWindow(window) || !window->menuBar) return false;
+    QAction* a = window->menuBar->activeAction();
+    return a && a->menu() && a->menu()->isVisible();
 }

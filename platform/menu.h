@@ -73,3 +73,5 @@ bool chooseMenuCommand(WindowHandle runningMenu, int command);
 // Test support: clicks a command that stands directly on a window's menu bar (no pop-up); false
 // when the bar has no such enabled item.
 bool clickMenuBarCommand(WindowHandle window, int command);
+// Test support: whether a pop-up of the window's menu bar is open.
+bool menuBarPopupShowing(WindowHandle window);

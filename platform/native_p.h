@@ -84,6 +84,9 @@ struct NativeWindow {
     // An outer rectangle asked for while the frame's margins were still unknown (before the window
     // was first on the screen); empty when none is waiting.
     QRect pendingOuter;
+    // The window manager's frame around the window in its normal state, kept while it is maximised
+    // or full screen (the frame then differs) so that its restored rectangle is told unchanged.
+    QMargins normalMargins;
     // What full screen took away, given back when it ends.
     // Full screen as the program asked for it: the frame's own state follows the window manager,
     // which may never report it (or report it late) where none honours the request.
@@ -104,7 +107,9 @@ struct NativeWindow {
     double baseUnitX = 6, baseUnitY = 13;
     // controls
     ControlData* control = nullptr;
-    int silent = 0;  // >0 while the program changes a control (no notifications)
+    int silent = 0;           // >0 while the program changes a control (no notifications)
+    bool unanswered = false;  // the control's own procedure did not know the last message
+    int progressStep = 10;    // what one step of a progress bar adds
     NativeWindow* buddy = nullptr;
 };
 
@@ -194,6 +199,9 @@ void installKeyStateFilter(QObject* application);
 bool acceleratorTranslate(unsigned vk, Qt::KeyboardModifiers mods);
 // Menus (menu.cpp)
 void attachMenuBar(NativeWindow* nw, MenuHandle menu);
+// Alt+letter in an owned window without a menu bar of its own (a palette) opens the owner's menu
+// with that letter, as in the owner itself; false when no menu answers it.
+bool openOwnerMenuByMnemonic(NativeWindow* top, int qtKey);
 // Tablet (tablet.cpp)
 bool tabletFilter(QObject* target, QEvent* event);
 bool tabletPenInUse();

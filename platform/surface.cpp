@@ -82,7 +82,9 @@ bool surfaceBlit(SurfaceHandle dst, int dx, int dy, int w, int h, SurfaceHandle 
 {
     QPainter* p = painterOf(dst);
     if (!p || !src || !src->image || w <= 0 || h <= 0) return false;
-    QImage part = src->image->copy(sx, sy, w, h);
+    const int f = memorySurfaceScale(src);
+    QImage part = src->image->copy(sx * f, sy * f, w * f, h * f);
+    part.setDevicePixelRatio(f);
     withRaster(p, QPainter::CompositionMode_Source, [&]() { p->drawImage(QPoint(dx, dy), part); });
     return true;
 }
@@ -419,14 +421,25 @@ bool surfaceDrawFocusRect(SurfaceHandle s, const WinRect& r)
     return true;
 }
 
+namespace {
+
+// The whole-number factor from logical to device pixels of the screens (the largest of them).
+int screenScale()
+{
+    return std::max(1, static_cast<int>(std::lround(qApp ? qApp->devicePixelRatio() : 1.0)));
+}
+
+}  // namespace
+
 SurfaceHandle createMemorySurface(int width, int height)
 {
     if (width <= 0 || height <= 0 || width > 32767 || height > 32767) return nullptr;
     platformInitialise();
     auto* s = new (std::nothrow) Surface;
     if (!s) return nullptr;
+    const int scale = screenScale();
     try {
-        s->image = new QImage(width, height, QImage::Format_RGB32);
+        s->image = new QImage(width * scale, height * scale, QImage::Format_RGB32);
     } catch (...) {
         delete s;
         return nullptr;
@@ -436,9 +449,35 @@ SurfaceHandle createMemorySurface(int width, int height)
         delete s;
         return nullptr;
     }
+    s->image->setDevicePixelRatio(scale);
     s->painter = new QPainter(s->image);
     s->ownsPainter = true;
     return s;
+}
+
+int memorySurfaceScale(SurfaceHandle s)
+{
+    return s && s->image ? std::max(1, static_cast<int>(std::lround(s->image->devicePixelRatio()))) : 1;
+}
+
+bool memorySurfacePut(SurfaceHandle s, int x, int y, int w, int h, const uint32_t* pixels, int stride)
+{
+    if (!s || !s->image || !pixels) return false;
+    const int f = memorySurfaceScale(s);
+    QImage& img = *s->image;
+    const int sw = img.width() / f, sh = img.height() / f;
+    for (int j = std::max(0, -y); j < h && y + j < sh; ++j) {
+        const uint32_t* src = pixels + static_cast<ptrdiff_t>(j) * stride;
+        for (int dy = 0; dy < f; ++dy) {
+            auto* dst = reinterpret_cast<uint32_t*>(img.scanLine((y + j) * f + dy));
+            for (int i = std::max(0, -x); i < w && x + i < sw; ++i) {
+                const uint32_t p = 0xff000000u | (src[i] & 0x00ffffffu);
+                std::fill(dst + static_cast<ptrdiff_t>(x + i) * f,
+                          dst + static_cast<ptrdiff_t>(x + i + 1) * f, p);
+            }
+        }
+    }
+    return true;
 }
 
 void deleteMemorySurface(SurfaceHandle s)

@@ -49,11 +49,17 @@ constexpr int COLOR_WINDOW = 5, COLOR_WINDOWTEXT = 8, COLOR_HIGHLIGHT = 13, COLO
 uint32_t getSysColour(int index);
 
 // Memory surfaces: an image of w × h pixels (contents undefined until drawn). Returns null when the
-// image cannot be allocated.
+// image cannot be allocated. It is kept at the screen's whole-number scale (memorySurfaceScale device
+// pixels to a pixel each way), so that text and lines drawn into it stay sharp where it is shown.
 SurfaceHandle createMemorySurface(int width, int height);
 void deleteMemorySurface(SurfaceHandle s);
-// Pixels of a memory surface, 0xAARRGGBB words, rows top-down, `stride` words per row.
+int memorySurfaceScale(SurfaceHandle s);
+// Device pixels of a memory surface, 0xAARRGGBB words, rows top-down, `stride` words per row (the
+// surface's size times its scale).
 uint32_t* memorySurfacePixels(SurfaceHandle s, int* width, int* height, int* stride);
+// Writes w × h pixels (0x00RRGGBB, rows top-down, `stride` words apart) at (x, y), each over the
+// device pixels it covers; what lies outside the surface is left out. False without a surface.
+bool memorySurfacePut(SurfaceHandle s, int x, int y, int w, int h, const uint32_t* pixels, int stride);
 
 // Fonts. Height in pixels (negative: character height, positive: cell height; both treated as the
 // pixel size); weight 400 normal, 700 bold; charset 128 is Shift-JIS, 1 the default set, 2 symbol.

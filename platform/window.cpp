@@ -264,7 +264,7 @@ WindowHandle createWindowEx(uint32_t exStyle, const char* className, const char*
     if (child) {
         f->setGeometry(x, y, width, height);
     } else {
-        f->resize(std::max(1, width), std::max(1, height));
+        sizeFrame(nw, std::max(1, width), std::max(1, height));
         if (!defaultPos) f->move(x, y);
     }
     layoutFrame(nw);

@@ -142,6 +142,11 @@ bool handleKey(NativeWindow* nw, QKeyEvent* ke)
         return true;
     if (down && dialogHandleKey(nw, ke->key())) return true;
     bool alt = (ke->modifiers() & Qt::AltModifier) != 0;
+    const Qt::KeyboardModifiers chordMods =
+        ke->modifiers() & (Qt::AltModifier | Qt::ControlModifier | Qt::ShiftModifier);
+    if (down && chordMods == Qt::AltModifier && ke->key() >= Qt::Key_A && ke->key() <= Qt::Key_Z &&
+        openOwnerMenuByMnemonic(static_cast<NativeWindow*>(getTopLevel(nw)), ke->key()))
+        return true;
     LParam data = 1 | (static_cast<LParam>(ke->nativeScanCode() & 0xff) << 16);
     if (alt) data |= (1L << 29);
     if (ke->isAutoRepeat()) data |= (1L << 30);
@@ -265,6 +270,7 @@ bool EventBridge::eventFilter(QObject* obj, QEvent* e)
         }
         case QEvent::Move: {
             if (!isFrame) return false;
+            rememberNormalMargins(nw);
             Point p;
             clientToScreen(nw, &p);
             if (nw->parent) screenToClient(nw->parent, &p);
@@ -274,6 +280,10 @@ bool EventBridge::eventFilter(QObject* obj, QEvent* e)
         }
         case QEvent::WindowStateChange: {
             if (!isFrame || nw->parent) return false;
+            rememberNormalMargins(nw);
+            const Qt::WindowStates away = Qt::WindowMaximized | Qt::WindowMinimized | Qt::WindowFullScreen;
+            if (!nw->pendingOuter.isEmpty() && !(nw->frame->windowState() & away))
+                settlePendingOuter(nw, true);
             // Owned pop-ups hide while their owner is minimised and come back with it.
             bool minimised = nw->frame->isMinimized();
             std::vector<NativeWindow*> tops = registry().topLevels;

@@ -24,7 +24,20 @@ int frameEdge(NativeWindow* nw)
     return 0;
 }
 
+bool wmFrameCounted(const NativeWindow* nw)
+{
+    return nw->frame && nw->frame->isWindow() && !nw->owner;
+}
+
 namespace {
+
+// The window manager's frame of a top-level window, zero before it is on the screen or without one.
+QMargins wmMargins(const QWidget* f)
+{
+    const QRect fg = f->frameGeometry(), g = f->geometry();
+    return {g.left() - fg.left(), g.top() - fg.top(), fg.right() - g.right(), fg.bottom() - g.bottom()};
+}
+
 int scrollBarExtent()
 {
     static int e = 0;
@@ -123,9 +136,25 @@ void probeSizingLimits(NativeWindow* nw, Point& minOuter, Point& maxOuter)
 
 }  // namespace
 
+bool fixedFrame(const NativeWindow* nw)
+{
+    return nw->frame && nw->frame->isWindow() && nw->owner && !(nw->style & WS_THICKFRAME);
+}
+
+void sizeFrame(NativeWindow* nw, int width, int height)
+{
+    QWidget* f = nw->frame;
+    if (!f) return;
+    // A window without a sizing border has one size: the window manager then offers no maximise.
+    if (fixedFrame(nw))
+        f->setFixedSize(std::max(1, width), std::max(1, height));
+    else
+        f->resize(width, height);
+}
+
 void applyMinMax(NativeWindow* nw, bool askSizing)
 {
-    if (nw->parent || !nw->frame) return;
+    if (nw->parent || !nw->frame || fixedFrame(nw)) return;
     MinMaxInfo mmi;
     mmi.minTrackSize = {0, 0};
     mmi.maxTrackSize = {QWIDGETSIZE_MAX, QWIDGETSIZE_MAX};
@@ -134,8 +163,8 @@ void applyMinMax(NativeWindow* nw, bool askSizing)
     if (!::isWindow(nw)) return;
     // The limits are outer sizes; the window system keeps them on the client area.
     QWidget* f = nw->frame;
-    const int dw = f->frameGeometry().width() - f->geometry().width();
-    const int dh = f->frameGeometry().height() - f->geometry().height();
+    const QMargins m = wmFrameCounted(nw) ? wmMargins(f) : QMargins();
+    const int dw = m.left() + m.right(), dh = m.top() + m.bottom();
     f->setMinimumSize(std::max(0, mmi.minTrackSize.x - dw), std::max(0, mmi.minTrackSize.y - dh));
     f->setMaximumSize(std::min(QWIDGETSIZE_MAX, std::max(1, mmi.maxTrackSize.x - dw)),
                       std::min(QWIDGETSIZE_MAX, std::max(1, mmi.maxTrackSize.y - dh)));
@@ -156,7 +185,11 @@ bool getWindowRect(WindowHandle window, WinRect* rect)
     if (!::isWindow(window) || !rect || !window->frame) return false;
     QWidget* f = window->frame;
     QRect g;
-    if (f->isWindow()) {
+    if (f->isWindow() && !wmFrameCounted(window)) {
+        // An owned window's rectangle leaves out the window manager's frame: its corner is the
+        // frame's, its size its own, the same with a window manager or without one.
+        g = QRect(f->pos(), f->size());
+    } else if (f->isWindow()) {
         g = f->frameGeometry();
     } else {
         g = QRect(f->mapToGlobal(QPoint(0, 0)), f->size());
@@ -232,14 +265,14 @@ bool setWindowPos(WindowHandle window, WindowHandle insertAfter, int x, int y, i
         height = wp.cy;
     }
     int dl = 0, dt = 0, dr = 0, db = 0;
-    if (f->isWindow()) {
-        QRect fg = f->frameGeometry(), g = f->geometry();
-        dl = g.left() - fg.left();
-        dt = g.top() - fg.top();
-        dr = fg.right() - g.right();
-        db = fg.bottom() - g.bottom();
+    if (wmFrameCounted(window)) {
+        const QMargins m = wmMargins(f);
+        dl = m.left();
+        dt = m.top();
+        dr = m.right();
+        db = m.bottom();
     }
-    if (f->isWindow()) {
+    if (wmFrameCounted(window)) {
         // Before a top-level window is shown its frame has no margins yet: what is asked for is the
         // outer rectangle, so the client area is corrected once the margins are known.
         const bool marginsUnknown = !f->isVisible() && dl == 0 && dt == 0 && dr == 0 && db == 0;
@@ -251,7 +284,7 @@ bool setWindowPos(WindowHandle window, WindowHandle insertAfter, int x, int y, i
     }
     QSize oldSize = f->size();
     QPoint oldPos = f->pos();
-    if (!(flags & SWP_NOSIZE)) f->resize(std::max(0, width - dl - dr), std::max(0, height - dt - db));
+    if (!(flags & SWP_NOSIZE)) sizeFrame(window, std::max(0, width - dl - dr), std::max(0, height - dt - db));
     if (!(flags & SWP_NOMOVE)) f->move(x, y);
     if (!f->isVisible()) deliverPendingGeometry(window, oldSize, oldPos);
     if (!(flags & SWP_NOZORDER) && insertAfter == nullptr) f->raise();
@@ -266,38 +299,44 @@ constexpr int kMarginPollMs = 10;
 constexpr int kMarginPollTimes = 100;
 
 // True when there was nothing to do or it is done; false while the margins are still unknown.
-bool applyPendingOuter(NativeWindow* nw)
+// lastSeen: the margins of the poll before. After a change of state they are taken only once two
+// polls agree, as a window manager may first report the frame of the state the window is leaving (a
+// maximised one has other margins).
+bool applyPendingOuter(NativeWindow* nw, QMargins& lastSeen, bool afterStateChange)
 {
     QWidget* f = nw->frame;
     if (nw->pendingOuter.isEmpty() || !f) return true;
-    if (f->isMaximized() || f->isMinimized() || f->isFullScreen()) {
-        nw->pendingOuter = QRect();
-        return true;
-    }
-    const QRect fg = f->frameGeometry(), g = f->geometry();
-    const int dw = fg.width() - g.width(), dh = fg.height() - g.height();
-    if (dw == 0 && dh == 0) return false;
+    // A window shown maximised keeps the rectangle for the moment it is restored.
+    if (f->isMaximized() || f->isMinimized() || f->isFullScreen()) return true;
+    const QMargins m = wmMargins(f);
+    const bool settled = m == lastSeen;
+    lastSeen = m;
+    if (m.isNull() || (afterStateChange && !settled)) return false;
+    const int dw = m.left() + m.right(), dh = m.top() + m.bottom();
     const QRect want = nw->pendingOuter;
     nw->pendingOuter = QRect();
     applyMinMax(nw, true);  // the limits too are outer sizes
-    f->resize(std::max(0, want.width() - dw), std::max(0, want.height() - dh));
+    sizeFrame(nw, std::max(0, want.width() - dw), std::max(0, want.height() - dh));
     f->move(want.topLeft());
     return true;
 }
 
 }  // namespace
 
-void settlePendingOuter(NativeWindow* nw)
+void settlePendingOuter(NativeWindow* nw, bool afterStateChange)
 {
     applyMinMax(nw, true);
-    if (applyPendingOuter(nw)) return;
+    auto lastSeen = std::make_shared<QMargins>(-1, -1, -1, -1);
+    if (applyPendingOuter(nw, *lastSeen, afterStateChange)) return;
     auto* timer = new QTimer(nw->frame);
     auto polls = std::make_shared<int>(0);
-    QObject::connect(timer, &QTimer::timeout, timer, [nw, timer, polls] {
+    QObject::connect(timer, &QTimer::timeout, timer, [nw, timer, polls, lastSeen, afterStateChange] {
+        const bool done = !::isWindow(nw) || applyPendingOuter(nw, *lastSeen, afterStateChange);
         // A window without decorations (no window manager) keeps its margins at zero: the rectangle
         // asked for is then already the outer one.
-        if (!::isWindow(nw) || applyPendingOuter(nw) || ++*polls >= kMarginPollTimes) {
-            if (::isWindow(nw)) nw->pendingOuter = QRect();
+        const bool givenUp = !done && ++*polls >= kMarginPollTimes;
+        if (givenUp) nw->pendingOuter = QRect();
+        if (done || givenUp) {
             timer->deleteLater();
             timer->stop();
         }
@@ -305,16 +344,38 @@ void settlePendingOuter(NativeWindow* nw)
     timer->start(kMarginPollMs);
 }
 
+void rememberNormalMargins(NativeWindow* nw)
+{
+    QWidget* f = nw->frame;
+    if (!f || !f->isWindow() || !f->isVisible() || f->isMaximized() || f->isMinimized() ||
+        f->isFullScreen() || nw->fullScreen)
+        return;
+    const QMargins m = wmMargins(f);
+    if (!m.isNull()) nw->normalMargins = m;
+}
+
 bool getNormalRect(WindowHandle window, WinRect* rect)
 {
     if (!::isWindow(window) || !rect || !window->frame) return false;
     QWidget* f = window->frame;
     if (!f->isWindow()) return getWindowRect(window, rect);
+    rememberNormalMargins(window);
+    if (!window->pendingOuter.isEmpty()) {
+        const QRect p = window->pendingOuter;  // not yet restored since it was asked for
+        *rect = {p.left(), p.top(), p.left() + p.width(), p.top() + p.height()};
+        return true;
+    }
     QRect n = f->normalGeometry();
     if (!n.isValid() || n.isEmpty()) n = f->geometry();
-    QRect fg = f->frameGeometry(), g = f->geometry();
-    *rect = {n.left() - (g.left() - fg.left()), n.top() - (g.top() - fg.top()),
-             n.right() + 1 + (fg.right() - g.right()), n.bottom() + 1 + (fg.bottom() - g.bottom())};
+    // The margins of the normal frame: a maximised or full-screen frame has others (or none).
+    const bool restoredFrame = !f->isMaximized() && !f->isFullScreen() && !window->fullScreen;
+    const QMargins m = restoredFrame ? wmMargins(f) : window->normalMargins;
+    if (!wmFrameCounted(window)) {
+        *rect = {n.left() - m.left(), n.top() - m.top(), n.left() - m.left() + n.width(),
+                 n.top() - m.top() + n.height()};
+        return true;
+    }
+    *rect = {n.left() - m.left(), n.top() - m.top(), n.right() + 1 + m.right(), n.bottom() + 1 + m.bottom()};
     return true;
 }
 

@@ -63,7 +63,16 @@ void applyMinMax(NativeWindow* nw, bool askSizing = false);
 // Gives a top-level window the outer rectangle it was asked for before it was shown, as soon as the
 // window system reports the frame's margins (at once, or within a second for a window manager that
 // decorates the window after mapping it).
-void settlePendingOuter(NativeWindow* nw);
+// Whether the window manager's frame is part of the window's outer rectangle: for the one window
+// without an owner (the main window). Owned windows (palettes, dialogs) are sized by their own area.
+bool wmFrameCounted(const NativeWindow* nw);
+void settlePendingOuter(NativeWindow* nw, bool afterStateChange = false);
+// Whether an owned top-level window has one size (no sizing border), and sizing its frame by that
+// rule.
+bool fixedFrame(const NativeWindow* nw);
+void sizeFrame(NativeWindow* nw, int width, int height);
+// Keeps the window manager's frame margins of a window in its normal state (see normalMargins).
+void rememberNormalMargins(NativeWindow* nw);
 
 // Wires a window scroll bar to WM_HSCROLL / WM_VSCROLL.
 void connectScrollBar(NativeWindow* nw, int bar);

@@ -96,11 +96,10 @@ bool platformInitialise()
         g_app = qobject_cast<QApplication*>(QCoreApplication::instance());
         if (!g_app) return false;
     } else {
-        // One image pixel is one device pixel: the layer works in device pixels, whatever scaling
-        // the desktop asks for.
-        setenv("QT_ENABLE_HIGHDPI_SCALING", "0", 1);
-        unsetenv("QT_SCALE_FACTOR");
-        unsetenv("QT_SCREEN_SCALE_FACTORS");
+        // The layer works in logical pixels and Qt draws them at the desktop's scale (QT_SCALE_FACTOR,
+        // QT_SCREEN_SCALE_FACTORS, the screen's DPI). The factor is kept whole, so that bitmaps grow by
+        // whole device pixels and stay crisp.
+        QGuiApplication::setHighDpiScaleFactorRoundingPolicy(Qt::HighDpiScaleFactorRoundingPolicy::Round);
         static int argc = 1;
         static char name[] = "linetta";
         static char* argv[] = {name, nullptr};

@@ -8,6 +8,8 @@
 #include <QTimer>
 #include <QWindow>
 
+#include <memory>
+
 #include "platform/window_internal.h"
 
 // ---------------------------------------------------------------------------------------------------
@@ -43,7 +45,11 @@ bool showWindow(WindowHandle window, int command)
             f->showMinimized();
             break;
         case SW_SHOWMAXIMIZED:
-            f->showMaximized();
+            // A window of one size is not maximised: it would show its controls in a corner.
+            if (fixedFrame(window))
+                f->showNormal();
+            else
+                f->showMaximized();
             break;
         case SW_RESTORE:
         case SW_SHOWNORMAL:
@@ -133,6 +139,53 @@ constexpr uint32_t kFullScreenRemovedStyles =
     WS_CAPTION | WS_SYSMENU | WS_THICKFRAME | WS_MINIMIZEBOX | WS_MAXIMIZEBOX;
 }  // namespace
 
+namespace {
+
+constexpr int kFullScreenPollMs = 20;
+constexpr int kFullScreenPolls = 25;
+
+bool coversItsScreen(const QWidget* f)
+{
+    const QScreen* screen = f->screen() ? f->screen() : QGuiApplication::primaryScreen();
+    return screen && f->frameGeometry() == screen->geometry();
+}
+
+// A window manager makes the window full screen itself (above panels, with its state set); setting
+// the geometry as well would end that state. Where none does it within a moment (no window manager),
+// the window is given the screen's rectangle.
+void coverScreen(QWidget* f)
+{
+    const QScreen* screen = f->screen() ? f->screen() : QGuiApplication::primaryScreen();
+    if (screen) f->setGeometry(screen->geometry());
+}
+
+void coverScreenUnlessManaged(NativeWindow* nw, bool framed)
+{
+    // A window without a frame around it has no window manager to ask.
+    if (!framed) {
+        coverScreen(nw->frame);
+        return;
+    }
+    auto* timer = new QTimer(nw->frame);
+    auto polls = std::make_shared<int>(0);
+    QObject::connect(timer, &QTimer::timeout, timer, [nw, timer, polls] {
+        const bool alive = ::isWindow(nw) && nw->fullScreen && nw->frame;
+        if (alive && coversItsScreen(nw->frame)) {
+            timer->deleteLater();
+            timer->stop();
+            return;
+        }
+        if (!alive || ++*polls >= kFullScreenPolls) {
+            if (alive) coverScreen(nw->frame);
+            timer->deleteLater();
+            timer->stop();
+        }
+    });
+    timer->start(kFullScreenPollMs);
+}
+
+}  // namespace
+
 bool setFullScreen(WindowHandle window, bool on)
 {
     if (!::isWindow(window) || !window->frame || !window->frame->isWindow()) return false;
@@ -145,14 +198,16 @@ bool setFullScreen(WindowHandle window, bool on)
         window->stylesBeforeFullScreen = window->style & kFullScreenRemovedStyles;
         window->maximisedBeforeFullScreen = f->isMaximized();
         window->clientBeforeFullScreen = f->geometry();
+        const bool framed = f->frameGeometry() != f->geometry();
         window->style &= ~kFullScreenRemovedStyles;
         window->exStyle |= WS_EX_TOPMOST;
-        const QScreen* screen = f->screen() ? f->screen() : QGuiApplication::primaryScreen();
+        f->setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);  // the sizing limits are the normal frame's
         f->showFullScreen();
-        if (screen) f->setGeometry(screen->geometry());
+        coverScreenUnlessManaged(window, framed);
     } else {
         window->style |= window->stylesBeforeFullScreen;
         window->exStyle &= ~WS_EX_TOPMOST;
+        applyMinMax(window, true);
         if (window->maximisedBeforeFullScreen) {
             f->showMaximized();
         } else {

@@ -9,14 +9,16 @@ mode="${1:-run}"
 shift || true
 jobs="$(nproc 2>/dev/null || echo 2)"
 
-install_missing() {
-  local missing=()
-  while read -r pkg; do
-    [[ -z "$pkg" || "$pkg" == \#* ]] && continue
-    if ! dpkg-query -W -f='${Status}' "$pkg" 2>/dev/null | grep -q "install ok installed"; then
-      missing+=("$pkg")
-    fi
-  done < "$here/scripts/packages.txt"
+install_missing() { # install_missing LIST...: the packages of the lists (scripts/NAME) not yet there
+  local missing=() list
+  for list in "$@"; do
+    while read -r pkg; do
+      [[ -z "$pkg" || "$pkg" == \#* ]] && continue
+      if ! dpkg-query -W -f='${Status}' "$pkg" 2>/dev/null | grep -q "install ok installed"; then
+        missing+=("$pkg")
+      fi
+    done < "$here/scripts/$list"
+  done
   if ((${#missing[@]})); then
     local sudo=""
     [[ "$(id -u)" -ne 0 ]] && sudo="sudo"
@@ -41,18 +43,19 @@ run_tests() { # run_tests DIR
   ctest --test-dir "$1" --output-on-failure -j "$jobs" --timeout 600
 }
 
-install_missing
 case "$mode" in
   run)
     # Only the program and what it needs, so that the window comes up sooner.
-    configure "$here/build/release" RelWithDebInfo
+    install_missing packages.txt
+    configure "$here/build/release" RelWithDebInfo -DLINETTA_TESTS=OFF -DLINETTA_BENCH=OFF
     cmake --build "$here/build/release" -j "$jobs" --target linetta
     exec "$here/build/release/app/linetta" "$@"
     ;;
   test)
-    build "$here/build/release" RelWithDebInfo
+    install_missing packages.txt packages-test.txt
+    build "$here/build/release" RelWithDebInfo -DLINETTA_TESTS=ON -DLINETTA_BENCH=ON
     run_tests "$here/build/release"
-    build "$here/build/asan" Debug -DLINETTA_SANITIZE=ON -DLINETTA_BENCH=OFF -DCMAKE_CXX_FLAGS_DEBUG="-g -O1" -DCMAKE_C_FLAGS_DEBUG="-g -O1"
+    build "$here/build/asan" Debug -DLINETTA_SANITIZE=ON -DLINETTA_TESTS=ON -DLINETTA_BENCH=OFF -DCMAKE_CXX_FLAGS_DEBUG="-g -O1" -DCMAKE_C_FLAGS_DEBUG="-g -O1"
     export ASAN_OPTIONS="detect_leaks=1:abort_on_error=1:strict_string_checks=1"
     export LSAN_OPTIONS="suppressions=$here/scripts/lsan.supp:print_suppressions=0"
     export UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1"

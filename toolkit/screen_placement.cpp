@@ -9,8 +9,9 @@ WinRect keepRectOnScreen(const WinRect& r, const WinRect& v)
     const int w = r.width(), h = r.height();
     if (x < v.left) x = v.left;
     if (y < v.top) y = v.top;
-    if (x > v.right - w && v.right - w > v.left) x = v.right - w;
-    if (y > v.bottom - h && v.bottom - h > v.top) y = v.bottom - h;
+    // A window exactly as wide (tall) as the screen is aligned too, not left beyond its far edge.
+    if (x > v.right - w && v.right - w >= v.left) x = v.right - w;
+    if (y > v.bottom - h && v.bottom - h >= v.top) y = v.bottom - h;
     return WinRect{x, y, x + w, y + h};
 }
 

@@ -91,15 +91,7 @@ void LayerRowPainter::paintThumbnail(SurfaceHandle s, int y, const Layer& layer,
     thumb_.planeThumbnail(0, 0, tw, th, layer.plane, layer.colour, imageBackground);
     const int left = kThumbCell.left + (kThumbCell.width() - tw) / 2;
     const int top = y + kThumbCell.top + (kThumbCell.height() - th) / 2;
-    int sw = 0, sh = 0, stride = 0;
-    uint32_t* px = memorySurfacePixels(s, &sw, &sh, &stride);
-    if (!px) return;
-    for (int j = 0; j < th; ++j) {
-        if (top + j < 0 || top + j >= sh) continue;
-        const uint32_t* src = thumb_.row(j);
-        uint32_t* dst = px + static_cast<ptrdiff_t>(top + j) * stride + left;
-        for (int i = 0; i < tw && left + i < sw; ++i) dst[i] = 0xff000000u | (src[i] & 0xffffffu);
-    }
+    for (int j = 0; j < th; ++j) memorySurfacePut(s, left, top + j, tw, 1, thumb_.row(j), tw);
     surfaceFrameRect(s, WinRect{left - 1, top - 1, left + tw + 1, top + th + 1}, kBlack);
 }
 

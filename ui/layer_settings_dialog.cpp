@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <string>
+#include <vector>
 
 #include "core/layer.h"
 #include "platform/controls.h"
@@ -300,16 +301,18 @@ int HsvPicker::onPaint()
     getClientRect(hwnd, &c);
     const int s = side();
     SurfaceHandle m = createMemorySurface(c.width(), c.height());
-    int w = 0, h = 0, stride = 0;
-    uint32_t* px = m ? memorySurfacePixels(m, &w, &h, &stride) : nullptr;
-    if (px) {
+    const int w = c.width(), h = c.height();
+    if (m) {
         surfaceFillRect(m, c, getSysColour(COLOR_BTNFACE));
+        std::vector<uint32_t> row(static_cast<size_t>(std::max(1, w)));
         for (int y = 0; y < s && y < h; ++y) {
-            uint32_t* row = px + static_cast<ptrdiff_t>(y) * stride;
             const int v = 255 - y * 255 / (s - 1);
-            for (int x = 0; x < s && x < w; ++x) row[x] = 0xff000000u | hsvToRgb(hue, x * 255 / (s - 1), v);
-            const uint32_t barColour = 0xff000000u | hsvToRgb(y * kMaxHue / (s - 1), 255, 255);
-            for (int x = s + kHueBarGap; x < w; ++x) row[x] = barColour;
+            for (int x = 0; x < s && x < w; ++x) row[size_t(x)] = hsvToRgb(hue, x * 255 / (s - 1), v);
+            const uint32_t barColour = hsvToRgb(y * kMaxHue / (s - 1), 255, 255);
+            for (int x = s + kHueBarGap; x < w; ++x) row[size_t(x)] = barColour;
+            memorySurfacePut(m, 0, y, std::min(s, w), 1, row.data(), w);
+            if (s + kHueBarGap < w)
+                memorySurfacePut(m, s + kHueBarGap, y, w - s - kHueBarGap, 1, row.data() + s + kHueBarGap, w);
         }
         // The hue marker: a small triangle pointing at the hue row from the gap.
         const int hy = hue * (s - 1) / kMaxHue;

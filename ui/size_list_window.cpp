@@ -1,6 +1,7 @@
 #include "ui/size_list_window.h"
 
 #include <algorithm>
+#include <vector>
 
 #include "paint/brush_slots.h"
 #include "paint/brush_state.h"
@@ -69,9 +70,10 @@ void SizeListWindow::redraw()
     WinRect c;
     getClientRect(hwnd, &c);
     if (!ensureBuffer(c.width(), c.height())) return;
-    int w = 0, h = 0, stride = 0;
-    uint32_t* px = memorySurfacePixels(buffer_, &w, &h, &stride);
-    if (px) paintSizeGrid(px, stride, w, h, model.sizes, grid, pressed_);
+    // The grid is painted pixel by pixel at its own size, then put into the (scaled) buffer.
+    std::vector<uint32_t> px(static_cast<size_t>(bufferW_) * static_cast<size_t>(bufferH_));
+    paintSizeGrid(px.data(), bufferW_, bufferW_, bufferH_, model.sizes, grid, pressed_);
+    memorySurfacePut(buffer_, 0, 0, bufferW_, bufferH_, px.data(), bufferW_);
     invalidateRect(hwnd, nullptr, false);
 }
 

@@ -55,6 +55,7 @@ TEST(PaletteStartup, DefaultPlacementTogglesAcceleratorsAndSavedGeometry)
     const fs::path dir = fs::temp_directory_path() / ("linetta_palettes_" + std::to_string(::getpid()));
     fs::remove_all(dir);
     fs::create_directories(dir);
+    std::ofstream(dir / "portable");  // a copy that keeps its settings beside it
     ASSERT_TRUE(initialiseApplication("", StartupOptions{dir.string()}));
     processPendingMessages();
     MainWindow& main = mainWindow();

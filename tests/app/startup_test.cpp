@@ -9,6 +9,7 @@
 #include "app/key_dispatch.h"
 #include "app/main_window.h"
 #include "app/menu_resources.h"
+#include "app/palettes.h"
 #include "app/startup.h"
 #include "platform/common_dialogs.h"
 #include "platform/dialog.h"
@@ -20,6 +21,8 @@
 #include "paint/brush_slots.h"
 #include "settings/app_settings.h"
 #include "settings/recent_files.h"
+#include "ui/control_window.h"
+#include "ui/preview_window.h"
 
 namespace fs = std::filesystem;
 
@@ -37,6 +40,7 @@ fs::path freshDir(const char* name)
                          (std::string("linetta_startup_") + name + "_" + std::to_string(::getpid()));
     fs::remove_all(dir);
     fs::create_directories(dir);
+    std::ofstream(dir / "portable");  // a copy that keeps its settings beside it
     return dir;
 }
 
@@ -179,7 +183,8 @@ TEST(Startup, OpensTheCommandLineDrawsUndoesAndWritesEverythingAtExit)
     for (const MenuNode& top : mainMenuTree())
         for (const MenuNode& item : top.children)
             if (!item.isSubmenu() && !item.isSeparator()) {
-                EXPECT_FALSE(getMenuState(main.menuBar, static_cast<unsigned>(item.id), MF_BYCOMMAND) & MF_GRAYED)
+                EXPECT_FALSE(getMenuState(main.menuBar, static_cast<unsigned>(item.id), MF_BYCOMMAND) &
+                             MF_GRAYED)
                     << item.id;
             }
     // Ctrl+G toggles the grid through the accelerator table.
@@ -430,6 +435,55 @@ TEST(Startup, OpensTheCommandLineDrawsUndoesAndWritesEverythingAtExit)
     // The size list is written only when it changed; it did not here.
     for (const char* f : {"config.ini", "bstyle.dat", "blist.dat"}) EXPECT_TRUE(fs::exists(dir / f)) << f;
     EXPECT_EQ(fs::last_write_time(docPath), before);
+    fs::remove_all(dir);
+}
+
+TEST(Startup, SettingsOfAProgramFolderGoneUnwritableAreWrittenToTheConfigFolder)
+{
+    appSettings() = AppSettings();
+    const fs::path dir = freshDir("unwritable");
+    const fs::path config = dir.string() + "-config", away = dir.string() + "-away";
+    fs::remove_all(config);
+    fs::remove_all(away);
+    ::setenv("XDG_CONFIG_HOME", config.c_str(), 1);
+    std::ofstream(dir / "config.ini") << "[Env]\r\nOptFlag=0\r\n";
+    ASSERT_TRUE(initialiseApplication("", StartupOptions{dir.string()}));
+    processPendingMessages();
+    // The folder is taken away while the program runs (a removed USB stick, a remounted share).
+    fs::rename(dir, away);
+    sendMessage(mainWindow().hwnd, WM_CLOSE, 0, 0);
+    for (const char* f : {"config.ini", "bstyle.dat", "blist.dat"})
+        EXPECT_TRUE(fs::exists(config / "linetta" / f)) << f;
+    EXPECT_FALSE(fs::exists(dir));
+    fs::remove_all(away);
+    fs::remove_all(config);
+}
+
+TEST(Startup, SavedGeometryAtTheEndsOfTheIntegerRangeOpensOnTheScreen)
+{
+    appSettings() = AppSettings();
+    const fs::path dir = freshDir("extremes");
+    std::ofstream(dir / "config.ini")
+        << "[Window]\r\nMainWinLeft=-100000\r\nMainWinTop=-2147483648\r\n"
+           "MainWinRight=2147483647\r\nMainWinBottom=2147483647\r\n"
+           "CtlWinX=2147483647\r\nCtlWinY=-2147483647\r\n"
+           "PrevWinLeft=2147483647\r\nPrevWinTop=0\r\nPrevWinRight=-2147483648\r\n"
+           "PrevWinBottom=2147483647\r\n[Env]\r\nOptFlag=0\r\n";
+    ASSERT_TRUE(initialiseApplication("", StartupOptions{dir.string()}));
+    processPendingMessages();
+    WinRect v{}, m{}, c{}, p{};
+    ASSERT_TRUE(getVirtualScreen(&v));
+    ASSERT_TRUE(getWindowRect(mainWindow().hwnd, &m));
+    ASSERT_TRUE(getWindowRect(controlWindow().hwnd, &c));
+    ASSERT_TRUE(getWindowRect(previewWindow().hwnd, &p));
+    for (const WinRect& r : {m, c, p}) {
+        EXPECT_GE(r.left, v.left);
+        EXPECT_LT(r.left, v.right);
+        EXPECT_GE(r.top, v.top);
+        EXPECT_LT(r.top, v.bottom);
+        EXPECT_LE(r.width(), v.width() + 64);  // at most the screen, with a frame around it
+    }
+    EXPECT_GT(m.width(), 200);  // not the sliver an overflowed width gave
     fs::remove_all(dir);
 }
 

@@ -34,6 +34,7 @@ fs::path freshDir(const char* name)
         fs::temp_directory_path() / (std::string("linetta_views_") + name + "_" + std::to_string(::getpid()));
     fs::remove_all(dir);
     fs::create_directories(dir);
+    std::ofstream(dir / "portable");  // a copy that keeps its settings beside it
     return dir;
 }
 

@@ -76,6 +76,7 @@ TEST(WindowTable, OnScreenRule)
         {{1900, 1000, 2050, 1150}, 1770, 930},   // beyond the right and bottom edges
         {{100, 100, 250, 250}, 100, 100},        // inside: unchanged
         {{-2000, 50, 2000, 250}, -1280, 50},     // wider than the screen: aligned left
+        {{1000, 900, 4200, 1980}, -1280, 0},     // exactly the screen's size, beyond its far edges
     };
     for (const auto& c : cases) {
         const WinRect r = keepRectOnScreen(c.in, v);

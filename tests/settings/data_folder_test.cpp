@@ -1,4 +1,5 @@
-// The folder of the settings and data files: the program's own while writable, else per user.
+// The folder of the settings and data files: the program's own for a build tree or a portable
+// copy, else per user.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -11,10 +12,10 @@
 
 namespace {
 
-TEST(DataFolder, ProgramFolderWhileWritableElsePerUser)
+TEST(DataFolder, ProgramFolderWhenItKeepsTheFilesElsePerUser)
 {
     struct Case {
-        bool writable;
+        bool keeps;
         const char* xdg;
         const char* home;
         const char* expected;
@@ -29,31 +30,72 @@ TEST(DataFolder, ProgramFolderWhileWritableElsePerUser)
         {false, nullptr, "not/absolute", ""},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(chooseDataFolder("/opt/linetta", c.writable, c.xdg, c.home), c.expected)
-            << c.writable << " " << (c.xdg ? c.xdg : "(null)") << " " << (c.home ? c.home : "(null)");
+        EXPECT_EQ(chooseDataFolder("/opt/linetta", c.keeps, c.xdg, c.home), c.expected)
+            << c.keeps << " " << (c.xdg ? c.xdg : "(null)") << " " << (c.home ? c.home : "(null)");
 }
 
-TEST(DataFolder, UnwritableProgramFolderUsesAndCreatesTheConfigFolder)
+// $XDG_CONFIG_HOME for one test, given back afterwards.
+class ConfigHome {
+public:
+    explicit ConfigHome(const std::string& path)
+    {
+        if (const char* v = std::getenv("XDG_CONFIG_HOME")) saved_ = v;
+        had_ = std::getenv("XDG_CONFIG_HOME") != nullptr;
+        ::setenv("XDG_CONFIG_HOME", path.c_str(), 1);
+    }
+    ~ConfigHome()
+    {
+        if (had_)
+            ::setenv("XDG_CONFIG_HOME", saved_.c_str(), 1);
+        else
+            ::unsetenv("XDG_CONFIG_HOME");
+    }
+
+private:
+    std::string saved_;
+    bool had_ = false;
+};
+
+TEST(DataFolder, OnlyABuildTreeOrAPortableFolderKeepsTheFilesBesideTheProgram)
+{
+    namespace fs = std::filesystem;
+    TempDir tmp;
+    const std::string config = tmp.path() + "/config";
+    const ConfigHome home(config);
+    struct Case {
+        const char* bin;   // the program's folder, under the temporary folder
+        const char* mark;  // a file made beside or above it; null for none
+        bool keeps;
+    };
+    const Case cases[] = {
+        {"installed/bin", nullptr, false},                      // cmake --install --prefix ~/.local
+        {"unpacked", "unpacked/portable", true},                // marked portable
+        {"copied", "copied/config.ini", true},                  // settings already there
+        {"tree/build/app", "tree/build/CMakeCache.txt", true},  // run from the build tree
+        {"tree/build/tools/linetta-cli", "tree/build/CMakeCache.txt", true},
+        {"deep/a/b/c/bin", "deep/CMakeCache.txt", false},  // a cache far above is not its tree
+        {"gone/bin", nullptr, false},                      // a folder that is not there
+    };
+    for (const Case& c : cases) {
+        const std::string bin = tmp.path() + "/" + c.bin;
+        if (std::string(c.bin) != "gone/bin") fs::create_directories(bin);
+        if (c.mark) std::ofstream(tmp.path() + "/" + c.mark) << "";
+        EXPECT_EQ(keepsOwnFiles(bin), c.keeps) << c.bin;
+        EXPECT_EQ(dataFolderFor(bin), c.keeps ? bin : config + "/linetta") << c.bin;
+    }
+    EXPECT_TRUE(fs::is_directory(config + "/linetta"));
+}
+
+TEST(DataFolder, AFolderThatBecameUnwritableHandsTheFilesToTheConfigFolder)
 {
     TempDir tmp;
-    const std::string writable = tmp.path();
-    EXPECT_TRUE(folderWritable(writable));
-    EXPECT_EQ(dataFolderFor(writable), writable);
-
-    // A folder that cannot be written (here: one that does not exist) sends the files to
-    // $XDG_CONFIG_HOME/linetta, which is created.
-    const std::string gone = writable + "/missing/bin";
-    const std::string config = writable + "/config";
-    const char* saved = std::getenv("XDG_CONFIG_HOME");
-    const std::string keep = saved ? saved : "";
-    ::setenv("XDG_CONFIG_HOME", config.c_str(), 1);
-    EXPECT_FALSE(folderWritable(gone));
-    EXPECT_EQ(dataFolderFor(gone), config + "/linetta");
+    const std::string config = tmp.path() + "/config";
+    const ConfigHome home(config);
+    EXPECT_EQ(writableDataFolder(tmp.path()), tmp.path());
+    // Here the folder is gone (permissions do not bind a test run as root).
+    const std::string gone = tmp.path() + "/removed/bin";
+    EXPECT_EQ(writableDataFolder(gone), config + "/linetta");
     EXPECT_TRUE(std::filesystem::is_directory(config + "/linetta"));
-    if (saved)
-        ::setenv("XDG_CONFIG_HOME", keep.c_str(), 1);
-    else
-        ::unsetenv("XDG_CONFIG_HOME");
 }
 
 TEST(DataFolder, ShippedFilesBesideTheProgramOrInTheInstalledShareFolder)

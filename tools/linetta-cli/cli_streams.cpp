@@ -67,7 +67,7 @@ bool standardInputAsFile(ScratchFolder& scratch, std::string& path, std::string&
         why = "standard input could not be read";
         return false;
     }
-    const std::string ext = extensionFromFileContent(raw);
+    const std::string ext = contentKindOfFile(raw);
     if (ext.empty()) {
         why = "standard input holds no document or picture Linetta opens";
         return false;

@@ -6,6 +6,8 @@
 #include "core/compose.h"
 #include "core/document.h"
 #include "core/image32.h"
+#include "formats/content_kind.h"
+#include "formats/lnt_preview.h"
 #include "formats/png_export.h"
 #include "tools/linetta-cli/cli_common.h"
 #include "tools/linetta-cli/cli_streams.h"
@@ -15,26 +17,33 @@ namespace {
 const char kHelp[] =
     "Usage: linetta-cli thumbnail IN OUT SIZE\n"
     "\n"
-    "Opens IN as Linetta opens it and writes OUT, a PNG of the composite of the visible layers on\n"
-    "white paper whose longer side is SIZE pixels (1..4096; a smaller document keeps its size).\n"
+    "Writes OUT, a PNG of IN whose longer side is SIZE pixels (1..4096; a smaller document keeps its\n"
+    "size): a .lnt document's stored preview, else the composite of the visible layers on white paper\n"
+    "as Linetta opens IN. The file is told by its content when its name has no known extension.\n"
     "File managers call it through the installed thumbnailer entry.\n";
 
 constexpr long long kMaxThumbnailSide = 4096;
 constexpr uint32_t kThumbnailPaper = 0xFFFFFF;  // white, like a new document's paper
 constexpr int kThumbnailPngLevel = 6;
 
-// The thumbnail's size: the longer side becomes `side` (never enlarged), the other in proportion,
-// at least one pixel.
-void thumbnailSize(int32_t w, int32_t h, int32_t side, int32_t& tw, int32_t& th)
+// The thumbnail composed from the document itself, for files without a stored preview.
+int composedThumbnail(const std::string& path, int32_t side, Image32& thumb, bool& damaged)
 {
-    const int32_t longer = std::max(w, h);
-    if (longer <= side) {
-        tw = w;
-        th = h;
-        return;
+    Document doc;
+    if (!openDocumentOrReport(path, doc, damaged)) return kExitFailure;
+    Image32 composite;
+    if (!flatten(doc, composite, kThumbnailPaper)) {
+        reportError("not enough memory for the composite");
+        return kExitFailure;
     }
-    tw = std::max<int32_t>(1, static_cast<int32_t>((int64_t(w) * side + longer / 2) / longer));
-    th = std::max<int32_t>(1, static_cast<int32_t>((int64_t(h) * side + longer / 2) / longer));
+    int32_t tw = 0, th = 0;
+    reducedSize(composite.width, composite.height, side, tw, th);
+    if (!thumb.create(tw, th)) {
+        reportError("not enough memory for the thumbnail");
+        return kExitFailure;
+    }
+    thumb.stretchFrom(composite);
+    return kExitOk;
 }
 
 }  // namespace
@@ -56,22 +65,14 @@ int runThumbnail(int argc, char** argv)
     OutputTarget out;
     if (!out.prepare(pos[1], "png", error)) return usageError("thumbnail", error);
     registerFormats();
-    Document doc;
-    bool damaged = false;
-    if (!openDocumentOrReport(pos[0], doc, damaged)) return kExitFailure;
-    Image32 composite;
-    if (!flatten(doc, composite, kThumbnailPaper)) {
-        reportError("not enough memory for the composite");
-        return kExitFailure;
-    }
-    int32_t tw = 0, th = 0;
-    thumbnailSize(composite.width, composite.height, static_cast<int32_t>(side), tw, th);
+    // A document's own preview is reduced as it is read: no layer is decoded, whatever its size. The
+    // file is told by its content, as a sandboxed file manager hands over a copy without extension.
     Image32 thumb;
-    if (!thumb.create(tw, th)) {
-        reportError("not enough memory for the thumbnail");
-        return kExitFailure;
+    bool damaged = false;
+    if (contentKindOfFile(pos[0]) != "lnt" || !readLntPreviewReducedFile(pos[0], int32_t(side), thumb)) {
+        const int status = composedThumbnail(pos[0], int32_t(side), thumb, damaged);
+        if (status != kExitOk) return status;
     }
-    thumb.stretchFrom(composite);
     if (!writeCompositePng(out.path(), thumb, kThumbnailPngLevel) || !out.finish()) {
         reportError("cannot write " + out.name());
         return kExitFailure;

@@ -3,6 +3,7 @@
 #include <cstring>
 #include <string>
 
+#include "linetta_version.h"
 #include "tools/linetta-cli/cli_common.h"
 
 namespace {
@@ -33,6 +34,10 @@ int main(int argc, char** argv)
         return kExitUsage;
     }
     std::string cmd = argv[1];
+    if (cmd == "--version") {
+        std::fputs("linetta-cli " LINETTA_VERSION "\n", stdout);
+        return kExitOk;
+    }
     if (cmd == "--help" || cmd == "-h" || cmd == "help") {
         std::fputs(kUsage, stdout);
         return kExitOk;
