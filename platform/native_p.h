@@ -154,6 +154,7 @@ struct PlatformState {
     NativeWindow* cursorTarget = nullptr;
     int modalDepth = 0;
     bool acceleratorsOn = true;
+    uint64_t inputTime = 0;  // time stamp of the mouse event being delivered, 0 outside one
 };
 PlatformState& platformState();
 
@@ -195,8 +196,6 @@ bool acceleratorTranslate(unsigned vk, Qt::KeyboardModifiers mods);
 // Menus (menu.cpp)
 void attachMenuBar(NativeWindow* nw, MenuHandle menu);
 // Tablet (tablet.cpp)
-bool tabletFilter(QObject* target, QEvent* event);
-bool tabletPenInUse();
 NativeWindow* tabletContextWindow();
 // Scroll-bar control operations (controls.cpp): op 0 probe, 1 set range, 2 get info, 3 set position.
 LResult scrollControlMessage(NativeWindow* nw, int op, ScrollInfo* info, int pos, bool disable);

@@ -73,6 +73,12 @@ uint32_t getTickCount()
     return static_cast<uint32_t>(duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count());
 }
 
+uint32_t getMessageTime()
+{
+    const uint64_t t = platformState().inputTime;
+    return t ? static_cast<uint32_t>(t) : getTickCount();
+}
+
 CursorHandle loadStandardCursor(int id)
 {
     platformInitialise();
