@@ -139,6 +139,9 @@ public:
     virtual void brushChanged() = 0;
     // A tool finished changing the current layer over area: layer window row, preview.
     virtual void layerChanged(const Rect& area) = 0;
+    // An interaction ended (some read other layers, such as fills with a reference): the document's
+    // idle work may run.
+    virtual void interactionEnded() = 0;
 };
 
 class CanvasInput {

@@ -245,7 +245,7 @@ void Image32::imageToPlane(DensityPlane& plane, bool useAlpha) const
             plane.storeSpan(y, x0, n, piece);
         }
     }
-    plane.settleMemory();
+    plane.hugePagesWhereDense();
 }
 
 void Image32::shapePreview(const uint8_t* texels)

@@ -6,6 +6,7 @@
 #include <new>
 #include <vector>
 
+#include "core/layer_memory.h"
 #include "core/compose.h"
 #include "core/document.h"
 #include "core/image32.h"
@@ -172,7 +173,7 @@ InflateOutcome readZeroRunLayer(const uint8_t* bytes, uint32_t n, DensityPlane& 
     const Rect r{0, 0, plane.width, plane.height};
     // Data that ends before the plane is full leaves the rest of it empty.
     const bool whole = plane.zeroRunDecodeBounded(r, bytes, bytes + n);
-    if (!plane.pack()) plane.settleMemory();
+    tidyLayerMemory(plane);
     return whole ? InflateOutcome::Whole : InflateOutcome::Partial;
 }
 
@@ -189,15 +190,16 @@ InflateOutcome inflateLayerInBands(ByteSource& src, uint32_t size, DensityPlane&
         return InflateOutcome::Failed;
     }
     const uint64_t start = src.position();
-    // A band goes straight into the plane when the band above it was inked almost all over (its
-    // zeros would cost no memory worth saving), else through the buffer.
+    // A band goes straight into the plane when the band above it was inked all over, else through
+    // the buffer.
     int32_t y = 0;
     bool direct = false;
     auto denseAbove = [&] {
         if (y == 0) return false;
         const TileOccupancy& t = plane.occupancy();
         const uint8_t* f = t.rowFlags((y - 1) >> TileOccupancy::TileShift);
-        return 8 * size_t(std::count(f, f + t.columns(), uint8_t(1))) >= 7 * size_t(t.columns());
+        return LayerMemoryPolicy::bandInkedAllOver(size_t(std::count(f, f + t.columns(), uint8_t(1))),
+                                                   size_t(t.columns()));
     };
     const bool ok = inflateRecordInPieces(
         src, size, plane.byteSize(), bandBytes,
@@ -214,31 +216,28 @@ InflateOutcome inflateLayerInBands(ByteSource& src, uint32_t size, DensityPlane&
                 plane.storeRows(y, count, rows);
             y += count;
         });
-    if (!plane.pack()) plane.settleMemory();
+    tidyLayerMemory(plane);
     if (ok) return InflateOutcome::Whole;
     const uint64_t used = src.position() - start;
     if (used < size) src.skip(std::min<uint64_t>(size - used, src.remaining()));
     return InflateOutcome::Partial;
 }
 
-// Planes from this size on are decoded whole: there zlib's time on the long runs of zeros of sparse
-// layers outweighs the cost of a scratch plane; smaller ones go through the bands, in cache.
-constexpr size_t kWholeDecodeBytes = size_t(32) << 20;
-
-// A zlib layer record: a big plane decoded whole at once into a plane of its own (several times
-// faster than zlib) and stored where it holds ink; smaller planes and records that do not decode
-// whole go through the bands, which keep what a damaged record still gives.
+// A zlib layer record: a big plane (LayerMemoryPolicy::WholeDecodeBytes) decoded whole at once into
+// a plane of its own (several times faster than zlib) and stored where it holds ink; smaller planes,
+// which the bands keep in cache, and records that do not decode whole go through the bands, which
+// keep what a damaged record still gives.
 InflateOutcome inflateLayer(const uint8_t* bytes, uint32_t size, DensityPlane& plane,
                             std::vector<uint8_t>& scratch)
 {
     DensityPlane whole;
-    if (plane.byteSize() >= kWholeDecodeBytes && whole.create(plane.width, plane.height)) {
+    if (plane.byteSize() >= LayerMemoryPolicy::WholeDecodeBytes && whole.create(plane.width, plane.height)) {
         whole.expectDense();  // the decoder writes every byte: huge pages, far fewer faults
         size_t produced = 0;
         if (inflateWhole(bytes, size, whole.rawData(), whole.byteSize(), produced) &&
             produced == whole.byteSize()) {
             plane.storeRows(0, plane.height, whole.row(0));
-            if (!plane.pack()) plane.settleMemory();
+            tidyLayerMemory(plane);
             return InflateOutcome::Whole;
         }
     }

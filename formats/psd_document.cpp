@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "core/layer_memory.h"
 #include "core/compose.h"
 #include "core/document.h"
 #include "core/image32.h"
@@ -39,7 +40,7 @@ public:
         layer->opacity = uint8_t((256 * opacity + 255) / 510);  // x 128 / 255, rounded half up
         layer->flags = hidden ? 0 : LayerFlagVisible;
         pixels.imageToPlane(layer->plane, true);
-        layer->plane.pack();  // a layer with little ink keeps it packed from the start
+        tidyLayerMemory(layer->plane);  // a layer with little ink keeps it packed from the start
         return PsdOk;
     }
 

@@ -6,6 +6,7 @@
 #include <new>
 #include <vector>
 
+#include "core/layer_memory.h"
 #include "core/compose.h"
 #include "core/document.h"
 #include "core/image32.h"
@@ -73,7 +74,7 @@ InflateOutcome inflateLayerImage(const uint8_t* bytes, uint32_t size, DensityPla
             stored += count;
             plane.storeRows(plane.height - stored, count, density);
         });
-    if (!plane.pack()) plane.settleMemory();
+    tidyLayerMemory(plane);
     return ok ? InflateOutcome::Whole : InflateOutcome::Partial;
 }
 

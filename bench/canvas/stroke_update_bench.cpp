@@ -61,6 +61,7 @@ struct BenchShell : CanvasShell {
     void toolChanged(int32_t) override {}
     void brushChanged() override {}
     void layerChanged(const Rect&) override {}
+    void interactionEnded() override {}
 };
 
 struct Scene {
@@ -104,7 +105,7 @@ struct Scene {
             }
             // Soft-edged diagonal bands with varying density over half the area, as strokes and
             // fills leave them, drawn on the current layer as a user draws them (the layer left for
-            // the next one settles as it does in the program).
+            // the next one is tidied as in the program).
             doc.select(i);
             for (int y = 0; y < size; ++y) {
                 uint8_t* row = l->plane.row(y);
@@ -113,7 +114,7 @@ struct Scene {
                     row[x] = band < 200 ? uint8_t(band < 20 ? band * 12 : 255 - ((x ^ y) & 15)) : 0;
                 }
             }
-            if (opened) l->plane.settleMemory();
+            if (opened) l->plane.hugePagesWhereDense();
         }
         renderer.document = &doc;
         renderer.view = &view;
@@ -275,7 +276,7 @@ void runFirstSampleAfterSwitch(benchmark::State& state, int size)
         drawInkFigure(p, rng, size / 4, size / 4, size / 2, size / 2);
     }
     scene.renderer.composeAll();
-    scene.doc.packIdleLayers();
+    scene.doc.tidyIdleLayers();
     int64_t packedAtPress = 0;
     for (auto _ : state) {
         scene.doc.select(1 - scene.doc.currentIndex);

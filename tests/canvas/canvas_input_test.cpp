@@ -87,6 +87,7 @@ struct FakeHost : CanvasInputHost, CanvasPreview, CanvasShell, ToolProvider {
     void toolChanged(int32_t) override {}
     void brushChanged() override {}
     void layerChanged(const Rect&) override {}
+    void interactionEnded() override {}
 
     // ToolProvider.
     static std::string px(const InputSample& s)

@@ -49,6 +49,7 @@ struct Shell : CanvasShell {
     void toolChanged(int32_t) override {}
     void brushChanged() override {}
     void layerChanged(const Rect&) override { ++finished; }
+    void interactionEnded() override {}
 };
 
 struct StrokeFixture : ::testing::Test {
