@@ -53,7 +53,7 @@ bool LayerDeflater::compress(int i, std::vector<uint8_t>& out) const
     return true;
 }
 
-void LayerDeflater::settle(Slot& slot, bool ok, std::vector<uint8_t>& bytes)
+void LayerDeflater::storeOutcome(Slot& slot, bool ok, std::vector<uint8_t>& bytes)
 {
     held_ += bytes.size();
     slot.bytes.swap(bytes);
@@ -75,7 +75,7 @@ void LayerDeflater::work()
         std::vector<uint8_t> bytes;
         bool ok = compress(i, bytes);
         lock.lock();
-        settle(slots_[size_t(i)], ok, bytes);
+        storeOutcome(slots_[size_t(i)], ok, bytes);
         changed_.notify_all();
     }
 }
@@ -92,7 +92,7 @@ const std::vector<uint8_t>* LayerDeflater::take(int i)
         std::vector<uint8_t> bytes;
         bool ok = compress(i, bytes);
         lock.lock();
-        settle(slot, ok, bytes);
+        storeOutcome(slot, ok, bytes);
     }
     changed_.wait(lock, [&] { return slot.state == Slot::Done || slot.state == Slot::Failed; });
     return slot.state == Slot::Done ? &slot.bytes : nullptr;

@@ -39,7 +39,7 @@ private:
     };
     void work();
     // Stores a finished layer's outcome (mutex held).
-    void settle(Slot& slot, bool ok, std::vector<uint8_t>& bytes);
+    void storeOutcome(Slot& slot, bool ok, std::vector<uint8_t>& bytes);
     bool compress(int i, std::vector<uint8_t>& out) const;
 
     void start(int threads);

@@ -263,7 +263,7 @@ bool readLayers(ByteSource& src, Document& doc, const LntHeader& h, bool recover
         }
         return true;
     };
-    auto settle = [&] {
+    auto inflateAndJudgeHeld = [&] {
         bool ok = true;
         for (const LayerInflater::Outcome& o : inflater.inflateHeld())
             ok = ok && judge(o.record, o.outcome, o.cut);
@@ -272,7 +272,8 @@ bool readLayers(ByteSource& src, Document& doc, const LntHeader& h, bool recover
     for (unsigned i = 0; i < h.layerCount; ++i) {
         uint8_t rec[42];
         if (!src.read(rec, sizeof rec)) {
-            if (!settle() || !recover || i == 0) return false;  // nothing of any layer is left to keep
+            if (!inflateAndJudgeHeld() || !recover || i == 0)
+                return false;  // nothing of any layer is left to keep
             missing = int(h.layerCount - i);
             return true;
         }
@@ -286,13 +287,13 @@ bool readLayers(ByteSource& src, Document& doc, const LntHeader& h, bool recover
         const bool cut = d > src.remaining();
         // The record is cut when the file ends inside it; the inflater tells so with its outcome.
         if (!inflater.add(src, d, layer->plane, int(i))) return false;
-        if ((cut || inflater.full()) && !settle()) return false;
+        if ((cut || inflater.full()) && !inflateAndJudgeHeld()) return false;
         if (cut) {
             missing = int(h.layerCount - i - 1);
             return true;
         }
     }
-    if (!settle()) return false;
+    if (!inflateAndJudgeHeld()) return false;
     if (h.layerCount == 0 && !doc.appendLayer(false)) return false;
     return true;
 }

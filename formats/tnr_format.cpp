@@ -235,7 +235,7 @@ bool readTnr(ByteSource& src, Document& doc, bool* documentReset, bool* memorySh
     // The layer images are inflated on several threads, a batch of records at a time; any damage
     // fails the read, whichever record shows it first.
     LayerInflater inflater(inflateLayerImage);
-    auto settle = [&] {
+    auto inflateAndJudgeHeld = [&] {
         bool ok = true;
         try {
             for (const LayerInflater::Outcome& o : inflater.inflateHeld())
@@ -255,9 +255,9 @@ bool readTnr(ByteSource& src, Document& doc, bool* documentReset, bool* memorySh
         layer->opacity = std::min<uint8_t>(rec[33], LayerOpacityMax);
         layer->flags = rec[34] & LayerFlagVisible;
         if (d > src.remaining() || !inflater.add(src, d, layer->plane, int(i))) return fail();
-        if (inflater.full() && !settle()) return fail();
+        if (inflater.full() && !inflateAndJudgeHeld()) return fail();
     }
-    if (!settle()) return fail();
+    if (!inflateAndJudgeHeld()) return fail();
     if (count == 0 && !doc.appendLayer(false)) return fail();
     doc.nextLayerNumber = next;
     doc.select(current < doc.layerCount() ? current : 0);
