@@ -194,15 +194,11 @@ const uint8_t* DensityPlane::readRows(int32_t y, int32_t count, uint8_t* scratch
 
 void DensityPlane::readSpan(int32_t y, int32_t x, int32_t n, uint8_t* dst) const
 {
-    occupancy_.forEachRowRun(y, x, n, [&](int32_t from, int32_t count, bool marked) {
-        uint8_t* out = dst + (from - x);
-        if (!marked) {
-            std::memset(out, 0, size_t(count));
-            return;
-        }
-        forEachRowPiece(y, from, count, [&](int32_t at, int32_t k, const uint8_t* s) {
-            std::memcpy(out + (at - from), s, size_t(k));
-        });
+    forEachRowSpan(y, x, n, [&](int32_t at, int32_t k, const uint8_t* s) {
+        if (s)
+            std::memcpy(dst + (at - x), s, size_t(k));
+        else
+            std::memset(dst + (at - x), 0, size_t(k));
     });
 }
 
@@ -648,22 +644,19 @@ template <typename Zeros, typename Value>
 void walkRect(const DensityPlane& plane, const Rect& r, Zeros&& zeros, Value&& value)
 {
     for (int32_t y = r.y; y < r.bottom(); ++y) {
-        plane.occupancy().forEachRowRun(y, r.x, r.w, [&](int32_t x, int32_t w, bool marked) {
-            const size_t n = static_cast<size_t>(w);
-            if (!marked) return zeros(n);
-            plane.forEachRowPiece(y, x, w, [&](int32_t, int32_t count, const uint8_t* p) {
-                const size_t m = static_cast<size_t>(count);
-                size_t i = 0;
-                while (i < m) {
-                    if (p[i] == 0) {
-                        size_t k = findNonZero(p + i, m - i);
-                        zeros(k);
-                        i += k;
-                    } else {
-                        value(p[i++]);
-                    }
+        plane.forEachRowSpan(y, r.x, r.w, [&](int32_t, int32_t count, const uint8_t* p) {
+            const size_t m = static_cast<size_t>(count);
+            if (!p) return zeros(m);
+            size_t i = 0;
+            while (i < m) {
+                if (p[i] == 0) {
+                    size_t k = findNonZero(p + i, m - i);
+                    zeros(k);
+                    i += k;
+                } else {
+                    value(p[i++]);
                 }
-            });
+            }
         });
     }
 }

@@ -188,6 +188,31 @@ public:
     // Bytes x .. x + n - 1 of row y (inside the plane) into dst, zeros where no tile may hold ink,
     // read without putting packed rows back.
     void readSpan(int32_t y, int32_t x, int32_t n, uint8_t* dst) const;
+    // The one way to walk ink: calls fn(x, n, density) for the pieces of bytes x .. x + w - 1 of
+    // row y (inside the plane) in order, density null for a piece whose tiles hold no ink (zeros),
+    // else readable through the one pointer without putting packed rows back.
+    template <typename Fn>
+    void forEachRowSpan(int32_t y, int32_t x, int32_t w, Fn&& fn) const
+    {
+        occupancy_.forEachRowRun(y, x, w, [&](int32_t from, int32_t n, bool marked) {
+            if (marked)
+                forEachRowPiece(y, from, n, fn);
+            else
+                fn(from, n, static_cast<const uint8_t*>(nullptr));
+        });
+    }
+    // fn(y, x, n, density) for the pieces of r that may hold ink, row by row from the top.
+    template <typename Fn>
+    void forEachInkedSpan(const Rect& r, Fn&& fn) const
+    {
+        for (int32_t y = r.y; y < r.bottom(); ++y)
+            forEachRowSpan(y, r.x, r.w, [&](int32_t x, int32_t n, const uint8_t* d) {
+                if (d) fn(y, x, n, d);
+            });
+    }
+    // Pieces of a row readable through one rowAt() pointer never cross a multiple of this many
+    // bytes (log2), wherever the ink lies.
+    static constexpr int32_t PieceShift = PackedPlane::BlockShift;
     // Calls fn(x, n, density) for the pieces of bytes x .. x + w - 1 of row y, each readable through
     // one pointer without putting packed rows back: the whole span when the rows are in place, one
     // piece per packed block otherwise. The span must lie in tiles that may hold ink.

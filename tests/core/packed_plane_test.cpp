@@ -15,6 +15,7 @@
 #include "core/document.h"
 #include "core/image32.h"
 #include "core/lower_composite.h"
+#include "core/transform.h"
 #include "tests/core/test_util.h"
 
 namespace {
@@ -180,6 +181,36 @@ TEST(PackedPlane, WritesPutBackOnlyTheBlocksTheyTouch)
         c.write(p, source);  // written once more while packed, then read as whole rows
         c.write(ref, source);
         expectSameRows(p, ref);
+    }
+}
+
+// The whole-image transforms read a packed plane where its ink lies: the same planes as from its
+// twin with rows in place, and the source stays packed.
+TEST(PackedPlane, TransformsReadPackedLayersWithoutPuttingThemBack)
+{
+    DensityPlane p, ref;
+    ASSERT_TRUE(p.create(1030, 900));
+    drawSparse(p, 21);
+    copyPlane(p, ref);
+    ASSERT_TRUE(p.pack());
+    struct Case {
+        const char* what;
+        bool (*make)(const DensityPlane& src, DensityPlane& out);
+    } const cases[] = {
+        {"turn right", [](const DensityPlane& s, DensityPlane& o) { return quarterTurned(s, true, o); }},
+        {"turn left", [](const DensityPlane& s, DensityPlane& o) { return quarterTurned(s, false, o); }},
+        {"crop",
+         [](const DensityPlane& s, DensityPlane& o) {
+             return cropped(s, Rect{250, 3, 700, 890}, o);
+         }},
+        {"canvas",
+         [](const DensityPlane& s, DensityPlane& o) { return resizedCanvas(s, 1500, 700, 1, 2, o); }},
+    };
+    for (const Case& c : cases) {
+        DensityPlane a, b;
+        ASSERT_TRUE(c.make(p, a) && c.make(ref, b)) << c.what;
+        expectSameRows(a, b);
+        EXPECT_FALSE(p.rowsInPlace()) << c.what;
     }
 }
 
