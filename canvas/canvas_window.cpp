@@ -214,22 +214,7 @@ bool CanvasWindow::openTablet()
         tabletContext = 0;
         return false;
     }
-    TabletContextGeometry g;
-    g.inOrgX = info.inOrgX;
-    g.inOrgY = info.inOrgY;
-    g.inExtX = info.inExtX;
-    g.inExtY = info.inExtY;
-    g.outOrgX = info.outOrgX;
-    g.outOrgY = info.outOrgY;
-    g.outExtX = info.outExtX;
-    g.outExtY = info.outExtY;
-    g.sysOrgX = info.sysOrgX;
-    g.sysOrgY = info.sysOrgY;
-    g.sysExtX = info.sysExtX;
-    g.sysExtY = info.sysExtY;
-    tablet->setGeometry(g);
-    tablet->maxPressure = info.maxPressure;
-    tablet->available = true;
+    tablet->useContext(info);
     return true;
 }
 

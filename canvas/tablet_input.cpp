@@ -31,6 +31,26 @@ void TabletInput::setGeometry(const TabletContextGeometry& g)
     sysPerOutY_ = static_cast<double>(g.sysExtY) / absOutExtY_;
 }
 
+void TabletInput::useContext(const TabletContextInfo& info)
+{
+    TabletContextGeometry g;
+    g.inOrgX = info.inOrgX;
+    g.inOrgY = info.inOrgY;
+    g.inExtX = info.inExtX;
+    g.inExtY = info.inExtY;
+    g.outOrgX = info.outOrgX;
+    g.outOrgY = info.outOrgY;
+    g.outExtX = info.outExtX;
+    g.outExtY = info.outExtY;
+    g.sysOrgX = info.sysOrgX;
+    g.sysOrgY = info.sysOrgY;
+    g.sysExtX = info.sysExtX;
+    g.sysExtY = info.sysExtY;
+    setGeometry(g);
+    maxPressure = info.maxPressure;
+    available = true;
+}
+
 void TabletInput::packetToScreen(double x, double y, double& sx, double& sy) const
 {
     double a = x - g_.inOrgX;

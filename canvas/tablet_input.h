@@ -6,6 +6,7 @@
 #include <functional>
 
 #include "canvas/pointer_sample.h"
+#include "platform/tablet.h"
 
 class CanvasInput;
 
@@ -35,6 +36,8 @@ public:
     bool available = false;
 
     void setGeometry(const TabletContextGeometry& g);
+    // Takes the description of an open context: its extents and the maximum of its pressure axis.
+    void useContext(const TabletContextInfo& info);
     void packetToScreen(double x, double y, double& sx, double& sy) const;
     // The window sample of a sample from the tablet context (position in tablet units): its screen
     // position minus the client origin (or the cursor with the mouse-coordinate option), the pressure

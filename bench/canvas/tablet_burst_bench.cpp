@@ -46,17 +46,7 @@ void BM_TabletBurst(benchmark::State& state)
         state.SkipWithError("no tablet context");
         return;
     }
-    TabletContextGeometry g;
-    g.inExtX = info.inExtX;
-    g.inExtY = info.inExtY;
-    g.outExtX = info.outExtX;
-    g.outExtY = info.outExtY;
-    g.sysOrgX = info.sysOrgX;
-    g.sysOrgY = info.sysOrgY;
-    g.sysExtX = info.sysExtX;
-    g.sysExtY = info.sysExtY;
-    tablet.setGeometry(g);
-    tablet.maxPressure = info.maxPressure;
+    tablet.useContext(info);
     uint32_t time = 1;
     int64_t bursts = 0;
     for (auto _ : state) {
