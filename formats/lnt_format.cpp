@@ -95,42 +95,44 @@ bool writeLnt(ByteSink& sink, const Document& doc, const LntWriteOptions& option
     storeU16le(head + 16, uint16_t(doc.currentIndex));
     head[18] = options.zeroRun ? 1 : 0;
     if (!sink.write(head, sizeof head)) return false;
-    // zlib layers may be compressed ahead on other threads, starting while the preview is made;
-    // they come back in order.
+    // zlib layers may be compressed ahead on the machine's pool, starting while the preview is
+    // made; they come back in order.
     std::unique_ptr<LayerDeflater> ahead;
     if (!options.zeroRun && options.threads > 1 && doc.layerCount() > 1)
         ahead.reset(new (std::nothrow) LayerDeflater(doc, options.threads));
-
-    bool failed = false;
-    if (options.zeroRun || options.omitPreview) {
-        if (!sink.writeU32le(0)) return false;
-    } else {
-        writePreview(sink, doc, options, failed);
-        if (failed) return false;
-    }
-
-    for (int i = 0; i < doc.layerCount(); ++i) {
-        const Layer& layer = *doc.layers[size_t(i)];
-        const DensityPlane& plane = layer.plane;
-        if (plane.isEmpty() || plane.width != doc.width || plane.height != doc.height) return false;
-        if (!writeRecordHead(sink, layer)) return false;
-        if (options.zeroRun) {
-            if (!writeZeroRunLayer(sink, plane)) return false;
-        } else if (ahead) {
-            const std::vector<uint8_t>* bytes = ahead->take(i);
-            if (!bytes || bytes->size() > 0xffffffffu || !sink.writeU32le(uint32_t(bytes->size())) ||
-                !sink.write(bytes->data(), bytes->size()))
-                return false;
-            ahead->release(i);
-        } else {
-            uint64_t sizePos = sink.position();
+    auto write = [&]() -> bool {
+        bool failed = false;
+        if (options.zeroRun || options.omitPreview) {
             if (!sink.writeU32le(0)) return false;
-            int64_t n = deflatePlane(sink, plane);
-            if (n < 0 || n > 0xffffffffLL || !sink.patchU32le(sizePos, uint32_t(n))) return false;
+        } else {
+            writePreview(sink, doc, options, failed);
+            if (failed) return false;
         }
-        if (options.progressStep) options.progressStep();
-    }
-    return sink.ok();
+
+        for (int i = 0; i < doc.layerCount(); ++i) {
+            const Layer& layer = *doc.layers[size_t(i)];
+            const DensityPlane& plane = layer.plane;
+            if (plane.isEmpty() || plane.width != doc.width || plane.height != doc.height) return false;
+            if (!writeRecordHead(sink, layer)) return false;
+            if (options.zeroRun) {
+                if (!writeZeroRunLayer(sink, plane)) return false;
+            } else if (ahead) {
+                const std::vector<uint8_t>* bytes = ahead->take(i);
+                if (!bytes || bytes->size() > 0xffffffffu || !sink.writeU32le(uint32_t(bytes->size())) ||
+                    !sink.write(bytes->data(), bytes->size()))
+                    return false;
+                ahead->release(i);
+            } else {
+                uint64_t sizePos = sink.position();
+                if (!sink.writeU32le(0)) return false;
+                int64_t n = deflatePlane(sink, plane);
+                if (n < 0 || n > 0xffffffffLL || !sink.patchU32le(sizePos, uint32_t(n))) return false;
+            }
+            if (options.progressStep) options.progressStep();
+        }
+        return sink.ok();
+    };
+    return ahead ? ahead->run(write) : write();
 }
 
 bool writeLntFile(const std::string& path, const Document& doc, const LntWriteOptions& options)

@@ -131,59 +131,62 @@ bool writeTnr(ByteSink& sink, const Document& doc, uint32_t imageBkCol,
         ahead.reset(new (std::nothrow) LayerDeflater(doc, job, threads));
     }
 
-    uint8_t head[22];
-    std::memcpy(head, kMagic, 7);
-    head[7] = 0;
-    storeU32le(head + 8, 10);
-    storeU16le(head + 12, uint16_t(doc.width));
-    storeU16le(head + 14, uint16_t(doc.height));
-    storeU16le(head + 16, uint16_t(doc.layerCount()));
-    storeU16le(head + 18, uint16_t(doc.nextLayerNumber));
-    storeU16le(head + 20, uint16_t(doc.currentIndex));
-    if (!sink.write(head, sizeof head)) return false;
+    auto write = [&]() -> bool {
+        uint8_t head[22];
+        std::memcpy(head, kMagic, 7);
+        head[7] = 0;
+        storeU32le(head + 8, 10);
+        storeU16le(head + 12, uint16_t(doc.width));
+        storeU16le(head + 14, uint16_t(doc.height));
+        storeU16le(head + 16, uint16_t(doc.layerCount()));
+        storeU16le(head + 18, uint16_t(doc.nextLayerNumber));
+        storeU16le(head + 20, uint16_t(doc.currentIndex));
+        if (!sink.write(head, sizeof head)) return false;
 
-    int tw, th;
-    tnrThumbnailSize(doc.width, doc.height, tw, th);
-    {
-        Image32 thumb;
-        // The composite goes into the work image, which the layers overwrite afterwards.
-        if (tw <= 0 || th <= 0 || !flatten(doc, work, imageBkCol) || !thumb.create(tw, th)) return false;
-        thumb.stretchFrom(work);
-        uint8_t t[8];
-        storeU16le(t, uint16_t(tw));
-        storeU16le(t + 2, uint16_t(th));
-        storeU32le(t + 4, uint32_t(tw) * uint32_t(th) * 4);
-        if (!sink.write(t, 8) || !sink.write(thumb.pixels, thumb.pixelCount() * 4)) return false;
-    }
-    if (!sink.writeU32le(35)) return false;
-
-    for (int i = 0; i < doc.layerCount(); ++i) {
-        const Layer& layer = *doc.layers[size_t(i)];
-        if (layer.plane.isEmpty() || layer.plane.width != doc.width || layer.plane.height != doc.height)
-            return false;
-        uint8_t rec[35];
-        std::memcpy(rec, layer.name, 32);
-        rec[32] = 0;
-        rec[33] = layer.opacity;
-        rec[34] = layer.flags;
-        if (!sink.write(rec, sizeof rec)) return false;
-        if (ahead) {
-            const std::vector<uint8_t>* bytes = ahead->take(i);
-            if (!bytes || bytes->size() > 0xffffffffu || !sink.writeU32le(uint32_t(bytes->size())) ||
-                !sink.write(bytes->data(), bytes->size()))
-                return false;
-            ahead->release(i);
-            if (progressStep) progressStep();
-            continue;
+        int tw, th;
+        tnrThumbnailSize(doc.width, doc.height, tw, th);
+        {
+            Image32 thumb;
+            // The composite goes into the work image, which the layers overwrite afterwards.
+            if (tw <= 0 || th <= 0 || !flatten(doc, work, imageBkCol) || !thumb.create(tw, th)) return false;
+            thumb.stretchFrom(work);
+            uint8_t t[8];
+            storeU16le(t, uint16_t(tw));
+            storeU16le(t + 2, uint16_t(th));
+            storeU32le(t + 4, uint32_t(tw) * uint32_t(th) * 4);
+            if (!sink.write(t, 8) || !sink.write(thumb.pixels, thumb.pixelCount() * 4)) return false;
         }
-        if (!fillLayerImage(work, layer.plane, layer.colour)) return false;
-        uint64_t sizePos = sink.position();
-        if (!sink.writeU32le(0)) return false;
-        int64_t n = deflateLayer(sink, work.pixels, work.pixelCount() * 4);
-        if (n < 0 || n > 0xffffffffLL || !sink.patchU32le(sizePos, uint32_t(n))) return false;
-        if (progressStep) progressStep();
-    }
-    return sink.ok();
+        if (!sink.writeU32le(35)) return false;
+
+        for (int i = 0; i < doc.layerCount(); ++i) {
+            const Layer& layer = *doc.layers[size_t(i)];
+            if (layer.plane.isEmpty() || layer.plane.width != doc.width || layer.plane.height != doc.height)
+                return false;
+            uint8_t rec[35];
+            std::memcpy(rec, layer.name, 32);
+            rec[32] = 0;
+            rec[33] = layer.opacity;
+            rec[34] = layer.flags;
+            if (!sink.write(rec, sizeof rec)) return false;
+            if (ahead) {
+                const std::vector<uint8_t>* bytes = ahead->take(i);
+                if (!bytes || bytes->size() > 0xffffffffu || !sink.writeU32le(uint32_t(bytes->size())) ||
+                    !sink.write(bytes->data(), bytes->size()))
+                    return false;
+                ahead->release(i);
+                if (progressStep) progressStep();
+                continue;
+            }
+            if (!fillLayerImage(work, layer.plane, layer.colour)) return false;
+            uint64_t sizePos = sink.position();
+            if (!sink.writeU32le(0)) return false;
+            int64_t n = deflateLayer(sink, work.pixels, work.pixelCount() * 4);
+            if (n < 0 || n > 0xffffffffLL || !sink.patchU32le(sizePos, uint32_t(n))) return false;
+            if (progressStep) progressStep();
+        }
+        return sink.ok();
+    };
+    return ahead ? ahead->run(write) : write();
 }
 
 bool writeTnrFile(const std::string& path, const Document& doc, uint32_t imageBkCol,
