@@ -155,7 +155,15 @@ struct PlatformState {
     int modalDepth = 0;
     bool acceleratorsOn = true;
     uint64_t inputTime = 0;  // time stamp of the mouse event being delivered, 0 outside one
+    // The tick count minus the events' own clock (see tickOfEventTime).
+    uint32_t eventClockOffset = 0;
+    bool eventClockKnown = false;
 };
+// An input event's time stamp on the tick count's clock. The events' clock may have another
+// origin: the first event fixes the offset, and it is set again whenever an event would lie in the
+// future or more than kEventClockSlackMs in the past. Events keep their own spacing.
+constexpr uint32_t kEventClockSlackMs = 10000;
+uint32_t tickOfEventTime(uint64_t eventTime);
 PlatformState& platformState();
 
 // One modal run (template dialog, message box, file, colour or folder dialog, popup menu): counts

@@ -35,8 +35,8 @@ std::string uiToSjis(std::string_view utf8);
 
 // Milliseconds since an arbitrary start, wrapping like the classic tick count.
 uint32_t getTickCount();
-// The time stamp of the mouse event being delivered (the tick count outside one, or when the event
-// carries none).
+// The time stamp of the mouse event being delivered, on the tick count's clock (the tick count
+// outside one, or when the event carries none).
 uint32_t getMessageTime();
 
 // Cursors.

@@ -63,7 +63,7 @@ PointerSample sampleOf(const QTabletEvent& te, const QRect& virt)
     s.pressure = static_cast<float>(s.rawPressure) / static_cast<float>(kMaxPressure);
     s.buttons = buttonsOf(te);
     s.modifiers = modifiersOf(te);
-    s.time = static_cast<uint32_t>(te.timestamp());
+    s.time = tickOfEventTime(te.timestamp());
     s.device = te.pointerType() == QPointingDevice::PointerType::Eraser ? PointerDevice::penEraser
                                                                         : PointerDevice::penTip;
     return s;

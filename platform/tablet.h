@@ -1,11 +1,11 @@
 #pragma once
 // The tablet context of one window. Each tablet event over the program becomes one PointerSample,
 // handed to the context's sink while the event is delivered: nothing is queued, so nothing is lost
-// when the interface thread is busy for a while. A sample carries the event's own time stamp and
-// keys, its buttons (buttonLeft the tip, buttonSidePen the lower side switch, buttonSideTail the
-// upper one), its pressure as the device's value with the maximum of its axis, and its position in
-// the context's input units: absolute tablet units that map to sub-pixel screen coordinates through
-// the context description (the classic packet-to-screen rule applies unchanged: inputs and outputs
+// when the interface thread is busy for a while. A sample carries the event's own time stamp (on
+// the tick count's clock) and keys, its buttons (buttonLeft the tip, buttonSidePen the lower side switch,
+// buttonSideTail the upper one), its pressure as the device's value with the maximum of its axis, and its
+// position in the context's input units: absolute tablet units that map to sub-pixel screen coordinates
+// through the context description (the classic packet-to-screen rule applies unchanged: inputs and outputs
 // are 16 units a pixel, the y extents have opposite signs so that y is not flipped). While the pen is
 // near the tablet, mouse events synthesised from it are not delivered as mouse messages to the
 // context's window.

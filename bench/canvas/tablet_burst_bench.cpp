@@ -6,6 +6,7 @@
 #include <cstdlib>
 
 #include "canvas/tablet_input.h"
+#include "platform/system.h"
 #include "platform/tablet.h"
 #include "platform/window.h"
 
@@ -33,7 +34,7 @@ void BM_TabletBurst(benchmark::State& state)
                                       800, 600, nullptr, nullptr, nullptr);
     TabletInput tablet;
     TabletFrame frame;
-    int64_t arrived = 0, inOrder = 0;
+    int64_t arrived = -1, inOrder = -1;  // not counting the pen coming near
     uint32_t lastTime = 0;
     const uintptr_t ctx = tabletOpen(win, [&](const PointerSample& s) {
         const PointerSample w = tablet.windowSample(s, frame);
@@ -47,12 +48,16 @@ void BM_TabletBurst(benchmark::State& state)
         return;
     }
     tablet.useContext(info);
-    uint32_t time = 1;
+    simulateTablet(win, 1, 5, 5, 0.0, 0, false);  // the pen comes near now
     int64_t bursts = 0;
     for (auto _ : state) {
+        // Events of the last second, delivered together.
+        const uint32_t first = getTickCount() - kBurst;
+        lastTime = 0;
         for (int i = 0; i < kBurst; ++i) {
             const int type = i == 0 ? 0 : i == kBurst - 1 ? 2 : 1;
-            simulateTablet(win, type, 100 + (i % 500) * 0.5, 200 + (i % 7), 0.5, 0, false, time++);
+            simulateTablet(win, type, 100 + (i % 500) * 0.5, 200 + (i % 7), 0.5, 0, false,
+                           first + uint32_t(i));
         }
         processPendingMessages();
         ++bursts;

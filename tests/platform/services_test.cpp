@@ -137,9 +137,13 @@ TEST_F(ServicesTest, TabletEventsBecomeSamplesThatMapToScreen)
     TabletContextInfo info;
     ASSERT_TRUE(tabletGetInfo(ctx, &info));
     EXPECT_GT(info.maxPressure, 0);
-    ASSERT_TRUE(simulateTablet(win, 0, 10.5, 20.25, 0.5, 0, false, 5000));
-    ASSERT_TRUE(simulateTablet(win, 1, 12, 22, 0.75, buttonSidePen, false, 5007));
-    ASSERT_TRUE(simulateTablet(win, 2, 12, 22, 0.0, 0, true, 5009));
+    // The pen comes near now; the events after it happened a while ago (a busy interface thread).
+    const uint32_t now = getTickCount();
+    ASSERT_TRUE(simulateTablet(win, 1, 5, 5, 0.0, 0, false, now));
+    samples.clear();
+    ASSERT_TRUE(simulateTablet(win, 0, 10.5, 20.25, 0.5, 0, false, now - 2000));
+    ASSERT_TRUE(simulateTablet(win, 1, 12, 22, 0.75, buttonSidePen, false, now - 1993));
+    ASSERT_TRUE(simulateTablet(win, 2, 12, 22, 0.0, 0, true, now - 1991));
     // Handed over while the events were delivered, not when the loop runs.
     ASSERT_EQ(samples.size(), 3u);
     EXPECT_EQ(samples[0].buttons, uint32_t(buttonLeft));
@@ -150,8 +154,10 @@ TEST_F(ServicesTest, TabletEventsBecomeSamplesThatMapToScreen)
     EXPECT_EQ(samples[1].buttons, uint32_t(buttonLeft | buttonSidePen));
     EXPECT_EQ(samples[2].buttons, 0u);
     EXPECT_EQ(samples[2].device, PointerDevice::penEraser);
-    const uint32_t times[] = {5000, 5007, 5009};
-    for (size_t i = 0; i < 3; ++i) EXPECT_EQ(samples[i].time, times[i]);
+    // Each keeps its event's own time, on the tick count's clock.
+    EXPECT_EQ(samples[0].time, now - 2000);
+    EXPECT_EQ(samples[1].time, now - 1993);
+    EXPECT_EQ(samples[2].time, now - 1991);
     // The packet-to-screen rule with this context gives the sub-pixel screen position.
     auto toScreen = [&](const PointerSample& p, double* sx, double* sy) {
         int absInX = std::abs(info.inExtX), absInY = std::abs(info.inExtY);
@@ -183,10 +189,13 @@ TEST_F(ServicesTest, ABurstOfTabletEventsArrivesWholeAndInOrder)
 {
     // A busy interface thread: a thousand events are delivered before the loop runs again.
     constexpr int kEvents = 1000;
-    constexpr uint32_t kStart = 100000;
     std::vector<PointerSample> samples;
     uintptr_t ctx = tabletOpen(win, [&](const PointerSample& s) { samples.push_back(s); });
     ASSERT_NE(ctx, 0u);
+    const uint32_t now = getTickCount();
+    ASSERT_TRUE(simulateTablet(win, 1, 5, 5, 0.0, 0, false, now));  // the pen comes near
+    samples.clear();
+    const uint32_t kStart = now - 1500;
     for (int i = 0; i < kEvents; ++i) {
         const int type = i == 0 ? 0 : i == kEvents - 1 ? 2 : 1;
         ASSERT_TRUE(simulateTablet(win, type, 10 + i * 0.125, 20, 0.5, 0, false, kStart + uint32_t(i)));
