@@ -200,7 +200,12 @@ void Image32::stretchFrom(const Image32& src)
 
 bool Image32::planeToImageWithAlpha(const DensityPlane& plane, uint32_t colour)
 {
-    if (plane.isEmpty() || !create(plane.width, plane.height)) return false;
+    return !plane.isEmpty() && create(plane.width, plane.height) && fillWithPlaneAlpha(plane, colour);
+}
+
+bool Image32::fillWithPlaneAlpha(const DensityPlane& plane, uint32_t colour)
+{
+    if (plane.isEmpty() || !pixels || width != plane.width || height != plane.height) return false;
     colour &= 0x00ffffffu;
     // Tiles without ink are transparent white; the others are read where they lie, so that a packed
     // plane stays packed.

@@ -23,29 +23,6 @@ namespace {
 const char kMagic[7] = {'T', 'N', 'R', 'D', 'A', 'T', 'A'};
 constexpr int kThumbMax = 90;
 
-// The layer as the sibling program's 32-bit layer image: line colour with the density as
-// transparency where there is ink, transparent white elsewhere. Reuses image's memory. The plane is
-// read a tile row at a time (through scratch when it keeps no rows in place); false when memory for
-// that is short.
-bool fillLayerImage(Image32& image, const DensityPlane& plane, uint32_t colour)
-{
-    colour &= 0x00ffffffu;
-    const int32_t band = TileOccupancy::TileSize;
-    std::unique_ptr<uint8_t[]> scratch(new (std::nothrow) uint8_t[size_t(plane.stride) * size_t(band)]);
-    if (!scratch) return false;
-    for (int32_t y0 = 0; y0 < plane.height; y0 += band) {
-        const int32_t count = std::min(band, plane.height - y0);
-        const uint8_t* rows = plane.readRows(y0, count, scratch.get());
-        for (int32_t r = 0; r < count; ++r) {
-            const uint8_t* s = rows + size_t(r) * size_t(plane.stride);
-            uint32_t* d = image.row(y0 + r);
-            for (int32_t x = 0; x < plane.width; ++x)
-                d[x] = s[x] == 0 ? 0x00ffffffu : colour | (uint32_t(s[x]) << 24);
-        }
-    }
-    return true;
-}
-
 // A layer image record (32-bit pixels, rows from the bottom of the picture up) into the plane: the
 // transparency of each pixel is its density. Inflated a band of rows at a time, so that memory is
 // only spent where the layer holds ink. Partial when the record is damaged in any way.
@@ -122,7 +99,7 @@ bool writeTnr(ByteSink& sink, const Document& doc, uint32_t imageBkCol,
             if (layer.plane.isEmpty() || layer.plane.width != doc.width || layer.plane.height != doc.height ||
                 !image.create(doc.width, doc.height))
                 return false;
-            if (!fillLayerImage(image, layer.plane, layer.colour)) return false;
+            if (!image.fillWithPlaneAlpha(layer.plane, layer.colour)) return false;
             MemorySink s;
             if (deflateLayer(s, image.pixels, image.pixelCount() * 4) < 0) return false;
             out.swap(s.bytes);
@@ -177,7 +154,7 @@ bool writeTnr(ByteSink& sink, const Document& doc, uint32_t imageBkCol,
                 if (progressStep) progressStep();
                 continue;
             }
-            if (!fillLayerImage(work, layer.plane, layer.colour)) return false;
+            if (!work.fillWithPlaneAlpha(layer.plane, layer.colour)) return false;
             uint64_t sizePos = sink.position();
             if (!sink.writeU32le(0)) return false;
             int64_t n = deflateLayer(sink, work.pixels, work.pixelCount() * 4);
