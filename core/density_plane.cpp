@@ -721,8 +721,9 @@ bool decodeRect(DensityPlane& plane, const Rect& r, ReadByte&& readByte, Zeros&&
 {
     if (r.isEmpty()) return true;
     size_t pending = 0;
+    uint8_t* const base = plane.openRect(r);  // packed rows come back only where r lies
     for (int32_t y = r.y; y < r.bottom(); ++y) {
-        uint8_t* p = plane.rawRow(y);
+        uint8_t* p = base + static_cast<ptrdiff_t>(y) * plane.stride;
         const int32_t end = r.right();
         int32_t i = r.x;
         while (i < end) {
@@ -762,7 +763,9 @@ bool DensityPlane::decodeZeroRuns(const Rect& r, ReadByte&& readByte)
     if (full)
         return decodeRect(
             *this, r, readByte,
-            [&](int32_t y, int32_t x, int32_t n) { std::memset(rawRow(y) + x, 0, static_cast<size_t>(n)); },
+            [&, base = openRect(r)](int32_t y, int32_t x, int32_t n) {
+                std::memset(base + static_cast<ptrdiff_t>(y) * stride + x, 0, static_cast<size_t>(n));
+            },
             [](int32_t, int32_t) {});
     return decodeRect(
         *this, r, readByte, [&](int32_t y, int32_t x, int32_t n) { zeroSpan(y, x, n); },

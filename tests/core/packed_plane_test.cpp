@@ -146,6 +146,13 @@ TEST(PackedPlane, WritesPutBackOnlyTheBlocksTheyTouch)
          [](DensityPlane& p, const DensityPlane& src) { p.storeSpan(300, 400, 500, src.row(300) + 400); }},
         {"paste",
          [](DensityPlane& p, const DensityPlane& src) { p.pasteClipped(-20, 100, 400, 50, src, 480, 250); }},
+        {"undo record",
+         [](DensityPlane& p, const DensityPlane& src) {
+             const Rect r{490, 240, 100, 60};
+             std::vector<uint8_t> bytes(src.zeroRunSize(r));
+             src.zeroRunEncode(r, bytes.data());
+             p.zeroRunDecode(r, bytes.data());
+         }},
         {"whole rows", [](DensityPlane& p, const DensityPlane&) { p.row(5)[1000] = 3; }},
     };
     for (const Case& c : cases) {
