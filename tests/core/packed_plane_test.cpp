@@ -221,6 +221,64 @@ TEST(PackedPlane, TransformsReadPackedLayersWithoutPuttingThemBack)
     }
 }
 
+// Writes, reads and packs in random order, on a plane and on its twin that is never packed: whatever
+// state the packed blocks are in, every reader sees the twin's bytes.
+TEST(PackedPlane, RandomWritesReadsAndPacksAgreeWithTheTwin)
+{
+    constexpr int32_t w = 1500, h = 700;
+    DensityPlane p, ref, src;
+    ASSERT_TRUE(p.create(w, h) && src.create(w, h));
+    drawSparse(p, 8);
+    copyPlane(p, ref);
+    drawSparse(src, 9);
+    std::mt19937 rng(1234);
+    auto pick = [&](int32_t n) { return int32_t(rng() % uint32_t(n)); };
+    std::vector<uint8_t> scratch(size_t(p.stride) * 64), span(size_t(p.stride));
+    int packedSteps = 0;  // steps that began with some rows away
+    for (int step = 0; step < 400; ++step) {
+        const int32_t x = pick(w - 40), y = pick(h - 40), rw = 1 + pick(40), rh = 1 + pick(40);
+        packedSteps += p.rowsInPlace() ? 0 : 1;
+        switch (pick(8)) {
+            case 0:
+                p.pack();
+                break;
+            case 1:
+                p.setPixel(x, y, uint8_t(1 + pick(255)));
+                ref.setPixel(x, y, p.inkAt(x, y));
+                break;
+            case 2:
+                p.unionRectAligned(src, x, y, rw, rh);
+                ref.unionRectAligned(src, x, y, rw, rh);
+                break;
+            case 3:
+                p.clearRect(x, y, rw, rh);
+                ref.clearRect(x, y, rw, rh);
+                break;
+            case 4:
+                p.copyRectAligned(src, x, y, rw, rh);
+                ref.copyRectAligned(src, x, y, rw, rh);
+                break;
+            case 5: {
+                const int32_t n = std::min(64, h - y);
+                ASSERT_EQ(0, std::memcmp(p.readRows(y, n, scratch.data()), ref.row(y),
+                                         size_t(p.stride) * size_t(n)))
+                    << "step " << step;
+                break;
+            }
+            case 6:
+                p.readSpan(y, x, rw, span.data());
+                ASSERT_EQ(0, std::memcmp(span.data(), ref.row(y) + x, size_t(rw))) << "step " << step;
+                break;
+            default:
+                if (pick(4) == 0) ASSERT_EQ(0, std::memcmp(p.row(y), ref.row(y), size_t(p.stride))) << step;
+                break;
+        }
+        ASSERT_EQ(p.inkAt(x + rw / 2, y + rh / 2), ref.row(y + rh / 2)[x + rw / 2]) << "step " << step;
+    }
+    EXPECT_GT(packedSteps, 100);  // the walk spent much of its time on a packed plane
+    expectSameRows(p, ref);
+}
+
 TEST(PackedPlane, OnlySparsePlanesWithPagesOfTheirOwnArePacked)
 {
     DensityPlane small, dense, empty;
