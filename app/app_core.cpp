@@ -299,7 +299,7 @@ void commandUndo(bool redo)
     Document& d = c.document;
     const UndoResult r = redo ? d.history.redo(d) : d.history.undo(d);
     if (!r.applied) return;
-    d.packIdleLayers();
+    c.documentIdle();
     if (r.layer == -1) {
         if (d.width != r.rect.w || d.height != r.rect.h) d.resize(r.rect.w, r.rect.h);
         refreshAllViewsCore(nullptr);

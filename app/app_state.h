@@ -73,6 +73,10 @@ public:
     void brushChanged() override;
     void layerChanged(const Rect& area) override;
     void memoryShort() override;
+    void interactionEnded() override { documentIdle(); }
+    // The one place the document's idle hook runs: after an interaction, an undo or redo, and the
+    // commands that read many layers.
+    void documentIdle() { document.tidyIdleLayers(); }
 
     // CanvasViewHost: the canvas window's size and scroll bars, the renderer's pixels.
     void clientSize(int32_t& w, int32_t& h) override;

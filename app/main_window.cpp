@@ -160,19 +160,19 @@ bool MainWindow::executeCommand(int id)
         // The frames these read are packed again once their workers are done.
         case cmdAnimatedGif:
             animatedGifCommand(hwnd, appDocument(), a, s.path);
-            appDocument().packIdleLayers();
+            appState().documentIdle();
             return true;
         case cmdSequentialOutput:
             sequenceOutputCommand(hwnd, appDocument(), a);
-            appDocument().packIdleLayers();
+            appState().documentIdle();
             return true;
         case cmdMediaOutput:
             mediaOutputCommand(hwnd, appDocument(), a, s.path);
-            appDocument().packIdleLayers();
+            appState().documentIdle();
             return true;
         case cmdAnimationTest:
             runAnimationTest(hwnd, appDocument(), a);
-            appDocument().packIdleLayers();
+            appState().documentIdle();
             setForegroundWindow(hwnd);
             return true;
         case cmdUndo:

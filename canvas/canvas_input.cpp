@@ -461,8 +461,7 @@ void CanvasInput::endInteraction(uint32_t now)
     state = InteractionState::idle;
     view_.freeStroke = false;
     if (window_) window_->captureMouse(false);
-    // Fills with reference and the like read other layers; they go back to their packed ink.
-    document_.packIdleLayers();
+    shell_.interactionEnded();
     autoSaveCheck(now);
 }
 

@@ -3,9 +3,11 @@
 // key and pen side-switch events to drawing operations.
 //
 // The road of a pen sample from the platform to the screen:
-//  1. The platform delivers a tablet packet (or a mouse message) to the canvas window.
-//  2. TabletInput turns the packet into a PointerSample (window position, pressure, buttons, keys,
-//     time, device) and pushes it into CanvasInput::pointerDown / pointerMove / pointerUp.
+//  1. The tablet context turns each tablet event, while it is delivered, into a PointerSample
+//     (position in tablet units, pressure with the device's maximum, buttons, the event's keys and
+//     time stamp, device) and hands it to the canvas window (a mouse message becomes one there).
+//  2. TabletInput maps the position to the window once, adds the drag keys and pushes the sample
+//     into CanvasInput::pointerDown / pointerMove / pointerUp.
 //  3. CanvasInput maps the position through the view (ViewGeometry::windowToImage) and the ruler
 //     into an InputSample in image coordinates.
 //  4. At pen-down the ToolProvider starts a tool (a free stroke: a StrokeSession with the brush's
@@ -139,6 +141,9 @@ public:
     virtual void brushChanged() = 0;
     // A tool finished changing the current layer over area: layer window row, preview.
     virtual void layerChanged(const Rect& area) = 0;
+    // An interaction ended (some read other layers, such as fills with a reference): the document's
+    // idle work may run.
+    virtual void interactionEnded() = 0;
     // A tool refused its work because the machine cannot give the memory it needs.
     virtual void memoryShort() {}
 };

@@ -201,7 +201,7 @@ PointerSample CanvasWindow::mouseSample(unsigned keys, int x, int y) const
                 ((keys & MK_MBUTTON) ? buttonMiddle : 0u);
     s.modifiers = modifiersNow();
     s.dragKeys = dragKeysNow();
-    s.time = getTickCount();
+    s.time = getMessageTime();
     s.device = PointerDevice::mouse;
     // The press arrived at this window (nothing holds the capture while idle).
     s.overCanvas = s.x >= 0 && s.y >= 0;
@@ -212,7 +212,7 @@ bool CanvasWindow::openTablet()
 {
     TabletInput* tablet = parts.tablet;
     if (!tablet || !hwnd) return false;
-    tabletContext = tabletOpen(hwnd, 32);
+    tabletContext = tabletOpen(hwnd, [this](const PointerSample& s) { onTabletSample(s); });
     if (!tabletContext) return false;
     TabletContextInfo info;
     if (!tabletGetInfo(tabletContext, &info)) {
@@ -220,22 +220,7 @@ bool CanvasWindow::openTablet()
         tabletContext = 0;
         return false;
     }
-    TabletContextGeometry g;
-    g.inOrgX = info.inOrgX;
-    g.inOrgY = info.inOrgY;
-    g.inExtX = info.inExtX;
-    g.inExtY = info.inExtY;
-    g.outOrgX = info.outOrgX;
-    g.outOrgY = info.outOrgY;
-    g.outExtX = info.outExtX;
-    g.outExtY = info.outExtY;
-    g.sysOrgX = info.sysOrgX;
-    g.sysOrgY = info.sysOrgY;
-    g.sysExtX = info.sysExtX;
-    g.sysExtY = info.sysExtY;
-    tablet->setGeometry(g);
-    tablet->maxPressure = info.maxPressure;
-    tablet->available = true;
+    tablet->useContext(info);
     return true;
 }
 
@@ -322,13 +307,6 @@ int CanvasWindow::onVScroll(unsigned code, unsigned position, WindowHandle scrol
     return 1;
 }
 
-int CanvasWindow::onUserMessage(unsigned message, WParam w, LParam l)
-{
-    if (message != WT_PACKET) return 0;
-    onTabletPacket(static_cast<uint32_t>(w), static_cast<uintptr_t>(l));
-    return 1;
-}
-
 int CanvasWindow::onMouseMove(unsigned keys, int x, int y)
 {
     if (!parts.input) return 0;
@@ -357,18 +335,9 @@ void CanvasWindow::onScroll(bool horizontal, unsigned code, int32_t thumb)
     if (p >= 0) parts.view->onScrollBarPosition(horizontal, p);
 }
 
-void CanvasWindow::onTabletPacket(uint32_t serial, uintptr_t context)
+void CanvasWindow::onTabletSample(const PointerSample& tablet)
 {
     if (!parts.tablet || !parts.input) return;
-    TabletPacket p;
-    if (!tabletGetPacket(context, serial, &p)) return;
-    CanvasTabletPacket c;
-    c.cursor = static_cast<uint32_t>(p.cursor);
-    c.buttons = p.buttons;
-    c.x = p.x;
-    c.y = p.y;
-    c.pressure = p.pressure;
-
     TabletFrame f;
     Point origin;
     clientToScreen(hwnd, &origin);
@@ -379,27 +348,21 @@ void CanvasWindow::onTabletPacket(uint32_t serial, uintptr_t context)
         f.cursorX = cursor.x - origin.x;
         f.cursorY = cursor.y - origin.y;
     }
-    f.modifiers = modifiersNow();
     f.dragKeys = dragKeysNow();
-    f.time = getTickCount();
-    double sx = 0.0, sy = 0.0;
-    parts.tablet->packetToScreen(c.x, c.y, sx, sy);
-    const Point at{static_cast<int32_t>(std::floor(sx)), static_cast<int32_t>(std::floor(sy))};
-    const WindowHandle under = windowFromPoint(at);
-    if (under) {
-        f.overCanvas = under == hwnd;
-    } else {
+    f.overCanvasAt = [&](double sx, double sy) {
+        const Point at{static_cast<int32_t>(std::floor(sx)), static_cast<int32_t>(std::floor(sy))};
+        if (const WindowHandle under = windowFromPoint(at)) return under == hwnd;
         // Without a window manager's answer, the client rectangle decides.
         int32_t w = 0, h = 0;
         clientSize(w, h);
-        f.overCanvas = at.x >= origin.x && at.y >= origin.y && at.x < origin.x + w && at.y < origin.y + h;
-    }
+        return at.x >= origin.x && at.y >= origin.y && at.x < origin.x + w && at.y < origin.y + h;
+    };
     if (parts.settings) {
         f.optFlag = parts.settings->OptFlag;
         f.sideType1 = parts.settings->SideType1;
         f.sideType2 = parts.settings->SideType2;
     }
-    parts.tablet->onPacket(c, f, *parts.input);
+    parts.tablet->onSample(tablet, f, *parts.input);
 }
 
 void CanvasWindow::setToolCursor(int32_t tool)

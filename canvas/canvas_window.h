@@ -1,6 +1,6 @@
 #pragma once
 // The canvas window: the child of the main window that shows the back buffer, turns mouse and
-// tablet messages into pointer samples for the canvas controller and carries out what the
+// tablet events into pointer samples for the canvas controller and carries out what the
 // controller asks of a window (capture, cursor, repaint, inverted previews).
 #include <cstdint>
 #include <functional>
@@ -59,7 +59,6 @@ public:
     int onMouseMove(unsigned keys, int x, int y) override;
     int onHScroll(unsigned code, unsigned position, WindowHandle scrollBar) override;
     int onVScroll(unsigned code, unsigned position, WindowHandle scrollBar) override;
-    int onUserMessage(unsigned message, WParam w, LParam l) override;
     int onSetCursor(WindowHandle window, int hitTest, unsigned mouseMessage) override;
     // Wheel and keys belong to the main window, whichever of the two has the focus.
     int onMouseWheel(unsigned keys, unsigned delta, int x, int y) override;
@@ -67,7 +66,8 @@ public:
 
     void setToolCursor(int32_t tool);
     void onScroll(bool horizontal, unsigned code, int32_t thumb);
-    void onTabletPacket(uint32_t serial, uintptr_t context);
+    // A sample of the tablet context, handed over while its event is delivered.
+    void onTabletSample(const PointerSample& tablet);
 
     // The keys held now: ModifierKey bits and the key-plus-drag actions whose key is held.
     uint32_t modifiersNow() const;

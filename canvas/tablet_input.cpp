@@ -31,49 +31,64 @@ void TabletInput::setGeometry(const TabletContextGeometry& g)
     sysPerOutY_ = static_cast<double>(g.sysExtY) / absOutExtY_;
 }
 
-void TabletInput::packetToScreen(int32_t x, int32_t y, double& sx, double& sy) const
+void TabletInput::useContext(const TabletContextInfo& info)
 {
-    double a = static_cast<double>(x) - g_.inOrgX;
+    TabletContextGeometry g;
+    g.inOrgX = info.inOrgX;
+    g.inOrgY = info.inOrgY;
+    g.inExtX = info.inExtX;
+    g.inExtY = info.inExtY;
+    g.outOrgX = info.outOrgX;
+    g.outOrgY = info.outOrgY;
+    g.outExtX = info.outExtX;
+    g.outExtY = info.outExtY;
+    g.sysOrgX = info.sysOrgX;
+    g.sysOrgY = info.sysOrgY;
+    g.sysExtX = info.sysExtX;
+    g.sysExtY = info.sysExtY;
+    setGeometry(g);
+    maxPressure = info.maxPressure;
+    available = true;
+}
+
+void TabletInput::packetToScreen(double x, double y, double& sx, double& sy) const
+{
+    double a = x - g_.inOrgX;
     if (nonNegative(g_.outExtX) != nonNegative(g_.inExtX)) a = absInExtX_ - a;
-    double b = static_cast<double>(y) - g_.inOrgY;
+    double b = y - g_.inOrgY;
     // Tablet y grows upward, screen y downward.
     if (nonNegative(g_.outExtY) == nonNegative(g_.inExtY)) b = absInExtY_ - b;
     sx = (a * outPerInX_ + g_.outOrgX) * sysPerOutX_ + g_.sysOrgX;
     sy = (b * outPerInY_ + g_.outOrgY) * sysPerOutY_ + g_.sysOrgY;
 }
 
-PointerSample TabletInput::sampleFor(const CanvasTabletPacket& p, const TabletFrame& f) const
+PointerSample TabletInput::windowSample(const PointerSample& tablet, const TabletFrame& f) const
 {
-    PointerSample s;
+    PointerSample s = tablet;
+    double sx = 0.0, sy = 0.0;
+    packetToScreen(tablet.x, tablet.y, sx, sy);
     if (f.optFlag & kOptMouseCoordinates) {
         s.x = f.cursorX;
         s.y = f.cursorY;
     } else {
-        double sx = 0.0, sy = 0.0;
-        packetToScreen(p.x, p.y, sx, sy);
         s.x = sx - f.originX;
         s.y = sy - f.originY;
     }
-    s.rawPressure = p.pressure;
     s.maxPressure = maxPressure;
-    s.pressure = maxPressure > 0 ? static_cast<float>(p.pressure) / static_cast<float>(maxPressure) : 1.0f;
-    s.buttons = ((p.buttons & tabletTip) ? buttonLeft : 0u) |
-                ((p.buttons & tabletSideLower) ? buttonSidePen : 0u) |
-                ((p.buttons & tabletSideUpper) ? buttonSideTail : 0u);
-    s.modifiers = f.modifiers;
+    s.pressure = maxPressure > 0 ? static_cast<float>(s.rawPressure) / static_cast<float>(maxPressure) : 1.0f;
+    s.buttons &= buttonLeft | buttonSidePen | buttonSideTail;
     s.dragKeys = f.dragKeys;
-    s.time = f.time;
-    s.device = p.cursor == kTabletEraserCursor ? PointerDevice::penEraser : PointerDevice::penTip;
-    s.overCanvas = f.overCanvas;
+    s.device = tablet.device == PointerDevice::penEraser ? PointerDevice::penEraser : PointerDevice::penTip;
+    s.overCanvas = !f.overCanvasAt || f.overCanvasAt(sx, sy);
     return s;
 }
 
-void TabletInput::onPacket(const CanvasTabletPacket& p, const TabletFrame& f, CanvasInput& input)
+void TabletInput::onSample(const PointerSample& tablet, const TabletFrame& f, CanvasInput& input)
 {
-    const PointerSample s = sampleFor(p, f);
+    const PointerSample s = windowSample(tablet, f);
     if (!havePrevious_) {
-        // The first packet stands in for the previous one too (no move), but with no button down:
-        // the window layer's first packet of a stroke is already the press, which must not be lost.
+        // The first sample stands in for the previous one too (no move), but with no button down:
+        // the first sample of a stroke is already the press, which must not be lost.
         previous_ = s;
         previous_.buttons = 0;
         havePrevious_ = true;

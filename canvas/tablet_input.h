@@ -1,30 +1,14 @@
 #pragma once
-// Tablet packets turned into pointer samples and those into canvas presses, moves and releases: pen
-// tip, eraser end, the two side switches and the tool change when the stylus is turned over.
-// Coordinates map from tablet units to sub-pixel screen positions through the context's extents.
+// Samples of the tablet context turned into canvas presses, moves and releases: pen tip, eraser end,
+// the two side switches and the tool change when the stylus is turned over. Positions map from tablet
+// units to sub-pixel screen positions through the context's extents, once a sample.
 #include <cstdint>
+#include <functional>
 
 #include "canvas/pointer_sample.h"
+#include "platform/tablet.h"
 
 class CanvasInput;
-
-// Cursor number of the eraser end; any other cursor is the pen tip.
-constexpr uint32_t kTabletEraserCursor = 2;
-
-// Packet button bits.
-enum TabletButton : uint32_t {
-    tabletTip = 1u << 0,
-    tabletSideLower = 1u << 1,  // setting SideType1
-    tabletSideUpper = 1u << 2,  // setting SideType2
-};
-
-struct CanvasTabletPacket {
-    uint32_t cursor = 0;   // kTabletEraserCursor = eraser end
-    uint32_t buttons = 0;  // TabletButton bits
-    int32_t x = 0;
-    int32_t y = 0;
-    int32_t pressure = 0;
-};
 
 struct TabletContextGeometry {
     int32_t inOrgX = 0, inOrgY = 0, inExtX = 1, inExtY = 1;
@@ -32,16 +16,15 @@ struct TabletContextGeometry {
     int32_t sysOrgX = 0, sysOrgY = 0, sysExtX = 1, sysExtY = 1;
 };
 
-// What the canvas window adds to a packet to make a sample.
+// What the canvas window adds to a tablet sample to place it in the window.
 struct TabletFrame {
     double originX = 0.0;  // screen position of the canvas client origin
     double originY = 0.0;
     double cursorX = 0.0;  // the system cursor in client coordinates (mouse-coordinate option)
     double cursorY = 0.0;
-    uint32_t modifiers = 0;
     uint32_t dragKeys = 0;
-    uint32_t time = 0;
-    bool overCanvas = true;
+    // Whether a screen point lies over the canvas window; empty: always.
+    std::function<bool(double screenX, double screenY)> overCanvasAt;
     int32_t optFlag = 0;  // settings OptFlag, SideType1, SideType2
     int32_t sideType1 = 0;
     int32_t sideType2 = 0;
@@ -53,13 +36,17 @@ public:
     bool available = false;
 
     void setGeometry(const TabletContextGeometry& g);
-    void packetToScreen(int32_t x, int32_t y, double& sx, double& sy) const;
-    // The sample of a packet: its screen position minus the client origin (or the cursor with the
-    // mouse-coordinate option), the normalised and raw pressure, buttons, keys, time and device.
-    PointerSample sampleFor(const CanvasTabletPacket& p, const TabletFrame& f) const;
+    // Takes the description of an open context: its extents and the maximum of its pressure axis.
+    void useContext(const TabletContextInfo& info);
+    void packetToScreen(double x, double y, double& sx, double& sy) const;
+    // The window sample of a sample from the tablet context (position in tablet units): its screen
+    // position minus the client origin (or the cursor with the mouse-coordinate option), the pressure
+    // normalised by maxPressure, whether it is over the canvas, the drag keys; the rest as it came.
+    PointerSample windowSample(const PointerSample& tablet, const TabletFrame& f) const;
 
-    // One packet: presses, moves and releases for the controller, compared with the previous packet.
-    void onPacket(const CanvasTabletPacket& p, const TabletFrame& f, CanvasInput& input);
+    // One sample from the tablet context: presses, moves and releases for the controller, compared
+    // with the previous sample.
+    void onSample(const PointerSample& tablet, const TabletFrame& f, CanvasInput& input);
 
 private:
     TabletContextGeometry g_;

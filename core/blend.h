@@ -12,11 +12,10 @@ using BlendRowFn = void (*)(uint32_t* dst, const uint8_t* density, int count, ui
 void blendRowScalar(uint32_t* dst, const uint8_t* density, int count, uint32_t colour, int opacity);
 // Four pixels per step in 16-bit lanes; x86-64 baseline.
 void blendRowSse2(uint32_t* dst, const uint8_t* density, int count, uint32_t colour, int opacity);
-// Eight pixels per step; only call when the processor has AVX2 (blendRowAvx2Available()).
+// Eight pixels per step; only call when the processor has AVX2 (processorHasAvx2()).
 void blendRowAvx2(uint32_t* dst, const uint8_t* density, int count, uint32_t colour, int opacity);
-bool blendRowAvx2Available();
 
-// The fastest kernel of this processor, chosen once.
+// The kernel of the program's table (simd_kernels.h).
 BlendRowFn blendRowBest();
 
 // Several layers blended in order into the same row: density[j], colours[j] and opacities[j] for

@@ -137,20 +137,3 @@ __attribute__((target("avx2"))) void blendRowsAvx2(uint32_t* dst, const uint8_t*
                 blendRowAvx2(dst + i, d[j] + i, count - i, colours[first + j], opacities[first + j]);
     }
 }
-
-bool blendRowAvx2Available()
-{
-    return __builtin_cpu_supports("avx2");
-}
-
-BlendRowFn blendRowBest()
-{
-    static const BlendRowFn best = blendRowAvx2Available() ? blendRowAvx2 : blendRowSse2;
-    return best;
-}
-
-BlendRowsFn blendRowsBest()
-{
-    static const BlendRowsFn best = blendRowAvx2Available() ? blendRowsAvx2 : blendRowsScalarLoop;
-    return best;
-}

@@ -82,21 +82,22 @@ void runPasses(Image32& target, const Rect& rect, bool fill, uint32_t background
     // Only passes whose plane covers the image take part; opacity is kept inside 0..128 so that the
     // weight never exceeds 255.
     BlendPass valid[MaxBlendPasses];
-    const PackedPlane* packed[MaxBlendPasses];
+    bool packed[MaxBlendPasses];
     int n = 0;
     for (int i = 0; i < count && n < MaxBlendPasses; ++i) {
         if (passes[i].plane && planeFits(*passes[i].plane, target.width, target.height) &&
             passes[i].opacity > 0) {
             valid[n] = passes[i];
             valid[n].opacity = std::min(valid[n].opacity, LayerOpacityMax);
-            packed[n] = valid[n].plane->packed();
+            packed[n] = !valid[n].plane->rowsInPlace();
             ++n;
         }
     }
-    // Spans are cut at groups of four tiles (256 pixels): finer cuts cost more in per-row overhead
-    // than the empty parts they skip save. The bytes do not depend on the cut.
-    constexpr int32_t shift = TileOccupancy::TileShift, groupShift = shift + 2;
-    static_assert(groupShift == PackedPlane::BlockShift, "a span of a packed plane lies in one block");
+    // Spans are cut where a plane's pieces may end (groups of four tiles, 256 pixels), so that each is
+    // read through one pointer per plane: finer cuts cost more in per-row overhead than the empty
+    // parts they skip save. The bytes do not depend on the cut.
+    constexpr int32_t shift = TileOccupancy::TileShift, groupShift = DensityPlane::PieceShift;
+    constexpr int32_t tilesPerGroup = 1 << (groupShift - shift);
     const int32_t g0 = r.x >> groupShift;
     const int32_t groups = ((r.right() - 1) >> groupShift) - g0 + 1;
     std::vector<PassSet> sets(static_cast<size_t>(groups));
@@ -105,8 +106,8 @@ void runPasses(Image32& target, const Rect& rect, bool fill, uint32_t background
         for (int32_t g = 0; g < groups; ++g) {
             PassSet& set = sets[size_t(g)];
             set.fill(0);
-            const int32_t first = std::max((g0 + g) << 2, r.x >> shift);
-            const int32_t last = std::min(((g0 + g) << 2) + 3, (r.right() - 1) >> shift);
+            const int32_t first = std::max((g0 + g) * tilesPerGroup, r.x >> shift);
+            const int32_t last = std::min((g0 + g + 1) * tilesPerGroup - 1, (r.right() - 1) >> shift);
             for (int i = 0; i < n; ++i) {
                 const TileOccupancy& tiles = valid[i].plane->occupancy();
                 for (int32_t c = first; c <= last; ++c)

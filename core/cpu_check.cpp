@@ -18,3 +18,13 @@ bool processorSupported()
     return false;
 #endif
 }
+
+bool processorHasAvx2()
+{
+#if defined(__x86_64__) || defined(__i386__)
+    static const bool has = __builtin_cpu_supports("avx2");
+    return has;
+#else
+    return false;
+#endif
+}

@@ -55,15 +55,46 @@ std::mutex& restoreLock(const void* memory)
 void PlaneMemory::restore() const
 {
     std::lock_guard<std::mutex> lock(restoreLock(this));
-    if (!away_.load(std::memory_order_relaxed)) return;
-    packed_->unpack(bytes_);
-    away_.store(false, std::memory_order_release);
+    if (!rowsGivenBack_.load(std::memory_order_relaxed)) return;
+    packed_->unpack(bytes_, inPlace_);
+    rowsGivenBack_.store(false, std::memory_order_release);
 }
 
 void PlaneMemory::dropPacked()
 {
-    if (away_.load(std::memory_order_acquire)) restore();
+    if (rowsGivenBack_.load(std::memory_order_acquire)) restore();
     packed_.reset();
+    inPlace_.clear();
+    packedStale_ = false;
+}
+
+void PlaneMemory::putBlocksBack(const Rect& r, int32_t stride)
+{
+    if (!rowsGivenBack_.load(std::memory_order_acquire) || r.isEmpty()) {
+        if (!r.isEmpty()) dropPacked();  // a packed copy kept by a reader would go stale
+        return;
+    }
+    const int32_t columns = packed_->columns(), blockRows = packed_->blockRows();
+    if (inPlace_.empty()) {
+        try {
+            inPlace_.assign(size_t(columns) * size_t(blockRows), 0);
+        } catch (const std::bad_alloc&) {
+            dropPacked();  // no room to track blocks: all of them go back
+            return;
+        }
+    }
+    const int32_t c0 = std::max(r.x, 0) >> PackedPlane::BlockShift;
+    const int32_t c1 = std::min(r.right() - 1, stride - 1) >> PackedPlane::BlockShift;
+    const int32_t t0 = std::max(r.y, 0) >> TileOccupancy::TileShift;
+    const int32_t t1 = std::min((r.bottom() - 1) >> TileOccupancy::TileShift, blockRows - 1);
+    for (int32_t t = t0; t <= t1; ++t)
+        for (int32_t c = c0; c <= std::min(c1, columns - 1); ++c) {
+            uint8_t& flag = inPlace_[size_t(t) * size_t(columns) + size_t(c)];
+            if (flag) continue;
+            packed_->unpackBlock(bytes_, t, c);
+            flag = 1;
+            packedStale_ = true;
+        }
 }
 
 void PlaneMemory::swap(PlaneMemory& other) noexcept
@@ -71,12 +102,14 @@ void PlaneMemory::swap(PlaneMemory& other) noexcept
     std::swap(bytes_, other.bytes_);
     std::swap(size_, other.size_);
     std::swap(dense_, other.dense_);
-    std::swap(settledBlocks_, other.settledBlocks_);
+    std::swap(blocksJudged_, other.blocksJudged_);
     std::swap(packDeclined_, other.packDeclined_);
     packed_.swap(other.packed_);
-    const bool away = away_.load(std::memory_order_relaxed);
-    away_.store(other.away_.load(std::memory_order_relaxed), std::memory_order_relaxed);
-    other.away_.store(away, std::memory_order_relaxed);
+    inPlace_.swap(other.inPlace_);
+    std::swap(packedStale_, other.packedStale_);
+    const bool away = rowsGivenBack_.load(std::memory_order_relaxed);
+    rowsGivenBack_.store(other.rowsGivenBack_.load(std::memory_order_relaxed), std::memory_order_relaxed);
+    other.rowsGivenBack_.store(away, std::memory_order_relaxed);
 }
 
 DensityPlane::DensityPlane(DensityPlane&& other) noexcept
@@ -132,30 +165,55 @@ void DensityPlane::destroy()
     data.bytes_ = nullptr;
     data.size_ = 0;
     data.dense_ = false;
-    data.settledBlocks_ = 0;
+    data.blocksJudged_ = 0;
     data.packDeclined_ = false;
     data.packed_.reset();
-    data.away_.store(false, std::memory_order_relaxed);
+    data.inPlace_.clear();
+    data.packedStale_ = false;
+    data.rowsGivenBack_.store(false, std::memory_order_relaxed);
     width = height = stride = 0;
     occupancy_.reset(0, 0);
 }
 
 const uint8_t* DensityPlane::readRows(int32_t y, int32_t count, uint8_t* scratch) const
 {
-    if (const PackedPlane* p = packed()) {
-        p->copyRows(y, count, scratch);
-        return scratch;
-    }
-    return row(y);
+    const PackedPlane* p = packed();
+    if (!p) return row(y);
+    p->copyRows(y, count, scratch);
+    // Blocks put back in place hold the ink there.
+    const int32_t columns = p->columns();
+    for (int32_t k = 0; k < count; ++k)
+        for (int32_t c = 0; c < columns; ++c)
+            if (data.blockInPlace((y + k) >> TileOccupancy::TileShift, c)) {
+                const int32_t x = c << PackedPlane::BlockShift;
+                std::memcpy(scratch + size_t(k) * size_t(stride) + size_t(x), rowInPlace(y + k) + x,
+                            size_t(std::min(PackedPlane::BlockWidth, stride - x)));
+            }
+    return scratch;
+}
+
+void DensityPlane::readSpan(int32_t y, int32_t x, int32_t n, uint8_t* dst) const
+{
+    forEachRowSpan(y, x, n, [&](int32_t at, int32_t k, const uint8_t* s) {
+        if (s)
+            std::memcpy(dst + (at - x), s, size_t(k));
+        else
+            std::memset(dst + (at - x), 0, size_t(k));
+    });
 }
 
 bool DensityPlane::pack()
 {
     if (!data.bytes_ || data.packDeclined_) return false;
-    if (!rowsInPlace()) return true;
-    // Worth it only when the packed blocks take at most three quarters of the memory the rows hold.
-    if (!data.packed_ &&
-        PackedPlane::bytesFor(stride, occupancy_) * 4 > PackedPlane::rowBytesFor(stride, occupancy_) * 3) {
+    if (!rowsInPlace()) {
+        if (!data.packedStale_) return true;
+        // Blocks were written since packing: the rest comes back and the ink is packed anew.
+        data.dropPacked();
+    } else if (data.packedStale_) {
+        data.dropPacked();
+    }
+    if (!data.packed_ && !LayerMemoryPolicy::packWorthIt(PackedPlane::bytesFor(stride, occupancy_),
+                                                         PackedPlane::rowBytesFor(stride, occupancy_))) {
         data.packDeclined_ = true;
         return false;
     }
@@ -169,7 +227,7 @@ bool DensityPlane::pack()
         data.packDeclined_ = true;
         return false;
     }
-    data.away_.store(true, std::memory_order_release);
+    data.rowsGivenBack_.store(true, std::memory_order_release);
     return true;
 }
 
@@ -184,7 +242,9 @@ void DensityPlane::clear()
 void DensityPlane::zeroSpan(int32_t y, int32_t x, int32_t n)
 {
     occupancy_.forEachRowRun(y, x, n, [&](int32_t from, int32_t count, bool marked) {
-        if (marked) std::memset(rawRow(y) + from, 0, static_cast<size_t>(count));
+        if (marked)
+            std::memset(openRect(Rect{from, y, count, 1}) + static_cast<ptrdiff_t>(y) * stride + from, 0,
+                        static_cast<size_t>(count));
     });
 }
 
@@ -205,8 +265,9 @@ void DensityPlane::clearRect(int32_t x, int32_t y, int32_t w, int32_t h)
     if (w <= 0 || h <= 0) return;
     const Rect r{x, y, w, h};
     occupancy_.forEachMarkedRun(r, [&](const Rect& run) {
+        uint8_t* base = openRect(run);
         for (int32_t k = run.y; k < run.bottom(); ++k)
-            std::memset(rawRow(k) + run.x, 0, static_cast<size_t>(run.w));
+            std::memset(base + static_cast<ptrdiff_t>(k) * stride + run.x, 0, static_cast<size_t>(run.w));
     });
     unmarkCovered(r);
 }
@@ -227,8 +288,10 @@ void combineRect(DensityPlane& dst, const DensityPlane& src, const Rect& r, bool
 {
     if (r.isEmpty()) return;
     src.occupancy().forEachMarkedRun(r, [&](const Rect& run) {
+        uint8_t* base = dst.openRect(run);
         for (int32_t k = run.y; k < run.bottom(); ++k)
-            op(dst.rawRow(k) + run.x, src.row(k) + run.x, static_cast<size_t>(run.w));
+            op(base + static_cast<ptrdiff_t>(k) * dst.stride + run.x, src.row(k) + run.x,
+               static_cast<size_t>(run.w));
         dst.markInk(run);
     });
     if (copy)
@@ -269,8 +332,10 @@ void DensityPlane::subtractRectAligned(const DensityPlane& src, int32_t x, int32
     Span s = alignSpan(x, w);
     // Taking nothing away changes nothing; the marks of dst stay.
     src.occupancy().forEachMarkedRun(Rect{s.left, y, s.width, h}, [&](const Rect& run) {
+        uint8_t* base = openRect(run);
         for (int32_t k = run.y; k < run.bottom(); ++k)
-            subtractBytes(rawRow(k) + run.x, src.row(k) + run.x, static_cast<size_t>(run.w));
+            subtractBytes(base + static_cast<ptrdiff_t>(k) * stride + run.x, src.row(k) + run.x,
+                          static_cast<size_t>(run.w));
     });
 }
 
@@ -348,7 +413,7 @@ void DensityPlane::rowsStored(int32_t y, int32_t count)
     if (data.dense_ || bytes < MemoryBlock || count <= 0) return;
     // The blocks these rows completed.
     for (size_t b = from / MemoryBlock; b < to / MemoryBlock || (to == bytes && b * MemoryBlock < bytes); ++b)
-        settleBlock(b);
+        hugePagesIfDense(b);
 }
 
 bool DensityPlane::blockDense(size_t block, int32_t rows) const
@@ -363,12 +428,10 @@ bool DensityPlane::blockDense(size_t block, int32_t rows) const
         const uint8_t* f = occupancy_.rowFlags(t);
         marked += size_t(std::count(f, f + occupancy_.columns(), uint8_t(1)));
     }
-    // Dense enough when at least half of its tiles may hold ink: a huge page then costs at most
-    // twice the memory of the small pages it replaces.
-    return 2 * marked >= size_t(t1 - t0 + 1) * size_t(occupancy_.columns());
+    return LayerMemoryPolicy::hugePagesWorthIt(marked, size_t(t1 - t0 + 1) * size_t(occupancy_.columns()));
 }
 
-bool DensityPlane::settleBlock(size_t block)
+bool DensityPlane::hugePagesIfDense(size_t block)
 {
     if (!blockDense(block, height)) return false;
     planeMemoryAdviseDense(data.bytes_, byteSize(), block * MemoryBlock, (block + 1) * MemoryBlock, true);
@@ -378,7 +441,7 @@ bool DensityPlane::settleBlock(size_t block)
 void DensityPlane::storeSpan(int32_t y, int32_t x, int32_t n, const uint8_t* src)
 {
     const int32_t tileRow = y >> TileOccupancy::TileShift;
-    uint8_t* dst = rawRow(y);
+    uint8_t* dst = openRect(Rect{x, y, n, 1}) + static_cast<ptrdiff_t>(y) * stride;
     // Consecutive pieces with ink are copied in one go.
     int32_t copyFrom = -1;
     auto flush = [&](int32_t at) {
@@ -401,14 +464,18 @@ void DensityPlane::storeSpan(int32_t y, int32_t x, int32_t n, const uint8_t* src
     flush(end);
 }
 
-void DensityPlane::settleMemory(size_t* budget)
+bool DensityPlane::hugePagesWhereDense(size_t* budget)
 {
     const size_t bytes = byteSize();
-    if (data.dense_ || bytes < MemoryBlock) return;
-    for (size_t& b = data.settledBlocks_; b * MemoryBlock < bytes; ++b) {
-        if (budget && *budget < MemoryBlock) return;
-        if (settleBlock(b) && budget) *budget -= MemoryBlock;
+    bool given = false;
+    if (data.dense_ || bytes < MemoryBlock) return false;
+    for (size_t& b = data.blocksJudged_; b * MemoryBlock < bytes; ++b) {
+        if (budget && *budget < MemoryBlock) break;
+        if (!hugePagesIfDense(b)) continue;
+        given = true;
+        if (budget) *budget -= MemoryBlock;
     }
+    return given;
 }
 
 void DensityPlane::trimMarks()
@@ -577,22 +644,19 @@ template <typename Zeros, typename Value>
 void walkRect(const DensityPlane& plane, const Rect& r, Zeros&& zeros, Value&& value)
 {
     for (int32_t y = r.y; y < r.bottom(); ++y) {
-        plane.occupancy().forEachRowRun(y, r.x, r.w, [&](int32_t x, int32_t w, bool marked) {
-            const size_t n = static_cast<size_t>(w);
-            if (!marked) return zeros(n);
-            plane.forEachRowPiece(y, x, w, [&](int32_t, int32_t count, const uint8_t* p) {
-                const size_t m = static_cast<size_t>(count);
-                size_t i = 0;
-                while (i < m) {
-                    if (p[i] == 0) {
-                        size_t k = findNonZero(p + i, m - i);
-                        zeros(k);
-                        i += k;
-                    } else {
-                        value(p[i++]);
-                    }
+        plane.forEachRowSpan(y, r.x, r.w, [&](int32_t, int32_t count, const uint8_t* p) {
+            const size_t m = static_cast<size_t>(count);
+            if (!p) return zeros(m);
+            size_t i = 0;
+            while (i < m) {
+                if (p[i] == 0) {
+                    size_t k = findNonZero(p + i, m - i);
+                    zeros(k);
+                    i += k;
+                } else {
+                    value(p[i++]);
                 }
-            });
+            }
         });
     }
 }
@@ -657,8 +721,9 @@ bool decodeRect(DensityPlane& plane, const Rect& r, ReadByte&& readByte, Zeros&&
 {
     if (r.isEmpty()) return true;
     size_t pending = 0;
+    uint8_t* const base = plane.openRect(r);  // packed rows come back only where r lies
     for (int32_t y = r.y; y < r.bottom(); ++y) {
-        uint8_t* p = plane.rawRow(y);
+        uint8_t* p = base + static_cast<ptrdiff_t>(y) * plane.stride;
         const int32_t end = r.right();
         int32_t i = r.x;
         while (i < end) {
@@ -698,7 +763,9 @@ bool DensityPlane::decodeZeroRuns(const Rect& r, ReadByte&& readByte)
     if (full)
         return decodeRect(
             *this, r, readByte,
-            [&](int32_t y, int32_t x, int32_t n) { std::memset(rawRow(y) + x, 0, static_cast<size_t>(n)); },
+            [&, base = openRect(r)](int32_t y, int32_t x, int32_t n) {
+                std::memset(base + static_cast<ptrdiff_t>(y) * stride + x, 0, static_cast<size_t>(n));
+            },
             [](int32_t, int32_t) {});
     return decodeRect(
         *this, r, readByte, [&](int32_t y, int32_t x, int32_t n) { zeroSpan(y, x, n); },

@@ -6,7 +6,9 @@
 #include <algorithm>
 #include <atomic>
 #include <memory>
+#include <vector>
 
+#include "core/layer_memory.h"
 #include "core/packed_plane.h"
 #include "core/rect.h"
 #include "core/tile_occupancy.h"
@@ -30,9 +32,10 @@
 // DensityPlane for the marking done by its writable conversion.
 //
 // A sparse plane that nobody writes may keep its ink packed (PackedPlane) and give its rows' pages
-// back; its rows are then not in place. Any access to the rows puts them back first: reading access
+// back; its rows are then not in place. Access to whole rows puts them back first: reading access
 // (safe from several threads at once) keeps the packed copy, which stays valid because nobody
-// writes; writable access drops it.
+// writes; writable access drops it. Writers that name the rectangle they write (DensityPlane's own
+// rectangle operations, span(), openRect()) put back only the packed blocks that rectangle touches.
 class PlaneMemory {
 public:
     explicit PlaneMemory(TileOccupancy* occupancy) : occupancy_(occupancy) {}
@@ -58,7 +61,7 @@ private:
     // The rows for reading, put back in place first when they are packed.
     const uint8_t* rows() const
     {
-        if (away_.load(std::memory_order_acquire)) [[unlikely]]
+        if (rowsGivenBack_.load(std::memory_order_acquire)) [[unlikely]]
             restore();
         return bytes_;
     }
@@ -67,22 +70,42 @@ private:
     {
         if (packed_) [[unlikely]]
             dropPacked();
-        settledBlocks_ = 0;
+        blocksJudged_ = 0;
         packDeclined_ = false;
         return bytes_;
     }
+    // The rows for writing inside r only (a rectangle of a plane of that stride): while the rows are
+    // away, the packed blocks r touches are put back in place and the rest stays packed.
+    uint8_t* writableIn(const Rect& r, int32_t stride)
+    {
+        if (packed_) [[unlikely]]
+            putBlocksBack(r, stride);
+        blocksJudged_ = 0;
+        packDeclined_ = false;
+        return bytes_;
+    }
+    // While the rows are away: whether the block of packed block row t, column c is in place.
+    bool blockInPlace(int32_t t, int32_t c) const
+    {
+        return !inPlace_.empty() && inPlace_[size_t(t) * size_t(packed_->columns()) + size_t(c)] != 0;
+    }
     void restore() const;
     void dropPacked();
+    void putBlocksBack(const Rect& r, int32_t stride);
     void swap(PlaneMemory& other) noexcept;
 
     uint8_t* bytes_ = nullptr;
     size_t size_ = 0;
     bool dense_ = false;         // huge pages asked for the whole plane
-    size_t settledBlocks_ = 0;   // blocks settleMemory() went through since the last write
+    size_t blocksJudged_ = 0;    // blocks hugePagesWhereDense() went through since the last write
     bool packDeclined_ = false;  // pack() found it not worth it and nothing was written since
     TileOccupancy* occupancy_;
-    std::unique_ptr<PackedPlane> packed_;    // the ink packed, or null
-    mutable std::atomic<bool> away_{false};  // the rows' pages were given back (read as zeros)
+    std::unique_ptr<PackedPlane> packed_;             // the ink packed, or null
+    mutable std::atomic<bool> rowsGivenBack_{false};  // the rows' pages were given back (read as zeros)
+    // One flag a packed block: put back in place to be written while the rest stayed away. The
+    // packed copy of such a block is stale (packedStale_); empty while no block was put back.
+    std::vector<uint8_t> inPlace_;
+    bool packedStale_ = false;
 };
 
 class DensityPlane {
@@ -121,9 +144,13 @@ public:
     // Bytes x .. x + w - 1 of row y, marked as written.
     uint8_t* span(int32_t y, int32_t x, int32_t w)
     {
-        occupancy_.mark(Rect{x, y, w, 1});
-        return rawRow(y) + x;
+        const Rect r{x, y, w, 1};
+        occupancy_.mark(r);
+        return data.writableIn(r, stride) + static_cast<ptrdiff_t>(y) * stride + x;
     }
+    // The plane's memory (rows top-down at stride) for writing inside r only, which must lie in the
+    // plane: packed rows are put back only in the blocks r touches. Marks nothing.
+    uint8_t* openRect(const Rect& r) { return data.writableIn(r, stride); }
     void markInk(const Rect& r) { occupancy_.mark(r); }
     void markAllInk() { occupancy_.markAll(); }
     // Marks every tile and gives the plane huge pages: for scratch planes written all over.
@@ -131,19 +158,22 @@ public:
     const TileOccupancy& occupancy() const { return occupancy_; }
     // Packing: a sparse plane hands its ink to a PackedPlane and gives its rows' pages back, until
     // the next access to its rows. pack() does this when the plane is big enough to have pages of
-    // its own and the packed ink takes at most three quarters of the memory its rows hold now; true
-    // when the rows are packed.
+    // its own and LayerMemoryPolicy finds the packed ink worth it against the memory its rows hold
+    // now; true when the rows are packed.
     // Readers that go by tiles (compositing, flattening, thumbnails, saving) read a packed plane
     // through packed() without putting its rows back. Not while another thread uses the plane.
     bool pack();
-    bool rowsInPlace() const { return !data.away_.load(std::memory_order_acquire); }
-    // The packed ink while the rows are away; null when they are in place.
+    bool rowsInPlace() const { return !data.rowsGivenBack_.load(std::memory_order_acquire); }
+    // The packed ink while the rows are away; null when they are in place. Blocks put back in place
+    // for writing are stale there: read through inkAt(), rowAt() and forEachRowPiece().
     const PackedPlane* packed() const { return rowsInPlace() ? nullptr : data.packed_.get(); }
     // Pixel (x, y) inside the plane, read without putting packed rows back.
     uint8_t inkAt(int32_t x, int32_t y) const
     {
         const PackedPlane* p = packed();
-        return p ? p->at(x, y) : row(y)[x];
+        if (!p || data.blockInPlace(y >> TileOccupancy::TileShift, x >> PackedPlane::BlockShift))
+            return rowInPlace(y)[x];
+        return p->at(x, y);
     }
     // Row y from byte x on, read without putting packed rows back: up to the end of x's packed
     // block (PackedPlane::BlockWidth bytes, four tiles) while the rows are away, the rest of the row
@@ -151,9 +181,38 @@ public:
     const uint8_t* rowAt(int32_t y, int32_t x) const
     {
         const PackedPlane* p = packed();
-        if (!p) return row(y) + x;
+        if (!p || data.blockInPlace(y >> TileOccupancy::TileShift, x >> PackedPlane::BlockShift))
+            return rowInPlace(y) + x;
         return p->blockRow(y, x >> PackedPlane::BlockShift) + (x & (PackedPlane::BlockWidth - 1));
     }
+    // Bytes x .. x + n - 1 of row y (inside the plane) into dst, zeros where no tile may hold ink,
+    // read without putting packed rows back.
+    void readSpan(int32_t y, int32_t x, int32_t n, uint8_t* dst) const;
+    // The one way to walk ink: calls fn(x, n, density) for the pieces of bytes x .. x + w - 1 of
+    // row y (inside the plane) in order, density null for a piece whose tiles hold no ink (zeros),
+    // else readable through the one pointer without putting packed rows back.
+    template <typename Fn>
+    void forEachRowSpan(int32_t y, int32_t x, int32_t w, Fn&& fn) const
+    {
+        occupancy_.forEachRowRun(y, x, w, [&](int32_t from, int32_t n, bool marked) {
+            if (marked)
+                forEachRowPiece(y, from, n, fn);
+            else
+                fn(from, n, static_cast<const uint8_t*>(nullptr));
+        });
+    }
+    // fn(y, x, n, density) for the pieces of r that may hold ink, row by row from the top.
+    template <typename Fn>
+    void forEachInkedSpan(const Rect& r, Fn&& fn) const
+    {
+        for (int32_t y = r.y; y < r.bottom(); ++y)
+            forEachRowSpan(y, r.x, r.w, [&](int32_t x, int32_t n, const uint8_t* d) {
+                if (d) fn(y, x, n, d);
+            });
+    }
+    // Pieces of a row readable through one rowAt() pointer never cross a multiple of this many
+    // bytes (log2), wherever the ink lies.
+    static constexpr int32_t PieceShift = PackedPlane::BlockShift;
     // Calls fn(x, n, density) for the pieces of bytes x .. x + w - 1 of row y, each readable through
     // one pointer without putting packed rows back: the whole span when the rows are in place, one
     // piece per packed block otherwise. The span must lie in tiles that may hold ink.
@@ -192,8 +251,8 @@ public:
     // layers left behind): fewer address translations for the row-by-row work over them. The bytes
     // do not change. Blocks gone through since the last write are not gone through again; with a
     // budget, it stops before the blocks given huge pages exceed it (taking it down by theirs) and
-    // goes on from there next time.
-    void settleMemory(size_t* budget = nullptr);
+    // goes on from there next time. True when it gave any block huge pages.
+    bool hugePagesWhereDense(size_t* budget = nullptr);
 
     // Replaces the memory by stride * h bytes of zeros. On failure (memory short, or a size that is
     // not positive or too large) returns false and the plane stays as it was.
@@ -249,8 +308,10 @@ public:
     const uint8_t* zeroRunDecodeBounded(const Rect& r, const uint8_t* in, const uint8_t* end);
 
 private:
+    // Row y as the memory holds it, without putting packed rows back.
+    const uint8_t* rowInPlace(int32_t y) const { return data.bytes_ + static_cast<ptrdiff_t>(y) * stride; }
     // Memory is given huge pages in blocks of this size.
-    static constexpr size_t MemoryBlock = size_t(2) << 20;
+    static constexpr size_t MemoryBlock = LayerMemoryPolicy::HugePageBytes;
     // Huge pages ahead of rows y .. y + count - 1 when the block above them is densely inked.
     void adviseAhead(int32_t y, int32_t count);
     // Huge pages for the memory blocks that rows y .. y + count - 1 completed.
@@ -258,7 +319,7 @@ private:
     // True when the tiles of block b within the first `rows` rows are densely marked.
     bool blockDense(size_t block, int32_t rows) const;
     // Gives block b huge pages when its tiles are densely marked; true when it did.
-    bool settleBlock(size_t block);
+    bool hugePagesIfDense(size_t block);
     // Zeros in bytes x .. x + n - 1 of row y, written only inside marked tiles.
     void zeroSpan(int32_t y, int32_t x, int32_t n);
     // The zero-run decoding of r from readByte() (-1 at the end of the data).

@@ -8,6 +8,7 @@
 #include <utility>
 
 #include "core/clipboard_dib.h"
+#include "core/layer_memory.h"
 
 namespace {
 
@@ -267,23 +268,16 @@ void Document::select(int index)
     Layer* former = current;
     currentIndex = index;
     current = layerAt(index);
-    // The layer left behind rests.
-    size_t budget = IdleSettleBudget;
-    if (former && former != current) rest(*former, budget);
+    // The layer left behind is tidied at once.
+    size_t budget = LayerMemoryPolicy::IdleHugePageBudget;
+    if (former && former != current) tidyLayerMemory(former->plane, &budget);
 }
 
-void Document::packIdleLayers()
+void Document::tidyIdleLayers()
 {
-    size_t budget = IdleSettleBudget;
+    size_t budget = LayerMemoryPolicy::IdleHugePageBudget;
     for (auto& layer : layers)
-        if (layer.get() != current) rest(*layer, budget);
-}
-
-void Document::rest(Layer& layer, size_t& budget)
-{
-    // Huge pages cost a copy of what they cover: a bounded share each time, so that a layer switch
-    // or a pen-up after work on many layers does not stall.
-    if (!layer.plane.pack()) layer.plane.settleMemory(&budget);
+        if (layer.get() != current) tidyLayerMemory(layer->plane, &budget);
 }
 
 void Document::selectAndShow(int index)

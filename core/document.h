@@ -88,12 +88,10 @@ public:
     bool moveUp(bool recordUndo);
     bool moveDown(bool recordUndo);
     bool moveTo(int index, bool recordUndo);
-    // Packs the ink of every sparse layer but the current one (see DensityPlane::pack) and settles
-    // the memory of the others: after work that read or wrote many layers. Not while another thread
-    // reads the layers.
-    void packIdleLayers();
-    // Bytes of dense layers select() and packIdleLayers() give huge pages at most in one call.
-    static constexpr size_t IdleSettleBudget = size_t(32) << 20;
+    // The idle hook: every layer but the current one goes where LayerMemoryPolicy puts it (packed,
+    // or its dense parts on huge pages within the idle budget): after work that read or wrote many
+    // layers. Not while another thread reads the layers.
+    void tidyIdleLayers();
     void select(int index);
     void selectAndShow(int index);
     void selectNeighbour(bool down);
@@ -114,7 +112,4 @@ private:
     bool roomToMerge(const Layer& below);
     // Moves the layer at bottom position `from` to bottom position `to`, keeping the others in order.
     void relocate(int from, int to);
-    // A layer nobody draws on keeps its ink packed, or else its dense parts on huge pages (within
-    // budget, which it takes down).
-    static void rest(Layer& layer, size_t& budget);
 };

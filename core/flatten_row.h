@@ -15,7 +15,8 @@ using FlattenRowFn = void (*)(uint32_t* dst, const uint8_t* density, int count, 
 
 void flattenRowScalar(uint32_t* dst, const uint8_t* density, int count, uint32_t colour, int opacity);
 void flattenRowSse2(uint32_t* dst, const uint8_t* density, int count, uint32_t colour, int opacity);
-// Only when the processor has AVX2 (blendRowAvx2Available()).
+// Only when the processor has AVX2 (processorHasAvx2()); the *Best forms are those of the program's
+// table (simd_kernels.h).
 void flattenRowAvx2(uint32_t* dst, const uint8_t* density, int count, uint32_t colour, int opacity);
 FlattenRowFn flattenRowBest();
 

@@ -165,21 +165,3 @@ AVX2 void flattenAlphaRowAvx2(uint32_t* dst, const uint8_t* density, int count, 
 }
 
 #undef AVX2
-
-FlattenRowFn flattenRowBest()
-{
-    static const FlattenRowFn best = blendRowAvx2Available() ? flattenRowAvx2 : flattenRowSse2;
-    return best;
-}
-
-FlattenRowsFn flattenRowsBest()
-{
-    static const FlattenRowsFn best = blendRowAvx2Available() ? flattenRowsAvx2 : flattenRowsSse2Loop;
-    return best;
-}
-
-FlattenRowFn flattenAlphaRowBest()
-{
-    static const FlattenRowFn best = blendRowAvx2Available() ? flattenAlphaRowAvx2 : flattenAlphaRowSse2;
-    return best;
-}

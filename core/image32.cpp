@@ -200,21 +200,24 @@ void Image32::stretchFrom(const Image32& src)
 
 bool Image32::planeToImageWithAlpha(const DensityPlane& plane, uint32_t colour)
 {
-    if (plane.isEmpty() || !create(plane.width, plane.height)) return false;
+    return !plane.isEmpty() && create(plane.width, plane.height) && fillWithPlaneAlpha(plane, colour);
+}
+
+bool Image32::fillWithPlaneAlpha(const DensityPlane& plane, uint32_t colour)
+{
+    if (plane.isEmpty() || !pixels || width != plane.width || height != plane.height) return false;
     colour &= 0x00ffffffu;
     // Tiles without ink are transparent white; the others are read where they lie, so that a packed
     // plane stays packed.
     for (int32_t y = 0; y < height; ++y) {
         uint32_t* d = row(y);
-        plane.occupancy().forEachRowRun(y, 0, width, [&](int32_t x0, int32_t n, bool marked) {
-            if (!marked) {
-                std::fill(d + x0, d + x0 + n, 0x00ffffffu);
+        plane.forEachRowSpan(y, 0, width, [&](int32_t x, int32_t count, const uint8_t* s) {
+            if (!s) {
+                std::fill(d + x, d + x + count, 0x00ffffffu);
                 return;
             }
-            plane.forEachRowPiece(y, x0, n, [&](int32_t x, int32_t count, const uint8_t* s) {
-                for (int32_t i = 0; i < count; ++i)
-                    d[x + i] = s[i] == 0 ? 0x00ffffffu : colour | (static_cast<uint32_t>(s[i]) << 24);
-            });
+            for (int32_t i = 0; i < count; ++i)
+                d[x + i] = s[i] == 0 ? 0x00ffffffu : colour | (static_cast<uint32_t>(s[i]) << 24);
         });
     }
     return true;
@@ -245,7 +248,7 @@ void Image32::imageToPlane(DensityPlane& plane, bool useAlpha) const
             plane.storeSpan(y, x0, n, piece);
         }
     }
-    plane.settleMemory();
+    plane.hugePagesWhereDense();
 }
 
 void Image32::shapePreview(const uint8_t* texels)
@@ -276,11 +279,11 @@ void Image32::planeThumbnail(int32_t x, int32_t y, int32_t w, int32_t h, const D
         int32_t r1 = std::min(r + 1, lastRow);
         unsigned fy = static_cast<unsigned>((sy >> 6) & 255);
         // A packed plane is read pixel by pixel, so that drawing its thumbnail leaves it packed.
-        const PackedPlane* packed = plane.packed();
-        const uint8_t* row0 = packed ? nullptr : plane.row(r);
-        const uint8_t* row1 = packed ? nullptr : plane.row(r1);
+        const bool inPlace = plane.rowsInPlace();
+        const uint8_t* row0 = inPlace ? plane.row(r) : nullptr;
+        const uint8_t* row1 = inPlace ? plane.row(r1) : nullptr;
         auto ink = [&](const uint8_t* line, int32_t yy, int32_t xx) -> unsigned {
-            return line ? line[xx] : packed->at(xx, yy);
+            return line ? line[xx] : plane.inkAt(xx, yy);
         };
         uint32_t* d = row(y + j);
         const TileOccupancy& tiles = plane.occupancy();

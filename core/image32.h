@@ -63,6 +63,8 @@ public:
 
     // This image becomes the plane's size: density 0 gives 0x00ffffff, else colour | (d << 24).
     bool planeToImageWithAlpha(const DensityPlane& plane, uint32_t colour);
+    // The same into this image's own memory, which must have the plane's size; false otherwise.
+    bool fillWithPlaneAlpha(const DensityPlane& plane, uint32_t colour);
     // Clears the plane, then fills the top-left min(widths) x min(heights) pixels: with useAlpha the
     // density is the spare byte, else 255 - ((77 * red + 150 * green + 29 * blue) >> 8).
     void imageToPlane(DensityPlane& plane, bool useAlpha) const;

@@ -5,6 +5,8 @@
 #include <memory>
 #include <new>
 
+#include "core/simd_kernels.h"
+
 namespace {
 
 constexpr double kPi = 3.14159265358979323846;
@@ -17,21 +19,24 @@ inline uint8_t fixedToByte(int64_t acc)
     return acc > 255 ? 255 : uint8_t(acc);
 }
 
-// One intermediate row times a weight added into the accumulators; built for AVX2 as well, chosen
-// at load time.
-__attribute__((target_clones("avx2", "default"), optimize("O3"))) void accumulateRow(int32_t* acc,
-                                                                                     const uint8_t* m,
-                                                                                     int32_t w, int n)
-{
-    for (int j = 0; j < n; ++j) acc[j] += int32_t(m[j]) * w;
-}
-
 inline int clampIndex(int64_t i, int n)
 {
     return i < 0 ? 0 : (i >= n ? n - 1 : int(i));
 }
 
 }  // namespace
+
+// The loop is the same for both; the compiler widens it for the target.
+__attribute__((optimize("O3"))) void accumulateRowBaseline(int32_t* acc, const uint8_t* m, int32_t w, int n)
+{
+    for (int j = 0; j < n; ++j) acc[j] += int32_t(m[j]) * w;
+}
+
+__attribute__((target("avx2"), optimize("O3"))) void accumulateRowAvx2(int32_t* acc, const uint8_t* m,
+                                                                       int32_t w, int n)
+{
+    for (int j = 0; j < n; ++j) acc[j] += int32_t(m[j]) * w;
+}
 
 double lanczos3(double x)
 {
@@ -144,6 +149,7 @@ bool lanczosScaleRows(const uint8_t* src, int sw, int sh, int sstride, int dw, i
 
     // Vertical pass: each output row accumulates whole intermediate rows, so the inner loop runs
     // along a row and reads memory in order.
+    const AccumulateRowFn accumulate = simdKernels().accumulateRow;
     for (int i = 0; i < dh; ++i) {
         const int32_t* idx = &vy.index[size_t(i) * vy.taps];
         const int32_t* wt = &vy.weight[size_t(i) * vy.taps];
@@ -151,7 +157,7 @@ bool lanczosScaleRows(const uint8_t* src, int sw, int sh, int sstride, int dw, i
         for (int k = 0; k < vy.taps; ++k) {
             const int32_t w = wt[k];
             if (w == 0) continue;
-            accumulateRow(acc, mid + size_t(idx[k]) * dw, w, dw);
+            accumulate(acc, mid + size_t(idx[k]) * dw, w, dw);
         }
         uint8_t* d = outBuffer.get();
         for (int j = 0; j < dw; ++j) d[j] = fixedToByte(acc[j]);

@@ -15,6 +15,11 @@ struct LanczosAxis {
 // L(x) = sin(pi x) sin(pi x / 3) / (x^2 pi^2 / 3), 1 near 0 and 0 from |x| = 3.
 double lanczos3(double x);
 
+// acc[j] += m[j] * w for j = 0..n-1: one intermediate row of the vertical pass; the AVX2 form only
+// when the processor has AVX2.
+void accumulateRowBaseline(int32_t* acc, const uint8_t* m, int32_t w, int n);
+void accumulateRowAvx2(int32_t* acc, const uint8_t* m, int32_t w, int n);
+
 // Builds the taps; false when from or to is not positive or memory is short.
 bool lanczosAxis(int from, int to, LanczosAxis& out);
 

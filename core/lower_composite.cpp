@@ -200,12 +200,16 @@ void LowerComposite::refreshTile(Image32& target, Tile& t, int32_t column, int32
     const BlendRowsFn blend = blendShortRowsBest();
     TilePasses p;
     bool passesMade = false;
+    const int32_t tileWidth = std::min(kTile, width_ - x0);
+    // Read where the ink lies, so that a packed layer stays packed; a tile without ink reads as zeros.
+    static constexpr uint8_t kNoInk[kTile] = {};
+    const bool inked = tracked_->occupancy().mayHoldInk(column, row);
     for (int32_t y = rect.y; y < rect.bottom(); ++y) {
         const size_t at = size_t(y - row * kTile) * kTile;
         uint8_t* shown = t.shown + at;
-        const uint8_t* density = tracked_->row(y) + x0;
+        const uint8_t* density = inked ? tracked_->rowAt(y, x0) : kNoInk;
         uint64_t& known = t.known[y - row * kTile];
-        const uint64_t changed = (differing(density, shown, std::min(kTile, width_ - x0)) | ~known) & columns;
+        const uint64_t changed = (differing(density, shown, tileWidth) | ~known) & columns;
         if (!changed) continue;
         if (!passesMade) {
             passesWithInk(above_, column, row, p);

@@ -7,5 +7,5 @@
 // call when the processor has AVX2.
 void blendShortRowsAvx2(uint32_t* dst, const uint8_t* const* density, const uint32_t* colours,
                         const int* opacities, int layers, int count);
-// The fastest form of this processor, chosen once.
+// The form of the program's table (simd_kernels.h).
 BlendRowsFn blendShortRowsBest();

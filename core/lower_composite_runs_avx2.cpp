@@ -79,9 +79,3 @@ __attribute__((target("avx2"))) void blendShortRowsAvx2(uint32_t* dst, const uin
         for (int j = 0; j < layers; ++j)
             blendRowSse2(dst + i, density[j] + i, count - i, colours[j], opacities[j]);
 }
-
-BlendRowsFn blendShortRowsBest()
-{
-    static const BlendRowsFn best = blendRowAvx2Available() ? blendShortRowsAvx2 : blendRowsScalarLoop;
-    return best;
-}

@@ -95,13 +95,26 @@ bool PackedPlane::pack(const uint8_t* rows, int32_t stride, int32_t height, cons
     return true;
 }
 
-void PackedPlane::unpack(uint8_t* rows) const
+void PackedPlane::unpack(uint8_t* rows, const std::vector<uint8_t>& skip) const
 {
-    for (int32_t y = 0; y < height_; ++y)
-        for (int32_t c = 0; c < columns_; ++c)
+    for (int32_t y = 0; y < height_; ++y) {
+        const size_t first = size_t(y >> TileOccupancy::TileShift) * size_t(columns_);
+        for (int32_t c = 0; c < columns_; ++c) {
+            if (!skip.empty() && skip[first + size_t(c)]) continue;
             if (const uint8_t* src = blockRow(y, c))
                 std::memcpy(rows + size_t(y) * size_t(stride_) + (size_t(c) << BlockShift), src,
                             size_t(blockWidth(c)));
+        }
+    }
+}
+
+void PackedPlane::unpackBlock(uint8_t* rows, int32_t tileRow, int32_t column) const
+{
+    const int32_t y0 = tileRow * BlockRows, y1 = std::min(height_, y0 + BlockRows);
+    for (int32_t y = y0; y < y1; ++y)
+        if (const uint8_t* src = blockRow(y, column))
+            std::memcpy(rows + size_t(y) * size_t(stride_) + (size_t(column) << BlockShift), src,
+                        size_t(blockWidth(column)));
 }
 
 void PackedPlane::copyRows(int32_t y, int32_t count, uint8_t* dst) const

@@ -25,8 +25,15 @@ public:
     // The blocks of rows (stride * height bytes) that hold a marked tile of tiles. False when memory
     // is short (the packed plane is then empty).
     bool pack(const uint8_t* rows, int32_t stride, int32_t height, const TileOccupancy& tiles);
-    // Writes the stored blocks into rows that read as zeros.
-    void unpack(uint8_t* rows) const;
+    // Writes the stored blocks into rows that read as zeros, but for those whose flag in `skip` (one
+    // a block, row by row of blocks; may be empty) is set.
+    void unpack(uint8_t* rows, const std::vector<uint8_t>& skip) const;
+    // Writes block (tileRow, column) into rows that read as zeros there (nothing for a block of
+    // zeros).
+    void unpackBlock(uint8_t* rows, int32_t tileRow, int32_t column) const;
+    // The blocks of the plane: columns a row of blocks, and rows of blocks.
+    int32_t columns() const { return columns_; }
+    int32_t blockRows() const { return height_ > 0 ? (height_ + BlockRows - 1) / BlockRows : 0; }
     // Rows y .. y + count - 1, zeros included, to dst (count * stride bytes).
     void copyRows(int32_t y, int32_t count, uint8_t* dst) const;
 

@@ -9,6 +9,8 @@
 #include <cstring>
 #include <sys/mman.h>
 
+#include "core/layer_memory.h"
+
 namespace {
 
 // Each buffer carries its size in a 16-byte header in front of the pixels so that pixelFree can
@@ -21,8 +23,8 @@ std::atomic<size_t> budget{0};
 // Big buffers (composites, planes of large documents) are placed on 2 MiB boundaries and marked for
 // transparent huge pages before their first touch: the samplers and blends walk them with strides
 // of whole rows, where 4 KiB pages cost a translation miss per row.
-constexpr size_t HugePage = size_t(2) << 20;
-constexpr size_t HugeThreshold = 4 * HugePage;
+constexpr size_t HugePage = LayerMemoryPolicy::HugePageBytes;
+constexpr size_t HugeThreshold = LayerMemoryPolicy::HugeAlignedBytes;
 // Synchronous collapse into huge pages (Linux 6.1); older systems refuse it and collapse later.
 constexpr int AdviseCollapse = 25;
 
@@ -61,7 +63,7 @@ void refundBudget(size_t bytes)
 
 // Small planes (brush tips, previews) come from the heap, cleared: a mapping of their own would cost
 // a page and a system call each.
-constexpr size_t MappedPlaneThreshold = 64 * 1024;
+constexpr size_t MappedPlaneThreshold = LayerMemoryPolicy::MappedPlaneBytes;
 
 }  // namespace
 

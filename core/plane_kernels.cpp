@@ -1,5 +1,7 @@
 #include "core/plane_kernels.h"
 
+#include "core/simd_kernels.h"
+
 #include <cstring>
 
 #include "core/union_table.h"
@@ -104,24 +106,24 @@ constexpr size_t WideMin = 64;
 
 void unionBytes(uint8_t* dst, const uint8_t* src, size_t n)
 {
-    if (n >= WideMin && planeKernelsAvx2Available())
-        unionBytesAvx2(dst, src, n);
+    if (n >= WideMin)
+        simdKernels().unionBytesWide(dst, src, n);
     else
         unionBytesSse2(dst, src, n);
 }
 
 void subtractBytes(uint8_t* dst, const uint8_t* src, size_t n)
 {
-    if (n >= WideMin && planeKernelsAvx2Available())
-        subtractBytesAvx2(dst, src, n);
+    if (n >= WideMin)
+        simdKernels().subtractBytesWide(dst, src, n);
     else
         subtractBytesSse2(dst, src, n);
 }
 
 void mergeScaledBytes(uint8_t* dst, const uint8_t* src, size_t n, unsigned opacity)
 {
-    if (n >= WideMin && planeKernelsAvx2Available())
-        mergeScaledBytesAvx2(dst, src, n, opacity);
+    if (n >= WideMin)
+        simdKernels().mergeScaledBytesWide(dst, src, n, opacity);
     else
         mergeScaledBytesSse2(dst, src, n, opacity);
 }

@@ -5,9 +5,8 @@
 
 // Byte kernels behind the plane operations. The scalar forms define the bytes; the vector forms must
 // produce exactly the same bytes (checked by the tests). The plain names pick the fastest form the
-// processor supports. The AVX2 forms may only be called when planeKernelsAvx2Available().
-
-bool planeKernelsAvx2Available();
+// processor supports (simd_kernels.h). The AVX2 forms may only be called when the processor has
+// AVX2 (processorHasAvx2()).
 
 // dst[i] = UnionTable[src[i]][dst[i]]
 void unionBytesScalar(uint8_t* dst, const uint8_t* src, size_t n);

@@ -63,12 +63,6 @@ __attribute__((target("avx2"))) void mergeScaledBytesAvx2(uint8_t* dst, const ui
     mergeScaledBytesSse2(dst + i, src + i, n - i, opacity);
 }
 
-bool planeKernelsAvx2Available()
-{
-    static const bool available = __builtin_cpu_supports("avx2");
-    return available;
-}
-
 #else
 
 void unionBytesAvx2(uint8_t* dst, const uint8_t* src, size_t n)
@@ -82,10 +76,6 @@ void subtractBytesAvx2(uint8_t* dst, const uint8_t* src, size_t n)
 void mergeScaledBytesAvx2(uint8_t* dst, const uint8_t* src, size_t n, unsigned opacity)
 {
     mergeScaledBytesSse2(dst, src, n, opacity);
-}
-bool planeKernelsAvx2Available()
-{
-    return false;
 }
 
 #endif

@@ -53,6 +53,36 @@ void ThreadPool::run(int count, const std::function<void(int)>& part)
     part_ = nullptr;
 }
 
+void ThreadPool::runBeside(int count, const std::function<void(int)>& part, const std::function<void()>& own)
+{
+    if (insidePart || workers_.empty() || count <= 0) {
+        const bool outer = insidePart;
+        insidePart = true;
+        own();
+        for (int i = 0; i < count; ++i) part(i);
+        insidePart = outer;
+        return;
+    }
+    std::lock_guard caller(callers_);
+    {
+        std::unique_lock lock(state_);
+        idle_.wait(lock, [&] { return active_ == 0; });
+        part_ = &part;
+        count_ = count;
+        next_ = 0;
+        ++generation_;
+        ++active_;
+    }
+    wake_.notify_all();
+    insidePart = true;
+    own();
+    takeParts();
+    insidePart = false;
+    std::unique_lock lock(state_);
+    idle_.wait(lock, [&] { return active_ == 0; });
+    part_ = nullptr;
+}
+
 void ThreadPool::takeParts()
 {
     std::unique_lock lock(state_);

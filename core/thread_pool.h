@@ -24,6 +24,11 @@ public:
     // caller at a time: others wait their turn. Called from inside a part, the parts run one after
     // another on the calling thread. part must not throw.
     void run(int count, const std::function<void(int)>& part);
+    // The same, but the calling thread first runs own() while the workers take the parts, then
+    // takes what parts are left. own() may wait for a part a worker has begun, never for one no
+    // thread has taken (without workers every part runs after own()). Inside own(), run() keeps to
+    // the calling thread.
+    void runBeside(int count, const std::function<void(int)>& part, const std::function<void()>& own);
 
 private:
     void workerLoop();

@@ -45,13 +45,14 @@ bool quarterTurned(const DensityPlane& src, bool clockwise, DensityPlane& out)
             const int32_t ex = std::min(bx + B, ow);
             if (!src.occupancy().mayHoldInk(bx / B, by / B)) continue;
             t.markInk(clockwise ? Rect{oh - ey, bx, ey - by, ex - bx} : Rect{by, ow - ex, ey - by, ex - bx});
+            // The tile is read where its ink lies, so that a packed layer stays packed.
             for (int32_t y = by; y < ey; ++y) {
-                const uint8_t* s = src.row(y);
+                const uint8_t* s = src.rowAt(y, bx);
                 if (clockwise) {
                     const int32_t nx = oh - 1 - y;
-                    for (int32_t x = bx; x < ex; ++x) t.rawRow(x)[nx] = s[x];
+                    for (int32_t x = bx; x < ex; ++x) t.rawRow(x)[nx] = s[x - bx];
                 } else {
-                    for (int32_t x = bx; x < ex; ++x) t.rawRow(ow - 1 - x)[y] = s[x];
+                    for (int32_t x = bx; x < ex; ++x) t.rawRow(ow - 1 - x)[y] = s[x - bx];
                 }
             }
         }
@@ -70,15 +71,15 @@ bool quarterTurn(DensityPlane& plane, bool clockwise)
 
 namespace {
 
-// The part r of src into the fresh plane dst at (dx, dy), only where src may hold ink.
+// The part r of src into the fresh plane dst at (dx, dy), only where src may hold ink, read where
+// it lies.
 void copyInk(const DensityPlane& src, const Rect& r, DensityPlane& dst, int32_t dx, int32_t dy)
 {
     if (r.isEmpty()) return;
-    src.occupancy().forEachMarkedRun(r, [&](const Rect& run) {
-        const int32_t tx = dx + run.x - r.x, ty = dy + run.y - r.y;
-        for (int32_t y = 0; y < run.h; ++y)
-            std::memcpy(dst.rawRow(ty + y) + tx, src.row(run.y + y) + run.x, size_t(run.w));
-        dst.markInk(Rect{tx, ty, run.w, run.h});
+    src.forEachInkedSpan(r, [&](int32_t y, int32_t x, int32_t n, const uint8_t* d) {
+        const int32_t tx = dx + x - r.x, ty = dy + y - r.y;
+        std::memcpy(dst.rawRow(ty) + tx, d, size_t(n));
+        dst.markInk(Rect{tx, ty, n, 1});
     });
 }
 

@@ -62,6 +62,7 @@ bool reshapeDocument(Document& doc, int32_t w, int32_t h, bool turn, bool clockw
     else
         doc.history.recordWholeDocument(doc);
     commitDocumentGeometry(doc, planes, rasters);
+    doc.tidyIdleLayers();  // every layer was written anew
     refreshViews(doc);
     return true;
 }
@@ -123,6 +124,7 @@ bool documentFlipAll(Document& doc, bool vertical)
         else
             flipHorizontal(layer->plane);
     }
+    doc.tidyIdleLayers();
     refreshViews(doc);
     return true;
 }

@@ -137,10 +137,8 @@ OpenResult openDocumentFile(std::string_view rawPath, Document& doc)
 {
     OpenResult r;
     r.path = stripEnclosingQuotes(rawPath);
-    r = openByExtension(std::move(r), doc);
-    // Layers read with little ink keep it packed until they are drawn on.
-    if (r.documentReplaced) doc.packIdleLayers();
-    return r;
+    // The readers leave every layer they read where the layer memory policy puts it.
+    return openByExtension(std::move(r), doc);
 }
 
 namespace {

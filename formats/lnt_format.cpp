@@ -6,6 +6,7 @@
 #include <new>
 #include <vector>
 
+#include "core/layer_memory.h"
 #include "core/compose.h"
 #include "core/document.h"
 #include "core/image32.h"
@@ -94,42 +95,44 @@ bool writeLnt(ByteSink& sink, const Document& doc, const LntWriteOptions& option
     storeU16le(head + 16, uint16_t(doc.currentIndex));
     head[18] = options.zeroRun ? 1 : 0;
     if (!sink.write(head, sizeof head)) return false;
-    // zlib layers may be compressed ahead on other threads, starting while the preview is made;
-    // they come back in order.
+    // zlib layers may be compressed ahead on the machine's pool, starting while the preview is
+    // made; they come back in order.
     std::unique_ptr<LayerDeflater> ahead;
     if (!options.zeroRun && options.threads > 1 && doc.layerCount() > 1)
         ahead.reset(new (std::nothrow) LayerDeflater(doc, options.threads));
-
-    bool failed = false;
-    if (options.zeroRun || options.omitPreview) {
-        if (!sink.writeU32le(0)) return false;
-    } else {
-        writePreview(sink, doc, options, failed);
-        if (failed) return false;
-    }
-
-    for (int i = 0; i < doc.layerCount(); ++i) {
-        const Layer& layer = *doc.layers[size_t(i)];
-        const DensityPlane& plane = layer.plane;
-        if (plane.isEmpty() || plane.width != doc.width || plane.height != doc.height) return false;
-        if (!writeRecordHead(sink, layer)) return false;
-        if (options.zeroRun) {
-            if (!writeZeroRunLayer(sink, plane)) return false;
-        } else if (ahead) {
-            const std::vector<uint8_t>* bytes = ahead->take(i);
-            if (!bytes || bytes->size() > 0xffffffffu || !sink.writeU32le(uint32_t(bytes->size())) ||
-                !sink.write(bytes->data(), bytes->size()))
-                return false;
-            ahead->release(i);
-        } else {
-            uint64_t sizePos = sink.position();
+    auto write = [&]() -> bool {
+        bool failed = false;
+        if (options.zeroRun || options.omitPreview) {
             if (!sink.writeU32le(0)) return false;
-            int64_t n = deflatePlane(sink, plane);
-            if (n < 0 || n > 0xffffffffLL || !sink.patchU32le(sizePos, uint32_t(n))) return false;
+        } else {
+            writePreview(sink, doc, options, failed);
+            if (failed) return false;
         }
-        if (options.progressStep) options.progressStep();
-    }
-    return sink.ok();
+
+        for (int i = 0; i < doc.layerCount(); ++i) {
+            const Layer& layer = *doc.layers[size_t(i)];
+            const DensityPlane& plane = layer.plane;
+            if (plane.isEmpty() || plane.width != doc.width || plane.height != doc.height) return false;
+            if (!writeRecordHead(sink, layer)) return false;
+            if (options.zeroRun) {
+                if (!writeZeroRunLayer(sink, plane)) return false;
+            } else if (ahead) {
+                const std::vector<uint8_t>* bytes = ahead->take(i);
+                if (!bytes || bytes->size() > 0xffffffffu || !sink.writeU32le(uint32_t(bytes->size())) ||
+                    !sink.write(bytes->data(), bytes->size()))
+                    return false;
+                ahead->release(i);
+            } else {
+                uint64_t sizePos = sink.position();
+                if (!sink.writeU32le(0)) return false;
+                int64_t n = deflatePlane(sink, plane);
+                if (n < 0 || n > 0xffffffffLL || !sink.patchU32le(sizePos, uint32_t(n))) return false;
+            }
+            if (options.progressStep) options.progressStep();
+        }
+        return sink.ok();
+    };
+    return ahead ? ahead->run(write) : write();
 }
 
 bool writeLntFile(const std::string& path, const Document& doc, const LntWriteOptions& options)
@@ -172,7 +175,7 @@ InflateOutcome readZeroRunLayer(const uint8_t* bytes, uint32_t n, DensityPlane& 
     const Rect r{0, 0, plane.width, plane.height};
     // Data that ends before the plane is full leaves the rest of it empty.
     const bool whole = plane.zeroRunDecodeBounded(r, bytes, bytes + n);
-    if (!plane.pack()) plane.settleMemory();
+    tidyLayerMemory(plane);
     return whole ? InflateOutcome::Whole : InflateOutcome::Partial;
 }
 
@@ -189,15 +192,16 @@ InflateOutcome inflateLayerInBands(ByteSource& src, uint32_t size, DensityPlane&
         return InflateOutcome::Failed;
     }
     const uint64_t start = src.position();
-    // A band goes straight into the plane when the band above it was inked almost all over (its
-    // zeros would cost no memory worth saving), else through the buffer.
+    // A band goes straight into the plane when the band above it was inked all over, else through
+    // the buffer.
     int32_t y = 0;
     bool direct = false;
     auto denseAbove = [&] {
         if (y == 0) return false;
         const TileOccupancy& t = plane.occupancy();
         const uint8_t* f = t.rowFlags((y - 1) >> TileOccupancy::TileShift);
-        return 8 * size_t(std::count(f, f + t.columns(), uint8_t(1))) >= 7 * size_t(t.columns());
+        return LayerMemoryPolicy::bandInkedAllOver(size_t(std::count(f, f + t.columns(), uint8_t(1))),
+                                                   size_t(t.columns()));
     };
     const bool ok = inflateRecordInPieces(
         src, size, plane.byteSize(), bandBytes,
@@ -214,31 +218,28 @@ InflateOutcome inflateLayerInBands(ByteSource& src, uint32_t size, DensityPlane&
                 plane.storeRows(y, count, rows);
             y += count;
         });
-    if (!plane.pack()) plane.settleMemory();
+    tidyLayerMemory(plane);
     if (ok) return InflateOutcome::Whole;
     const uint64_t used = src.position() - start;
     if (used < size) src.skip(std::min<uint64_t>(size - used, src.remaining()));
     return InflateOutcome::Partial;
 }
 
-// Planes from this size on are decoded whole: there zlib's time on the long runs of zeros of sparse
-// layers outweighs the cost of a scratch plane; smaller ones go through the bands, in cache.
-constexpr size_t kWholeDecodeBytes = size_t(32) << 20;
-
-// A zlib layer record: a big plane decoded whole at once into a plane of its own (several times
-// faster than zlib) and stored where it holds ink; smaller planes and records that do not decode
-// whole go through the bands, which keep what a damaged record still gives.
+// A zlib layer record: a big plane (LayerMemoryPolicy::WholeDecodeBytes) decoded whole at once into
+// a plane of its own (several times faster than zlib) and stored where it holds ink; smaller planes,
+// which the bands keep in cache, and records that do not decode whole go through the bands, which
+// keep what a damaged record still gives.
 InflateOutcome inflateLayer(const uint8_t* bytes, uint32_t size, DensityPlane& plane,
                             std::vector<uint8_t>& scratch)
 {
     DensityPlane whole;
-    if (plane.byteSize() >= kWholeDecodeBytes && whole.create(plane.width, plane.height)) {
+    if (plane.byteSize() >= LayerMemoryPolicy::WholeDecodeBytes && whole.create(plane.width, plane.height)) {
         whole.expectDense();  // the decoder writes every byte: huge pages, far fewer faults
         size_t produced = 0;
         if (inflateWhole(bytes, size, whole.rawData(), whole.byteSize(), produced) &&
             produced == whole.byteSize()) {
             plane.storeRows(0, plane.height, whole.row(0));
-            if (!plane.pack()) plane.settleMemory();
+            tidyLayerMemory(plane);
             return InflateOutcome::Whole;
         }
     }
@@ -264,7 +265,7 @@ bool readLayers(ByteSource& src, Document& doc, const LntHeader& h, bool recover
         }
         return true;
     };
-    auto settle = [&] {
+    auto inflateAndJudgeHeld = [&] {
         bool ok = true;
         for (const LayerInflater::Outcome& o : inflater.inflateHeld())
             ok = ok && judge(o.record, o.outcome, o.cut);
@@ -273,7 +274,8 @@ bool readLayers(ByteSource& src, Document& doc, const LntHeader& h, bool recover
     for (unsigned i = 0; i < h.layerCount; ++i) {
         uint8_t rec[42];
         if (!src.read(rec, sizeof rec)) {
-            if (!settle() || !recover || i == 0) return false;  // nothing of any layer is left to keep
+            if (!inflateAndJudgeHeld() || !recover || i == 0)
+                return false;  // nothing of any layer is left to keep
             missing = int(h.layerCount - i);
             return true;
         }
@@ -287,13 +289,13 @@ bool readLayers(ByteSource& src, Document& doc, const LntHeader& h, bool recover
         const bool cut = d > src.remaining();
         // The record is cut when the file ends inside it; the inflater tells so with its outcome.
         if (!inflater.add(src, d, layer->plane, int(i))) return false;
-        if ((cut || inflater.full()) && !settle()) return false;
+        if ((cut || inflater.full()) && !inflateAndJudgeHeld()) return false;
         if (cut) {
             missing = int(h.layerCount - i - 1);
             return true;
         }
     }
-    if (!settle()) return false;
+    if (!inflateAndJudgeHeld()) return false;
     if (h.layerCount == 0 && !doc.appendLayer(false)) return false;
     return true;
 }

@@ -5,16 +5,17 @@
 #include <memory>
 #include <mutex>
 #include <new>
-#include <thread>
 #include <vector>
 #include <zlib.h>
+
+#include "core/thread_pool.h"
 
 namespace {
 
 constexpr size_t kDictionary = 32768;
 
 struct Block {
-    enum State { Waiting, Done, Failed } state = Waiting;
+    enum State { Waiting, Running, Done, Failed } state = Waiting;
     std::vector<uint8_t> bytes;
     uint32_t adler = 1;
     size_t length = 0;
@@ -60,8 +61,7 @@ bool deflateParallel(uint64_t total, const DeflateInput& input, int level, int t
     if (level < 0 || level > 9) level = 6;
     const uint64_t count = total == 0 ? 1 : (total + kParallelDeflateBlock - 1) / kParallelDeflateBlock;
     if (count > 1u << 26) return false;
-    const int cores = std::max(1, int(std::thread::hardware_concurrency()));
-    threads = std::clamp(threads, 1, cores);
+    threads = std::clamp(threads, 1, machinePool().threads());
     const uint64_t window = uint64_t(threads) * 2;
 
     std::vector<Block> blocks;
@@ -72,59 +72,61 @@ bool deflateParallel(uint64_t total, const DeflateInput& input, int level, int t
     }
     std::mutex mutex;
     std::condition_variable changed;
-    uint64_t next = 0, written = 0;
+    uint64_t written = 0;
+    int running = 0;
     bool stop = false;
-
-    auto work = [&] {
-        std::unique_lock<std::mutex> lock(mutex);
-        for (;;) {
-            changed.wait(lock, [&] { return stop || (next < count && next < written + window); });
-            if (stop || next >= count) return;
-            uint64_t i = next++;
-            lock.unlock();
-            Block b;
-            bool ok = compressBlock(total, i, input, level, b);
-            lock.lock();
-            b.state = ok ? Block::Done : Block::Failed;
-            blocks[size_t(i)] = std::move(b);
-            changed.notify_all();
-        }
-    };
-    std::vector<std::thread> workers;
-    try {
-        for (int t = 0; t < threads; ++t) workers.emplace_back(work);
-    } catch (...) {
-    }
-    if (workers.empty()) {
-        return false;
-    }
-
-    // zlib header matching the level, as deflate itself writes it.
-    const int flevel = level < 2 ? 0 : level < 6 ? 1 : level == 6 ? 2 : 3;
-    uint8_t header[2] = {0x78, uint8_t(flevel << 6)};
-    header[1] = uint8_t(header[1] + (31 - ((header[0] * 256 + header[1]) % 31)));
-    bool ok = output(header, 2);
-    uint32_t adler = 1;
-    for (uint64_t i = 0; ok && i < count; ++i) {
-        std::unique_lock<std::mutex> lock(mutex);
-        changed.wait(lock, [&] { return blocks[size_t(i)].state != Block::Waiting; });
-        Block b = std::move(blocks[size_t(i)]);
-        written = i + 1;
-        changed.notify_all();
+    // Block i compressed by whichever thread gets to it first (mutex held on entry and on return).
+    auto compressHere = [&](uint64_t i, std::unique_lock<std::mutex>& lock) {
+        blocks[size_t(i)].state = Block::Running;
+        ++running;
         lock.unlock();
-        if (b.state != Block::Done) {
-            ok = false;
-            break;
+        Block b;
+        const bool ok = compressBlock(total, i, input, level, b);
+        b.state = ok ? Block::Done : Block::Failed;
+        lock.lock();
+        --running;
+        blocks[size_t(i)] = std::move(b);
+        changed.notify_all();
+    };
+    // The pool's part for block i: once it is within the window ahead of the output.
+    auto work = [&](int part) {
+        const uint64_t i = uint64_t(part);
+        std::unique_lock<std::mutex> lock(mutex);
+        changed.wait(lock, [&] {
+            return stop || blocks[size_t(i)].state != Block::Waiting ||
+                   (running < threads && i < written + window);
+        });
+        if (stop || blocks[size_t(i)].state != Block::Waiting) return;
+        compressHere(i, lock);
+    };
+    bool ok = true;
+    uint32_t adler = 1;
+    auto writeAll = [&] {
+        // zlib header matching the level, as deflate itself writes it.
+        const int flevel = level < 2 ? 0 : level < 6 ? 1 : level == 6 ? 2 : 3;
+        uint8_t header[2] = {0x78, uint8_t(flevel << 6)};
+        header[1] = uint8_t(header[1] + (31 - ((header[0] * 256 + header[1]) % 31)));
+        ok = output(header, 2);
+        for (uint64_t i = 0; ok && i < count; ++i) {
+            std::unique_lock<std::mutex> lock(mutex);
+            if (blocks[size_t(i)].state == Block::Waiting) compressHere(i, lock);
+            changed.wait(lock, [&] { return blocks[size_t(i)].state != Block::Running; });
+            Block b = std::move(blocks[size_t(i)]);
+            written = i + 1;
+            changed.notify_all();
+            lock.unlock();
+            if (b.state != Block::Done) {
+                ok = false;
+                break;
+            }
+            adler = uint32_t(adler32_combine(adler, b.adler, z_off_t(b.length)));
+            ok = output(b.bytes.data(), b.bytes.size());
         }
-        adler = uint32_t(adler32_combine(adler, b.adler, z_off_t(b.length)));
-        ok = output(b.bytes.data(), b.bytes.size());
-    }
-    {
         std::lock_guard<std::mutex> lock(mutex);
         stop = true;
-    }
-    changed.notify_all();
-    for (std::thread& t : workers) t.join();
+        changed.notify_all();
+    };
+    machinePool().runBeside(int(count), work, writeAll);
     if (!ok) return false;
     uint8_t trailer[4] = {uint8_t(adler >> 24), uint8_t(adler >> 16), uint8_t(adler >> 8), uint8_t(adler)};
     return output(trailer, 4);

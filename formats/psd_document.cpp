@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "core/layer_memory.h"
 #include "core/compose.h"
 #include "core/document.h"
 #include "core/image32.h"
@@ -35,7 +36,7 @@ public:
     }
 
     // A layer with little ink keeps it packed from the start.
-    void settle(PsdLayerPixels& pixels) override { pixels.density.pack(); }
+    void settle(PsdLayerPixels& pixels) override { tidyLayerMemory(pixels.density); }
 
     int layer(int, PsdLayerPixels& pixels, const std::string& name, int opacity, bool hidden) override
     {

@@ -6,6 +6,7 @@
 #include <new>
 #include <vector>
 
+#include "core/layer_memory.h"
 #include "core/compose.h"
 #include "core/document.h"
 #include "core/image32.h"
@@ -21,29 +22,6 @@ namespace {
 
 const char kMagic[7] = {'T', 'N', 'R', 'D', 'A', 'T', 'A'};
 constexpr int kThumbMax = 90;
-
-// The layer as the sibling program's 32-bit layer image: line colour with the density as
-// transparency where there is ink, transparent white elsewhere. Reuses image's memory. The plane is
-// read a tile row at a time (through scratch when it keeps no rows in place); false when memory for
-// that is short.
-bool fillLayerImage(Image32& image, const DensityPlane& plane, uint32_t colour)
-{
-    colour &= 0x00ffffffu;
-    const int32_t band = TileOccupancy::TileSize;
-    std::unique_ptr<uint8_t[]> scratch(new (std::nothrow) uint8_t[size_t(plane.stride) * size_t(band)]);
-    if (!scratch) return false;
-    for (int32_t y0 = 0; y0 < plane.height; y0 += band) {
-        const int32_t count = std::min(band, plane.height - y0);
-        const uint8_t* rows = plane.readRows(y0, count, scratch.get());
-        for (int32_t r = 0; r < count; ++r) {
-            const uint8_t* s = rows + size_t(r) * size_t(plane.stride);
-            uint32_t* d = image.row(y0 + r);
-            for (int32_t x = 0; x < plane.width; ++x)
-                d[x] = s[x] == 0 ? 0x00ffffffu : colour | (uint32_t(s[x]) << 24);
-        }
-    }
-    return true;
-}
 
 // A layer image record (32-bit pixels, rows from the bottom of the picture up) into the plane: the
 // transparency of each pixel is its density. Inflated a band of rows at a time, so that memory is
@@ -73,7 +51,7 @@ InflateOutcome inflateLayerImage(const uint8_t* bytes, uint32_t size, DensityPla
             stored += count;
             plane.storeRows(plane.height - stored, count, density);
         });
-    if (!plane.pack()) plane.settleMemory();
+    tidyLayerMemory(plane);
     return ok ? InflateOutcome::Whole : InflateOutcome::Partial;
 }
 
@@ -121,7 +99,7 @@ bool writeTnr(ByteSink& sink, const Document& doc, uint32_t imageBkCol,
             if (layer.plane.isEmpty() || layer.plane.width != doc.width || layer.plane.height != doc.height ||
                 !image.create(doc.width, doc.height))
                 return false;
-            if (!fillLayerImage(image, layer.plane, layer.colour)) return false;
+            if (!image.fillWithPlaneAlpha(layer.plane, layer.colour)) return false;
             MemorySink s;
             if (deflateLayer(s, image.pixels, image.pixelCount() * 4) < 0) return false;
             out.swap(s.bytes);
@@ -130,59 +108,62 @@ bool writeTnr(ByteSink& sink, const Document& doc, uint32_t imageBkCol,
         ahead.reset(new (std::nothrow) LayerDeflater(doc, job, threads));
     }
 
-    uint8_t head[22];
-    std::memcpy(head, kMagic, 7);
-    head[7] = 0;
-    storeU32le(head + 8, 10);
-    storeU16le(head + 12, uint16_t(doc.width));
-    storeU16le(head + 14, uint16_t(doc.height));
-    storeU16le(head + 16, uint16_t(doc.layerCount()));
-    storeU16le(head + 18, uint16_t(doc.nextLayerNumber));
-    storeU16le(head + 20, uint16_t(doc.currentIndex));
-    if (!sink.write(head, sizeof head)) return false;
+    auto write = [&]() -> bool {
+        uint8_t head[22];
+        std::memcpy(head, kMagic, 7);
+        head[7] = 0;
+        storeU32le(head + 8, 10);
+        storeU16le(head + 12, uint16_t(doc.width));
+        storeU16le(head + 14, uint16_t(doc.height));
+        storeU16le(head + 16, uint16_t(doc.layerCount()));
+        storeU16le(head + 18, uint16_t(doc.nextLayerNumber));
+        storeU16le(head + 20, uint16_t(doc.currentIndex));
+        if (!sink.write(head, sizeof head)) return false;
 
-    int tw, th;
-    tnrThumbnailSize(doc.width, doc.height, tw, th);
-    {
-        Image32 thumb;
-        // The composite goes into the work image, which the layers overwrite afterwards.
-        if (tw <= 0 || th <= 0 || !flatten(doc, work, imageBkCol) || !thumb.create(tw, th)) return false;
-        thumb.stretchFrom(work);
-        uint8_t t[8];
-        storeU16le(t, uint16_t(tw));
-        storeU16le(t + 2, uint16_t(th));
-        storeU32le(t + 4, uint32_t(tw) * uint32_t(th) * 4);
-        if (!sink.write(t, 8) || !sink.write(thumb.pixels, thumb.pixelCount() * 4)) return false;
-    }
-    if (!sink.writeU32le(35)) return false;
-
-    for (int i = 0; i < doc.layerCount(); ++i) {
-        const Layer& layer = *doc.layers[size_t(i)];
-        if (layer.plane.isEmpty() || layer.plane.width != doc.width || layer.plane.height != doc.height)
-            return false;
-        uint8_t rec[35];
-        std::memcpy(rec, layer.name, 32);
-        rec[32] = 0;
-        rec[33] = layer.opacity;
-        rec[34] = layer.flags;
-        if (!sink.write(rec, sizeof rec)) return false;
-        if (ahead) {
-            const std::vector<uint8_t>* bytes = ahead->take(i);
-            if (!bytes || bytes->size() > 0xffffffffu || !sink.writeU32le(uint32_t(bytes->size())) ||
-                !sink.write(bytes->data(), bytes->size()))
-                return false;
-            ahead->release(i);
-            if (progressStep) progressStep();
-            continue;
+        int tw, th;
+        tnrThumbnailSize(doc.width, doc.height, tw, th);
+        {
+            Image32 thumb;
+            // The composite goes into the work image, which the layers overwrite afterwards.
+            if (tw <= 0 || th <= 0 || !flatten(doc, work, imageBkCol) || !thumb.create(tw, th)) return false;
+            thumb.stretchFrom(work);
+            uint8_t t[8];
+            storeU16le(t, uint16_t(tw));
+            storeU16le(t + 2, uint16_t(th));
+            storeU32le(t + 4, uint32_t(tw) * uint32_t(th) * 4);
+            if (!sink.write(t, 8) || !sink.write(thumb.pixels, thumb.pixelCount() * 4)) return false;
         }
-        if (!fillLayerImage(work, layer.plane, layer.colour)) return false;
-        uint64_t sizePos = sink.position();
-        if (!sink.writeU32le(0)) return false;
-        int64_t n = deflateLayer(sink, work.pixels, work.pixelCount() * 4);
-        if (n < 0 || n > 0xffffffffLL || !sink.patchU32le(sizePos, uint32_t(n))) return false;
-        if (progressStep) progressStep();
-    }
-    return sink.ok();
+        if (!sink.writeU32le(35)) return false;
+
+        for (int i = 0; i < doc.layerCount(); ++i) {
+            const Layer& layer = *doc.layers[size_t(i)];
+            if (layer.plane.isEmpty() || layer.plane.width != doc.width || layer.plane.height != doc.height)
+                return false;
+            uint8_t rec[35];
+            std::memcpy(rec, layer.name, 32);
+            rec[32] = 0;
+            rec[33] = layer.opacity;
+            rec[34] = layer.flags;
+            if (!sink.write(rec, sizeof rec)) return false;
+            if (ahead) {
+                const std::vector<uint8_t>* bytes = ahead->take(i);
+                if (!bytes || bytes->size() > 0xffffffffu || !sink.writeU32le(uint32_t(bytes->size())) ||
+                    !sink.write(bytes->data(), bytes->size()))
+                    return false;
+                ahead->release(i);
+                if (progressStep) progressStep();
+                continue;
+            }
+            if (!work.fillWithPlaneAlpha(layer.plane, layer.colour)) return false;
+            uint64_t sizePos = sink.position();
+            if (!sink.writeU32le(0)) return false;
+            int64_t n = deflateLayer(sink, work.pixels, work.pixelCount() * 4);
+            if (n < 0 || n > 0xffffffffLL || !sink.patchU32le(sizePos, uint32_t(n))) return false;
+            if (progressStep) progressStep();
+        }
+        return sink.ok();
+    };
+    return ahead ? ahead->run(write) : write();
 }
 
 bool writeTnrFile(const std::string& path, const Document& doc, uint32_t imageBkCol,
@@ -234,7 +215,7 @@ bool readTnr(ByteSource& src, Document& doc, bool* documentReset, bool* memorySh
     // The layer images are inflated on several threads, a batch of records at a time; any damage
     // fails the read, whichever record shows it first.
     LayerInflater inflater(inflateLayerImage);
-    auto settle = [&] {
+    auto inflateAndJudgeHeld = [&] {
         bool ok = true;
         try {
             for (const LayerInflater::Outcome& o : inflater.inflateHeld())
@@ -254,9 +235,9 @@ bool readTnr(ByteSource& src, Document& doc, bool* documentReset, bool* memorySh
         layer->opacity = std::min<uint8_t>(rec[33], LayerOpacityMax);
         layer->flags = rec[34] & LayerFlagVisible;
         if (d > src.remaining() || !inflater.add(src, d, layer->plane, int(i))) return fail();
-        if (inflater.full() && !settle()) return fail();
+        if (inflater.full() && !inflateAndJudgeHeld()) return fail();
     }
-    if (!settle()) return fail();
+    if (!inflateAndJudgeHeld()) return fail();
     if (count == 0 && !doc.appendLayer(false)) return fail();
     doc.nextLayerNumber = next;
     doc.select(current < doc.layerCount() ? current : 0);

@@ -120,24 +120,50 @@ struct AxisRef {
     int off;
 };
 
+constexpr int kSatMaxCoarse = 128;  // eighths; larger dabs use texel runs
+
+struct SatEntry {
+    const uint8_t* tip = nullptr;
+    uint64_t key = 0;
+    int size = 0;
+    std::unique_ptr<uint32_t[]> sat;  // (size + 1) x (size + 1), row-major
+};
+
+constexpr int kPlanSizeSlots = 64;
+
+struct PlanSlot {
+    int size = -1;
+    int g = 0;
+    uint16_t built = 0;  // bit per phase
+    AxisPlan plans[16];
+};
+
+// The tables dabs reuse, one set a thread, so that dabs drawn on several threads never share them:
+// the whole-dab plans per size and phase (both grids), the summed-area tables per tip and size (one
+// slot per fine diameter 3..63 and per coarse size in eighths 32..128), and the plans of the windows
+// of dabs larger than any brush.
+struct DabTables {
+    std::unique_ptr<PlanSlot> plans[2][kPlanSizeSlots];
+    SatEntry sats[64 + kSatMaxCoarse + 1];
+    AxisPlan windowCols, windowRows;
+};
+
+DabTables& dabTables()
+{
+    thread_local DabTables tables;
+    return tables;
+}
+
 // Whole-dab plans per (size, phase) for both grids, so that strokes whose diameter follows the
 // pressure find the plans of the sizes they keep returning to: 64 slots of sizes (size modulo 64)
 // per grid, each with one plan per sub-pixel phase, built when first asked for. Null when memory is
 // short.
 const AxisPlan* cachedPlan(int phase, int size, int samples, int g, bool coarse)
 {
-    constexpr int kSizeSlots = 64;
-    struct Slot {
-        int size = -1;
-        int g = 0;
-        uint16_t built = 0;  // bit per phase
-        AxisPlan plans[16];
-    };
-    static std::unique_ptr<Slot> slots[2][kSizeSlots];
-    std::unique_ptr<Slot>& held = slots[coarse ? 1 : 0][size & (kSizeSlots - 1)];
-    if (!held) held.reset(new (std::nothrow) Slot);
+    std::unique_ptr<PlanSlot>& held = dabTables().plans[coarse ? 1 : 0][size & (kPlanSizeSlots - 1)];
+    if (!held) held.reset(new (std::nothrow) PlanSlot);
     if (!held) return nullptr;
-    Slot& slot = *held;
+    PlanSlot& slot = *held;
     if (slot.size != size || slot.g != g) {
         slot.size = size;
         slot.g = g;
@@ -198,20 +224,9 @@ void writeRow(uint8_t* line, const uint16_t* t, int count, int dabDensity, bool 
 
 // --- summed-area tables -------------------------------------------------------------------------
 
-constexpr int kSatMaxCoarse = 128;  // eighths; larger dabs use texel runs
-
-struct SatEntry {
-    const uint8_t* tip = nullptr;
-    uint64_t key = 0;
-    int size = 0;
-    std::unique_ptr<uint32_t[]> sat;  // (size + 1) x (size + 1), row-major
-};
-
 SatEntry* satFor(const uint8_t* tip, uint64_t key, int size, int g, bool coarse)
 {
-    // One slot per fine diameter (3..63) and per coarse size in eighths (32..128).
-    static SatEntry slots[64 + kSatMaxCoarse + 1];
-    SatEntry& e = slots[coarse ? 64 + size : size];
+    SatEntry& e = dabTables().sats[coarse ? 64 + size : size];
     if (e.sat && e.tip == tip && e.key == key && e.size == size) return &e;
     const int n = size + 1;
     if (!e.sat || e.size != size) {
@@ -414,7 +429,8 @@ void stamp(DensityPlane& plane, int L, int T, int size, int samples, int shift, 
         return;
     }
     // Larger than any brush (or no memory for its plans): plans for windows of the plane.
-    static AxisPlan windowCols, windowRows;
+    AxisPlan& windowCols = dabTables().windowCols;
+    AxisPlan& windowRows = dabTables().windowRows;
     if (!windowCols.reserve(kMaxAxis) || !windowRows.reserve(kMaxAxis)) return;
     for (int wy = y0; wy <= y1; wy += kMaxAxis) {
         const int wy1 = std::min(wy + kMaxAxis - 1, y1);

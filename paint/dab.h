@@ -9,7 +9,7 @@
 // dabDensity is the pressure-scaled density (0 draws nothing). Below 64 sixteenths the fine
 // rasteriser (16 x 16 samples per pixel) is used, from 64 the coarse one (8 x 8 samples, one
 // look-up where a pixel lies within one texel). Uses params.tip, density, antialias and overpaint.
-// Never writes outside the plane. User-interface thread only: the tables it reuses are shared.
+// Never writes outside the plane. The tables it reuses are the calling thread's own.
 // A key of the tip texels (never 0). paramsForStroke stores it in StrokeParams::tipKey, which lets
 // dabs reuse tables built for that tip; parameters with tipKey 0 are drawn without them.
 uint64_t tipKey(const uint8_t* texels);

@@ -35,7 +35,8 @@ void StrokeTiles::prepareTile(int32_t tx, int32_t ty)
     const int32_t yEnd = std::min((ty + 1) * kTileSize, layer_->height);
     for (int32_t y = ty * kTileSize; y < yEnd; ++y) {
         if (stroke_) std::memset(stroke_->row(y) + x, 0, bytes);
-        std::memcpy(backup_->row(y) + x, layer_->row(y) + x, bytes);
+        // Read where the ink lies: a packed layer stays packed until the stroke writes the tile.
+        layer_->readSpan(y, x, static_cast<int32_t>(bytes), backup_->row(y) + x);
     }
 }
 

@@ -159,7 +159,16 @@ struct PlatformState {
     NativeWindow* cursorTarget = nullptr;
     int modalDepth = 0;
     bool acceleratorsOn = true;
+    uint64_t inputTime = 0;  // time stamp of the mouse event being delivered, 0 outside one
+    // The tick count minus the events' own clock (see tickOfEventTime).
+    uint32_t eventClockOffset = 0;
+    bool eventClockKnown = false;
 };
+// An input event's time stamp on the tick count's clock. The events' clock may have another
+// origin: the first event fixes the offset, and it is set again whenever an event would lie in the
+// future or more than kEventClockSlackMs in the past. Events keep their own spacing.
+constexpr uint32_t kEventClockSlackMs = 10000;
+uint32_t tickOfEventTime(uint64_t eventTime);
 PlatformState& platformState();
 
 // One modal run (template dialog, message box, file, colour or folder dialog, popup menu): counts
@@ -203,8 +212,6 @@ void attachMenuBar(NativeWindow* nw, MenuHandle menu);
 // with that letter, as in the owner itself; false when no menu answers it.
 bool openOwnerMenuByMnemonic(NativeWindow* top, int qtKey);
 // Tablet (tablet.cpp)
-bool tabletFilter(QObject* target, QEvent* event);
-bool tabletPenInUse();
 NativeWindow* tabletContextWindow();
 // Scroll-bar control operations (controls.cpp): op 0 probe, 1 set range, 2 get info, 3 set position.
 LResult scrollControlMessage(NativeWindow* nw, int op, ScrollInfo* info, int pos, bool disable);

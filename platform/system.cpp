@@ -73,6 +73,26 @@ uint32_t getTickCount()
     return static_cast<uint32_t>(duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count());
 }
 
+uint32_t tickOfEventTime(uint64_t eventTime)
+{
+    PlatformState& p = platformState();
+    const uint32_t now = getTickCount();
+    const uint32_t stamp = static_cast<uint32_t>(eventTime);
+    const uint32_t mapped = stamp + p.eventClockOffset;
+    if (!p.eventClockKnown || static_cast<int32_t>(mapped - now) > 0 || now - mapped > kEventClockSlackMs) {
+        p.eventClockOffset = now - stamp;
+        p.eventClockKnown = true;
+        return now;
+    }
+    return mapped;
+}
+
+uint32_t getMessageTime()
+{
+    const uint64_t t = platformState().inputTime;
+    return t ? tickOfEventTime(t) : getTickCount();
+}
+
 CursorHandle loadStandardCursor(int id)
 {
     platformInitialise();

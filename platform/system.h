@@ -35,6 +35,9 @@ std::string uiToSjis(std::string_view utf8);
 
 // Milliseconds since an arbitrary start, wrapping like the classic tick count.
 uint32_t getTickCount();
+// The time stamp of the mouse event being delivered, on the tick count's clock (the tick count
+// outside one, or when the event carries none).
+uint32_t getMessageTime();
 
 // Cursors.
 constexpr int IDC_ARROW = 32512, IDC_IBEAM = 32513, IDC_WAIT = 32514, IDC_CROSS = 32515, IDC_SIZEALL = 32646,

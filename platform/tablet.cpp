@@ -1,4 +1,4 @@
-// Tablet packets from Qt tablet events.
+// The tablet context: Qt's tablet events become pointer samples for one window's sink.
 
 #include "platform/tablet.h"
 
@@ -7,134 +7,134 @@
 #include <QScreen>
 #include <QTabletEvent>
 
-#include <vector>
+#include <algorithm>
+#include <cmath>
+#include <utility>
 
 #include "platform/native_p.h"
+#include "platform/system.h"
 
 namespace {
 
 constexpr int kUnits = 16;  // tablet units per pixel
 constexpr int32_t kMaxPressure = 1024;
+constexpr uintptr_t kContextHandle = 0x7AB1E7;
 
 struct Context {
     NativeWindow* window = nullptr;
-    uintptr_t handle = 0;
-    std::vector<TabletPacket> ring;
-    std::vector<uint32_t> serials;
-    uint32_t next = 1;
-    bool near = false;
+    TabletSink sink;
     QRect virt;
 };
 
 Context* g_ctx = nullptr;
 
+uint32_t buttonsOf(const QTabletEvent& te)
+{
+    Qt::MouseButtons b = te.buttons();
+    if (te.type() == QEvent::TabletPress) b |= te.button();
+    if (te.type() == QEvent::TabletRelease) b &= ~te.button();
+    return ((b & Qt::LeftButton) ? buttonLeft : 0u) | ((b & Qt::MiddleButton) ? buttonSidePen : 0u) |
+           ((b & Qt::RightButton) ? buttonSideTail : 0u);
+}
+
+bool keyHeld(unsigned vk)
+{
+    return (getAsyncKeyState(vk) & kKeyDownBit) != 0;
+}
+
+// Shift, Control and Alt as the event carries them; Space and Enter are no modifiers to Qt and come
+// from the key state, which is the state at the event because the sample is handled at once.
+uint32_t modifiersOf(const QTabletEvent& te)
+{
+    const Qt::KeyboardModifiers m = te.modifiers();
+    return ((m & Qt::ShiftModifier) ? modifierShift : 0u) |
+           ((m & Qt::ControlModifier) ? modifierControl : 0u) | ((m & Qt::AltModifier) ? modifierAlt : 0u) |
+           (keyHeld(VK_SPACE) ? modifierSpace : 0u) | (keyHeld(VK_RETURN) ? modifierEnter : 0u);
+}
+
+PointerSample sampleOf(const QTabletEvent& te, const QRect& virt)
+{
+    PointerSample s;
+    const QPointF g = te.globalPosition();
+    s.x = (g.x() - virt.left()) * kUnits;
+    s.y = (g.y() - virt.top()) * kUnits;
+    s.maxPressure = kMaxPressure;
+    s.rawPressure = static_cast<int32_t>(std::lround(std::clamp(te.pressure(), 0.0, 1.0) * kMaxPressure));
+    s.pressure = static_cast<float>(s.rawPressure) / static_cast<float>(kMaxPressure);
+    s.buttons = buttonsOf(te);
+    s.modifiers = modifiersOf(te);
+    s.time = tickOfEventTime(te.timestamp());
+    s.device = te.pointerType() == QPointingDevice::PointerType::Eraser ? PointerDevice::penEraser
+                                                                        : PointerDevice::penTip;
+    return s;
+}
+
 class TabletFilter : public QObject {
 public:
     bool eventFilter(QObject* obj, QEvent* e) override
     {
-        if (!g_ctx) return false;
-        switch (e->type()) {
-            case QEvent::TabletEnterProximity:
-                g_ctx->near = true;
-                return false;
-            case QEvent::TabletLeaveProximity:
-                g_ctx->near = false;
-                return false;
-            case QEvent::TabletPress:
-            case QEvent::TabletMove:
-            case QEvent::TabletRelease:
-                break;
-            default:
-                return false;
-        }
+        const QEvent::Type t = e->type();
+        if (!g_ctx || (t != QEvent::TabletPress && t != QEvent::TabletMove && t != QEvent::TabletRelease))
+            return false;
+        if (!obj->isWidgetType() || !::isWindow(g_ctx->window)) return false;
         auto* te = static_cast<QTabletEvent*>(e);
-        if (!obj->isWidgetType()) return false;
-        // An ignored event travels up to the parents; it is one packet all the same.
-        static const QEvent* last = nullptr;
-        static quint64 lastTime = 0;
-        if (e == last && te->timestamp() == lastTime) return false;
-        last = e;
-        lastTime = te->timestamp();
-        Context& c = *g_ctx;
-        if (!::isWindow(c.window)) return false;
-        c.near = true;
-        TabletPacket p;
-        p.cursor = te->pointerType() == QPointingDevice::PointerType::Eraser ? 2 : 1;
-        Qt::MouseButtons b = te->buttons();
-        if (e->type() == QEvent::TabletPress) b |= te->button();
-        if (e->type() == QEvent::TabletRelease) b &= ~te->button();
-        if (b & Qt::LeftButton) p.buttons |= 1;
-        if (b & Qt::MiddleButton) p.buttons |= 2;
-        if (b & Qt::RightButton) p.buttons |= 4;
-        QPointF g = te->globalPosition();
-        p.x = static_cast<int32_t>(std::lround((g.x() - c.virt.left()) * kUnits));
-        p.y = static_cast<int32_t>(std::lround((g.y() - c.virt.top()) * kUnits));
-        p.pressure = static_cast<int32_t>(std::lround(std::clamp(te->pressure(), 0.0, 1.0) * kMaxPressure));
-        uint32_t serial = c.next++;
-        size_t slot = serial % c.ring.size();
-        c.ring[slot] = p;
-        c.serials[slot] = serial;
-        postMessage(c.window, WT_PACKET, serial, static_cast<LParam>(c.handle));
+        // An ignored event travels up to the parents; it is one sample all the same.
+        if (e == last_ && te->timestamp() == lastTime_) return false;
+        last_ = e;
+        lastTime_ = te->timestamp();
+        // The sink may close the context; keep what this event still needs.
+        NativeWindow* window = g_ctx->window;
+        const TabletSink sink = g_ctx->sink;
+        if (sink) sink(sampleOf(*te, g_ctx->virt));
         // Over the context's window the pen is ours: no mouse events are synthesised from it there.
-        auto* w = static_cast<QWidget*>(obj);
-        NativeWindow* nw = windowOfWidget(w);
-        if (nw == c.window) {
+        if (windowOfWidget(static_cast<QWidget*>(obj)) == window) {
             te->accept();
             return true;
         }
         te->ignore();
         return false;
     }
+
+private:
+    const QEvent* last_ = nullptr;
+    quint64 lastTime_ = 0;
 };
 
 TabletFilter* g_filter = nullptr;
 
 }  // namespace
 
-bool tabletPenInUse()
-{
-    return g_ctx && g_ctx->near;
-}
-
 NativeWindow* tabletContextWindow()
 {
     return (g_ctx && ::isWindow(g_ctx->window)) ? g_ctx->window : nullptr;
 }
 
-bool tabletFilter(QObject* target, QEvent* event)
-{
-    return g_filter && g_filter->eventFilter(target, event);
-}
-
-uintptr_t tabletOpen(WindowHandle window, int queueSize)
+uintptr_t tabletOpen(WindowHandle window, TabletSink sink)
 {
     if (!::isWindow(window) || !platformInitialise()) return 0;
     if (!g_ctx) g_ctx = new Context;
     Context& c = *g_ctx;
     c.window = window;
-    c.handle = 0x7AB1E7;
-    c.ring.assign(static_cast<size_t>(std::clamp(queueSize, 1, 1024)), TabletPacket{});
-    c.serials.assign(c.ring.size(), 0);
-    c.near = false;
+    c.sink = std::move(sink);
     QScreen* s = QGuiApplication::primaryScreen();
     c.virt = s ? s->virtualGeometry() : QRect(0, 0, 1, 1);
     if (!g_filter) {
         g_filter = new TabletFilter;
         qApp->installEventFilter(g_filter);
     }
-    return c.handle;
+    return kContextHandle;
 }
 
 void tabletClose(uintptr_t context)
 {
-    if (!g_ctx || g_ctx->handle != context) return;
+    if (!g_ctx || context != kContextHandle) return;
     delete g_ctx;
     g_ctx = nullptr;
 }
 
 bool tabletGetInfo(uintptr_t context, TabletContextInfo* info)
 {
-    if (!g_ctx || g_ctx->handle != context || !info) return false;
+    if (!g_ctx || context != kContextHandle || !info) return false;
     const QRect& v = g_ctx->virt;
     info->maxPressure = kMaxPressure;
     info->inOrgX = 0;
@@ -152,17 +152,8 @@ bool tabletGetInfo(uintptr_t context, TabletContextInfo* info)
     return true;
 }
 
-bool tabletGetPacket(uintptr_t context, uint32_t serial, TabletPacket* packet)
-{
-    if (!g_ctx || g_ctx->handle != context || !packet || serial == 0) return false;
-    size_t slot = serial % g_ctx->ring.size();
-    if (g_ctx->serials[slot] != serial) return false;
-    *packet = g_ctx->ring[slot];
-    return true;
-}
-
 bool simulateTablet(WindowHandle window, int type, double x, double y, double pressure, uint32_t sideButtons,
-                    bool eraser)
+                    bool eraser, uint32_t time)
 {
     if (!::isWindow(window) || !window->client) return false;
     static const QPointingDevice* pen = nullptr;
@@ -181,10 +172,15 @@ bool simulateTablet(WindowHandle window, int type, double x, double y, double pr
     QEvent::Type t = type == 0 ? QEvent::TabletPress : type == 2 ? QEvent::TabletRelease : QEvent::TabletMove;
     Qt::MouseButtons buttons;
     if (type == 0 || (type == 1 && pressure > 0)) buttons |= Qt::LeftButton;
-    if (sideButtons & 2) buttons |= Qt::MiddleButton;
-    if (sideButtons & 4) buttons |= Qt::RightButton;
+    if (sideButtons & buttonSidePen) buttons |= Qt::MiddleButton;
+    if (sideButtons & buttonSideTail) buttons |= Qt::RightButton;
     Qt::MouseButton button = (type == 1) ? Qt::NoButton : Qt::LeftButton;
-    QTabletEvent ev(t, eraser ? rubber : pen, local, global, pressure, 0, 0, 0, 0, 0, Qt::NoModifier, button,
-                    buttons);
+    // A device reports the keys held with its events.
+    Qt::KeyboardModifiers keys;
+    if (keyHeld(VK_SHIFT)) keys |= Qt::ShiftModifier;
+    if (keyHeld(VK_CONTROL)) keys |= Qt::ControlModifier;
+    if (keyHeld(VK_MENU)) keys |= Qt::AltModifier;
+    QTabletEvent ev(t, eraser ? rubber : pen, local, global, pressure, 0, 0, 0, 0, 0, keys, button, buttons);
+    ev.setTimestamp(time ? time : getTickCount());
     return QApplication::sendEvent(w, &ev);
 }

@@ -1,22 +1,20 @@
 #pragma once
-// Tablet packets. Qt's tablet events become a packet stream for one window: each packet is announced
-// with WT_PACKET (first parameter the packet serial, second the context) and fetched with
-// tabletGetPacket. Packet coordinates are absolute tablet units that map to sub-pixel screen
-// coordinates through the context description (the classic packet-to-screen rule applies unchanged:
-// inputs and outputs are 16 units a pixel, the y extents have opposite signs so that y is not flipped).
-// While the pen is near the tablet, mouse events synthesised from it are not delivered as mouse
-// messages.
+// The tablet context of one window. Each tablet event over the program becomes one PointerSample,
+// handed to the context's sink while the event is delivered: nothing is queued, so nothing is lost
+// when the interface thread is busy for a while. A sample carries the event's own time stamp (on
+// the tick count's clock) and keys, its buttons (buttonLeft the tip, buttonSidePen the lower side switch,
+// buttonSideTail the upper one), its pressure as the device's value with the maximum of its axis, and its
+// position in the context's input units: absolute tablet units that map to sub-pixel screen coordinates
+// through the context description (the classic packet-to-screen rule applies unchanged: inputs and outputs
+// are 16 units a pixel, the y extents have opposite signs so that y is not flipped). While the pen is
+// near the tablet, mouse events synthesised from it are not delivered as mouse messages to the
+// context's window.
 
 #include <cstdint>
+#include <functional>
 
+#include "platform/pointer_sample.h"
 #include "platform/win_types.h"
-
-struct TabletPacket {
-    int32_t cursor = 0;    // 2 for the eraser end, 1 for the tip
-    uint32_t buttons = 0;  // bit 0 tip, bit 1 lower side switch, bit 2 upper side switch
-    int32_t x = 0, y = 0;
-    int32_t pressure = 0;  // 0..maxPressure
-};
 
 struct TabletContextInfo {
     int32_t maxPressure = 0;
@@ -25,14 +23,15 @@ struct TabletContextInfo {
     int32_t sysOrgX = 0, sysOrgY = 0, sysExtX = 0, sysExtY = 0;
 };
 
-// Opens the one packet context for a window; returns a nonzero context handle.
-uintptr_t tabletOpen(WindowHandle window, int queueSize);
+using TabletSink = std::function<void(const PointerSample&)>;
+
+// Opens the one tablet context for a window; returns a nonzero context handle.
+uintptr_t tabletOpen(WindowHandle window, TabletSink sink);
 void tabletClose(uintptr_t context);
 bool tabletGetInfo(uintptr_t context, TabletContextInfo* info);
-// Fetches a packet still held in the queue; false when it has been overwritten or never existed.
-bool tabletGetPacket(uintptr_t context, uint32_t serial, TabletPacket* packet);
 
 // Test support: a tablet event through the real Qt event path at a client point of `window`.
-// type: 0 press, 1 move, 2 release. pressure 0..1. buttons as in TabletPacket (bits 1 and 2).
+// type: 0 press, 1 move, 2 release. pressure 0..1. sideButtons: buttonSidePen, buttonSideTail.
+// time: the event's time stamp (0: the current tick).
 bool simulateTablet(WindowHandle window, int type, double x, double y, double pressure, uint32_t sideButtons,
-                    bool eraser);
+                    bool eraser, uint32_t time = 0);

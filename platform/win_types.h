@@ -220,9 +220,6 @@ constexpr unsigned WM_MOUSELEAVE = 0x02A3;
 constexpr unsigned WM_HOTKEY = 0x0312;
 constexpr unsigned WM_USER = 0x0400;
 constexpr unsigned WM_APP = 0x8000;
-// Tablet packet message delivered to the window that opened the tablet context.
-constexpr unsigned WT_PACKET = 0x7FF0;
-
 // Mouse key-state bits of mouse messages.
 constexpr unsigned MK_LBUTTON = 0x0001;
 constexpr unsigned MK_RBUTTON = 0x0002;

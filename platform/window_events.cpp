@@ -131,7 +131,11 @@ bool handleMouse(NativeWindow* nw, QMouseEvent* me)
         if (!::isWindow(t)) return true;
         if (ma == MA_ACTIVATEANDEAT || ma == MA_NOACTIVATEANDEAT) return true;
     }
-    return dispatchEventMessage(t, msg, keys, makeLParam(local.x(), local.y()));
+    const uint64_t outer = platformState().inputTime;
+    platformState().inputTime = me->timestamp();
+    const bool reached = dispatchEventMessage(t, msg, keys, makeLParam(local.x(), local.y()));
+    platformState().inputTime = outer;
+    return reached;
 }
 
 bool handleKey(NativeWindow* nw, QKeyEvent* ke)

@@ -5,9 +5,12 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <random>
 
+#include "bench/sparse_ink.h"
 #include "canvas/canvas_input.h"
 #include "canvas/drawing_tools.h"
 #include "canvas/canvas_renderer.h"
@@ -58,6 +61,7 @@ struct BenchShell : CanvasShell {
     void toolChanged(int32_t) override {}
     void brushChanged() override {}
     void layerChanged(const Rect&) override {}
+    void interactionEnded() override {}
 };
 
 struct Scene {
@@ -101,7 +105,7 @@ struct Scene {
             }
             // Soft-edged diagonal bands with varying density over half the area, as strokes and
             // fills leave them, drawn on the current layer as a user draws them (the layer left for
-            // the next one settles as it does in the program).
+            // the next one is tidied as in the program).
             doc.select(i);
             for (int y = 0; y < size; ++y) {
                 uint8_t* row = l->plane.row(y);
@@ -110,7 +114,7 @@ struct Scene {
                     row[x] = band < 200 ? uint8_t(band < 20 ? band * 12 : 255 - ((x ^ y) & 15)) : 0;
                 }
             }
-            if (opened) l->plane.settleMemory();
+            if (opened) l->plane.hugePagesWhereDense();
         }
         renderer.document = &doc;
         renderer.view = &view;
@@ -252,8 +256,59 @@ void BM_StrokeSample_HalfInked_Opened(benchmark::State& state)
     state.counters["from_top"] = double(from[state.range(1)]);
 }
 
+// The first sample of a stroke (the press and the first move) right after switching to a layer whose
+// ink lies packed: two layers, each with the lines of one figure over 1 % of its area, as in an
+// animation; the layer left behind is packed at every switch, as the program does.
+void runFirstSampleAfterSwitch(benchmark::State& state, int size)
+{
+    Scene scene(size, 2, 100, 0);
+    if (!scene.ok) {
+        state.SkipWithError("document could not be created");
+        return;
+    }
+    std::mt19937 rng(7);
+    for (int i = 0; i < scene.doc.layerCount(); ++i) {
+        DensityPlane& p = scene.doc.layerAt(i)->plane;
+        if (!p.create(size, size)) {
+            state.SkipWithError("layer could not be created");
+            return;
+        }
+        drawInkFigure(p, rng, size / 4, size / 4, size / 2, size / 2);
+    }
+    scene.renderer.composeAll();
+    scene.doc.tidyIdleLayers();
+    int64_t packedAtPress = 0;
+    for (auto _ : state) {
+        scene.doc.select(1 - scene.doc.currentIndex);
+        packedAtPress += scene.doc.current->plane.rowsInPlace() ? 0 : 1;
+        scene.pointer.x = 960;
+        scene.pointer.time += 5;
+        const auto start = std::chrono::steady_clock::now();
+        scene.input.pointerDown(pointerPrimary, scene.pointer);
+        scene.pointer.x += 3;
+        scene.pointer.time += 5;
+        scene.input.pointerMove(scene.pointer);
+        const auto stop = std::chrono::steady_clock::now();
+        state.SetIterationTime(std::chrono::duration<double>(stop - start).count());
+        scene.input.pointerUp(pointerPrimary, scene.pointer);
+        scene.doc.history.undo(scene.doc);
+        scene.doc.history.clear();
+    }
+    // The share of presses that found the layer packed (1: every one did).
+    state.counters["packed"] = double(packedAtPress) / double(std::max<int64_t>(1, state.iterations()));
+}
+void BM_FirstSampleAfterLayerSwitch(benchmark::State& state)
+{
+    runFirstSampleAfterSwitch(state, int(state.range(0)));
+}
+
 }  // namespace
 
+BENCHMARK(BM_FirstSampleAfterLayerSwitch)
+    ->Arg(4000)
+    ->Arg(9000)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_StrokeSample_HalfInked_Opened)->ArgsProduct({{200}, {0, 1, 2}})->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_StrokeSample_9000x9000_PreviewHidden)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_StrokeSample_9000x9000_PreviewFit300)->Unit(benchmark::kMicrosecond);

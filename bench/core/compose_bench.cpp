@@ -8,6 +8,7 @@
 #include <random>
 #include <vector>
 
+#include "core/simd_kernels.h"
 #include "core/blend.h"
 #include "core/compose.h"
 #include "core/density_plane.h"
@@ -131,7 +132,7 @@ void BM_BlendRowKernel(benchmark::State& state)
 {
     const BlendRowFn fns[] = {blendRowScalar, blendRowSse2, blendRowAvx2};
     const int which = int(state.range(0));
-    if (which == 2 && !blendRowAvx2Available()) {
+    if (which == 2 && !simdKernels().avx2) {
         state.SkipWithError("no AVX2");
         return;
     }

@@ -87,6 +87,7 @@ struct FakeHost : CanvasInputHost, CanvasPreview, CanvasShell, ToolProvider {
     void toolChanged(int32_t) override {}
     void brushChanged() override {}
     void layerChanged(const Rect&) override {}
+    void interactionEnded() override {}
 
     // ToolProvider.
     static std::string px(const InputSample& s)
@@ -250,10 +251,8 @@ struct InputFixture : ::testing::Test {
         f.originY = host.origin.y;
         f.cursorX = host.cursor.x - host.origin.x;
         f.cursorY = host.cursor.y - host.origin.y;
-        f.modifiers = host.modifiers();
         f.dragKeys = host.dragKeys();
-        f.time = host.now;
-        f.overCanvas = host.overCanvas;
+        f.overCanvasAt = [this](double, double) { return host.overCanvas; };
         f.optFlag = host.opts.optFlag;
         f.sideType1 = host.opts.sideType1;
         f.sideType2 = host.opts.sideType2;
@@ -303,8 +302,13 @@ TEST_F(InputFixture, TabletStrokeUsesPacketPositionAndPressure)
     tablet.maxPressure = 1024;
     TabletFrame f = frame();
     f.optFlag |= kOptMouseCoordinates;
-    const CanvasTabletPacket packet{1, 1, 1130, 1060, 512};
-    input.pointerMove(tablet.sampleFor(packet, f));
+    PointerSample packet;
+    packet.x = 1130;
+    packet.y = 1060;
+    packet.rawPressure = 512;
+    packet.buttons = buttonLeft;
+    packet.device = PointerDevice::penTip;
+    input.pointerMove(tablet.windowSample(packet, f));
     EXPECT_DOUBLE_EQ(host.strokeSamples[1].x, 200.0);
     EXPECT_FLOAT_EQ(host.strokeSamples[1].pressure, 0.5f);
     up(pointerPrimary);  // mouse release does not end a tablet stroke
@@ -714,29 +718,57 @@ TEST(TabletSample, CarriesPositionPressureButtonsKeysAndDevice)
     f.originY = 50;
     f.cursorX = 7;
     f.cursorY = 9;
-    f.modifiers = modifierShift | modifierSpace;
     f.dragKeys = 1u << keyDragLine;
-    f.time = 4321;
-    f.overCanvas = false;
+    std::vector<std::pair<double, double>> asked;  // the screen points asked about
+    f.overCanvasAt = [&](double sx, double sy) {
+        asked.emplace_back(sx, sy);
+        return false;
+    };
+    struct Packet {
+        PointerDevice device;
+        uint32_t buttons;
+        double x, y;
+        int32_t pressure;
+    };
     struct Case {
-        CanvasTabletPacket packet;
+        Packet packet;
         int32_t optFlag;
         double x, y;
         float pressure;
         uint32_t buttons;
         PointerDevice device;
     } const cases[] = {
-        {{1, tabletTip, 1001, 2002, 256}, 0, 150.25, 450.5, 0.25f, buttonLeft, PointerDevice::penTip},
-        {{2, tabletTip | tabletSideLower, 3, 1, 1024},
+        {{PointerDevice::penTip, buttonLeft, 1001, 2002, 256},
+         0,
+         150.25,
+         450.5,
+         0.25f,
+         buttonLeft,
+         PointerDevice::penTip},
+        {{PointerDevice::penEraser, buttonLeft | buttonSidePen | buttonRight, 3, 1, 1024},
          0,
          -99.25,
          -49.75,
          1.0f,
          buttonLeft | buttonSidePen,
          PointerDevice::penEraser},
-        {{1, tabletSideUpper, 0, 0, 0}, 0, -100, -50, 0.0f, buttonSideTail, PointerDevice::penTip},
+        {{PointerDevice::penTip, buttonSideTail, 0, 0, 0},
+         0,
+         -100,
+         -50,
+         0.0f,
+         buttonSideTail,
+         PointerDevice::penTip},
+        // Tablet units finer than the context's: the sample keeps them.
+        {{PointerDevice::penTip, 0, 1001.5, 2002.25, 0},
+         0,
+         150.375,
+         450.5625,
+         0.0f,
+         0,
+         PointerDevice::penTip},
         // The mouse-coordinate option takes the cursor for the place, the packet for the rest.
-        {{1, tabletTip, 1001, 2002, 512},
+        {{PointerDevice::penTip, buttonLeft, 1001, 2002, 512},
          kOptMouseCoordinates,
          7,
          9,
@@ -746,7 +778,16 @@ TEST(TabletSample, CarriesPositionPressureButtonsKeysAndDevice)
     };
     for (const Case& c : cases) {
         f.optFlag = c.optFlag;
-        const PointerSample s = tablet.sampleFor(c.packet, f);
+        PointerSample in;
+        in.x = c.packet.x;
+        in.y = c.packet.y;
+        in.rawPressure = c.packet.pressure;
+        in.buttons = c.packet.buttons;
+        in.device = c.packet.device;
+        in.modifiers = modifierShift | modifierSpace;
+        in.time = 4321;
+        asked.clear();
+        const PointerSample s = tablet.windowSample(in, f);
         EXPECT_DOUBLE_EQ(s.x, c.x) << c.packet.x;
         EXPECT_DOUBLE_EQ(s.y, c.y) << c.packet.y;
         EXPECT_FLOAT_EQ(s.pressure, c.pressure);
@@ -754,10 +795,14 @@ TEST(TabletSample, CarriesPositionPressureButtonsKeysAndDevice)
         EXPECT_EQ(s.maxPressure, 1024);
         EXPECT_EQ(s.buttons, c.buttons);
         EXPECT_EQ(s.device, c.device);
-        EXPECT_EQ(s.modifiers, f.modifiers);
+        EXPECT_EQ(s.modifiers, uint32_t(modifierShift | modifierSpace));
         EXPECT_EQ(s.dragKeys, f.dragKeys);
         EXPECT_EQ(s.time, 4321u);
         EXPECT_FALSE(s.overCanvas);
+        // The window is asked about the pen's own screen point, mapped once.
+        ASSERT_EQ(asked.size(), 1u);
+        EXPECT_DOUBLE_EQ(asked[0].first, c.packet.x / 4);
+        EXPECT_DOUBLE_EQ(asked[0].second, c.packet.y / 4);
     }
 }
 
@@ -847,14 +892,17 @@ TEST_F(InputFixture, TabletPacketsPressMoveReleaseAndSwitch)
     g.sysExtX = g.sysExtY = 4000;
     tablet.setGeometry(g);
     tablet.maxPressure = 1024;
+    // The cursor number (2 the eraser end) and button bits (1 tip, 2 lower, 4 upper switch).
     auto send = [&](uint32_t cursor, uint32_t buttons, int x, int y) {
-        CanvasTabletPacket p;
-        p.cursor = cursor;
-        p.buttons = buttons;
+        PointerSample p;
+        p.device = cursor == 2 ? PointerDevice::penEraser : PointerDevice::penTip;
+        p.buttons = ((buttons & 1) ? buttonLeft : 0u) | ((buttons & 2) ? buttonSidePen : 0u) |
+                    ((buttons & 4) ? buttonSideTail : 0u);
         p.x = x;
         p.y = y;
-        p.pressure = 512;
-        tablet.onPacket(p, frame(), input);
+        p.rawPressure = 512;
+        p.time = host.now;
+        tablet.onSample(p, frame(), input);
     };
     // The first packet is compared with itself: no move.
     send(1, 0, 1100, 1050);

@@ -49,6 +49,7 @@ struct Shell : CanvasShell {
     void toolChanged(int32_t) override {}
     void brushChanged() override {}
     void layerChanged(const Rect&) override { ++finished; }
+    void interactionEnded() override {}
 };
 
 struct StrokeFixture : ::testing::Test {
@@ -95,7 +96,6 @@ struct StrokeFixture : ::testing::Test {
     TabletFrame frame() const
     {
         TabletFrame f;
-        f.time = now;
         f.optFlag = settings.OptFlag;
         f.sideType1 = settings.SideType1;
         f.sideType2 = settings.SideType2;
@@ -229,13 +229,15 @@ TEST_F(StrokeFixture, TabletStrokeWithPressureAndEchoClickRule)
     std::vector<float> pressures;  // of the samples pushed while the tip is down
 
     auto packet = [&](uint32_t buttons, int x, int y, int pressure) {
-        CanvasTabletPacket p;
+        PointerSample p;
         p.buttons = buttons;
         p.x = x;
         p.y = y;
-        p.pressure = pressure;
-        if (buttons & tabletTip) pressures.push_back(tablet.sampleFor(p, frame()).pressure);
-        tablet.onPacket(p, frame(), input);
+        p.rawPressure = pressure;
+        p.time = now;
+        p.device = PointerDevice::penTip;
+        if (buttons & buttonLeft) pressures.push_back(tablet.windowSample(p, frame()).pressure);
+        tablet.onSample(p, frame(), input);
     };
     packet(0, 300, 750, 0);
     packet(1, 300, 750, 500);
@@ -267,26 +269,26 @@ TEST_F(StrokeFixture, StylusTurnOverSwitchesToolOnlyWithTheOption)
 {
     TabletInput tablet;
     tablet.setGeometry(TabletContextGeometry{});
-    CanvasTabletPacket p;
-    p.cursor = 2;
+    PointerSample p;
+    p.device = PointerDevice::penEraser;
     TabletFrame f = frame();
-    tablet.onPacket(p, f, input);
+    tablet.onSample(p, f, input);
     EXPECT_EQ(input.tool, toolPen);
     f.optFlag = kOptStylusSwitchesTool;
-    tablet.onPacket(p, f, input);
+    tablet.onSample(p, f, input);
     EXPECT_EQ(input.tool, toolEraser);
-    p.cursor = 1;
-    tablet.onPacket(p, f, input);
+    p.device = PointerDevice::penTip;
+    tablet.onSample(p, f, input);
     EXPECT_EQ(input.tool, toolPen);
     // The lower side switch set to undo: a press runs one undo and ends with the release.
     f.optFlag = 0;
     f.sideType1 = sideUndo;
     shell.opts.sideType1 = sideUndo;
-    p.buttons = 2;
-    tablet.onPacket(p, f, input);
+    p.buttons = buttonSidePen;
+    tablet.onSample(p, f, input);
     EXPECT_EQ(shell.undos, 1);
     p.buttons = 0;
-    tablet.onPacket(p, f, input);
+    tablet.onSample(p, f, input);
     EXPECT_EQ(input.state, InteractionState::idle);
 }
 

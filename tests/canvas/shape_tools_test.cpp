@@ -359,6 +359,7 @@ struct WindowFake : CanvasInputHost, CanvasShell {
     void toolChanged(int32_t) override {}
     void brushChanged() override {}
     void layerChanged(const Rect&) override { ++layerChanges; }
+    void interactionEnded() override {}
 };
 
 struct NoViewHost : CanvasViewHost {

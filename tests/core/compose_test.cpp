@@ -4,6 +4,7 @@
 #include <random>
 #include <vector>
 
+#include "core/simd_kernels.h"
 #include "core/blend.h"
 #include "core/compose.h"
 #include "core/document.h"
@@ -46,7 +47,7 @@ TEST(DisplayBlend, ScalarBytesFollowTheFlooredDefinition)
 TEST(DisplayBlend, VectorKernelsMatchScalarExactly)
 {
     std::vector<BlendRowFn> kernels = {blendRowSse2};
-    if (blendRowAvx2Available()) kernels.push_back(blendRowAvx2);
+    if (simdKernels().avx2) kernels.push_back(blendRowAvx2);
     kernels.push_back(blendRowBest());
 
     std::vector<uint8_t> dens(65536);
@@ -91,7 +92,7 @@ TEST(DisplayBlend, VectorKernelsMatchScalarExactly)
 TEST(DisplayBlend, MultiLayerKernelsMatchLayerByLayer)
 {
     std::vector<MultiLayerRowFn> kernels = {blendRowsScalarLoop, blendRowsBest()};
-    if (blendRowAvx2Available()) kernels.push_back(blendRowsAvx2);
+    if (simdKernels().avx2) kernels.push_back(blendRowsAvx2);
     expectMultiLayerRowsMatch(blendRowScalar, kernels, 11, 200);
 }
 

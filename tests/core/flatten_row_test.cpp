@@ -3,6 +3,7 @@
 #include <random>
 #include <vector>
 
+#include "core/simd_kernels.h"
 #include "core/blend.h"
 #include "core/flatten_row.h"
 #include "row_kernel_checks.h"
@@ -17,14 +18,14 @@ struct Kernels {
 Kernels opaqueKernels()
 {
     Kernels k{flattenRowScalar, {flattenRowSse2, flattenRowBest()}};
-    if (blendRowAvx2Available()) k.vector.push_back(flattenRowAvx2);
+    if (simdKernels().avx2) k.vector.push_back(flattenRowAvx2);
     return k;
 }
 
 Kernels alphaKernels()
 {
     Kernels k{flattenAlphaRowScalar, {flattenAlphaRowSse2, flattenAlphaRowBest()}};
-    if (blendRowAvx2Available()) k.vector.push_back(flattenAlphaRowAvx2);
+    if (simdKernels().avx2) k.vector.push_back(flattenAlphaRowAvx2);
     return k;
 }
 
@@ -128,7 +129,7 @@ namespace {
 TEST(FlattenRow, MultiLayerKernelsMatchLayerByLayer)
 {
     std::vector<MultiLayerRowFn> kernels = {flattenRowsSse2Loop, flattenRowsBest()};
-    if (blendRowAvx2Available()) kernels.push_back(flattenRowsAvx2);
+    if (simdKernels().avx2) kernels.push_back(flattenRowsAvx2);
     expectMultiLayerRowsMatch(flattenRowScalar, kernels, 13, 300);
 }
 

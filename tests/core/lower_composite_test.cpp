@@ -5,6 +5,7 @@
 #include <random>
 #include <vector>
 
+#include "core/simd_kernels.h"
 #include "core/blend.h"
 #include "core/compose.h"
 #include "core/document.h"
@@ -217,7 +218,7 @@ TEST(LowerComposite, SamplesBlendOnlyTheGroupsWhoseCurrentDensityChanged)
 TEST(LowerComposite, ShortRunKernelGivesTheBytesOfTheLayerByLayerBlend)
 {
     std::vector<MultiLayerRowFn> kernels = {blendShortRowsBest()};
-    if (blendRowAvx2Available()) kernels.push_back(blendShortRowsAvx2);
+    if (simdKernels().avx2) kernels.push_back(blendShortRowsAvx2);
     expectMultiLayerRowsMatch(blendRowScalar, kernels, 29, 400);
 }
 

@@ -1,11 +1,12 @@
 // Sparse planes that keep their ink packed: everything that reads them gives the bytes of the plane
-// with its rows in place, the readers that go by tiles leave them packed, and any write puts the rows
-// back for good.
+// with its rows in place, the readers that go by tiles leave them packed, a write that names its
+// rectangle puts back only the blocks it touches, and a write to whole rows puts them all back.
 #include <gtest/gtest.h>
 
 #include <cstdio>
 #include <cstring>
 #include <random>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -14,6 +15,7 @@
 #include "core/document.h"
 #include "core/image32.h"
 #include "core/lower_composite.h"
+#include "core/transform.h"
 #include "tests/core/test_util.h"
 
 namespace {
@@ -92,10 +94,12 @@ TEST_P(PackedPlanes, ReadAsTheRowsDidAndWritesPutThemBack)
     expectSameRows(p, ref);
     EXPECT_TRUE(p.rowsInPlace());
     ASSERT_TRUE(p.pack());
-    // A write puts the rows back and drops the packed ink: the new value survives the next pack.
+    // A write puts back the block it writes and leaves the rest packed: the new value survives the
+    // next pack.
     p.span(h - 1, w - 1, 1)[0] = 200;
     ref.span(h - 1, w - 1, 1)[0] = 200;
-    ASSERT_TRUE(p.rowsInPlace());
+    ASSERT_FALSE(p.rowsInPlace());
+    EXPECT_EQ(p.inkAt(w - 1, h - 1), 200);
     ASSERT_TRUE(p.pack());
     EXPECT_EQ(p.inkAt(w - 1, h - 1), 200);
     uint8_t* d = p.rawData();
@@ -110,6 +114,172 @@ TEST_P(PackedPlanes, ReadAsTheRowsDidAndWritesPutThemBack)
 INSTANTIATE_TEST_SUITE_P(Sizes, PackedPlanes,
                          ::testing::Values(std::pair{1030, 900}, std::pair{3000, 130}, std::pair{9000, 300},
                                            std::pair{2001, 577}, std::pair{4097, 129}));
+
+// Every writer that names its rectangle, on a packed plane and on its twin with rows in place: the
+// readers that go by tiles agree with the twin while the blocks not written stay packed, and so do
+// the rows once they are back and after packing again.
+TEST(PackedPlane, WritesPutBackOnlyTheBlocksTheyTouch)
+{
+    constexpr int32_t w = 2001, h = 577;
+    DensityPlane source;  // what the rectangle operations take from
+    ASSERT_TRUE(source.create(w, h));
+    drawSparse(source, 99);
+    for (int32_t y = 250; y < 330; ++y) std::memset(source.span(y, 500, 300), uint8_t(y), 300);
+    struct Case {
+        const char* what;
+        void (*write)(DensityPlane& p, const DensityPlane& src);
+    } const cases[] = {
+        {"span", [](DensityPlane& p, const DensityPlane&) { std::memset(p.span(70, 250, 20), 7, 20); }},
+        {"pixels",
+         [](DensityPlane& p, const DensityPlane&) {
+             p.setPixel(w - 1, h - 1, 9);
+             p.unionPixel(3, 2, 200);
+         }},
+        {"line", [](DensityPlane& p, const DensityPlane&) { p.lineBresenham(240, 280, 300, 330); }},
+        {"clear", [](DensityPlane& p, const DensityPlane&) { p.clearRect(240, h / 2 - 10, 30, 40); }},
+        {"copy", [](DensityPlane& p, const DensityPlane& src) { p.copyRectAligned(src, 490, 240, 200, 70); }},
+        {"union",
+         [](DensityPlane& p, const DensityPlane& src) { p.unionRectAligned(src, 510, 260, 90, 20); }},
+        {"subtract",
+         [](DensityPlane& p, const DensityPlane& src) { p.subtractRectAligned(src, 0, 0, 700, 400); }},
+        {"store",
+         [](DensityPlane& p, const DensityPlane& src) { p.storeSpan(300, 400, 500, src.row(300) + 400); }},
+        {"paste",
+         [](DensityPlane& p, const DensityPlane& src) { p.pasteClipped(-20, 100, 400, 50, src, 480, 250); }},
+        {"undo record",
+         [](DensityPlane& p, const DensityPlane& src) {
+             const Rect r{490, 240, 100, 60};
+             std::vector<uint8_t> bytes(src.zeroRunSize(r));
+             src.zeroRunEncode(r, bytes.data());
+             p.zeroRunDecode(r, bytes.data());
+         }},
+        {"whole rows", [](DensityPlane& p, const DensityPlane&) { p.row(5)[1000] = 3; }},
+    };
+    for (const Case& c : cases) {
+        DensityPlane p, ref;
+        ASSERT_TRUE(p.create(w, h));
+        drawSparse(p, 5);
+        copyPlane(p, ref);
+        ASSERT_TRUE(p.pack());
+        c.write(p, source);
+        c.write(ref, source);
+        const bool wholeRows = std::string(c.what) == "whole rows";
+        EXPECT_EQ(p.rowsInPlace(), wholeRows) << c.what;
+        for (int32_t y = 0; y < h; ++y)
+            for (int32_t x = 0; x < p.stride; ++x)
+                ASSERT_EQ(p.inkAt(x, y), ref.row(y)[x]) << c.what << " at " << x << "," << y;
+        std::vector<uint8_t> scratch(size_t(p.stride) * 90), span(size_t(p.stride));
+        const uint8_t* rows = p.readRows(230, 90, scratch.data());
+        EXPECT_EQ(0, std::memcmp(rows, ref.row(230), scratch.size())) << c.what;
+        p.readSpan(280, 3, w - 5, span.data());
+        EXPECT_EQ(0, std::memcmp(span.data(), ref.row(280) + 3, size_t(w - 5))) << c.what;
+        const Rect whole{0, 0, w, h};
+        std::vector<uint8_t> a(p.zeroRunSize(whole)), b(ref.zeroRunSize(whole));
+        ASSERT_EQ(a.size(), b.size()) << c.what;
+        p.zeroRunEncode(whole, a.data());
+        ref.zeroRunEncode(whole, b.data());
+        EXPECT_EQ(a, b) << c.what;
+        EXPECT_EQ(p.rowsInPlace(), wholeRows) << c.what;
+        // Packing again packs what was written.
+        ASSERT_TRUE(p.pack()) << c.what;
+        for (int32_t y = 0; y < h; ++y)
+            for (int32_t x = 0; x < p.stride; ++x)
+                ASSERT_EQ(p.inkAt(x, y), ref.row(y)[x]) << c.what << " repacked, at " << x << "," << y;
+        c.write(p, source);  // written once more while packed, then read as whole rows
+        c.write(ref, source);
+        expectSameRows(p, ref);
+    }
+}
+
+// The whole-image transforms read a packed plane where its ink lies: the same planes as from its
+// twin with rows in place, and the source stays packed.
+TEST(PackedPlane, TransformsReadPackedLayersWithoutPuttingThemBack)
+{
+    DensityPlane p, ref;
+    ASSERT_TRUE(p.create(1030, 900));
+    drawSparse(p, 21);
+    copyPlane(p, ref);
+    ASSERT_TRUE(p.pack());
+    struct Case {
+        const char* what;
+        bool (*make)(const DensityPlane& src, DensityPlane& out);
+    } const cases[] = {
+        {"turn right", [](const DensityPlane& s, DensityPlane& o) { return quarterTurned(s, true, o); }},
+        {"turn left", [](const DensityPlane& s, DensityPlane& o) { return quarterTurned(s, false, o); }},
+        {"crop",
+         [](const DensityPlane& s, DensityPlane& o) {
+             return cropped(s, Rect{250, 3, 700, 890}, o);
+         }},
+        {"canvas",
+         [](const DensityPlane& s, DensityPlane& o) { return resizedCanvas(s, 1500, 700, 1, 2, o); }},
+    };
+    for (const Case& c : cases) {
+        DensityPlane a, b;
+        ASSERT_TRUE(c.make(p, a) && c.make(ref, b)) << c.what;
+        expectSameRows(a, b);
+        EXPECT_FALSE(p.rowsInPlace()) << c.what;
+    }
+}
+
+// Writes, reads and packs in random order, on a plane and on its twin that is never packed: whatever
+// state the packed blocks are in, every reader sees the twin's bytes.
+TEST(PackedPlane, RandomWritesReadsAndPacksAgreeWithTheTwin)
+{
+    constexpr int32_t w = 1500, h = 700;
+    DensityPlane p, ref, src;
+    ASSERT_TRUE(p.create(w, h) && src.create(w, h));
+    drawSparse(p, 8);
+    copyPlane(p, ref);
+    drawSparse(src, 9);
+    std::mt19937 rng(1234);
+    auto pick = [&](int32_t n) { return int32_t(rng() % uint32_t(n)); };
+    std::vector<uint8_t> scratch(size_t(p.stride) * 64), span(size_t(p.stride));
+    int packedSteps = 0;  // steps that began with some rows away
+    for (int step = 0; step < 400; ++step) {
+        const int32_t x = pick(w - 40), y = pick(h - 40), rw = 1 + pick(40), rh = 1 + pick(40);
+        packedSteps += p.rowsInPlace() ? 0 : 1;
+        switch (pick(8)) {
+            case 0:
+                p.pack();
+                break;
+            case 1:
+                p.setPixel(x, y, uint8_t(1 + pick(255)));
+                ref.setPixel(x, y, p.inkAt(x, y));
+                break;
+            case 2:
+                p.unionRectAligned(src, x, y, rw, rh);
+                ref.unionRectAligned(src, x, y, rw, rh);
+                break;
+            case 3:
+                p.clearRect(x, y, rw, rh);
+                ref.clearRect(x, y, rw, rh);
+                break;
+            case 4:
+                p.copyRectAligned(src, x, y, rw, rh);
+                ref.copyRectAligned(src, x, y, rw, rh);
+                break;
+            case 5: {
+                const int32_t n = std::min(64, h - y);
+                ASSERT_EQ(0, std::memcmp(p.readRows(y, n, scratch.data()), ref.row(y),
+                                         size_t(p.stride) * size_t(n)))
+                    << "step " << step;
+                break;
+            }
+            case 6:
+                p.readSpan(y, x, rw, span.data());
+                ASSERT_EQ(0, std::memcmp(span.data(), ref.row(y) + x, size_t(rw))) << "step " << step;
+                break;
+            default:
+                if (pick(4) == 0) {
+                    ASSERT_EQ(0, std::memcmp(p.row(y), ref.row(y), size_t(p.stride))) << step;
+                }
+                break;
+        }
+        ASSERT_EQ(p.inkAt(x + rw / 2, y + rh / 2), ref.row(y + rh / 2)[x + rw / 2]) << "step " << step;
+    }
+    EXPECT_GT(packedSteps, 100);  // the walk spent much of its time on a packed plane
+    expectSameRows(p, ref);
+}
 
 TEST(PackedPlane, OnlySparsePlanesWithPagesOfTheirOwnArePacked)
 {
@@ -212,7 +382,7 @@ TEST(PackedPlane, StrokeSamplesOverPackedLayersLeaveThemPacked)
     for (int i : {0, 1, 3, 4}) EXPECT_FALSE(doc.layers[size_t(i)]->plane.rowsInPlace()) << i;
 }
 
-TEST(PackedPlane, SettlingHugePagesGoesOnWhereItStoppedUntilTheNextWrite)
+TEST(PackedPlane, HugePagesGoOnWhereTheyStoppedUntilTheNextWrite)
 {
     // 4096 x 2048 inked all over: four blocks of 2 MiB, each given huge pages once.
     DensityPlane p;
@@ -220,15 +390,15 @@ TEST(PackedPlane, SettlingHugePagesGoesOnWhereItStoppedUntilTheNextWrite)
     for (int32_t y = 0; y < p.height; ++y) std::memset(p.span(y, 0, p.width), 1 + y % 200, size_t(p.width));
     const size_t block = size_t(2) << 20;
     size_t budget = 2 * block + block / 2;
-    p.settleMemory(&budget);
+    p.hugePagesWhereDense(&budget);
     EXPECT_EQ(budget, block / 2);  // two blocks, the third did not fit
     budget = 8 * block;
-    p.settleMemory(&budget);
+    p.hugePagesWhereDense(&budget);
     EXPECT_EQ(budget, 6 * block);  // the other two
-    p.settleMemory(&budget);
+    p.hugePagesWhereDense(&budget);
     EXPECT_EQ(budget, 6 * block);  // nothing written since
     p.span(5, 5, 1)[0] = 9;
-    p.settleMemory(&budget);
+    p.hugePagesWhereDense(&budget);
     EXPECT_EQ(budget, 2 * block);
     EXPECT_EQ(p.row(5)[5], 9);
 }

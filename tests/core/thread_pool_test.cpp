@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <condition_variable>
 #include <mutex>
 #include <set>
 #include <thread>
@@ -37,6 +38,52 @@ TEST(ThreadPool, NestedRunsAndConcurrentCallersFinish)
         });
     for (auto& t : callers) t.join();
     EXPECT_EQ(total.load(), 4 * 50 * 7);
+}
+
+// A writer beside its producers: own() runs on the calling thread and takes each part's result in
+// order, doing a part itself when no thread has begun it; nested runs inside own() finish, and with
+// one thread (no workers) everything still completes.
+TEST(ThreadPool, OwnWorkRunsBesideTheParts)
+{
+    for (int threads : {1, 2, 5}) {
+        ThreadPool pool(threads);
+        constexpr int kParts = 40;
+        std::mutex m;
+        std::condition_variable cv;
+        std::vector<int> state(kParts, 0);  // 0 waiting, 1 running, 2 done
+        auto doPart = [&](int i, std::unique_lock<std::mutex>& lock) {
+            state[size_t(i)] = 1;
+            lock.unlock();
+            std::this_thread::yield();
+            lock.lock();
+            state[size_t(i)] = 2;
+            cv.notify_all();
+        };
+        std::vector<int> taken;
+        int nested = 0;
+        const std::thread::id caller = std::this_thread::get_id();
+        bool ownOnCaller = false;
+        pool.runBeside(
+            kParts,
+            [&](int i) {
+                std::unique_lock<std::mutex> lock(m);
+                if (state[size_t(i)] == 0) doPart(i, lock);
+            },
+            [&] {
+                ownOnCaller = std::this_thread::get_id() == caller;
+                pool.run(3, [&](int) { ++nested; });  // on this thread only: no race on nested
+                for (int i = 0; i < kParts; ++i) {
+                    std::unique_lock<std::mutex> lock(m);
+                    if (state[size_t(i)] == 0) doPart(i, lock);
+                    cv.wait(lock, [&] { return state[size_t(i)] == 2; });
+                    taken.push_back(i);
+                }
+            });
+        EXPECT_TRUE(ownOnCaller) << threads;
+        EXPECT_EQ(nested, 3) << threads;
+        ASSERT_EQ(taken.size(), size_t(kParts)) << threads;
+        for (int i = 0; i < kParts; ++i) EXPECT_EQ(taken[size_t(i)], i);
+    }
 }
 
 TEST(ThreadPool, BandsCoverTheRowsOnTileRowsAndSmallWorkStaysWhole)

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "core/simd_kernels.h"
 #include "core/plane_kernels.h"
 #include "core/union_table.h"
 
@@ -53,7 +54,7 @@ TEST_F(KernelTest, UnionVectorMatchesScalarForAllPairs)
     std::vector<uint8_t> c = dst;
     unionBytes(c.data(), src.data(), c.size());
     EXPECT_EQ(a, c);
-    if (planeKernelsAvx2Available()) {
+    if (simdKernels().avx2) {
         std::vector<uint8_t> e = dst;
         unionBytesAvx2(e.data(), src.data(), e.size());
         EXPECT_EQ(a, e);
@@ -67,7 +68,7 @@ TEST_F(KernelTest, SubtractVectorMatchesScalarAndSaturates)
     subtractBytesScalar(a.data(), src.data(), a.size());
     subtractBytesSse2(b.data(), src.data(), b.size());
     EXPECT_EQ(a, b);
-    if (planeKernelsAvx2Available()) {
+    if (simdKernels().avx2) {
         std::vector<uint8_t> e = dst;
         subtractBytesAvx2(e.data(), src.data(), e.size());
         EXPECT_EQ(a, e);
@@ -84,7 +85,7 @@ TEST_F(KernelTest, MergeScaledVectorMatchesScalar)
         mergeScaledBytesScalar(a.data(), src.data(), a.size(), opacity);
         mergeScaledBytesSse2(b.data(), src.data(), b.size(), opacity);
         ASSERT_EQ(a, b) << "opacity " << opacity;
-        if (planeKernelsAvx2Available()) {
+        if (simdKernels().avx2) {
             std::vector<uint8_t> e = dst;
             mergeScaledBytesAvx2(e.data(), src.data(), e.size(), opacity);
             ASSERT_EQ(a, e) << "opacity " << opacity;

@@ -1,4 +1,4 @@
-// Clipboard round trip, tablet packets, menus and accelerators, controls' notifications, cursor files.
+// Clipboard round trip, tablet samples, menus and accelerators, controls' notifications, cursor files.
 
 #include <gtest/gtest.h>
 
@@ -27,16 +27,10 @@ struct Recorded {
     LParam l;
 };
 std::vector<Recorded>* g_rec = nullptr;
-std::vector<TabletPacket>* g_packets = nullptr;
 
 LResult recordProc(WindowHandle h, unsigned m, WParam w, LParam l)
 {
     if (g_rec) g_rec->push_back({m, w, l});
-    if (m == WT_PACKET && g_packets) {
-        TabletPacket p;
-        if (tabletGetPacket(static_cast<uintptr_t>(l), static_cast<uint32_t>(w), &p)) g_packets->push_back(p);
-        return 0;
-    }
     return defWindowProc(h, m, w, l);
 }
 
@@ -135,28 +129,41 @@ TEST_F(ServicesTest, ClipboardRoundTripKeepsEveryByte)
     EXPECT_FALSE(clipboardPutDib(block.data(), 20));
 }
 
-TEST_F(ServicesTest, TabletEventsBecomePacketsAndMapToScreen)
+// The time a test may take to hand its first event over.
+constexpr uint32_t kHandOverMs = 200;
+
+TEST_F(ServicesTest, TabletEventsBecomeSamplesThatMapToScreen)
 {
-    std::vector<TabletPacket> packets;
-    g_packets = &packets;
-    uintptr_t ctx = tabletOpen(win, 32);
+    std::vector<PointerSample> samples;
+    uintptr_t ctx = tabletOpen(win, [&](const PointerSample& s) { samples.push_back(s); });
     ASSERT_NE(ctx, 0u);
     TabletContextInfo info;
     ASSERT_TRUE(tabletGetInfo(ctx, &info));
     EXPECT_GT(info.maxPressure, 0);
-    ASSERT_TRUE(simulateTablet(win, 0, 10.5, 20.25, 0.5, 0, false));
-    ASSERT_TRUE(simulateTablet(win, 1, 12, 22, 0.75, 2, false));
-    ASSERT_TRUE(simulateTablet(win, 2, 12, 22, 0.0, 0, true));
-    processPendingMessages();
-    ASSERT_EQ(packets.size(), 3u);
-    EXPECT_EQ(packets[0].buttons & 1, 1u);
-    EXPECT_EQ(packets[0].cursor, 1);
-    EXPECT_EQ(packets[0].pressure, info.maxPressure / 2);
-    EXPECT_EQ(packets[1].buttons & 2, 2u);
-    EXPECT_EQ(packets[2].buttons & 1, 0u);
-    EXPECT_EQ(packets[2].cursor, 2);
+    // The pen comes near now; the events after it happened a while ago (a busy interface thread).
+    const uint32_t now = getTickCount();
+    ASSERT_TRUE(simulateTablet(win, 1, 5, 5, 0.0, 0, false, now));
+    samples.clear();
+    ASSERT_TRUE(simulateTablet(win, 0, 10.5, 20.25, 0.5, 0, false, now - 2000));
+    ASSERT_TRUE(simulateTablet(win, 1, 12, 22, 0.75, buttonSidePen, false, now - 1993));
+    ASSERT_TRUE(simulateTablet(win, 2, 12, 22, 0.0, 0, true, now - 1991));
+    // Handed over while the events were delivered, not when the loop runs.
+    ASSERT_EQ(samples.size(), 3u);
+    EXPECT_EQ(samples[0].buttons, uint32_t(buttonLeft));
+    EXPECT_EQ(samples[0].device, PointerDevice::penTip);
+    EXPECT_EQ(samples[0].rawPressure, info.maxPressure / 2);
+    EXPECT_EQ(samples[0].maxPressure, info.maxPressure);
+    EXPECT_FLOAT_EQ(samples[0].pressure, 0.5f);
+    EXPECT_EQ(samples[1].buttons, uint32_t(buttonLeft | buttonSidePen));
+    EXPECT_EQ(samples[2].buttons, 0u);
+    EXPECT_EQ(samples[2].device, PointerDevice::penEraser);
+    // Each keeps its event's own time, on the tick count's clock (give or take the moment it took to
+    // hand the first event over).
+    EXPECT_LE(samples[0].time - (now - 2000), kHandOverMs);
+    EXPECT_EQ(samples[1].time - samples[0].time, 7u);
+    EXPECT_EQ(samples[2].time - samples[0].time, 9u);
     // The packet-to-screen rule with this context gives the sub-pixel screen position.
-    auto toScreen = [&](const TabletPacket& p, double* sx, double* sy) {
+    auto toScreen = [&](const PointerSample& p, double* sx, double* sy) {
         int absInX = std::abs(info.inExtX), absInY = std::abs(info.inExtY);
         int absOutX = std::abs(info.outExtX), absOutY = std::abs(info.outExtY);
         double a = p.x - info.inOrgX;
@@ -171,16 +178,44 @@ TEST_F(ServicesTest, TabletEventsBecomePacketsAndMapToScreen)
     Point origin{0, 0};
     clientToScreen(win, &origin);
     double sx, sy;
-    toScreen(packets[0], &sx, &sy);
-    EXPECT_NEAR(sx, origin.x + 10.5, 1.0 / 16);
-    EXPECT_NEAR(sy, origin.y + 20.25, 1.0 / 16);
+    toScreen(samples[0], &sx, &sy);
+    EXPECT_DOUBLE_EQ(sx, origin.x + 10.5);
+    EXPECT_DOUBLE_EQ(sy, origin.y + 20.25);
     // The pen's own events never became mouse messages.
+    processPendingMessages();
     EXPECT_EQ(count(WM_LBUTTONDOWN), 0);
-    // Packets that have left the queue are gone.
-    EXPECT_FALSE(tabletGetPacket(ctx, 0, &packets[0]));
-    EXPECT_FALSE(tabletGetPacket(ctx, 1000, &packets[0]));
     tabletClose(ctx);
-    g_packets = nullptr;
+    EXPECT_TRUE(simulateTablet(win, 1, 12, 22, 0.5, 0, false));
+    EXPECT_EQ(samples.size(), 3u);  // a closed context hands nothing over
+}
+
+TEST_F(ServicesTest, ABurstOfTabletEventsArrivesWholeAndInOrder)
+{
+    // A busy interface thread: a thousand events are delivered before the loop runs again.
+    constexpr int kEvents = 1000;
+    std::vector<PointerSample> samples;
+    uintptr_t ctx = tabletOpen(win, [&](const PointerSample& s) { samples.push_back(s); });
+    ASSERT_NE(ctx, 0u);
+    const uint32_t now = getTickCount();
+    ASSERT_TRUE(simulateTablet(win, 1, 5, 5, 0.0, 0, false, now));  // the pen comes near
+    samples.clear();
+    const uint32_t kStart = now - 1500;
+    for (int i = 0; i < kEvents; ++i) {
+        const int type = i == 0 ? 0 : i == kEvents - 1 ? 2 : 1;
+        ASSERT_TRUE(simulateTablet(win, type, 10 + i * 0.125, 20, 0.5, 0, false, kStart + uint32_t(i)));
+    }
+    processPendingMessages();
+    ASSERT_EQ(samples.size(), size_t(kEvents));
+    EXPECT_LE(samples[0].time - kStart, kHandOverMs);
+    EXPECT_EQ(samples.front().buttons, uint32_t(buttonLeft));  // the press
+    EXPECT_EQ(samples.back().buttons, 0u);                     // the release
+    for (int i = 0; i < kEvents; ++i) {
+        ASSERT_EQ(samples[size_t(i)].time - samples[0].time, uint32_t(i)) << i;
+        if (i > 0) {
+            ASSERT_GT(samples[size_t(i)].x, samples[size_t(i) - 1].x) << i;
+        }
+    }
+    tabletClose(ctx);
 }
 
 const MenuTemplateItem kMenu[] = {

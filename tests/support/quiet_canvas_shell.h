@@ -10,4 +10,5 @@ struct QuietCanvasShell : CanvasShell {
     void toolChanged(int32_t) override {}
     void brushChanged() override {}
     void layerChanged(const Rect&) override {}
+    void interactionEnded() override {}
 };
