@@ -70,10 +70,10 @@ void AppState::renderAll(SamplerKind s)
     if (hooks.canvasViewMoved) hooks.canvasViewMoved();
 }
 
-void AppState::renderImageRect(const ViewRect& i, const ViewRect* w, SamplerKind s)
+void AppState::renderImageRect(const Rect& i, const Rect* w, SamplerKind s)
 {
     renderer.renderImageRect(i, w, s);
-    if (hooks.previewRect) hooks.previewRect(Rect{i.x, i.y, i.w, i.h});
+    if (hooks.previewRect) hooks.previewRect(i);
 }
 
 void AppState::clientSize(int32_t& w, int32_t& h)
@@ -145,7 +145,7 @@ AppState& core()
 void redrawLayerRect(const Rect& r, int layer)
 {
     AppState& c = core();
-    c.view.redrawImageRect(ViewRect{r.x, r.y, r.w, r.h});  // the preview follows the rectangle
+    c.view.redrawImageRect(r);  // the preview follows the rectangle
     if (c.hooks.layerRow) c.hooks.layerRow(layer);
     if (c.window) c.window->repaintNow();
 }

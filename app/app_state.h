@@ -74,7 +74,7 @@ public:
     // CanvasViewHost: the canvas window's size and scroll bars, the renderer's pixels.
     void clientSize(int32_t& w, int32_t& h) override;
     void renderAll(SamplerKind s) override;
-    void renderImageRect(const ViewRect& i, const ViewRect* w, SamplerKind s) override;
+    void renderImageRect(const Rect& i, const Rect* w, SamplerKind s) override;
     void setScrollBars(bool shown, const ScrollBarLayout& l, int32_t x, int32_t y) override;
     void viewChanged() override;
 
@@ -87,7 +87,7 @@ public:
     {
         renderer.selectionOutline = c ? std::optional<ViewCorners>(*c) : std::nullopt;
     }
-    void redrawImageRect(const Rect& r) override { view.redrawImageRect(ViewRect{r.x, r.y, r.w, r.h}); }
+    void redrawImageRect(const Rect& r) override { view.redrawImageRect(r); }
     void redrawWhole(bool quality) override;
     void repaintNow() override;
     void layerChangeFinished() override { layerChanged(Rect{}); }

@@ -131,10 +131,9 @@ bool CanvasInput::startTool(ToolOperation op, const PointerSample& s)
 
 void CanvasInput::apply(const ToolResult& r)
 {
-    if (!r.changed.isEmpty())
-        view_.redrawImageRect(ViewRect{r.changed.x, r.changed.y, r.changed.w, r.changed.h});
+    if (!r.changed.isEmpty()) view_.redrawImageRect(r.changed);
     for (const Rect& a : r.alsoChanged)
-        if (!a.isEmpty()) view_.redrawImageRect(ViewRect{a.x, a.y, a.w, a.h});
+        if (!a.isEmpty()) view_.redrawImageRect(a);
     if (r.redrawView) view_.redrawAll(false);
     commitUndo(document_, r.undo);
     if (!r.finished.isEmpty()) shell_.layerChanged(r.finished);
@@ -360,14 +359,6 @@ void CanvasInput::startFreeStroke(const PointerSample& s, bool mouseDriven)
     } else {
         circleDiameter = -1;
     }
-}
-
-void CanvasInput::moveBrushCircle(const PointerSample& s)
-{
-    if (circleDiameter < 0 || !window_) return;
-    xorBrushCircle(circleCentre_.x, circleCentre_.y, circleDiameter);
-    circleCentre_ = windowPoint(s);
-    xorBrushCircle(circleCentre_.x, circleCentre_.y, circleDiameter);
 }
 
 void CanvasInput::pointerMove(const PointerSample& s)

@@ -204,7 +204,6 @@ private:
     void autoSaveCheck(uint32_t now);
     InputSample imageSample(const PointerSample& s, bool applyRuler);
     bool eventMatches(const PointerSample& s) const;
-    void moveBrushCircle(const PointerSample& s);
     int32_t brushSize(bool eraserEntry) const;
     void setBrushSize(bool eraserEntry, int32_t size);
 

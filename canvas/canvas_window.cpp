@@ -109,7 +109,7 @@ bool CanvasWindow::create(WindowHandle parent, const CanvasWindowParts& with, co
     mainWindow = parent;
     parts = with;
     if (parts.renderer) {
-        parts.renderer->invalidate = [this](const ViewRect& r) {
+        parts.renderer->invalidate = [this](const Rect& r) {
             const WinRect rect{r.x, r.y, r.x + r.w, r.y + r.h};
             invalidateRect(hwnd, &rect, false);
         };

@@ -122,7 +122,6 @@ WindowHandle getFocus();
 
 // Painting. invalidateRect with a null rectangle invalidates the whole client area.
 bool invalidateRect(WindowHandle window, const WinRect* rect, bool erase);
-bool validateRect(WindowHandle window, const WinRect* rect);
 bool updateWindow(WindowHandle window);  // paints pending invalid areas now
 // Valid only while the window handles WM_PAINT. The surface draws on the client area.
 SurfaceHandle beginPaint(WindowHandle window, PaintStruct* ps);
@@ -145,8 +144,6 @@ WindowHandle windowFromPoint(Point screen);
 // Sets the cursor shape shown over the window that is handling WM_SETCURSOR (or the capture window,
 // or the window under the pointer); returns the previous shape.
 CursorHandle setCursor(CursorHandle cursor);
-// The shape shown over a window from now on (until changed again), wherever the pointer is.
-bool setWindowCursor(WindowHandle window, CursorHandle cursor);
 
 // Window scroll bars (WS_HSCROLL / WS_VSCROLL) and scroll-bar controls (SB_CTL).
 struct ScrollInfo {

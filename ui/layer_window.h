@@ -45,7 +45,6 @@ public:
     int firstRow() const { return first_; }
     int visibleRows() const;
     Drag drag() const { return drag_; }
-    int insertionSlot() const { return slot_; }
 
     // Redraws one row (index from the top) when it is visible.
     void redrawRow(int index, bool thumbnail, bool text);

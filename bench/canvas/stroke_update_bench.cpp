@@ -35,7 +35,7 @@ struct BenchViewHost : CanvasViewHost {
         ch = h;
     }
     void renderAll(SamplerKind s) override { renderer->renderAll(s); }
-    void renderImageRect(const ViewRect& i, const ViewRect* wr, SamplerKind s) override
+    void renderImageRect(const Rect& i, const Rect* wr, SamplerKind s) override
     {
         renderer->renderImageRect(i, wr, s);
         if (preview) preview->renderImageRect(*composite, Rect{i.x, i.y, i.w, i.h});

@@ -20,7 +20,7 @@ struct WindowlessViewHost : CanvasViewHost {
         h = 200;
     }
     void renderAll(SamplerKind s) override { appState().renderer.renderAll(s); }
-    void renderImageRect(const ViewRect& i, const ViewRect* w, SamplerKind s) override
+    void renderImageRect(const Rect& i, const Rect* w, SamplerKind s) override
     {
         appState().renderer.renderImageRect(i, w, s);
     }
@@ -46,7 +46,7 @@ struct ProgramFixture : ::testing::Test {
         ASSERT_TRUE(appLoadData(dir.string()));
         appSettings().OptFlag = 0;
         appState().view.host = &viewHost;
-        appState().renderer.invalidate = [this](const ViewRect&) { ++invalidations; };
+        appState().renderer.invalidate = [this](const Rect&) { ++invalidations; };
         ASSERT_TRUE(appCreateBackBuffer(640, 480));
         refreshAllViewsCore(nullptr);
     }

@@ -29,7 +29,7 @@ struct ViewHost : CanvasViewHost {
         h = 100;
     }
     void renderAll(SamplerKind s) override { r->renderAll(s); }
-    void renderImageRect(const ViewRect& i, const ViewRect* wr, SamplerKind s) override
+    void renderImageRect(const Rect& i, const Rect* wr, SamplerKind s) override
     {
         r->renderImageRect(i, wr, s);
     }
@@ -299,7 +299,7 @@ TEST(TwoCanvases, KeepTheirOwnBrushesDocumentsAndStrokes)
             h = 100;
         }
         void renderAll(SamplerKind) override {}
-        void renderImageRect(const ViewRect&, const ViewRect*, SamplerKind) override {}
+        void renderImageRect(const Rect&, const Rect*, SamplerKind) override {}
         void setScrollBars(bool, const ScrollBarLayout&, int32_t, int32_t) override {}
         void viewChanged() override {}
     };

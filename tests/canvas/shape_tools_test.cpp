@@ -367,7 +367,7 @@ struct NoViewHost : CanvasViewHost {
         h = 90;
     }
     void renderAll(SamplerKind) override {}
-    void renderImageRect(const ViewRect&, const ViewRect*, SamplerKind) override {}
+    void renderImageRect(const Rect&, const Rect*, SamplerKind) override {}
     void setScrollBars(bool, const ScrollBarLayout&, int32_t, int32_t) override {}
     void viewChanged() override {}
 };

@@ -44,7 +44,7 @@ struct CountingCanvas : AreaToolHost {
 struct NoViewHost : CanvasViewHost {
     void clientSize(int32_t& w, int32_t& h) override { w = h = 100; }
     void renderAll(SamplerKind) override {}
-    void renderImageRect(const ViewRect&, const ViewRect*, SamplerKind) override {}
+    void renderImageRect(const Rect&, const Rect*, SamplerKind) override {}
     void setScrollBars(bool, const ScrollBarLayout&, int32_t, int32_t) override {}
     void viewChanged() override {}
 };
