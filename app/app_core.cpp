@@ -22,6 +22,8 @@ AppState::AppState(AppSettings& settingsRef)
     : settings(settingsRef), areaTools(document, view.g, *this, settingsRef, systemGlyphSource())
 {
     tools.areaTools = &areaTools;
+    session.doc = &document;
+    session.settings = &settings;
     document.observer = this;
     renderer.document = &document;
     renderer.view = &view;
@@ -94,17 +96,37 @@ void AppState::viewChanged()
     if (hooks.infoWindow) hooks.infoWindow();
 }
 
-void AppState::documentRefresh(unsigned flags, int index)
+void AppState::documentChanged(const DocumentChange& change)
 {
+    const unsigned flags = change.flags;
+    if (flags & RefreshPicture) dropWhatBelongedToThePicture();
+    if (flags & (RefreshPicture | RefreshGeometry)) {
+        refreshAllViews();
+        if (hooks.updateTitle) hooks.updateTitle();
+        return;
+    }
     if (flags & RefreshCanvas) {
         recomposeAndRedrawAll();
         if (hooks.preview) hooks.preview();
-    } else if ((flags & RefreshSelection) && (settings.ViewFlag & kViewAnimEdit))
+    } else if ((flags & RefreshSelection) && (settings.ViewFlag & kViewAnimEdit)) {
         recomposeAndRedrawAll();
-    if ((flags & RefreshLayerWindow) && hooks.layerWindow)
-        hooks.layerWindow();
-    else if ((flags & RefreshLayerRow) && hooks.layerRow)
-        hooks.layerRow(index);
+    } else if (flags & RefreshArea) {
+        view.redrawImageRect(change.area);  // the preview follows the rectangle
+    }
+    if (hooks.layerChange) hooks.layerChange(change);
+    if ((flags & RefreshArea) && window) window->repaintNow();
+}
+
+void AppState::dropWhatBelongedToThePicture()
+{
+    // What the area tools held belongs to the old picture. The text dialog closes only after that,
+    // so that it has nothing of the old layer to put back.
+    const bool placing = areaTools.placingText();
+    areaTools.documentReplaced();
+    if (placing && hooks.cancelTextDialog) hooks.cancelTextDialog();
+    input.endTextPlacement();
+    input.resetAutoSaveClock(getTickCount());
+    view.g.setAngleValue(0);
 }
 
 void AppState::redrawWhole(bool quality)
@@ -120,8 +142,7 @@ void AppState::repaintNow()
 
 void AppState::documentSizeChanged()
 {
-    refreshAllViewsCore(nullptr);
-    if (hooks.updateTitle) hooks.updateTitle();
+    // The document told of its new size itself.
 }
 
 void AppState::dragCursor(bool moving)
@@ -140,14 +161,6 @@ namespace {
 AppState& core()
 {
     return appState();
-}
-
-void redrawLayerRect(const Rect& r, int layer)
-{
-    AppState& c = core();
-    c.view.redrawImageRect(r);  // the preview follows the rectangle
-    if (c.hooks.layerRow) c.hooks.layerRow(layer);
-    if (c.window) c.window->repaintNow();
 }
 
 void refreshWholeDocument()
@@ -179,6 +192,10 @@ CanvasInput& appInput()
 ShellHooks& shellHooks()
 {
     return core().hooks;
+}
+DocumentSession& documentSession()
+{
+    return core().session;
 }
 AreaTools& appAreaTools()
 {
@@ -256,54 +273,32 @@ void recomposeAndRedrawAll()
     c.view.redrawAll(true);
 }
 
-void refreshAllViewsCore(const std::string* path)
+void AppState::refreshAllViews()
 {
-    AppState& c = core();
-    if (path) {
-        // Another document: what the area tools held belongs to the old one. The text dialog closes
-        // only after that, so that it has nothing of the old layer to put back.
-        const bool placing = c.areaTools.placingText();
-        c.areaTools.documentReplaced();
-        if (placing && c.hooks.cancelTextDialog) c.hooks.cancelTextDialog();
-        c.input.endTextPlacement();
-        documentSession().path = *path;
-        if (c.hooks.updateTitle) c.hooks.updateTitle();
-        c.document.history.clear();
-        c.input.resetAutoSaveClock(getTickCount());
-        c.view.g.setAngleValue(0);
-    }
-    if (c.hooks.controlWindow) c.hooks.controlWindow();
-    if (c.hooks.infoWindow) c.hooks.infoWindow();
-    c.view.setImageSize(c.document.width, c.document.height);
-    c.view.resetToImageCentre();
-    c.renderer.canvasBackground = appSettings().CanvasBkCol;
-    c.renderer.composeAll();
-    c.view.onResize();
-    if (c.hooks.preview) c.hooks.preview();
-    if (c.hooks.layerWindow) c.hooks.layerWindow();
+    if (hooks.controlWindow) hooks.controlWindow();
+    if (hooks.infoWindow) hooks.infoWindow();
+    view.setImageSize(document.width, document.height);
+    view.resetToImageCentre();
+    renderer.canvasBackground = settings.CanvasBkCol;
+    renderer.composeAll();
+    view.onResize();
+    if (hooks.preview) hooks.preview();
+    if (hooks.layerWindow) hooks.layerWindow();
 }
 
+void refreshAllViewsCore()
+{
+    core().refreshAllViews();
+}
+
+// The document tells its observer what each of these changed.
 void commandUndo(bool redo)
 {
     finishAreaOperation();
-    AppState& c = core();
-    Document& d = c.document;
-    const UndoResult r = redo ? d.history.redo(d) : d.history.undo(d);
-    if (!r.applied) return;
-    d.packIdleLayers();
-    if (r.layer == -1) {
-        if (d.width != r.rect.w || d.height != r.rect.h) d.resize(r.rect.w, r.rect.h);
-        refreshAllViewsCore(nullptr);
-        return;
-    }
-    if (r.hasRect) {
-        redrawLayerRect(r.rect, r.layer);
-        return;
-    }
-    refreshWholeDocument();
+    Document& d = core().document;
+    if (d.undoStep(redo)) d.packIdleLayers();
 }
 
-// The layer and transform operations ask for their own refresh through the document's observer.
 void commandClearLayer()
 {
     finishAreaOperation();
@@ -334,9 +329,8 @@ void commandTurnAll(bool clockwise)
 {
     finishAreaOperation();
     waitCursor(true);
-    const bool ok = documentTurnAll(core().document, clockwise);
+    documentTurnAll(core().document, clockwise);
     waitCursor(false);
-    if (ok) refreshAllViewsCore(nullptr);
 }
 
 bool commandResizeCanvas(int32_t width, int32_t height, int anchorX, int anchorY)
@@ -345,7 +339,6 @@ bool commandResizeCanvas(int32_t width, int32_t height, int anchorX, int anchorY
     waitCursor(true);
     const bool ok = documentResizeCanvas(core().document, width, height, anchorX, anchorY);
     waitCursor(false);
-    if (ok) refreshAllViewsCore(nullptr);
     return ok;
 }
 
@@ -355,7 +348,6 @@ bool commandScaleAll(int32_t width, int32_t height)
     waitCursor(true);
     const bool ok = documentScale(core().document, width, height);
     waitCursor(false);
-    if (ok) refreshAllViewsCore(nullptr);
     return ok;
 }
 

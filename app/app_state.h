@@ -7,6 +7,7 @@
 #include <string>
 
 #include "anim/onion.h"
+#include "app/document_commands.h"
 #include "app/window_table.h"
 #include "canvas/area_tools.h"
 #include "canvas/canvas_input.h"
@@ -25,6 +26,8 @@ class CanvasWindow;
 struct ShellHooks {
     std::function<void(int index)> layerRow;
     std::function<void()> layerWindow;
+    // The layer window follows a change the document told of.
+    std::function<void(const DocumentChange& change)> layerChange;
     std::function<void()> preview;
     // The composite changed over an image rectangle (every partial redraw of the canvas).
     std::function<void(const Rect& image)> previewRect;
@@ -57,6 +60,7 @@ public:
     DrawingTools tools{document, brushes, settings};
     CanvasInput input{view, document, brushes, *this, tools};
     ShellHooks hooks;
+    DocumentSession session;  // the document with its path, as the file commands see it
     std::string programDir;
     WindowPlacementRecord placement;
     PlacedWindows windows;           // the palette windows and dialogs placed at start-up
@@ -78,8 +82,10 @@ public:
     void setScrollBars(bool shown, const ScrollBarLayout& l, int32_t x, int32_t y) override;
     void viewChanged() override;
 
-    // DocumentObserver: the layer and transform operations' refreshes.
-    void documentRefresh(unsigned flags, int index) override;
+    // DocumentObserver: every view and the composite follow the document's changes from here.
+    void documentChanged(const DocumentChange& change) override;
+    // Every view laid out anew around the document: its size, the composite, the palettes.
+    void refreshAllViews();
 
     // AreaToolHost: the canvas and the windows as the area and text tools see them.
     void xorImageRect(const ViewCorners& c) override { renderer.xorImageRect(c.x1, c.y1, c.x2, c.y2); }
@@ -103,6 +109,10 @@ public:
     }
 
 private:
+    // Another picture: the area tools, the text being placed, the auto-save clock and the view's
+    // angle start afresh.
+    void dropWhatBelongedToThePicture();
+
     AnimEditParams anim_;  // the onion-skin parameters outlive the compositing calls
 };
 

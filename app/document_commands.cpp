@@ -16,9 +16,8 @@
 
 namespace {
 
-SaveSettings saveSettingsFromApp()
+SaveSettings saveSettingsFrom(const AppSettings& a)
 {
-    const AppSettings& a = appSettings();
     SaveSettings s;
     s.pngComp = a.PNGComp;
     s.jpegQuality = a.JPEGQua;
@@ -86,12 +85,6 @@ std::string recentIniPath(const DocumentSession& s)
     return s.programDir.empty() ? recentFilesPath() : s.programDir + "/recent.ini";
 }
 
-DocumentSession& documentSession()
-{
-    static DocumentSession session;
-    return session;
-}
-
 std::string folderOf(const std::string& path)
 {
     const size_t pos = path.find_last_of("\\/");
@@ -139,11 +132,13 @@ bool openFileCommand(DocumentSession& s, const std::string& path, bool messages,
         return false;
     }
     s.doc->swapPicture(incoming);
+    s.path = r.path;
+    s.doc->history.clear();
     if (remember) {
-        appSettings().OpenDir = folderOf(r.path);
+        s.settings->OpenDir = folderOf(r.path);
         addRecentFile(recentIniPath(s), r.path);
     }
-    s.ui->refreshAllViews(&r.path);
+    s.doc->notify(RefreshPicture);
     if (r.status == OpenStatus::Damaged) {
         // What was recovered is not the file: closing asks to save it, a plain save rewrites it.
         s.doc->history.setModified(true);
@@ -159,15 +154,15 @@ bool saveCommand(DocumentSession& s, bool saveAs, bool* written)
     const std::string previousPath = s.path;
     if (saveAs || s.path.empty()) {
         std::string chosen;
-        if (!s.ui->chooseSavePath(appSettings().SaveDir, proposedSaveName(s.path), chosen)) return false;
+        if (!s.ui->chooseSavePath(s.settings->SaveDir, proposedSaveName(s.path), chosen)) return false;
         s.path = chosen;
-        appSettings().SaveDir = folderOf(chosen);
-    } else if (appSettings().OptFlag & kOptConfirmOverwrite) {
+        s.settings->SaveDir = folderOf(chosen);
+    } else if (s.settings->OptFlag & kOptConfirmOverwrite) {
         if (!s.ui->askYesNo(fileNamePart(s.path) + "\n\n" + appString(kStrAskOverwrite))) return false;
     }
     const std::string path = s.path;
     const Document& doc = *s.doc;
-    const SaveSettings settings = saveSettingsFromApp();
+    const SaveSettings settings = saveSettingsFrom(*s.settings);
     SaveStatus status = SaveStatus::WriteFailed;
     const bool ok = s.ui->runWithProgress([&](SaveProgress& progress) {
         status = runSaveJob(path, doc, settings, &progress);
@@ -201,16 +196,17 @@ void newImageCommand(DocumentSession& s)
         s.ui->warn(appString(kStrNewImageFailed));
         return;
     }
-    appSettings().LastImgW = static_cast<int16_t>(w);
-    appSettings().LastImgH = static_cast<int16_t>(h);
-    const std::string empty;
-    s.ui->refreshAllViews(&empty);
+    s.settings->LastImgW = static_cast<int16_t>(w);
+    s.settings->LastImgH = static_cast<int16_t>(h);
+    s.path.clear();
+    s.doc->history.clear();
+    s.doc->notify(RefreshPicture);
 }
 
 void openCommand(DocumentSession& s)
 {
     std::string path;
-    if (!s.ui->chooseOpenPath(appSettings().OpenDir, path)) return;
+    if (!s.ui->chooseOpenPath(s.settings->OpenDir, path)) return;
     if (!confirmDiscard(s)) return;
     openFileCommand(s, path, true, true);
 }
@@ -250,7 +246,7 @@ void commandLineOpen(DocumentSession& s, const std::string& commandLine, const s
 void saveAlphaPngCommand(DocumentSession& s)
 {
     std::string path;
-    if (!s.ui->chooseAlphaPngPath(appSettings().SaveDir, path)) return;
+    if (!s.ui->chooseAlphaPngPath(s.settings->SaveDir, path)) return;
     const Document& doc = *s.doc;
     s.ui->runWithProgress([&](SaveProgress& progress) {
         progress.setRange(doc.layerCount() + 1);

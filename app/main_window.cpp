@@ -109,11 +109,6 @@ void MainWindow::updateTitle()
     setWindowText(hwnd, title.c_str());
 }
 
-void MainWindow::refreshAllViews(const std::string* path)
-{
-    refreshAllViewsCore(path);
-}
-
 bool MainWindow::executeCommand(int id)
 {
     DocumentSession& s = documentSession();

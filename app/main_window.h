@@ -21,7 +21,6 @@ public:
     // Runs a command; false when it is not handled (including commands not available yet).
     bool executeCommand(int id);
     // The full refresh after the document changed identity (path given) or size (null).
-    void refreshAllViews(const std::string* path);
     void handleKey(unsigned vk);
     // The exit sequence; false when the user cancelled it.
     bool requestClose();

@@ -46,11 +46,6 @@ class AppPaletteShell : public PaletteShell {
 public:
     WindowHandle mainWindow() override { return ::mainWindow().hwnd; }
     void runCommand(int id) override { ::mainWindow().executeCommand(id); }
-    void recompose() override
-    {
-        recomposeAndRedrawAll();
-        if (shellHooks().preview) shellHooks().preview();
-    }
     bool selectionFloating() override { return floatingSelectionExists(); }
     void releaseKeyboard(WindowHandle palette) override
     {
@@ -147,6 +142,7 @@ bool createLayerWindow()
     ShellHooks& hooks = shellHooks();
     hooks.layerRow = [](int index) { layerWindow().redrawRow(index); };
     hooks.layerWindow = [] { layerWindow().rebuild(); };
+    hooks.layerChange = [](const DocumentChange& change) { layerWindow().follow(change); };
     return true;
 }
 

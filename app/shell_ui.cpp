@@ -53,7 +53,6 @@ public:
         height = static_cast<int>(v & 0xFFFF);
         return true;
     }
-    void refreshAllViews(const std::string* path) override { mainWindow().refreshAllViews(path); }
     void updateTitle() override { mainWindow().updateTitle(); }
     void bringMainToFront() override { setForegroundWindow(owner()); }
     bool fileExists(const std::string& path) override

@@ -133,7 +133,7 @@ bool initialiseApplication(const std::string& commandLine, const StartupOptions&
     WinRect client;
     getClientRect(main.hwnd, &client);
     moveWindow(canvas.hwnd, 0, 0, client.width(), client.height(), false);
-    refreshAllViewsCore(nullptr);
+    refreshAllViewsCore();
     layerWindow().rebuild();
     previewWindow().relayout();
     imageViewWindow().adjustBuffer(true);

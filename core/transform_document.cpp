@@ -7,11 +7,6 @@
 
 namespace {
 
-void refreshViews(Document& doc)
-{
-    if (doc.observer) doc.observer->documentRefresh(RefreshCanvas | RefreshLayerWindow, -1);
-}
-
 bool validSize(int32_t w, int32_t h)
 {
     return w >= 1 && h >= 1 && w <= Document::MaxSize && h <= Document::MaxSize;
@@ -56,7 +51,7 @@ bool reshapeDocument(Document& doc, int32_t w, int32_t h, bool turn, bool clockw
     else
         doc.history.recordWholeDocument(doc);
     commitDocumentGeometry(doc, planes, rasters);
-    refreshViews(doc);
+    doc.notify(RefreshGeometry);
     return true;
 }
 
@@ -94,7 +89,7 @@ bool documentFlipLayer(Document& doc, bool vertical)
         flipVertical(doc.current->plane);
     else
         flipHorizontal(doc.current->plane);
-    refreshViews(doc);
+    doc.notify(RefreshStack);
     return true;
 }
 
@@ -103,7 +98,7 @@ bool documentInvertLayer(Document& doc)
     if (!doc.current || doc.current->plane.isEmpty()) return false;
     doc.history.recordInvert(doc);
     doc.current->plane.invert();
-    refreshViews(doc);
+    doc.notify(RefreshStack);
     return true;
 }
 
@@ -117,7 +112,7 @@ bool documentFlipAll(Document& doc, bool vertical)
         else
             flipHorizontal(layer->plane);
     }
-    refreshViews(doc);
+    doc.notify(RefreshStack);
     return true;
 }
 

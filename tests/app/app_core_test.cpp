@@ -130,13 +130,12 @@ TEST_F(CoreFixture, FloatingSelectionIsPutDownBeforeCommandsAndToolChanges)
     in.pointerDown(pointerPrimary, sample());
     in.pointerUp(pointerPrimary, sample());
     ASSERT_TRUE(appAreaTools().placingText());
-    const std::string untitled;
-    refreshAllViewsCore(&untitled);
+    appDocument().notify(RefreshPicture);
     EXPECT_FALSE(appAreaTools().placingText());
     EXPECT_TRUE(in.idle());
     in.selectTool(toolAreaMove, false);
     floatSelection();
-    refreshAllViewsCore(&untitled);
+    appDocument().notify(RefreshPicture);
     EXPECT_FALSE(appAreaTools().selectionExists());
     EXPECT_FALSE(appState().renderer.selectionOutline);
     in.selectTool(toolPen, false);

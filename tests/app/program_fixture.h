@@ -48,7 +48,7 @@ struct ProgramFixture : ::testing::Test {
         appState().view.host = &viewHost;
         appState().renderer.invalidate = [this](const Rect&) { ++invalidations; };
         ASSERT_TRUE(appCreateBackBuffer(640, 480));
-        refreshAllViewsCore(nullptr);
+        refreshAllViewsCore();
     }
     void TearDown() override
     {

@@ -43,7 +43,7 @@ void makeStack(Document& d, int count)
 
 struct RecordingObserver : DocumentObserver {
     std::vector<std::pair<unsigned, int>> calls;
-    void documentRefresh(unsigned flags, int index) override { calls.emplace_back(flags, index); }
+    void documentChanged(const DocumentChange& c) override { calls.emplace_back(c.flags, c.index); }
 };
 
 }  // namespace
