@@ -12,6 +12,7 @@
 #include "app/document_commands.h"
 #include "app/info_window_setup.h"
 #include "app/line_art_menu.h"
+#include "app/main_commands.h"
 #include "app/image_dialogs.h"
 #include "app/key_dispatch.h"
 #include "app/menu_resources.h"
@@ -36,28 +37,11 @@
 
 namespace {
 
-constexpr char kHelpFileName[] = "help.html";
 const char* const kMainClass = "Main";
 
 bool keyDown(unsigned vk)
 {
     return (getAsyncKeyState(vk) & kKeyDownBit) != 0;
-}
-
-// The README that the home-page command opens: beside the program, or in the source tree above a
-// build folder.
-std::string findReadme(const std::string& programDir)
-{
-    namespace fs = std::filesystem;
-    std::error_code ec;
-    fs::path dir = programDir.empty() ? fs::current_path(ec) : fs::path(programDir);
-    for (int i = 0; i < 5 && !dir.empty(); ++i) {
-        const fs::path candidate = dir / "README.md";
-        if (fs::exists(candidate, ec)) return candidate.string();
-        if (dir == dir.parent_path()) break;
-        dir = dir.parent_path();
-    }
-    return std::string();
 }
 
 }  // namespace
@@ -111,170 +95,14 @@ void MainWindow::updateTitle()
 
 bool MainWindow::executeCommand(int id)
 {
-    DocumentSession& s = documentSession();
-    if (id >= cmdRecentFirst && id <= cmdRecentLast) {
-        openRecentCommand(s, id - cmdRecentFirst);
-        return true;
-    }
-    if (id >= cmdZoom25 && id <= cmdZoom500) {
-        appView().setZoom(kZoomPresets[id - cmdZoom25]);
-        return true;
-    }
     if (!commandAvailable(id)) return false;
-    if (id >= cmdLayerNew && id <= cmdLayerMergeDown) {
-        layerWindow().runCommand(id);
+    AppState& app = appState();
+    if (app.windows.toggle(id, app.settings.ViewFlag)) return true;
+    if (const MainCommandRow* row = mainCommandFor(id)) {
+        row->run(MainCommandContext{*this, app, app.session, app.settings, id});
         return true;
     }
-    AppSettings& a = appSettings();
-    if (appState().windows.toggle(id, a.ViewFlag)) return true;
-    switch (id) {
-        case cmdNew:
-            newImageCommand(s);
-            return true;
-        case cmdOpen:
-            openCommand(s);
-            return true;
-        case cmdSave:
-            saveCommand(s, false);
-            return true;
-        case cmdSaveAs:
-            saveCommand(s, true);
-            return true;
-        case cmdOpenAutoSave:
-            openAutoSaveCommand(s);
-            return true;
-        case cmdExit:
-            sendMessage(hwnd, WM_CLOSE, 0, 0);
-            return true;
-        case cmdSaveAlphaPng:
-            saveAlphaPngCommand(s);
-            return true;
-        // The frames these read are packed again once their workers are done.
-        case cmdAnimatedGif:
-            animatedGifCommand(hwnd, appDocument(), a, s.path);
-            appDocument().packIdleLayers();
-            return true;
-        case cmdSequentialOutput:
-            sequenceOutputCommand(hwnd, appDocument(), a);
-            appDocument().packIdleLayers();
-            return true;
-        case cmdAnimationTest:
-            runAnimationTest(hwnd, appDocument(), a);
-            appDocument().packIdleLayers();
-            setForegroundWindow(hwnd);
-            return true;
-        case cmdUndo:
-        case cmdRedo:
-            commandUndo(id == cmdRedo);
-            return true;
-        case cmdCopyWhole:
-            if (shellHooks().waitCursor) shellHooks().waitCursor(true);
-            commandCopyToClipboard(true);
-            if (shellHooks().waitCursor) shellHooks().waitCursor(false);
-            return true;
-        case cmdCopyLayer:
-            commandCopyToClipboard(false);
-            return true;
-        case cmdPasteRgb:
-        case cmdPaste32:
-            commandPasteAsLayer(id == cmdPaste32);
-            return true;
-        case cmdClearLayer:
-            commandClearLayer();
-            return true;
-        case cmdImageSize: {
-            CanvasSizeChoice c;
-            if (askCanvasSize(hwnd, documentWidth(), documentHeight(), c)) {
-                commandResizeCanvas(c.width, c.height, c.anchorX, c.anchorY);
-                setForegroundWindow(hwnd);
-            }
-            return true;
-        }
-        case cmdFlipAllHorizontal:
-        case cmdFlipAllVertical:
-            commandFlipAll(id == cmdFlipAllVertical);
-            return true;
-        case cmdTurnAllRight:
-        case cmdTurnAllLeft:
-            commandTurnAll(id == cmdTurnAllRight);
-            return true;
-        case cmdScaleAll: {
-            int32_t w = 0, h = 0;
-            if (askScaleSize(hwnd, documentWidth(), documentHeight(), w, h)) {
-                commandScaleAll(w, h);
-                setForegroundWindow(hwnd);
-            }
-            return true;
-        }
-        case cmdFlipLayerHorizontal:
-        case cmdFlipLayerVertical:
-            commandFlipLayer(id == cmdFlipLayerVertical);
-            return true;
-        case cmdInvertLayer:
-            commandInvertLayer();
-            return true;
-        case cmdGrid:
-            commandToggleGrid();
-            return true;
-        case cmdScrollBars:
-            a.ViewFlag ^= kViewScrollBars;
-            appView().setScrollBarsShown((a.ViewFlag & kViewScrollBars) != 0);
-            return true;
-        case cmdAnimEditMode:
-            commandToggleAnimEdit();
-            if (shellHooks().controlWindow) shellHooks().controlWindow();
-            return true;
-        case cmdMirror:
-            a.ViewFlag ^= kViewMirror;
-            appView().setMirror((a.ViewFlag & kViewMirror) != 0);
-            return true;
-        case cmdScrollReset:
-            appView().resetScroll();
-            return true;
-        case cmdFullScreen:
-            toggleFullScreen();
-            return true;
-        case cmdHideAll:
-            appState().windows.hideAllOrRestore(a.ViewFlag, a.ViewBkFlag);
-            setForegroundWindow(hwnd);
-            return true;
-        case cmdHelp: {
-            const std::string help = shippedFile(programFolderPath(), kHelpFileName);
-            if (!help.empty()) shellOpen(help.c_str());
-            return true;
-        }
-        case cmdHomePage: {
-            const std::string readme = findReadme(appState().programDir);
-            if (!readme.empty()) shellOpen(readme.c_str());
-            return true;
-        }
-        case cmdVersion:
-            showVersionDialog(hwnd);
-            return true;
-        case cmdGridSettings:
-            if (editGridSettings(hwnd) && (a.ViewFlag & kViewGrid)) {
-                recomposeAndRedrawAll();
-                if (shellHooks().layerWindow) shellHooks().layerWindow();
-            }
-            return true;
-        case cmdEnvironment:
-            runEnvironmentCommand(appState(), hwnd);
-            return true;
-        case cmdKeySettings:
-            runKeySettingsCommand(appState(), hwnd);
-            return true;
-        case cmdLineSettings:
-            runLineTaperCommand(appState(), hwnd);
-            return true;
-        case cmdBrushList:
-            runBrushListCommand(appState(), hwnd, -1);
-            return true;
-        case cmdBrushShapes:
-            runBrushShapesCommand(appState(), hwnd);
-            return true;
-        default:
-            return runLineArtCommand(appState(), id);
-    }
+    return runLineArtCommand(app, id);
 }
 
 void MainWindow::toggleFullScreen()
