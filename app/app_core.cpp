@@ -223,8 +223,8 @@ bool appLoadData(const std::string& programDir)
 {
     AppState& c = core();
     c.programDir = programDir;
-    if (!loadApplicationData(programDir, c.placement, c.document, c.brushes)) return false;
-    const AppSettings& s = appSettings();
+    if (!loadApplicationData(programDir, c.data())) return false;
+    const AppSettings& s = c.settings;
     c.view.setImageSize(c.document.width, c.document.height);
     c.view.resetToImageCentre();
     c.input.drawType = static_cast<DrawType>(s.DrawType);  // loaded within the draw types
@@ -241,7 +241,7 @@ bool appLoadData(const std::string& programDir)
 bool appCreateBackBuffer(int32_t width, int32_t height)
 {
     AppState& c = core();
-    const AppSettings& s = appSettings();
+    const AppSettings& s = c.settings;
     c.renderer.canvasBackground = s.CanvasBkCol;
     if (!c.renderer.createBackBuffer(std::max(1, width), std::max(1, height))) return false;
     c.view.initialise(s.DefScale, width, height, (s.ViewFlag & kViewScrollBars) != 0);
@@ -253,8 +253,8 @@ bool appCreateBackBuffer(int32_t width, int32_t height)
 void appSaveData()
 {
     AppState& c = core();
-    appSettings().DrawType = c.input.drawType;
-    saveApplicationData(c.programDir, c.placement, c.document, c.brushes, c.input.tool);
+    c.settings.DrawType = c.input.drawType;
+    saveApplicationData(c.programDir, c.data(), c.input.tool);
 }
 
 void releaseDocumentLayers()
@@ -268,7 +268,7 @@ void releaseDocumentLayers()
 void recomposeAndRedrawAll()
 {
     AppState& c = core();
-    c.renderer.canvasBackground = appSettings().CanvasBkCol;
+    c.renderer.canvasBackground = c.settings.CanvasBkCol;
     c.renderer.composeAll();
     c.view.redrawAll(true);
 }
@@ -353,13 +353,13 @@ bool commandScaleAll(int32_t width, int32_t height)
 
 void commandToggleGrid()
 {
-    appSettings().ViewFlag ^= kViewGrid;
+    core().settings.ViewFlag ^= kViewGrid;
     refreshWholeDocument();
 }
 
 void commandToggleAnimEdit()
 {
-    appSettings().ViewFlag ^= kViewAnimEdit;
+    core().settings.ViewFlag ^= kViewAnimEdit;
     recomposeAndRedrawAll();
     if (core().hooks.preview) core().hooks.preview();
 }
@@ -388,7 +388,7 @@ void commandCopyToClipboard(bool whole)
     bool ok = false;
     if (whole) {
         Image32 image;
-        ok = flatten(d, image, appSettings().ImageBkCol) && buildDibBlock(image, false, block);
+        ok = flatten(d, image, core().settings.ImageBkCol) && buildDibBlock(image, false, block);
     } else if (d.current) {
         ok = buildLayerDibBlock(*d.current, block);
     }

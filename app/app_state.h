@@ -4,9 +4,11 @@
 // it (or to the member they edit) when they are created; nothing below it reaches back up.
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 
 #include "anim/onion.h"
+#include "app/app_data.h"
 #include "app/document_commands.h"
 #include "app/window_table.h"
 #include "canvas/area_tools.h"
@@ -18,6 +20,7 @@
 #include "core/document.h"
 #include "paint/brush_state.h"
 #include "settings/app_settings.h"
+#include "settings/size_list.h"
 #include "settings/window_placement_record.h"
 
 class CanvasWindow;
@@ -61,10 +64,17 @@ public:
     CanvasInput input{view, document, brushes, *this, tools};
     ShellHooks hooks;
     DocumentSession session;  // the document with its path, as the file commands see it
+    std::unique_ptr<DocumentUi> documentUi;  // the questions and dialogs of session.ui
+    SizeList sizes;  // the size list's entries (slist.dat)
     std::string programDir;
     WindowPlacementRecord placement;
+    bool placementDone = false;  // start-up has placed every window: size changes redraw from then on
+    bool shutDown = false;       // the exit steps ran
     PlacedWindows windows;           // the palette windows and dialogs placed at start-up
     CanvasWindow* window = nullptr;  // the canvas window once it exists
+
+    // The data files' parts of this state.
+    ApplicationData data() { return ApplicationData{settings, placement, document, brushes, sizes}; }
 
     // CanvasShell.
     InputOptions options() override { return inputOptions(settings); }

@@ -147,7 +147,7 @@ void homePage(const MainCommandContext& c)
 
 void gridSettings(const MainCommandContext& c)
 {
-    if (!editGridSettings(mainHandle(c)) || !(c.settings.ViewFlag & kViewGrid)) return;
+    if (!editGridSettings(mainHandle(c), c.settings) || !(c.settings.ViewFlag & kViewGrid)) return;
     recomposeAndRedrawAll();
     if (shellHooks().layerWindow) shellHooks().layerWindow();
 }

@@ -89,7 +89,7 @@ void MainWindow::greyMissingCommands()
 void MainWindow::updateTitle()
 {
     const std::string title =
-        windowTitle(documentSession().path, (appSettings().OptFlag & kOptTitleFileNameOnly) != 0);
+        windowTitle(documentSession().path, (appState().settings.OptFlag & kOptTitleFileNameOnly) != 0);
     setWindowText(hwnd, title.c_str());
 }
 
@@ -107,7 +107,7 @@ bool MainWindow::executeCommand(int id)
 
 void MainWindow::toggleFullScreen()
 {
-    AppSettings& a = appSettings();
+    AppSettings& a = appState().settings;
     a.ViewFlag ^= kViewFullScreen;
     setFullScreen(hwnd, (a.ViewFlag & kViewFullScreen) != 0);
 }
@@ -127,7 +127,7 @@ void MainWindow::rebuildRecentMenu(MenuHandle menu)
 
 void MainWindow::checkViewMenu(MenuHandle menu)
 {
-    const uint16_t f = appSettings().ViewFlag;
+    const uint16_t f = appState().settings.ViewFlag;
     const struct {
         int id;
         uint16_t bit;
@@ -159,7 +159,7 @@ int MainWindow::onInitMenuPopup(MenuHandle menu, int, bool systemMenu)
         checkViewMenu(menu);
         return 1;
     }
-    checkLineArtMenu(menuBar, appSettings());
+    checkLineArtMenu(menuBar, appState().settings);
     return 0;
 }
 
@@ -203,9 +203,9 @@ void MainWindow::handleKey(unsigned vk)
         appAreaTools().cancelSelection();
         return;
     }
-    const int32_t command = keyTableCommandFor(appSettings().keyTable, static_cast<int>(vk));
+    const int32_t command = keyTableCommandFor(appState().settings.keyTable, static_cast<int>(vk));
     const bool enter = keyDown(kVkReturn);
-    const bool manual = (appSettings().OptFlag & kOptManualBrushSave) != 0;
+    const bool manual = (appState().settings.OptFlag & kOptManualBrushSave) != 0;
     const bool brushTool = in.tool == toolPen || in.tool == toolEraser;
     if (command < 0) {
         if (brushTool && selectBrushByKey(appState().brushes.slots, appState().brushes.list,
@@ -214,7 +214,7 @@ void MainWindow::handleKey(unsigned vk)
         return;
     }
     const KeyAction a = keyActionForCommandByte(static_cast<uint8_t>(command));
-    const AppSettings& s = appSettings();
+    const AppSettings& s = appState().settings;
     switch (a.kind) {
         case KeyActionKind::selectTool:
             in.selectTool(a.value, true);
@@ -249,7 +249,7 @@ void MainWindow::handleKey(unsigned vk)
             // tools are not built yet draw nothing.
             if (a.value >= 0 && a.value < drawTypeCount) {
                 in.drawType = a.value;
-                appSettings().DrawType = a.value;
+                appState().settings.DrawType = a.value;
                 if (shellHooks().controlWindow) shellHooks().controlWindow();
             }
             break;
@@ -290,7 +290,7 @@ int MainWindow::onSizing(unsigned edge, WinRect* rect)
 
 bool MainWindow::requestClose()
 {
-    if (appSettings().OptFlag & kOptConfirmExit) {
+    if (appState().settings.OptFlag & kOptConfirmExit) {
         if (!confirmDiscard(documentSession())) return false;
     }
     return true;

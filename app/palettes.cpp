@@ -75,7 +75,7 @@ AppPaletteShell& paletteShell()
 PaletteModel& paletteModel()
 {
     AppState& app = appState();
-    static PaletteModel model{app.document, app.brushes, sizeList(), app.settings, app.input, app.view};
+    static PaletteModel model{app.document, app.brushes, app.sizes, app.settings, app.input, app.view};
     return model;
 }
 

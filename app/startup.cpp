@@ -29,8 +29,6 @@
 #include "ui/size_list_window.h"
 
 namespace {
-bool gPlacementDone = false;
-bool gShutDown = false;
 
 int placeMainWindow(const WindowPlacementRecord& p)
 {
@@ -63,7 +61,7 @@ int placeMainWindow(const WindowPlacementRecord& p)
 
 bool placementDone()
 {
-    return gPlacementDone;
+    return appState().placementDone;
 }
 
 bool initialiseApplication(const std::string& commandLine, const StartupOptions& options)
@@ -73,11 +71,16 @@ bool initialiseApplication(const std::string& commandLine, const StartupOptions&
     const std::string startDir = std::filesystem::current_path(ec).string();
     std::string dir = options.programDir.empty() ? programFolderPath() : options.programDir;
     if (!dir.empty() && ::chdir(dir.c_str()) != 0) dir.clear();
+    // A start begins a run: its windows are placed and its exit steps run once again.
+    AppState& app = appState();
+    app.placementDone = false;
+    app.shutDown = false;
     // Settings and data files stay beside the program while it may write there.
     if (!appLoadData(dataFolderFor(dir))) return false;
 
     DocumentSession& session = documentSession();
-    session.ui = &shellUi();
+    app.documentUi = makeShellUi(app.settings);
+    session.ui = app.documentUi.get();
     MainWindow& main = mainWindow();
     ShellHooks& hooks = shellHooks();
     hooks.updateTitle = [] { mainWindow().updateTitle(); };
@@ -95,8 +98,7 @@ bool initialiseApplication(const std::string& commandLine, const StartupOptions&
     setApplicationIcon(kAppIconImages, kAppIconImageCount);
     if (!main.create()) return false;
     CanvasWindow& canvas = main.canvas;
-    AppState& app = appState();
-    canvas.placementDone = [] { return gPlacementDone; };
+    canvas.placementDone = [&app] { return app.placementDone; };
     CanvasWindowParts parts;
     parts.view = &app.view;
     parts.input = &app.input;
@@ -128,7 +130,7 @@ bool initialiseApplication(const std::string& commandLine, const StartupOptions&
     WinRect mainRect;
     getWindowRect(main.hwnd, &mainRect);
     app.windows.placeAll(app.placement, mainRect);
-    gPlacementDone = true;
+    app.placementDone = true;
     main.updateTitle();
     WinRect client;
     getClientRect(main.hwnd, &client);
@@ -147,16 +149,17 @@ bool initialiseApplication(const std::string& commandLine, const StartupOptions&
 
 void shutDownOnDestroy()
 {
-    if (gShutDown) return;
-    gShutDown = true;
-    const std::string& dir = appState().programDir;
+    AppState& app = appState();
+    if (app.shutDown) return;
+    app.shutDown = true;
+    const std::string& dir = app.programDir;
     if (!dir.empty() && ::chdir(dir.c_str()) != 0) {
         // The files are named with the folder, so a failed change of folder does not matter.
     }
     MainWindow& main = mainWindow();
     // Leave full screen first so that the window's own rectangle is the one remembered.
-    if (main.hwnd && (appSettings().ViewFlag & kViewFullScreen)) main.executeCommand(cmdFullScreen);
-    WindowPlacementRecord& p = appState().placement;
+    if (main.hwnd && (app.settings.ViewFlag & kViewFullScreen)) main.executeCommand(cmdFullScreen);
+    WindowPlacementRecord& p = app.placement;
     WinRect r;
     if (main.hwnd && getNormalRect(main.hwnd, &r)) {
         p.MainWinLeft = r.left;
@@ -165,7 +168,7 @@ void shutDownOnDestroy()
         p.MainWinBottom = r.bottom;
         p.MainShowCmd = isZoomed(main.hwnd) ? 3 : isIconic(main.hwnd) ? 2 : 1;
     }
-    appState().windows.storeAll(p);
+    app.windows.storeAll(p);
     appSaveData();
     main.canvas.closeTablet();
     releaseDocumentLayers();

@@ -22,6 +22,8 @@ bool platformInitialise();
 
 // Runs the message loop until postQuitMessage; returns its exit code.
 int runMessageLoop();
+// Ends the loop of runMessageLoop (and the modal loops inside it); dropped while that loop is not
+// running, so that later modal loops still run.
 void postQuitMessage(int exitCode);
 // Delivers queued input, posted messages and timers without waiting (tests and busy loops).
 void processPendingMessages();

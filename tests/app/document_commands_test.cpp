@@ -18,6 +18,7 @@
 #include "formats/png_export.h"
 #include "settings/app_settings.h"
 #include "settings/recent_files.h"
+#include "settings/size_list.h"
 
 namespace fs = std::filesystem;
 
@@ -88,6 +89,7 @@ struct FakeUi : DocumentUi {
 
 struct CommandsFixture : ::testing::Test {
     AppSettings settings;
+    SizeList sizes;
     Document doc;
     FakeUi ui;
     DocumentSession s;
@@ -306,7 +308,7 @@ TEST_F(CommandsFixture, FailedOpenOfEveryFormatLeavesTheDrawingItsPathAndItsUndo
     WindowPlacementRecord placement;
     Document scratch;
     BrushState brushes;
-    ASSERT_TRUE(loadApplicationData(dir.string(), placement, scratch, brushes));  // registers PSD
+    ASSERT_TRUE(loadApplicationData(dir.string(), ApplicationData{settings, placement, scratch, brushes, sizes}));  // registers PSD
     settings.OptFlag = 0;
     scribble();
     const std::string work = (dir / "work.lnt").string();
@@ -431,7 +433,7 @@ TEST_F(CommandsFixture, EveryDocumentAndPictureFormatSavesAndTheDocumentsOpen)
     WindowPlacementRecord placement;
     Document scratch;
     BrushState brushes;
-    ASSERT_TRUE(loadApplicationData(dir.string(), placement, scratch, brushes));  // registers PSD
+    ASSERT_TRUE(loadApplicationData(dir.string(), ApplicationData{settings, placement, scratch, brushes, sizes}));  // registers PSD
     settings.OptFlag = 0;
     scribble();
     for (const char* ext : {"lnt", "tnr", "psd", "bmp", "png", "jpg"}) {

@@ -112,12 +112,12 @@ TEST(PaletteStartup, DefaultPlacementTogglesAcceleratorsAndSavedGeometry)
     }
 
     // A pick in the size list moves the control window's size slider.
-    sizeList().append(345, 0);
+    appState().sizes.append(345, 0);
     sizeListWindow().rebuild();
     simulateMouse(sizeListWindow().hwnd, WM_LBUTTONDOWN, 10, 10, MK_LBUTTON);
     simulateMouse(sizeListWindow().hwnd, WM_LBUTTONUP, 10, 10, 0);
     EXPECT_EQ(controlWindow().sliders[0].value, 345);
-    sizeList().clear();
+    appState().sizes.clear();
 
     // The view menu's marks follow the windows, whichever way they were toggled.
     EXPECT_TRUE(menuChecked(main, cmdLayerWindow));
