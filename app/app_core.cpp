@@ -7,6 +7,7 @@
 #include "app/app_data.h"
 #include "app/app_state.h"
 #include "app/document_commands.h"
+#include "app/program_run.h"
 #include "canvas/canvas_window.h"
 #include "core/clipboard_dib.h"
 #include "core/compose.h"
@@ -152,8 +153,7 @@ void AppState::dragCursor(bool moving)
 
 AppState& appState()
 {
-    static AppState* state = new AppState(appSettings());  // lives until the process ends
-    return *state;
+    return programRun().state;
 }
 
 namespace {

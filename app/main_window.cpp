@@ -17,6 +17,7 @@
 #include "app/key_dispatch.h"
 #include "app/menu_resources.h"
 #include "app/palettes.h"
+#include "app/program_run.h"
 #include "app/resources.h"
 #include "app/settings_commands.h"
 #include "app/shell_rules.h"
@@ -48,8 +49,7 @@ bool keyDown(unsigned vk)
 
 MainWindow& mainWindow()
 {
-    static MainWindow* w = new MainWindow;  // lives for the whole run
-    return *w;
+    return programRun().main;
 }
 
 bool commandAvailable(int id)

@@ -12,6 +12,7 @@
 #include "app/info_window_setup.h"
 #include "app/main_window.h"
 #include "app/palettes.h"
+#include "app/program_run.h"
 #include "app/shell_ui.h"
 #include "app/text_dialog_setup.h"
 #include "app/window_table.h"
@@ -71,10 +72,9 @@ bool initialiseApplication(const std::string& commandLine, const StartupOptions&
     const std::string startDir = std::filesystem::current_path(ec).string();
     std::string dir = options.programDir.empty() ? programFolderPath() : options.programDir;
     if (!dir.empty() && ::chdir(dir.c_str()) != 0) dir.clear();
-    // A start begins a run: its windows are placed and its exit steps run once again.
+    // Each start is a fresh run: new settings, state and windows.
+    beginProgramRun();
     AppState& app = appState();
-    app.placementDone = false;
-    app.shutDown = false;
     // Settings and data files stay beside the program while it may write there.
     if (!appLoadData(dataFolderFor(dir))) return false;
 

@@ -51,7 +51,6 @@ bool menuChecked(MainWindow& main, int id)
 
 TEST(PaletteStartup, DefaultPlacementTogglesAcceleratorsAndSavedGeometry)
 {
-    appSettings() = AppSettings();
     const fs::path dir = fs::temp_directory_path() / ("linetta_palettes_" + std::to_string(::getpid()));
     fs::remove_all(dir);
     fs::create_directories(dir);
@@ -140,6 +139,10 @@ TEST(PaletteStartup, DefaultPlacementTogglesAcceleratorsAndSavedGeometry)
     EXPECT_EQ(appDocument().layerCount(), 2);
     simulateKey(main.hwnd, 'D', true, true, true, false, nullptr);
     simulateKey(main.hwnd, 'D', false, true, true, false, nullptr);
+    // A plain key afterwards: Qt takes the modifiers it reports from the last simulated press, and the
+    // tests after this one start with nothing held.
+    simulateKey(main.hwnd, VK_F24, true, false, false, false, nullptr);
+    simulateKey(main.hwnd, VK_F24, false, false, false, false, nullptr);
     EXPECT_EQ(appDocument().layerCount(), 1);
     EXPECT_EQ(appDocument().history.undoCount(), 3);  // the stroke, the new layer, its deletion
 

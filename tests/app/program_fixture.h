@@ -8,6 +8,7 @@
 #include <string>
 
 #include "app/app_core.h"
+#include "app/program_run.h"
 #include "app/app_state.h"
 #include "core/document.h"
 #include "settings/app_settings.h"
@@ -37,14 +38,14 @@ struct ProgramFixture : ::testing::Test {
 
     void SetUp() override
     {
-        appSettings() = AppSettings();
+        beginProgramRun();
         dir = std::filesystem::temp_directory_path() /
               ("linetta_" + std::string(::testing::UnitTest::GetInstance()->current_test_suite()->name()) +
                "_" + std::to_string(::getpid()));
         std::filesystem::remove_all(dir);
         std::filesystem::create_directories(dir);
         ASSERT_TRUE(appLoadData(dir.string()));
-        appSettings().OptFlag = 0;
+        appState().settings.OptFlag = 0;
         appState().view.host = &viewHost;
         appState().renderer.invalidate = [this](const Rect&) { ++invalidations; };
         ASSERT_TRUE(appCreateBackBuffer(640, 480));
