@@ -13,39 +13,37 @@
 // I16: cut to 16 bits, written signed; U16: cut to 16 bits, written unsigned;
 // TXT: text.
 
-#define LINETTA_WINDOW_KEYS(X)                                                                            \
-    X(I32, MainWinLeft)                                                                                   \
-    X(I32, MainWinTop)                                                                                    \
-    X(I32, MainWinRight) X(I32, MainWinBottom) X(I32, MainShowCmd) X(I32, CtlWinX) X(I32, CtlWinY)        \
-        X(I32, LayerWinX) X(I32, LayerWinY) X(I32, LayerWinH) X(I32, PrevWinLeft) X(I32, PrevWinTop)      \
-            X(I32, PrevWinRight) X(I32, PrevWinBottom) X(I32, ImgVWinLeft) X(I32, ImgVWinTop)             \
-                X(I32, ImgVWinRight) X(I32, ImgVWinBottom) X(I32, InfoWinX) X(I32, InfoWinY)              \
-                    X(I32, SListWinLeft) X(I32, SListWinTop) X(I32, SListWinRight) X(I32, SListWinBottom) \
-                        X(I32, TextWinX) X(I32, TextWinY)
+#define LINETTA_WINDOW_KEYS(X)                                                                        \
+    X(I32, MainWinLeft)                                                                               \
+    X(I32, MainWinTop) X(I32, MainWinRight) X(I32, MainWinBottom) X(I32, MainShowCmd) X(I32, CtlWinX) \
+        X(I32, CtlWinY) X(I32, LayerWinX) X(I32, LayerWinY) X(I32, LayerWinH) X(I32, PrevWinLeft)     \
+            X(I32, PrevWinTop) X(I32, PrevWinRight) X(I32, PrevWinBottom) X(I32, ImgVWinLeft)         \
+                X(I32, ImgVWinTop) X(I32, ImgVWinRight) X(I32, ImgVWinBottom) X(I32, InfoWinX)        \
+                    X(I32, InfoWinY) X(I32, SListWinLeft) X(I32, SListWinTop) X(I32, SListWinRight)   \
+                        X(I32, SListWinBottom) X(I32, TextWinX) X(I32, TextWinY)
 
 #define LINETTA_ENV_KEYS_BEFORE_ANIM(X)                                                                    \
     X(U16, ViewFlag)                                                                                       \
-    X(I32, OptFlag)                                                                                        \
-    X(U16, PrevFlag) X(U16, ImgVFlag) X(I16, DefImgW) X(I16, DefImgH) X(I16, DefScale) X(U32, CanvasBkCol) \
-        X(U32, ImageBkCol) X(I16, ScaleDownAdd) X(I16, ScaleUpAdd) X(I16, DefHosei) X(I32, GridW)          \
-            X(I32, GridH) X(U32, GridCol) X(I32, UndoCnt) X(I16, PNGComp) X(I16, JPEGQua)                  \
+    X(I32, OptFlag) X(U16, PrevFlag) X(U16, ImgVFlag) X(I16, DefImgW) X(I16, DefImgH) X(I16, DefScale)     \
+        X(U32, CanvasBkCol) X(U32, ImageBkCol) X(I16, ScaleDownAdd) X(I16, ScaleUpAdd) X(I16, DefHosei)    \
+            X(I32, GridW) X(I32, GridH) X(U32, GridCol) X(I32, UndoCnt) X(I16, PNGComp) X(I16, JPEGQua)    \
                 X(I32, AutoSaveMin) X(I16, RBttFunc) X(I16, WheelFunc) X(I16, SideType1) X(I16, SideType2) \
                     X(I16, ShiftAdd) X(U16, SaveFlag)
 
-#define LINETTA_ENV_KEYS_AFTER_ANIM(X)                                                            \
-    X(U16, AnimEditFlag)                                                                          \
-    X(I32, LineInLen)                                                                             \
-    X(I32, LineOutLen) X(I32, LineInLen2) X(I32, LineOutLen2) X(I32, BezInLen) X(I32, BezOutLen)  \
-        X(I32, BezInLen2) X(I32, BezOutLen2) X(I32, PrevScale) X(I32, ImgVScale) X(I16, LastImgW) \
-            X(I16, LastImgH) X(U16, ViewBkFlag) X(TXT, OpenDir) X(TXT, SaveDir) X(TXT, ImgViewDir)
+#define LINETTA_ENV_KEYS_AFTER_ANIM(X)                                                             \
+    X(U16, AnimEditFlag)                                                                           \
+    X(I32, LineInLen) X(I32, LineOutLen) X(I32, LineInLen2) X(I32, LineOutLen2) X(I32, BezInLen)   \
+        X(I32, BezOutLen) X(I32, BezInLen2) X(I32, BezOutLen2) X(I32, PrevScale) X(I32, ImgVScale) \
+            X(I16, LastImgW) X(I16, LastImgH) X(U16, ViewBkFlag) X(TXT, OpenDir) X(TXT, SaveDir)   \
+                X(TXT, ImgViewDir)
 
 #define LINETTA_ANIM_KEYS(X) X(I32, fps) X(I32, scale) X(I32, AreaType) X(I32, AreaCnt)
 
-#define LINETTA_EXOUT_KEYS(X)                                                                    \
-    X(I16, GIF_fps)                                                                              \
-    X(I16, GIF_scale)                                                                            \
-    X(I16, GIF_shift) X(U32, GIF_color) X(U32, GIF_bkcol) X(TXT, Succ_Dir) X(TXT, Succ_FileName) \
-        X(I32, Succ_TopNo) X(I16, Succ_Dig) X(I16, Succ_Format) X(I16, Succ_Type) X(I16, Succ_Scale)
+#define LINETTA_EXOUT_KEYS(X)                                                                           \
+    X(I16, GIF_fps)                                                                                     \
+    X(I16, GIF_scale) X(I16, GIF_shift) X(U32, GIF_color) X(U32, GIF_bkcol) X(TXT, Succ_Dir)            \
+        X(TXT, Succ_FileName) X(I32, Succ_TopNo) X(I16, Succ_Dig) X(I16, Succ_Format) X(I16, Succ_Type) \
+            X(I16, Succ_Scale)
 
 #define LINETTA_DRAW_KEYS(X) X(I32, PenBrushNo) X(I32, EraseBrushNo) X(I32, DrawType)
 
