@@ -161,4 +161,36 @@ TEST(PaletteStartup, DefaultPlacementTogglesAcceleratorsAndSavedGeometry)
     fs::remove_all(dir);
 }
 
+// Each start is a run of its own: the windows of the run before are gone, its unsaved state with them,
+// and nothing of it is written; the new run starts from its own folder.
+TEST(ProgramRuns, EachStartBeginsAfreshAndTheFormerRunWritesNothing)
+{
+    const fs::path base = fs::temp_directory_path() / ("linetta_runs_" + std::to_string(::getpid()));
+    fs::remove_all(base);
+    fs::create_directories(base / "first");
+    fs::create_directories(base / "second");
+    std::ofstream(base / "first" / "config.ini") << "[Env]\r\nDefImgW=320\r\nDefImgH=240\r\nGridW=7\r\n";
+    ASSERT_TRUE(initialiseApplication("", StartupOptions{(base / "first").string()}));
+    ASSERT_EQ(appDocument().width, 320);
+    ASSERT_EQ(appState().settings.GridW, 7);
+    ASSERT_TRUE(appDocument().newLayer(false, true));
+    appState().settings.GridH = 9;
+    fs::remove(base / "first" / "config.ini");
+
+    ASSERT_TRUE(initialiseApplication("", StartupOptions{(base / "second").string()}));
+    EXPECT_FALSE(fs::exists(base / "first" / "config.ini"));  // the former run left without its exit
+    EXPECT_EQ(appDocument().width, 400);
+    EXPECT_EQ(appDocument().layerCount(), 1);
+    EXPECT_EQ(appDocument().history.undoCount(), 0);
+    EXPECT_NE(appState().settings.GridW, 7);
+    EXPECT_NE(appState().settings.GridH, 9);
+    EXPECT_TRUE(isWindowVisible(layerWindow().hwnd));
+
+    setModalHook(answerNo, nullptr);
+    sendMessage(mainWindow().hwnd, WM_CLOSE, 0, 0);
+    setModalHook(nullptr, nullptr);
+    EXPECT_TRUE(fs::exists(base / "second" / "config.ini"));
+    fs::remove_all(base);
+}
+
 }  // namespace
