@@ -141,11 +141,6 @@ void AppState::repaintNow()
     if (window) window->repaintNow();
 }
 
-void AppState::documentSizeChanged()
-{
-    // The document told of its new size itself.
-}
-
 void AppState::dragCursor(bool moving)
 {
     if (window) window->setCanvasCursor(moving ? toolImageMove : toolAreaMove);

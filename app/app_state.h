@@ -63,13 +63,13 @@ public:
     DrawingTools tools{document, brushes, settings};
     CanvasInput input{view, document, brushes, *this, tools};
     ShellHooks hooks;
-    DocumentSession session;  // the document with its path, as the file commands see it
+    DocumentSession session;                 // the document with its path, as the file commands see it
     std::unique_ptr<DocumentUi> documentUi;  // the questions and dialogs of session.ui
-    SizeList sizes;  // the size list's entries (slist.dat)
+    SizeList sizes;                          // the size list's entries (slist.dat)
     std::string programDir;
     WindowPlacementRecord placement;
-    bool placementDone = false;  // start-up has placed every window: size changes redraw from then on
-    bool shutDown = false;       // the exit steps ran
+    bool placementDone = false;      // start-up has placed every window: size changes redraw from then on
+    bool shutDown = false;           // the exit steps ran
     PlacedWindows windows;           // the palette windows and dialogs placed at start-up
     CanvasWindow* window = nullptr;  // the canvas window once it exists
 
@@ -106,8 +106,6 @@ public:
     void redrawImageRect(const Rect& r) override { view.redrawImageRect(r); }
     void redrawWhole(bool quality) override;
     void repaintNow() override;
-    void layerChangeFinished() override { layerChanged(Rect{}); }
-    void documentSizeChanged() override;
     void waitCursor(bool on) override
     {
         if (hooks.waitCursor) hooks.waitCursor(on);

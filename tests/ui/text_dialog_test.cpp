@@ -34,8 +34,6 @@ struct CountingCanvas : AreaToolHost {
     void redrawImageRect(const Rect&) override { ++redraws; }
     void redrawWhole(bool) override {}
     void repaintNow() override {}
-    void layerChangeFinished() override {}
-    void documentSizeChanged() override {}
     void waitCursor(bool) override {}
     void dragCursor(bool) override {}
     void showTextDialog() override { dialog->show(); }
