@@ -61,12 +61,6 @@ void AppState::brushChanged()
     if (hooks.controlWindow) hooks.controlWindow();
 }
 
-void AppState::layerChanged(const Rect&)
-{
-    // The preview followed every partial redraw of the stroke already.
-    if (hooks.layerRow) hooks.layerRow(document.currentIndex);
-}
-
 void AppState::renderAll(SamplerKind s)
 {
     renderer.renderAll(s);

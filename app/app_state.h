@@ -27,7 +27,6 @@ class CanvasWindow;
 
 // Refreshes of windows that other parts of the program own; empty until those windows exist.
 struct ShellHooks {
-    std::function<void(int index)> layerRow;
     std::function<void()> layerWindow;
     // The layer window follows a change the document told of.
     std::function<void(const DocumentChange& change)> layerChange;
@@ -83,7 +82,6 @@ public:
     void selectLayerNeighbour(bool down) override;
     void toolChanged(int32_t tool) override;
     void brushChanged() override;
-    void layerChanged(const Rect& area) override;
 
     // CanvasViewHost: the canvas window's size and scroll bars, the renderer's pixels.
     void clientSize(int32_t& w, int32_t& h) override;

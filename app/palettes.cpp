@@ -136,7 +136,6 @@ bool createLayerWindow()
     if (!layerWindow().create(mainWindow().hwnd)) return false;
     appState().windows.attach(PlacedWindow::layer, layerWindow().hwnd);
     ShellHooks& hooks = shellHooks();
-    hooks.layerRow = [](int index) { layerWindow().redrawRow(index); };
     hooks.layerWindow = [] { layerWindow().rebuild(); };
     hooks.layerChange = [](const DocumentChange& change) { layerWindow().follow(change); };
     return true;

@@ -136,7 +136,8 @@ void CanvasInput::apply(const ToolResult& r)
         if (!a.isEmpty()) view_.redrawImageRect(a);
     if (r.redrawView) view_.redrawAll(false);
     commitUndo(document_, r.undo);
-    if (!r.finished.isEmpty()) shell_.layerChanged(r.finished);
+    // The layer's row follows the finished change; the canvas and the preview showed it as it went.
+    if (!r.finished.isEmpty()) document_.notify(RefreshLayerRow, document_.currentIndex, r.finished);
 }
 
 namespace {

@@ -137,8 +137,6 @@ public:
     virtual void toolChanged(int32_t tool) = 0;
     // The working brush or a slot changed (control window, size slider).
     virtual void brushChanged() = 0;
-    // A tool finished changing the current layer over area: layer window row, preview.
-    virtual void layerChanged(const Rect& area) = 0;
 };
 
 class CanvasInput {

@@ -57,7 +57,6 @@ struct BenchShell : CanvasShell {
     void selectLayerNeighbour(bool) override {}
     void toolChanged(int32_t) override {}
     void brushChanged() override {}
-    void layerChanged(const Rect&) override {}
 };
 
 struct Scene {

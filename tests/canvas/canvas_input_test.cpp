@@ -86,7 +86,6 @@ struct FakeHost : CanvasInputHost, CanvasPreview, CanvasShell, ToolProvider {
     void selectLayerNeighbour(bool down) override { log.push_back(down ? "layer down" : "layer up"); }
     void toolChanged(int32_t) override {}
     void brushChanged() override {}
-    void layerChanged(const Rect&) override {}
 
     // ToolProvider.
     static std::string px(const InputSample& s)

@@ -37,8 +37,8 @@ struct ViewHost : CanvasViewHost {
     void viewChanged() override {}
 };
 
-// The application side of the controller: counts what it is told.
-struct Shell : CanvasShell {
+// The application side of the controller and the document's observer: counts what it is told.
+struct Shell : CanvasShell, DocumentObserver {
     InputOptions opts;
     int finished = 0;
     int undos = 0;
@@ -48,7 +48,10 @@ struct Shell : CanvasShell {
     void selectLayerNeighbour(bool) override {}
     void toolChanged(int32_t) override {}
     void brushChanged() override {}
-    void layerChanged(const Rect&) override { ++finished; }
+    void documentChanged(const DocumentChange& c) override
+    {
+        if (c.flags & RefreshLayerRow) ++finished;
+    }
 };
 
 struct StrokeFixture : ::testing::Test {
@@ -72,6 +75,7 @@ struct StrokeFixture : ::testing::Test {
         settings.OptFlag = 0;
         shell.opts = inputOptions(settings);
         ASSERT_TRUE(doc.create(100, 80, true));
+        doc.observer = &shell;
         renderer.document = &doc;
         renderer.view = &view;
         renderer.displayParams = [] { return DisplayParams{}; };

@@ -346,7 +346,6 @@ namespace {
 struct WindowFake : CanvasInputHost, CanvasShell {
     CanvasRenderer* renderer = nullptr;
     bool captured = false;
-    int layerChanges = 0;
     void captureMouse(bool on) override { captured = on; }
     void setCanvasCursor(int32_t) override {}
     void repaintNow() override {}
@@ -357,7 +356,6 @@ struct WindowFake : CanvasInputHost, CanvasShell {
     void selectLayerNeighbour(bool) override {}
     void toolChanged(int32_t) override {}
     void brushChanged() override {}
-    void layerChanged(const Rect&) override { ++layerChanges; }
 };
 
 struct NoViewHost : CanvasViewHost {

@@ -9,5 +9,4 @@ struct QuietCanvasShell : CanvasShell {
     void selectLayerNeighbour(bool) override {}
     void toolChanged(int32_t) override {}
     void brushChanged() override {}
-    void layerChanged(const Rect&) override {}
 };
