@@ -8,6 +8,7 @@
 #include "app/app_state.h"
 #include "app/document_commands.h"
 #include "app/strings.h"
+#include "app/program_run.h"
 #include "canvas/canvas_window.h"
 #include "core/clipboard_dib.h"
 #include "core/compose.h"
@@ -25,6 +26,8 @@ AppState::AppState(AppSettings& settingsRef)
     : settings(settingsRef), areaTools(document, view.g, *this, settingsRef, systemGlyphSource())
 {
     tools.areaTools = &areaTools;
+    session.doc = &document;
+    session.settings = &settings;
     document.observer = this;
     renderer.document = &document;
     renderer.view = &view;
@@ -61,12 +64,6 @@ void AppState::brushChanged()
     if (hooks.controlWindow) hooks.controlWindow();
 }
 
-void AppState::layerChanged(const Rect&)
-{
-    // The preview followed every partial redraw of the stroke already.
-    if (hooks.layerRow) hooks.layerRow(document.currentIndex);
-}
-
 void AppState::memoryShort()
 {
     warnString(kStrMemoryRefused);
@@ -78,10 +75,10 @@ void AppState::renderAll(SamplerKind s)
     if (hooks.canvasViewMoved) hooks.canvasViewMoved();
 }
 
-void AppState::renderImageRect(const ViewRect& i, const ViewRect* w, SamplerKind s)
+void AppState::renderImageRect(const Rect& i, const Rect* w, SamplerKind s)
 {
     renderer.renderImageRect(i, w, s);
-    if (hooks.previewRect) hooks.previewRect(Rect{i.x, i.y, i.w, i.h});
+    if (hooks.previewRect) hooks.previewRect(i);
 }
 
 void AppState::clientSize(int32_t& w, int32_t& h)
@@ -102,17 +99,37 @@ void AppState::viewChanged()
     if (hooks.infoWindow) hooks.infoWindow();
 }
 
-void AppState::documentRefresh(unsigned flags, int index)
+void AppState::documentChanged(const DocumentChange& change)
 {
+    const unsigned flags = change.flags;
+    if (flags & RefreshPicture) dropWhatBelongedToThePicture();
+    if (flags & (RefreshPicture | RefreshGeometry)) {
+        refreshAllViews();
+        if (hooks.updateTitle) hooks.updateTitle();
+        return;
+    }
     if (flags & RefreshCanvas) {
         recomposeAndRedrawAll();
         if (hooks.preview) hooks.preview();
-    } else if ((flags & RefreshSelection) && (settings.ViewFlag & kViewAnimEdit))
+    } else if ((flags & RefreshSelection) && (settings.ViewFlag & kViewAnimEdit)) {
         recomposeAndRedrawAll();
-    if ((flags & RefreshLayerWindow) && hooks.layerWindow)
-        hooks.layerWindow();
-    else if ((flags & RefreshLayerRow) && hooks.layerRow)
-        hooks.layerRow(index);
+    } else if (flags & RefreshArea) {
+        view.redrawImageRect(change.area);  // the preview follows the rectangle
+    }
+    if (hooks.layerChange) hooks.layerChange(change);
+    if ((flags & RefreshArea) && window) window->repaintNow();
+}
+
+void AppState::dropWhatBelongedToThePicture()
+{
+    // What the area tools held belongs to the old picture. The text dialog closes only after that,
+    // so that it has nothing of the old layer to put back.
+    const bool placing = areaTools.placingText();
+    areaTools.documentReplaced();
+    if (placing && hooks.cancelTextDialog) hooks.cancelTextDialog();
+    input.endTextPlacement();
+    input.resetAutoSaveClock(getTickCount());
+    view.g.setAngleValue(0);
 }
 
 void AppState::redrawWhole(bool quality)
@@ -126,12 +143,6 @@ void AppState::repaintNow()
     if (window) window->repaintNow();
 }
 
-void AppState::documentSizeChanged()
-{
-    refreshAllViewsCore(nullptr);
-    if (hooks.updateTitle) hooks.updateTitle();
-}
-
 void AppState::dragCursor(bool moving)
 {
     if (window) window->setCanvasCursor(moving ? toolImageMove : toolAreaMove);
@@ -139,8 +150,7 @@ void AppState::dragCursor(bool moving)
 
 AppState& appState()
 {
-    static AppState* state = new AppState(appSettings());  // lives until the process ends
-    return *state;
+    return programRun().state;
 }
 
 namespace {
@@ -148,14 +158,6 @@ namespace {
 AppState& core()
 {
     return appState();
-}
-
-void redrawLayerRect(const Rect& r, int layer)
-{
-    AppState& c = core();
-    c.view.redrawImageRect(ViewRect{r.x, r.y, r.w, r.h});  // the preview follows the rectangle
-    if (c.hooks.layerRow) c.hooks.layerRow(layer);
-    if (c.window) c.window->repaintNow();
 }
 
 void refreshWholeDocument()
@@ -188,6 +190,10 @@ ShellHooks& shellHooks()
 {
     return core().hooks;
 }
+DocumentSession& documentSession()
+{
+    return core().session;
+}
 AreaTools& appAreaTools()
 {
     return core().areaTools;
@@ -214,8 +220,8 @@ bool appLoadData(const std::string& programDir)
 {
     AppState& c = core();
     c.programDir = programDir;
-    if (!loadApplicationData(programDir, c.placement, c.document, c.brushes)) return false;
-    const AppSettings& s = appSettings();
+    if (!loadApplicationData(programDir, c.data())) return false;
+    const AppSettings& s = c.settings;
     c.view.setImageSize(c.document.width, c.document.height);
     c.view.resetToImageCentre();
     c.input.drawType = static_cast<DrawType>(s.DrawType);  // loaded within the draw types
@@ -232,7 +238,7 @@ bool appLoadData(const std::string& programDir)
 bool appCreateBackBuffer(int32_t width, int32_t height)
 {
     AppState& c = core();
-    const AppSettings& s = appSettings();
+    const AppSettings& s = c.settings;
     c.renderer.canvasBackground = s.CanvasBkCol;
     if (!c.renderer.createBackBuffer(std::max(1, width), std::max(1, height))) return false;
     c.view.initialise(s.DefScale, width, height, (s.ViewFlag & kViewScrollBars) != 0);
@@ -244,9 +250,9 @@ bool appCreateBackBuffer(int32_t width, int32_t height)
 void appSaveData()
 {
     AppState& c = core();
-    appSettings().DrawType = c.input.drawType;
+    c.settings.DrawType = c.input.drawType;
     // A folder that became read-only while the program ran loses nothing: the per-user one takes it.
-    saveApplicationData(writableDataFolder(c.programDir), c.placement, c.document, c.brushes, c.input.tool);
+    saveApplicationData(writableDataFolder(c.programDir), c.data(), c.input.tool);
 }
 
 void releaseDocumentLayers()
@@ -260,59 +266,37 @@ void releaseDocumentLayers()
 void recomposeAndRedrawAll()
 {
     AppState& c = core();
-    c.renderer.canvasBackground = appSettings().CanvasBkCol;
+    c.renderer.canvasBackground = c.settings.CanvasBkCol;
     c.renderer.composeAll();
     c.view.redrawAll(true);
 }
 
-void refreshAllViewsCore(const std::string* path)
+void AppState::refreshAllViews()
 {
-    AppState& c = core();
-    if (path) {
-        // Another document: what the area tools held belongs to the old one. The text dialog closes
-        // only after that, so that it has nothing of the old layer to put back.
-        const bool placing = c.areaTools.placingText();
-        c.areaTools.documentReplaced();
-        if (placing && c.hooks.cancelTextDialog) c.hooks.cancelTextDialog();
-        c.input.endTextPlacement();
-        documentSession().path = *path;
-        if (c.hooks.updateTitle) c.hooks.updateTitle();
-        c.document.history.clear();
-        c.input.resetAutoSaveClock(getTickCount());
-        c.view.g.setAngleValue(0);
-    }
-    if (c.hooks.controlWindow) c.hooks.controlWindow();
-    if (c.hooks.infoWindow) c.hooks.infoWindow();
-    c.view.setImageSize(c.document.width, c.document.height);
-    c.view.resetToImageCentre();
-    c.renderer.canvasBackground = appSettings().CanvasBkCol;
-    c.renderer.composeAll();
-    c.view.onResize();
-    if (c.hooks.preview) c.hooks.preview();
-    if (c.hooks.layerWindow) c.hooks.layerWindow();
+    if (hooks.controlWindow) hooks.controlWindow();
+    if (hooks.infoWindow) hooks.infoWindow();
+    view.setImageSize(document.width, document.height);
+    view.resetToImageCentre();
+    renderer.canvasBackground = settings.CanvasBkCol;
+    renderer.composeAll();
+    view.onResize();
+    if (hooks.preview) hooks.preview();
+    if (hooks.layerWindow) hooks.layerWindow();
 }
 
+void refreshAllViewsCore()
+{
+    core().refreshAllViews();
+}
+
+// The document tells its observer what each of these changed.
 void commandUndo(bool redo)
 {
     finishAreaOperation();
     AppState& c = core();
-    Document& d = c.document;
-    const UndoResult r = redo ? d.history.redo(d) : d.history.undo(d);
-    if (!r.applied) return;
-    c.documentIdle();
-    if (r.layer == -1) {
-        if (d.width != r.rect.w || d.height != r.rect.h) d.resize(r.rect.w, r.rect.h);
-        refreshAllViewsCore(nullptr);
-        return;
-    }
-    if (r.hasRect) {
-        redrawLayerRect(r.rect, r.layer);
-        return;
-    }
-    refreshWholeDocument();
+    if (c.document.undoStep(redo)) c.documentIdle();
 }
 
-// The layer and transform operations ask for their own refresh through the document's observer.
 void commandClearLayer()
 {
     finishAreaOperation();
@@ -345,10 +329,7 @@ void commandTurnAll(bool clockwise)
     waitCursor(true);
     const bool ok = documentTurnAll(core().document, clockwise);
     waitCursor(false);
-    if (ok)
-        refreshAllViewsCore(nullptr);
-    else
-        warnString(kStrMemoryRefused);
+    if (!ok) warnString(kStrMemoryRefused);
 }
 
 bool commandResizeCanvas(int32_t width, int32_t height, int anchorX, int anchorY)
@@ -357,10 +338,7 @@ bool commandResizeCanvas(int32_t width, int32_t height, int anchorX, int anchorY
     waitCursor(true);
     const bool ok = documentResizeCanvas(core().document, width, height, anchorX, anchorY);
     waitCursor(false);
-    if (ok)
-        refreshAllViewsCore(nullptr);
-    else
-        warnString(kStrMemoryRefused);
+    if (!ok) warnString(kStrMemoryRefused);
     return ok;
 }
 
@@ -370,22 +348,19 @@ bool commandScaleAll(int32_t width, int32_t height)
     waitCursor(true);
     const bool ok = documentScale(core().document, width, height);
     waitCursor(false);
-    if (ok)
-        refreshAllViewsCore(nullptr);
-    else
-        warnString(kStrMemoryRefused);
+    if (!ok) warnString(kStrMemoryRefused);
     return ok;
 }
 
 void commandToggleGrid()
 {
-    appSettings().ViewFlag ^= kViewGrid;
+    core().settings.ViewFlag ^= kViewGrid;
     refreshWholeDocument();
 }
 
 void commandToggleAnimEdit()
 {
-    appSettings().ViewFlag ^= kViewAnimEdit;
+    core().settings.ViewFlag ^= kViewAnimEdit;
     recomposeAndRedrawAll();
     if (core().hooks.preview) core().hooks.preview();
 }
@@ -414,7 +389,7 @@ void commandCopyToClipboard(bool whole)
     bool ok = false;
     if (whole) {
         Image32 image;
-        ok = flatten(d, image, appSettings().ImageBkCol) && buildDibBlock(image, false, block);
+        ok = flatten(d, image, core().settings.ImageBkCol) && buildDibBlock(image, false, block);
     } else if (d.current) {
         ok = buildLayerDibBlock(*d.current, block);
     }

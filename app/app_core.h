@@ -10,6 +10,7 @@ Document& appDocument();
 CanvasView& appView();
 CanvasInput& appInput();
 ShellHooks& shellHooks();
+DocumentSession& documentSession();
 AreaTools& appAreaTools();
 
 // The edit preamble of the document commands: a selection of the area tools is put down where it
@@ -30,10 +31,11 @@ void releaseDocumentLayers();
 
 // Full recomposite and redraw of the canvas.
 void recomposeAndRedrawAll();
-// The full refresh after the document changed identity (path given) or size (null).
-void refreshAllViewsCore(const std::string* path);
+// Every view laid out anew around the document (at start-up; the document's observer does the same
+// after a change of size or picture).
+void refreshAllViewsCore();
 
-// Document commands of the main menu. Each refreshes what it changed.
+// Document commands of the main menu. The document tells its observer what each changed.
 void commandUndo(bool redo);
 void commandClearLayer();
 void commandFlipLayer(bool vertical);

@@ -19,11 +19,12 @@ std::string programFile(const std::string& programDir, const char* name)
     return programDir + "/" + name;
 }
 
-bool loadApplicationData(const std::string& programDir, WindowPlacementRecord& placement, Document& doc,
-                         BrushState& brushes)
+bool loadApplicationData(const std::string& programDir, const ApplicationData& data)
 {
-    AppSettings& settings = appSettings();
-    loadSettings(programFile(programDir, "config.ini"), settings, placement);
+    AppSettings& settings = data.settings;
+    BrushState& brushes = data.brushes;
+    Document& doc = data.document;
+    loadSettings(programFile(programDir, "config.ini"), settings, data.placement);
     UnionTable::build();
     // Formats that live in modules of their own join the open/save dispatch once.
     static bool formatsRegistered = false;
@@ -33,7 +34,7 @@ bool loadApplicationData(const std::string& programDir, WindowPlacementRecord& p
     }
     loadTipSet(programFile(programDir, "bstyle.dat"), brushes.tips);
     loadBrushList(programFile(programDir, "blist.dat"), brushes.list);
-    sizeList().load(programFile(programDir, "slist.dat"));
+    data.sizes.load(programFile(programDir, "slist.dat"));
     initBrushSlots(brushes.slots, brushes.list, settings.PenBrushNo, settings.EraseBrushNo);
     applyUndoSettings(settings, doc.history);
     // A size above 9000 ends the start-up as designed; a size below the dialog's minimum (a
@@ -43,20 +44,20 @@ bool loadApplicationData(const std::string& programDir, WindowPlacementRecord& p
     return doc.create(settings.DefImgW, settings.DefImgH, true);
 }
 
-void saveApplicationData(const std::string& programDir, const WindowPlacementRecord& placement, Document& doc,
-                         BrushState& brushes, int currentTool)
+void saveApplicationData(const std::string& programDir, const ApplicationData& data, int currentTool)
 {
-    AppSettings& settings = appSettings();
+    AppSettings& settings = data.settings;
+    BrushState& brushes = data.brushes;
     const BrushSlots& slots = brushes.slots;
     settings.PenBrushNo = slots.penIndex;
     settings.EraseBrushNo = slots.eraserIndex;
-    saveSettings(programFile(programDir, "config.ini"), settings, placement);
-    doc.history.clear();
+    saveSettings(programFile(programDir, "config.ini"), settings, data.placement);
+    data.document.history.clear();
     if (currentTool == BrushModePen || currentTool == BrushModeEraser)
         storeWorking(brushes.slots, brushes.list, -1, false, (settings.OptFlag & kOptManualBrushSave) != 0);
     saveTipSet(programFile(programDir, "bstyle.dat"), brushes.tips);
     saveBrushList(programFile(programDir, "blist.dat"), brushes.list);
-    sizeList().save(programFile(programDir, "slist.dat"));
+    data.sizes.save(programFile(programDir, "slist.dat"));
 }
 
 size_t undoBudgetBytes(const AppSettings& settings)

@@ -8,20 +8,28 @@
 
 class Document;
 class History;
+class SizeList;
 struct AppSettings;
 struct BrushState;
 
-// Loads config.ini (into appSettings()), bstyle.dat, blist.dat and slist.dat from programDir,
-// sets up the brush slots and creates the document at DefImgW x DefImgH with one layer. False
-// when the document cannot be created (a size above 9000, or memory).
-bool loadApplicationData(const std::string& programDir, WindowPlacementRecord& placement, Document& doc,
-                         BrushState& brushes);
+// What the data files fill at start-up and are written from at exit.
+struct ApplicationData {
+    AppSettings& settings;
+    WindowPlacementRecord& placement;
+    Document& document;
+    BrushState& brushes;
+    SizeList& sizes;
+};
+
+// Loads config.ini, bstyle.dat, blist.dat and slist.dat from programDir, sets up the brush slots
+// and creates the document at DefImgW x DefImgH with one layer. False when the document cannot be
+// created (a size above 9000, or memory).
+bool loadApplicationData(const std::string& programDir, const ApplicationData& data);
 
 // Writes config.ini with the given geometry, discards the undo history, stores the working brush
 // (unless the manual-save option is set or the tool is neither pen nor eraser) and writes the
 // three data files. Failures are silent.
-void saveApplicationData(const std::string& programDir, const WindowPlacementRecord& placement, Document& doc,
-                         BrushState& brushes, int currentTool);
+void saveApplicationData(const std::string& programDir, const ApplicationData& data, int currentTool);
 
 std::string programFile(const std::string& programDir, const char* name);
 

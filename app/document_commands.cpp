@@ -17,9 +17,8 @@
 
 namespace {
 
-SaveSettings saveSettingsFromApp()
+SaveSettings saveSettingsFrom(const AppSettings& a)
 {
-    const AppSettings& a = appSettings();
     SaveSettings s;
     s.pngComp = a.PNGComp;
     s.jpegQuality = a.JPEGQua;
@@ -132,12 +131,6 @@ std::string recentIniPath(const DocumentSession& s)
     return s.programDir.empty() ? recentFilesPath() : s.programDir + "/recent.ini";
 }
 
-DocumentSession& documentSession()
-{
-    static DocumentSession session;
-    return session;
-}
-
 std::string folderOf(const std::string& path)
 {
     const size_t pos = path.find_last_of("\\/");
@@ -186,11 +179,13 @@ bool openFileCommand(DocumentSession& s, const std::string& path, bool messages,
     }
     s.doc->swapPicture(incoming);
     s.colourPicture = r.colourPicture;
+    s.path = r.path;
+    s.doc->history.clear();
     if (remember) {
-        appSettings().OpenDir = folderOf(r.path);
+        s.settings->OpenDir = folderOf(r.path);
         addRecentFile(recentIniPath(s), r.path);
     }
-    s.ui->refreshAllViews(&r.path);
+    s.doc->notify(RefreshPicture);
     if (r.status == OpenStatus::Damaged) {
         // What was recovered is not the file: closing asks to save it, a plain save rewrites it.
         // Even a quiet open (the command line) says so, once the window is there to show it.
@@ -208,10 +203,10 @@ namespace {
 bool chooseSavePathInto(DocumentSession& s, const std::string& proposedName)
 {
     std::string chosen;
-    if (!s.ui->chooseSavePath(dialogStartFolder(s.path, appSettings().SaveDir), proposedName, chosen))
+    if (!s.ui->chooseSavePath(dialogStartFolder(s.path, s.settings->SaveDir), proposedName, chosen))
         return false;
     s.path = chosen;
-    appSettings().SaveDir = folderOf(chosen);
+    s.settings->SaveDir = folderOf(chosen);
     return true;
 }
 
@@ -225,7 +220,7 @@ bool chooseSaveTarget(DocumentSession& s, bool saveAs)
         if (s.ui->askYesNoDefaultNo(appString(kStrAskOverwriteColour))) return true;
         return chooseSavePathInto(s, proposedSaveName(s.path) + ".lnt");
     }
-    if (appSettings().OptFlag & kOptConfirmOverwrite)
+    if (s.settings->OptFlag & kOptConfirmOverwrite)
         return s.ui->askYesNo(fileNamePart(s.path) + "\n\n" + appString(kStrAskOverwrite));
     return true;
 }
@@ -240,7 +235,7 @@ bool saveCommand(DocumentSession& s, bool saveAs, bool* written)
     if (!chooseSaveTarget(s, saveAs)) return false;
     const std::string path = s.path;
     const Document& doc = *s.doc;
-    const SaveSettings settings = saveSettingsFromApp();
+    const SaveSettings settings = saveSettingsFrom(*s.settings);
     SaveStatus status = SaveStatus::WriteFailed;
     const bool ok = s.ui->runWithProgress([&](SaveProgress& progress) {
         status = runSaveJob(path, doc, settings, &progress);
@@ -274,16 +269,17 @@ void newImageCommand(DocumentSession& s)
         return;
     }
     s.colourPicture = false;
-    appSettings().LastImgW = static_cast<int16_t>(w);
-    appSettings().LastImgH = static_cast<int16_t>(h);
-    const std::string empty;
-    s.ui->refreshAllViews(&empty);
+    s.settings->LastImgW = static_cast<int16_t>(w);
+    s.settings->LastImgH = static_cast<int16_t>(h);
+    s.path.clear();
+    s.doc->history.clear();
+    s.doc->notify(RefreshPicture);
 }
 
 void openCommand(DocumentSession& s)
 {
     std::string path;
-    if (!s.ui->chooseOpenPath(dialogStartFolder(s.path, appSettings().OpenDir), path)) return;
+    if (!s.ui->chooseOpenPath(dialogStartFolder(s.path, s.settings->OpenDir), path)) return;
     if (!confirmDiscard(s)) return;
     openFileCommand(s, path, true, true);
 }
@@ -331,7 +327,7 @@ void showDeferredWarning(DocumentSession& s)
 void saveAlphaPngCommand(DocumentSession& s)
 {
     std::string path;
-    if (!s.ui->chooseAlphaPngPath(dialogStartFolder(s.path, appSettings().SaveDir), path)) return;
+    if (!s.ui->chooseAlphaPngPath(dialogStartFolder(s.path, s.settings->SaveDir), path)) return;
     const Document& doc = *s.doc;
     s.ui->runWithProgress([&](SaveProgress& progress) {
         progress.setRange(doc.layerCount() + 1);

@@ -6,6 +6,7 @@
 #include <string>
 
 class Document;
+struct AppSettings;
 class SaveProgress;
 
 enum class Answer { yes, no, cancel };
@@ -33,17 +34,18 @@ public:
     virtual bool runWithProgress(const std::function<bool(SaveProgress&)>& job) = 0;
     // New-image dialog: false when cancelled.
     virtual bool askNewImageSize(int& width, int& height) = 0;
-    // The full refresh after the document changed its identity (path given) or its size (null).
-    virtual void refreshAllViews(const std::string* path) = 0;
     virtual void updateTitle() = 0;
     virtual void bringMainToFront() = 0;
     virtual bool fileExists(const std::string& path) = 0;
 };
 
+// The document being edited and what its commands work with. The commands set the path and empty
+// the history when they replace the picture; the document tells its observer (the views).
 struct DocumentSession {
     Document* doc = nullptr;
-    std::string path;        // empty for an untitled document
-    std::string programDir;  // the folder of the executable
+    AppSettings* settings = nullptr;  // the folders, the save options, the last new size
+    std::string path;                 // empty for an untitled document
+    std::string programDir;           // the folder of the executable
     // The document came from a picture with colour, which a plain save in its format would lose.
     bool colourPicture = false;
     // A warning of a quiet open (a damaged file from the command line), shown once the main window
@@ -52,7 +54,6 @@ struct DocumentSession {
     DocumentUi* ui = nullptr;
 };
 
-DocumentSession& documentSession();
 // recent.ini in the program's folder.
 std::string recentIniPath(const DocumentSession& s);
 

@@ -61,11 +61,13 @@ int closeOnCancel(DialogObject* d, int id)
 
 class NewImageDialog : public DialogObject {
 public:
+    explicit NewImageDialog(AppSettings& s) : settings(s) {}
+    AppSettings& settings;
     ArrowButton arrow;
     int onInitDialog(LResult* result) override
     {
         arrow.attachArrowButton(hwnd, idcRecentSizes);
-        const AppSettings& s = appSettings();
+        const AppSettings& s = settings;
         setNumber(hwnd, idcWidth, s.LastImgW);
         setNumber(hwnd, idcHeight, s.LastImgH);
         setSizeSpins(hwnd);
@@ -82,7 +84,7 @@ public:
             case IDOK: {
                 const int32_t w = fieldValue(hwnd, idcWidth, kMinImageSide, kMaxImageSide);
                 const int32_t h = fieldValue(hwnd, idcHeight, kMinImageSide, kMaxImageSide);
-                pushRecentSize(appSettings().NewSizeRecent, w, h);
+                pushRecentSize(settings.NewSizeRecent, w, h);
                 endDialog(this,
                           static_cast<intptr_t>((static_cast<uint32_t>(w) << 16) | static_cast<uint32_t>(h)));
                 return 1;
@@ -100,7 +102,7 @@ private:
     {
         MenuHandle menu = createPopupMenu();
         if (!menu) return;
-        const int32_t* recent = appSettings().NewSizeRecent;
+        const int32_t* recent = settings.NewSizeRecent;
         for (int i = 0; i < kNewSizeRecentCount; ++i) {
             const uint32_t v = static_cast<uint32_t>(recent[i]);
             const std::string text = std::to_string(v >> 16) + "x" + std::to_string(v & 0xFFFF);
@@ -222,10 +224,12 @@ constexpr int32_t kMaxDensity = 255;
 
 class GridDialog : public DialogObject {
 public:
+    explicit GridDialog(AppSettings& s) : settings(s) {}
+    AppSettings& settings;
     ColourButton colour;
     int onInitDialog(LResult* result) override
     {
-        const AppSettings& s = appSettings();
+        const AppSettings& s = settings;
         colour.attachColourButton(hwnd, idcGridColour, s.GridCol & kColourMask);
         setNumber(hwnd, idcWidth, s.GridW);
         setNumber(hwnd, idcHeight, s.GridH);
@@ -245,7 +249,7 @@ public:
             return 1;
         }
         if (id == IDOK) {
-            AppSettings& s = appSettings();
+            AppSettings& s = settings;
             s.GridW = fieldValue(hwnd, idcWidth, kMinGridSide, kMaxImageSide);
             s.GridH = fieldValue(hwnd, idcHeight, kMinGridSide, kMaxImageSide);
             const uint32_t density =
@@ -272,9 +276,9 @@ public:
 
 }  // namespace
 
-uint32_t askNewImageSize(WindowHandle owner)
+uint32_t askNewImageSize(WindowHandle owner, AppSettings& settings)
 {
-    NewImageDialog d;
+    NewImageDialog d(settings);
     const intptr_t r = runModalDialog(&d, dlgNewImage, owner);
     return r > 0 ? static_cast<uint32_t>(r) : 0;
 }
@@ -300,9 +304,9 @@ bool askScaleSize(WindowHandle owner, int32_t currentW, int32_t currentH, int32_
     return true;
 }
 
-bool editGridSettings(WindowHandle owner)
+bool editGridSettings(WindowHandle owner, AppSettings& settings)
 {
-    GridDialog d;
+    GridDialog d(settings);
     return runModalDialog(&d, dlgGrid, owner) == 1;
 }
 

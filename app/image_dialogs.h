@@ -5,6 +5,8 @@
 
 #include "platform/win_types.h"
 
+struct AppSettings;
+
 struct CanvasSizeChoice {
     int32_t width = 0;
     int32_t height = 0;
@@ -12,10 +14,11 @@ struct CanvasSizeChoice {
     int anchorY = 0;  // 0 top, 1 middle, 2 bottom
 };
 
-// (width << 16) | height, or 0 when cancelled.
-uint32_t askNewImageSize(WindowHandle owner);
+// (width << 16) | height, or 0 when cancelled. Starts from LastImgW x LastImgH and keeps the recent
+// sizes in the settings.
+uint32_t askNewImageSize(WindowHandle owner, AppSettings& settings);
 bool askCanvasSize(WindowHandle owner, int32_t currentW, int32_t currentH, CanvasSizeChoice& out);
 bool askScaleSize(WindowHandle owner, int32_t currentW, int32_t currentH, int32_t& width, int32_t& height);
 // On confirmation GridW, GridH and GridCol are already updated.
-bool editGridSettings(WindowHandle owner);
+bool editGridSettings(WindowHandle owner, AppSettings& settings);
 void showVersionDialog(WindowHandle owner);

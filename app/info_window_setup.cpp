@@ -3,6 +3,7 @@
 #include "app/app_state.h"
 #include "app/command_ids.h"
 #include "app/main_window.h"
+#include "app/program_run.h"
 #include "app/text_dialog_setup.h"
 #include "platform/window.h"
 #include "settings/app_settings.h"
@@ -10,8 +11,7 @@
 
 InfoWindow& infoWindow()
 {
-    static InfoWindow window;
-    return window;
+    return programRun().info;
 }
 
 bool createInfoWindow(WindowHandle owner, AppState& app)

@@ -14,10 +14,12 @@
 #include "app/info_window_setup.h"
 #include "app/interface_language.h"
 #include "app/line_art_menu.h"
+#include "app/main_commands.h"
 #include "app/image_dialogs.h"
 #include "app/key_dispatch.h"
 #include "app/menu_resources.h"
 #include "app/palettes.h"
+#include "app/program_run.h"
 #include "app/resources.h"
 #include "app/settings_commands.h"
 #include "app/shell_rules.h"
@@ -39,7 +41,6 @@
 
 namespace {
 
-constexpr char kHelpFileName[] = "help.html";
 const char* const kMainClass = "Main";
 
 bool keyDown(unsigned vk)
@@ -47,28 +48,11 @@ bool keyDown(unsigned vk)
     return (getAsyncKeyState(vk) & kKeyDownBit) != 0;
 }
 
-// The README that the home-page command opens: beside the program, or in the source tree above a
-// build folder.
-std::string findReadme(const std::string& programDir)
-{
-    namespace fs = std::filesystem;
-    std::error_code ec;
-    fs::path dir = programDir.empty() ? fs::current_path(ec) : fs::path(programDir);
-    for (int i = 0; i < 5 && !dir.empty(); ++i) {
-        const fs::path candidate = dir / "README.md";
-        if (fs::exists(candidate, ec)) return candidate.string();
-        if (dir == dir.parent_path()) break;
-        dir = dir.parent_path();
-    }
-    return std::string();
-}
-
 }  // namespace
 
 MainWindow& mainWindow()
 {
-    static MainWindow* w = new MainWindow;  // lives for the whole run
-    return *w;
+    return programRun().main;
 }
 
 bool commandAvailable(int id)
@@ -108,190 +92,25 @@ void MainWindow::greyMissingCommands()
 void MainWindow::updateTitle()
 {
     const std::string title =
-        windowTitle(documentSession().path, (appSettings().OptFlag & kOptTitleFileNameOnly) != 0);
+        windowTitle(documentSession().path, (appState().settings.OptFlag & kOptTitleFileNameOnly) != 0);
     setWindowText(hwnd, title.c_str());
-}
-
-void MainWindow::refreshAllViews(const std::string* path)
-{
-    refreshAllViewsCore(path);
 }
 
 bool MainWindow::executeCommand(int id)
 {
-    DocumentSession& s = documentSession();
-    if (id >= cmdRecentFirst && id <= cmdRecentLast) {
-        openRecentCommand(s, id - cmdRecentFirst);
-        return true;
-    }
-    if (id >= cmdZoom25 && id <= cmdZoom500) {
-        appView().setZoom(kZoomPresets[id - cmdZoom25]);
-        return true;
-    }
     if (!commandAvailable(id)) return false;
-    if (id >= cmdLayerNew && id <= cmdLayerMergeDown) {
-        layerWindow().runCommand(id);
+    AppState& app = appState();
+    if (app.windows.toggle(id, app.settings.ViewFlag)) return true;
+    if (const MainCommandRow* row = mainCommandFor(id)) {
+        row->run(MainCommandContext{*this, app, app.session, app.settings, id});
         return true;
     }
-    AppSettings& a = appSettings();
-    if (appState().windows.toggle(id, a.ViewFlag)) return true;
-    switch (id) {
-        case cmdNew:
-            newImageCommand(s);
-            return true;
-        case cmdOpen:
-            openCommand(s);
-            return true;
-        case cmdSave:
-            saveCommand(s, false);
-            return true;
-        case cmdSaveAs:
-            saveCommand(s, true);
-            return true;
-        case cmdOpenAutoSave:
-            openAutoSaveCommand(s);
-            return true;
-        case cmdExit:
-            sendMessage(hwnd, WM_CLOSE, 0, 0);
-            return true;
-        case cmdSaveAlphaPng:
-            saveAlphaPngCommand(s);
-            return true;
-        // The frames these read are packed again once their workers are done.
-        case cmdAnimatedGif:
-            animatedGifCommand(hwnd, appDocument(), a, s.path);
-            appState().documentIdle();
-            return true;
-        case cmdSequentialOutput:
-            sequenceOutputCommand(hwnd, appDocument(), a);
-            appState().documentIdle();
-            return true;
-        case cmdMediaOutput:
-            mediaOutputCommand(hwnd, appDocument(), a, s.path);
-            appState().documentIdle();
-            return true;
-        case cmdAnimationTest:
-            runAnimationTest(hwnd, appDocument(), a);
-            appState().documentIdle();
-            setForegroundWindow(hwnd);
-            return true;
-        case cmdUndo:
-        case cmdRedo:
-            commandUndo(id == cmdRedo);
-            return true;
-        case cmdCopyWhole:
-            if (shellHooks().waitCursor) shellHooks().waitCursor(true);
-            commandCopyToClipboard(true);
-            if (shellHooks().waitCursor) shellHooks().waitCursor(false);
-            return true;
-        case cmdCopyLayer:
-            commandCopyToClipboard(false);
-            return true;
-        case cmdPasteRgb:
-        case cmdPaste32:
-            commandPasteAsLayer(id == cmdPaste32);
-            return true;
-        case cmdClearLayer:
-            commandClearLayer();
-            return true;
-        case cmdImageSize: {
-            CanvasSizeChoice c;
-            if (askCanvasSize(hwnd, documentWidth(), documentHeight(), c)) {
-                commandResizeCanvas(c.width, c.height, c.anchorX, c.anchorY);
-                setForegroundWindow(hwnd);
-            }
-            return true;
-        }
-        case cmdFlipAllHorizontal:
-        case cmdFlipAllVertical:
-            commandFlipAll(id == cmdFlipAllVertical);
-            return true;
-        case cmdTurnAllRight:
-        case cmdTurnAllLeft:
-            commandTurnAll(id == cmdTurnAllRight);
-            return true;
-        case cmdScaleAll: {
-            int32_t w = 0, h = 0;
-            if (askScaleSize(hwnd, documentWidth(), documentHeight(), w, h)) {
-                commandScaleAll(w, h);
-                setForegroundWindow(hwnd);
-            }
-            return true;
-        }
-        case cmdFlipLayerHorizontal:
-        case cmdFlipLayerVertical:
-            commandFlipLayer(id == cmdFlipLayerVertical);
-            return true;
-        case cmdInvertLayer:
-            commandInvertLayer();
-            return true;
-        case cmdGrid:
-            commandToggleGrid();
-            return true;
-        case cmdScrollBars:
-            a.ViewFlag ^= kViewScrollBars;
-            appView().setScrollBarsShown((a.ViewFlag & kViewScrollBars) != 0);
-            return true;
-        case cmdAnimEditMode:
-            commandToggleAnimEdit();
-            if (shellHooks().controlWindow) shellHooks().controlWindow();
-            return true;
-        case cmdMirror:
-            a.ViewFlag ^= kViewMirror;
-            appView().setMirror((a.ViewFlag & kViewMirror) != 0);
-            return true;
-        case cmdScrollReset:
-            appView().resetScroll();
-            return true;
-        case cmdFullScreen:
-            toggleFullScreen();
-            return true;
-        case cmdHideAll:
-            appState().windows.hideAllOrRestore(a.ViewFlag, a.ViewBkFlag);
-            setForegroundWindow(hwnd);
-            return true;
-        case cmdHelp: {
-            const std::string help = shippedFile(programFolderPath(), kHelpFileName);
-            if (!help.empty()) shellOpenAt(help.c_str(), helpSection(appState().language));
-            return true;
-        }
-        case cmdHomePage: {
-            const std::string readme = findReadme(appState().programDir);
-            if (!readme.empty()) shellOpen(readme.c_str());
-            return true;
-        }
-        case cmdVersion:
-            showVersionDialog(hwnd);
-            return true;
-        case cmdGridSettings:
-            if (editGridSettings(hwnd) && (a.ViewFlag & kViewGrid)) {
-                recomposeAndRedrawAll();
-                if (shellHooks().layerWindow) shellHooks().layerWindow();
-            }
-            return true;
-        case cmdEnvironment:
-            runEnvironmentCommand(appState(), hwnd);
-            return true;
-        case cmdKeySettings:
-            runKeySettingsCommand(appState(), hwnd);
-            return true;
-        case cmdLineSettings:
-            runLineTaperCommand(appState(), hwnd);
-            return true;
-        case cmdBrushList:
-            runBrushListCommand(appState(), hwnd, -1);
-            return true;
-        case cmdBrushShapes:
-            runBrushShapesCommand(appState(), hwnd);
-            return true;
-        default:
-            return runLineArtCommand(appState(), id);
-    }
+    return runLineArtCommand(app, id);
 }
 
 void MainWindow::toggleFullScreen()
 {
-    AppSettings& a = appSettings();
+    AppSettings& a = appState().settings;
     a.ViewFlag ^= kViewFullScreen;
     setFullScreen(hwnd, (a.ViewFlag & kViewFullScreen) != 0);
 }
@@ -311,7 +130,7 @@ void MainWindow::rebuildRecentMenu(MenuHandle menu)
 
 void MainWindow::checkViewMenu(MenuHandle menu)
 {
-    const uint16_t f = appSettings().ViewFlag;
+    const uint16_t f = appState().settings.ViewFlag;
     const struct {
         int id;
         uint16_t bit;
@@ -343,7 +162,7 @@ int MainWindow::onInitMenuPopup(MenuHandle menu, int, bool systemMenu)
         checkViewMenu(menu);
         return 1;
     }
-    checkLineArtMenu(menuBar, appSettings(), appState().tools.selectedRuler);
+    checkLineArtMenu(menuBar, appState().settings, appState().tools.selectedRuler);
     return 0;
 }
 
@@ -383,14 +202,14 @@ void MainWindow::handleKey(unsigned vk)
         return;
     }
     if (!in.idle()) return;
-    if (isAltSubstituteLetter(appSettings().AltSubstitute, vk)) return;  // held for Alt's part
+    if (isAltSubstituteLetter(appState().settings.AltSubstitute, vk)) return;  // held for Alt's part
     if (vk == kVkEscape && appAreaTools().selectionExists()) {
         appAreaTools().cancelSelection();
         return;
     }
-    const int32_t command = keyTableCommandFor(appSettings().keyTable, static_cast<int>(vk));
+    const int32_t command = keyTableCommandFor(appState().settings.keyTable, static_cast<int>(vk));
     const bool enter = keyDown(kVkReturn);
-    const bool manual = (appSettings().OptFlag & kOptManualBrushSave) != 0;
+    const bool manual = (appState().settings.OptFlag & kOptManualBrushSave) != 0;
     const bool brushTool = in.tool == toolPen || in.tool == toolEraser;
     if (command < 0) {
         if (brushTool && selectBrushByKey(appState().brushes.slots, appState().brushes.list,
@@ -399,7 +218,7 @@ void MainWindow::handleKey(unsigned vk)
         return;
     }
     const KeyAction a = keyActionForCommandByte(static_cast<uint8_t>(command));
-    const AppSettings& s = appSettings();
+    const AppSettings& s = appState().settings;
     switch (a.kind) {
         case KeyActionKind::selectTool:
             in.selectTool(a.value, true);
@@ -434,7 +253,7 @@ void MainWindow::handleKey(unsigned vk)
             // tools are not built yet draw nothing.
             if (a.value >= 0 && a.value < drawTypeCount) {
                 in.drawType = a.value;
-                appSettings().DrawType = a.value;
+                appState().settings.DrawType = a.value;
                 if (shellHooks().controlWindow) shellHooks().controlWindow();
             }
             break;
@@ -475,7 +294,7 @@ int MainWindow::onSizing(unsigned edge, WinRect* rect)
 
 bool MainWindow::requestClose()
 {
-    if (appSettings().OptFlag & kOptConfirmExit) {
+    if (appState().settings.OptFlag & kOptConfirmExit) {
         if (!confirmDiscard(documentSession())) return false;
     }
     return true;

@@ -20,9 +20,8 @@ public:
     void updateTitle();
     // Runs a command; false when it is not handled (including commands not available yet).
     bool executeCommand(int id);
-    // The full refresh after the document changed identity (path given) or size (null).
-    void refreshAllViews(const std::string* path);
     void handleKey(unsigned vk);
+    void toggleFullScreen();
     // The exit sequence; false when the user cancelled it.
     bool requestClose();
 
@@ -38,7 +37,6 @@ public:
     int onSizing(unsigned edge, WinRect* rect) override;
 
 private:
-    void toggleFullScreen();
     void rebuildRecentMenu(MenuHandle menu);
     void checkViewMenu(MenuHandle menu);
 };

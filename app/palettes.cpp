@@ -5,6 +5,8 @@
 #include "app/command_ids.h"
 #include "app/document_commands.h"
 #include "app/main_window.h"
+#include "app/palette_shell.h"
+#include "app/program_run.h"
 #include "app/settings_commands.h"
 #include "app/startup.h"
 #include "app/text_dialog_setup.h"
@@ -34,54 +36,30 @@ static_assert(sameCommand(shellCmdUndo, cmdUndo) && sameCommand(shellCmdRedo, cm
               sameCommand(shellCmdSizeListWindow, cmdSizeListWindow) &&
               sameCommand(layerCmdNew, cmdLayerNew) && sameCommand(layerCmdMergeDown, cmdLayerMergeDown));
 
-namespace {
+WindowHandle AppPaletteShell::mainWindow()
+{
+    return ::mainWindow().hwnd;
+}
+
+void AppPaletteShell::runCommand(int id)
+{
+    ::mainWindow().executeCommand(id);
+}
 
 // A floating selection of the area and move tools refuses the layer commands.
-bool floatingSelectionExists()
+bool AppPaletteShell::selectionFloating()
 {
     return appState().areaTools.selectionFloating();
 }
 
-class AppPaletteShell : public PaletteShell {
-public:
-    WindowHandle mainWindow() override { return ::mainWindow().hwnd; }
-    void runCommand(int id) override { ::mainWindow().executeCommand(id); }
-    void recompose() override
-    {
-        recomposeAndRedrawAll();
-        if (shellHooks().preview) shellHooks().preview();
-    }
-    bool selectionFloating() override { return floatingSelectionExists(); }
-    void releaseKeyboard(WindowHandle palette) override
-    {
-        if (palette && getFocus() != palette) setFocus(palette);
-    }
-    void forwardKey(unsigned message, unsigned vk, LParam keyData) override
-    {
-        if (::mainWindow().hwnd) sendMessage(::mainWindow().hwnd, message, vk, keyData);
-    }
-    void brushChanged() override;
-    // The brush list dialog comes with the brush management dialogs.
-    void openBrushListDialog(int entry) override
-    {
-        runBrushListCommand(appState(), ::mainWindow().hwnd, entry);
-    }
-    std::string documentPath() override { return documentSession().path; }
-    bool placementDone() override { return ::placementDone(); }
-    WindowHandle shownTextDialog() override { return textDialog().showing ? textDialog().hwnd : nullptr; }
-};
-
-AppPaletteShell& paletteShell()
+void AppPaletteShell::releaseKeyboard(WindowHandle palette)
 {
-    static AppPaletteShell shell;
-    return shell;
+    if (palette && getFocus() != palette) setFocus(palette);
 }
 
-PaletteModel& paletteModel()
+void AppPaletteShell::forwardKey(unsigned message, unsigned vk, LParam keyData)
 {
-    AppState& app = appState();
-    static PaletteModel model{app.document, app.brushes, sizeList(), app.settings, app.input, app.view};
-    return model;
+    if (::mainWindow().hwnd) sendMessage(::mainWindow().hwnd, message, vk, keyData);
 }
 
 void AppPaletteShell::brushChanged()
@@ -89,36 +67,49 @@ void AppPaletteShell::brushChanged()
     if (shellHooks().controlWindow) shellHooks().controlWindow();
 }
 
-}  // namespace
+void AppPaletteShell::openBrushListDialog(int entry)
+{
+    runBrushListCommand(appState(), ::mainWindow().hwnd, entry);
+}
+
+std::string AppPaletteShell::documentPath()
+{
+    return documentSession().path;
+}
+
+bool AppPaletteShell::placementDone()
+{
+    return ::placementDone();
+}
+
+WindowHandle AppPaletteShell::shownTextDialog()
+{
+    return textDialog().showing ? textDialog().hwnd : nullptr;
+}
 
 ControlWindow& controlWindow()
 {
-    static ControlWindow* w = new ControlWindow(paletteModel(), paletteShell());  // lives for the whole run
-    return *w;
+    return programRun().control;
 }
 
 LayerWindow& layerWindow()
 {
-    static LayerWindow* w = new LayerWindow(paletteModel(), paletteShell());
-    return *w;
+    return programRun().layers;
 }
 
 SizeListWindow& sizeListWindow()
 {
-    static SizeListWindow* w = new SizeListWindow(paletteModel(), paletteShell());
-    return *w;
+    return programRun().sizeList;
 }
 
 PreviewWindow& previewWindow()
 {
-    static PreviewWindow* w = new PreviewWindow(paletteModel(), paletteShell());
-    return *w;
+    return programRun().preview;
 }
 
 ImageViewWindow& imageViewWindow()
 {
-    static ImageViewWindow* w = new ImageViewWindow(appState().settings, paletteShell());
-    return *w;
+    return programRun().imageView;
 }
 
 bool createControlWindow()
@@ -145,8 +136,8 @@ bool createLayerWindow()
     if (!layerWindow().create(mainWindow().hwnd)) return false;
     appState().windows.attach(PlacedWindow::layer, layerWindow().hwnd);
     ShellHooks& hooks = shellHooks();
-    hooks.layerRow = [](int index) { layerWindow().redrawRow(index); };
     hooks.layerWindow = [] { layerWindow().rebuild(); };
+    hooks.layerChange = [](const DocumentChange& change) { layerWindow().follow(change); };
     return true;
 }
 

@@ -1,6 +1,6 @@
 #pragma once
-// The palette windows of this program as process-wide objects, built on the application state, and
-// the shell side they talk to.
+// The palette windows of the program's current run, built on its application state, and their
+// creation at start-up.
 class ControlWindow;
 class LayerWindow;
 class PreviewWindow;

@@ -1,6 +1,7 @@
 #include "app/shell_ui.h"
 
 #include <filesystem>
+#include <memory>
 #include <string>
 
 #include "app/image_dialogs.h"
@@ -15,6 +16,8 @@ namespace {
 
 class WindowDocumentUi : public DocumentUi {
 public:
+    explicit WindowDocumentUi(AppSettings& s) : settings(s) {}
+    AppSettings& settings;
     WindowHandle owner() { return mainWindow().hwnd; }
 
     Answer askYesNoCancel(const std::string& text) override
@@ -33,12 +36,12 @@ public:
     void warn(const std::string& text) override { ::warn(text.c_str()); }
     bool chooseOpenPath(const std::string& folder, std::string& path) override
     {
-        return openFileWithPreview(owner(), loadString(20103), "lnt", folder, &path) && !path.empty();
+        return openFileWithPreview(owner(), settings, loadString(20103), "lnt", folder, &path) && !path.empty();
     }
     bool chooseSavePath(const std::string& folder, const std::string& proposedName,
                         std::string& path) override
     {
-        return saveFileWithOptions(owner(), loadString(20102), "lnt", folder, proposedName, &path) &&
+        return saveFileWithOptions(owner(), settings, loadString(20102), "lnt", folder, proposedName, &path) &&
                !path.empty();
     }
     bool chooseAlphaPngPath(const std::string& folder, std::string& path) override
@@ -51,13 +54,12 @@ public:
     }
     bool askNewImageSize(int& width, int& height) override
     {
-        const uint32_t v = ::askNewImageSize(owner());
+        const uint32_t v = ::askNewImageSize(owner(), settings);
         if (v == 0) return false;
         width = static_cast<int>(v >> 16);
         height = static_cast<int>(v & 0xFFFF);
         return true;
     }
-    void refreshAllViews(const std::string* path) override { mainWindow().refreshAllViews(path); }
     void updateTitle() override { mainWindow().updateTitle(); }
     void bringMainToFront() override { setForegroundWindow(owner()); }
     bool fileExists(const std::string& path) override
@@ -69,8 +71,7 @@ public:
 
 }  // namespace
 
-DocumentUi& shellUi()
+std::unique_ptr<DocumentUi> makeShellUi(AppSettings& settings)
 {
-    static WindowDocumentUi ui;
-    return ui;
+    return std::make_unique<WindowDocumentUi>(settings);
 }

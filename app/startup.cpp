@@ -14,6 +14,7 @@
 #include "app/main_window.h"
 #include "app/palettes.h"
 #include "app/placement_bounds.h"
+#include "app/program_run.h"
 #include "app/shell_ui.h"
 #include "app/text_dialog_setup.h"
 #include "app/window_table.h"
@@ -31,8 +32,6 @@
 #include "ui/size_list_window.h"
 
 namespace {
-bool gPlacementDone = false;
-bool gShutDown = false;
 
 int placeMainWindow(const WindowPlacementRecord& p)
 {
@@ -65,7 +64,7 @@ int placeMainWindow(const WindowPlacementRecord& p)
 
 bool placementDone()
 {
-    return gPlacementDone;
+    return appState().placementDone;
 }
 
 bool initialiseApplication(const std::string& commandLine, const StartupOptions& options)
@@ -75,15 +74,19 @@ bool initialiseApplication(const std::string& commandLine, const StartupOptions&
     const std::string startDir = std::filesystem::current_path(ec).string();
     std::string dir = options.programDir.empty() ? programFolderPath() : options.programDir;
     if (!dir.empty() && ::chdir(dir.c_str()) != 0) dir.clear();
+    // Each start is a fresh run: new settings, state and windows.
+    beginProgramRun();
+    AppState& app = appState();
     // Settings and data files stay beside the program while it may write there.
     if (!appLoadData(dataFolderFor(dir))) return false;
-    const UiLanguage language = chooseInterfaceLanguage(appSettings(), processEnvironment());
+    const UiLanguage language = chooseInterfaceLanguage(app.settings, processEnvironment());
     installInterfaceLanguage(language);
-    appState().language = language;
-    if (WinRect screen; getVirtualScreen(&screen)) boundPlacement(appState().placement, screen);
+    app.language = language;
+    if (WinRect screen; getVirtualScreen(&screen)) boundPlacement(app.placement, screen);
 
     DocumentSession& session = documentSession();
-    session.ui = &shellUi();
+    app.documentUi = makeShellUi(app.settings);
+    session.ui = app.documentUi.get();
     MainWindow& main = mainWindow();
     ShellHooks& hooks = shellHooks();
     hooks.updateTitle = [] { mainWindow().updateTitle(); };
@@ -101,8 +104,7 @@ bool initialiseApplication(const std::string& commandLine, const StartupOptions&
     setApplicationIcon(kAppIconImages, kAppIconImageCount);
     if (!main.create()) return false;
     CanvasWindow& canvas = main.canvas;
-    AppState& app = appState();
-    canvas.placementDone = [] { return gPlacementDone; };
+    canvas.placementDone = [&app] { return app.placementDone; };
     CanvasWindowParts parts;
     parts.view = &app.view;
     parts.input = &app.input;
@@ -134,12 +136,12 @@ bool initialiseApplication(const std::string& commandLine, const StartupOptions&
     WinRect mainRect;
     getWindowRect(main.hwnd, &mainRect);
     app.windows.placeAll(app.placement, mainRect);
-    gPlacementDone = true;
+    app.placementDone = true;
     main.updateTitle();
     WinRect client;
     getClientRect(main.hwnd, &client);
     moveWindow(canvas.hwnd, 0, 0, client.width(), client.height(), false);
-    refreshAllViewsCore(nullptr);
+    refreshAllViewsCore();
     layerWindow().rebuild();
     previewWindow().relayout();
     imageViewWindow().adjustBuffer(true);
@@ -154,16 +156,17 @@ bool initialiseApplication(const std::string& commandLine, const StartupOptions&
 
 void shutDownOnDestroy()
 {
-    if (gShutDown) return;
-    gShutDown = true;
-    const std::string& dir = appState().programDir;
+    AppState& app = appState();
+    if (app.shutDown) return;
+    app.shutDown = true;
+    const std::string& dir = app.programDir;
     if (!dir.empty() && ::chdir(dir.c_str()) != 0) {
         // The files are named with the folder, so a failed change of folder does not matter.
     }
     MainWindow& main = mainWindow();
     // Leave full screen first so that the window's own rectangle is the one remembered.
-    if (main.hwnd && (appSettings().ViewFlag & kViewFullScreen)) main.executeCommand(cmdFullScreen);
-    WindowPlacementRecord& p = appState().placement;
+    if (main.hwnd && (app.settings.ViewFlag & kViewFullScreen)) main.executeCommand(cmdFullScreen);
+    WindowPlacementRecord& p = app.placement;
     WinRect r;
     if (main.hwnd && getNormalRect(main.hwnd, &r)) {
         p.MainWinLeft = r.left;
@@ -172,7 +175,7 @@ void shutDownOnDestroy()
         p.MainWinBottom = r.bottom;
         p.MainShowCmd = isZoomed(main.hwnd) ? 3 : isIconic(main.hwnd) ? 2 : 1;
     }
-    appState().windows.storeAll(p);
+    app.windows.storeAll(p);
     appSaveData();
     main.canvas.closeTablet();
     releaseDocumentLayers();

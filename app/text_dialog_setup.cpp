@@ -2,6 +2,7 @@
 
 #include "app/app_core.h"
 #include "app/main_window.h"
+#include "app/program_run.h"
 #include "app/startup.h"
 #include "platform/window.h"
 #include "settings/app_settings.h"
@@ -9,9 +10,7 @@
 
 TextDialog& textDialog()
 {
-    static TextDialog* dialog =
-        new TextDialog(appState().settings, appState().areaTools, appState().input);  // lives until exit
-    return *dialog;
+    return programRun().text;
 }
 
 bool createTextDialogWindow(WindowHandle mainWindowHandle)

@@ -4,7 +4,7 @@
 
 class TextDialog;
 
-// The one text dialog of the program.
+// The text dialog of the program's current run.
 TextDialog& textDialog();
 // Creates it hidden, owned by the main window, and connects the text tool and the canvas to it.
 bool createTextDialogWindow(WindowHandle mainWindow);

@@ -143,16 +143,13 @@ void AreaTools::releaseAreaSelection()
             if (selection_.choose(doc_, r)) showOutline(selectionCorners());
             break;
         case areaErase:
-            if (const std::optional<Rect> cleared = eraseArea(doc_, r)) {
-                host_.redrawImageRect(*cleared);
-                host_.layerChangeFinished();
-            }
+            if (const std::optional<Rect> cleared = eraseArea(doc_, r))
+                doc_.notify(RefreshArea | RefreshLayerRow, doc_.currentIndex, *cleared);
             break;
         case areaTrim: {
             host_.waitCursor(true);
-            const bool trimmed = trimDocument(doc_, r);
+            trimDocument(doc_, r);  // the document tells of its new size
             host_.waitCursor(false);
-            if (trimmed) host_.documentSizeChanged();
             break;
         }
     }
@@ -163,10 +160,7 @@ void AreaTools::release(InteractionState state)
 {
     switch (state) {
         case InteractionState::imageMove:
-            if (imageMove_.finish(doc_)) {
-                host_.redrawWhole(true);
-                host_.layerChangeFinished();
-            }
+            if (imageMove_.finish(doc_)) doc_.notify(RefreshCanvas | RefreshLayerRow, doc_.currentIndex);
             return;
         case InteractionState::areaSelection:
             releaseAreaSelection();
@@ -184,7 +178,7 @@ void AreaTools::commitSelection()
     if (!selection_.exists()) return;
     hideOutline();
     const Rect changed = selection_.commit(doc_);
-    if (!changed.isEmpty()) host_.layerChangeFinished();
+    if (!changed.isEmpty()) doc_.notify(RefreshLayerRow, doc_.currentIndex);
     host_.repaintNow();
 }
 
@@ -193,10 +187,7 @@ void AreaTools::cancelSelection()
     if (!selection_.exists()) return;
     hideOutline();
     const Rect changed = selection_.cancel(doc_);
-    if (!changed.isEmpty()) {
-        host_.redrawImageRect(changed);
-        host_.layerChangeFinished();
-    }
+    if (!changed.isEmpty()) doc_.notify(RefreshArea | RefreshLayerRow, doc_.currentIndex, changed);
     host_.repaintNow();
 }
 
@@ -253,7 +244,9 @@ void AreaTools::finishText(bool draw)
     const TextPlacement::Finished done =
         textPlacement_.finish(doc_, textPoint_.x, textPoint_.y, text_, f, ts);
     font_.reset();
-    if (!done.redraw.isEmpty()) host_.redrawImageRect(done.redraw);
-    if (done.drawn) host_.layerChangeFinished();
+    if (done.drawn)
+        doc_.notify(RefreshArea | RefreshLayerRow, doc_.currentIndex, done.redraw);
+    else if (!done.redraw.isEmpty())
+        host_.redrawImageRect(done.redraw);  // the preview taken away
     host_.repaintNow();
 }

@@ -28,15 +28,12 @@ public:
     virtual void xorImageRect(const ViewCorners& corners) = 0;
     // The outline every full redraw draws again; null when there is none.
     virtual void setPersistentOutline(const ViewCorners* corners) = 0;
-    // Recomposite and redraw an image rectangle (inside the image).
+    // Recomposite and redraw an image rectangle (inside the image) while a tool runs; a finished
+    // change of the layer goes through the document's observer.
     virtual void redrawImageRect(const Rect& r) = 0;
     // Recomposite and redraw everything; quality or fast.
     virtual void redrawWhole(bool quality) = 0;
     virtual void repaintNow() = 0;
-    // The current layer has finished changing: its layer window row and the preview.
-    virtual void layerChangeFinished() = 0;
-    // The document changed size: title, information window, view re-centred, preview, layer window.
-    virtual void documentSizeChanged() = 0;
     virtual void waitCursor(bool on) = 0;
     // The cursor while a selection is dragged (moving) or can be dragged.
     virtual void dragCursor(bool moving) = 0;

@@ -131,16 +131,82 @@ bool CanvasInput::startTool(ToolOperation op, const PointerSample& s)
 
 void CanvasInput::apply(const ToolResult& r)
 {
-    if (!r.changed.isEmpty())
-        view_.redrawImageRect(ViewRect{r.changed.x, r.changed.y, r.changed.w, r.changed.h});
+    if (!r.changed.isEmpty()) view_.redrawImageRect(r.changed);
     for (const Rect& a : r.alsoChanged)
-        if (!a.isEmpty()) view_.redrawImageRect(ViewRect{a.x, a.y, a.w, a.h});
+        if (!a.isEmpty()) view_.redrawImageRect(a);
     if (r.redrawView) view_.redrawAll(false);
     if (r.previewAfterShow && active_) active_->drawPreview();
     commitUndo(document_, r.undo);
-    if (!r.finished.isEmpty()) shell_.layerChanged(r.finished);
+    // The layer's row follows the finished change; the canvas and the preview showed it as it went.
+    if (!r.finished.isEmpty()) document_.notify(RefreshLayerRow, document_.currentIndex, r.finished);
     if (r.memoryRefused) shell_.memoryShort();
 }
+
+namespace {
+
+// What a primary press starts: a tool the provider makes, or the canvas rotation.
+struct PressStart {
+    bool rotation = false;
+    ToolOperation op = ToolOperation::freeStroke;
+};
+constexpr PressStart kRotationStart{true};
+constexpr PressStart toolStart(ToolOperation op)
+{
+    return PressStart{false, op};
+}
+
+// The tools that take every primary press.
+struct ToolPress {
+    int32_t tool;
+    PressStart start;
+};
+constexpr ToolPress kToolPresses[] = {
+    {toolImageMove, toolStart(ToolOperation::imageMove)},
+    {toolAreaMove, toolStart(ToolOperation::areaMoveCopy)},
+    {toolAreaErase, toolStart(ToolOperation::areaErase)},
+    {toolTrimming, toolStart(ToolOperation::trimming)},
+    {toolCanvasRotation, kRotationStart},
+    {toolText, toolStart(ToolOperation::textPlacement)},
+};
+
+// Keys held for a drag that start a tool of their own, in the order they are asked.
+struct KeyDragPress {
+    int32_t action;
+    PressStart start;
+};
+constexpr KeyDragPress kKeyDragPresses[] = {
+    {keyDragImageMove, toolStart(ToolOperation::imageMove)},
+    {keyDragRotation, kRotationStart},
+    {keyDragAreaErase, toolStart(ToolOperation::areaErase)},
+    {keyDragTrimming, toolStart(ToolOperation::trimming)},
+};
+
+constexpr int32_t kNoDrawType = -1;
+// The shapes: started by their drag key, or by a plain press in their draw type; in this order.
+struct ShapePress {
+    int32_t action;
+    int32_t drawType;
+    ToolOperation op;
+};
+constexpr ShapePress kShapePresses[] = {
+    {keyDragLine, drawLine, ToolOperation::straightLine},
+    {keyDragRectangle, drawRectangle, ToolOperation::rectangle},
+    {keyDragEllipse, drawEllipse, ToolOperation::ellipse},
+    {keyDragBezier, kNoDrawType, ToolOperation::bezier},
+};
+
+// The draw types whose plain presses start a tool; a plain press in any other draws freely.
+struct DrawTypePress {
+    int32_t drawType;
+    ToolOperation op;
+};
+constexpr DrawTypePress kDrawTypePresses[] = {
+    {drawPolyline, ToolOperation::polyline}, {drawConcentrated, ToolOperation::concentrated},
+    {drawBezier, ToolOperation::bezier},     {drawSpline, ToolOperation::spline},
+    {drawFill, ToolOperation::fill},
+};
+
+}  // namespace
 
 void CanvasInput::primaryDispatch(const PointerSample& s)
 {
@@ -153,46 +219,23 @@ void CanvasInput::primaryDispatch(const PointerSample& s)
     }
     eraseMode =
         (tool == toolEraser || s.device == PointerDevice::penEraser || keyDragHeld(s, keyDragErase)) ? 1 : 0;
-
-    switch (tool) {
-        case toolImageMove:
-            startTool(ToolOperation::imageMove, s);
-            return;
-        case toolAreaMove:
-            startTool(ToolOperation::areaMoveCopy, s);
-            return;
-        case toolAreaErase:
-            startTool(ToolOperation::areaErase, s);
-            return;
-        case toolTrimming:
-            startTool(ToolOperation::trimming, s);
-            return;
-        case toolCanvasRotation:
+    const auto start = [&](const PressStart& p) {
+        if (p.rotation)
             startCanvasRotation(s);
-            return;
-        case toolText:
-            startTool(ToolOperation::textPlacement, s);
-            return;
-        default:
-            break;
-    }
+        else
+            startTool(p.op, s);
+    };
 
-    if (keyDragHeld(s, keyDragImageMove)) {
-        startTool(ToolOperation::imageMove, s);
-        return;
-    }
-    if (keyDragHeld(s, keyDragRotation)) {
-        startCanvasRotation(s);
-        return;
-    }
-    if (keyDragHeld(s, keyDragAreaErase)) {
-        startTool(ToolOperation::areaErase, s);
-        return;
-    }
-    if (keyDragHeld(s, keyDragTrimming)) {
-        startTool(ToolOperation::trimming, s);
-        return;
-    }
+    for (const ToolPress& p : kToolPresses)
+        if (p.tool == tool) {
+            start(p.start);
+            return;
+        }
+    for (const KeyDragPress& p : kKeyDragPresses)
+        if (keyDragHeld(s, p.action)) {
+            start(p.start);
+            return;
+        }
     if (keyDragHeld(s, keyDragFillPen) || keyDragHeld(s, keyDragFillEraser)) {
         eraseMode = keyDragHeld(s, keyDragFillPen) ? 0 : 1;
         startTool(ToolOperation::fill, s);
@@ -214,43 +257,17 @@ void CanvasInput::primaryDispatch(const PointerSample& s)
 
     const bool anyKey = s.dragKeys != 0;
     const bool plain = (tool == toolEraser) ? !anyKey : (!anyKey && eraseMode == 0);
-    if (keyDragHeld(s, keyDragLine) || (plain && drawType == drawLine)) {
-        startTool(ToolOperation::straightLine, s);
-        return;
-    }
-    if (keyDragHeld(s, keyDragRectangle) || (plain && drawType == drawRectangle)) {
-        startTool(ToolOperation::rectangle, s);
-        return;
-    }
-    if (keyDragHeld(s, keyDragEllipse) || (plain && drawType == drawEllipse)) {
-        startTool(ToolOperation::ellipse, s);
-        return;
-    }
-    if (keyDragHeld(s, keyDragBezier)) {
-        startTool(ToolOperation::bezier, s);
-        return;
-    }
-    if (plain) {
-        switch (drawType) {
-            case drawPolyline:
-                startTool(ToolOperation::polyline, s);
-                return;
-            case drawConcentrated:
-                startTool(ToolOperation::concentrated, s);
-                return;
-            case drawBezier:
-                startTool(ToolOperation::bezier, s);
-                return;
-            case drawSpline:
-                startTool(ToolOperation::spline, s);
-                return;
-            case drawFill:
-                startTool(ToolOperation::fill, s);
-                return;
-            default:
-                break;
+    for (const ShapePress& p : kShapePresses)
+        if (keyDragHeld(s, p.action) || (plain && drawType == p.drawType)) {
+            startTool(p.op, s);
+            return;
         }
-    }
+    if (plain)
+        for (const DrawTypePress& p : kDrawTypePresses)
+            if (drawType == p.drawType) {
+                startTool(p.op, s);
+                return;
+            }
     startFreeStroke(s, s.fromMouse());
 }
 
@@ -362,14 +379,6 @@ void CanvasInput::startFreeStroke(const PointerSample& s, bool mouseDriven)
     } else {
         circleDiameter = -1;
     }
-}
-
-void CanvasInput::moveBrushCircle(const PointerSample& s)
-{
-    if (circleDiameter < 0 || !window_) return;
-    xorBrushCircle(circleCentre_.x, circleCentre_.y, circleDiameter);
-    circleCentre_ = windowPoint(s);
-    xorBrushCircle(circleCentre_.x, circleCentre_.y, circleDiameter);
 }
 
 void CanvasInput::pointerMove(const PointerSample& s)

@@ -139,8 +139,6 @@ public:
     virtual void toolChanged(int32_t tool) = 0;
     // The working brush or a slot changed (control window, size slider).
     virtual void brushChanged() = 0;
-    // A tool finished changing the current layer over area: layer window row, preview.
-    virtual void layerChanged(const Rect& area) = 0;
     // An interaction ended (some read other layers, such as fills with a reference): the document's
     // idle work may run.
     virtual void interactionEnded() = 0;
@@ -211,7 +209,6 @@ private:
     void autoSaveCheck(uint32_t now);
     InputSample imageSample(const PointerSample& s, bool applyRuler);
     bool eventMatches(const PointerSample& s) const;
-    void moveBrushCircle(const PointerSample& s);
     int32_t brushSize(bool eraserEntry) const;
     void setBrushSize(bool eraserEntry, int32_t size);
 

@@ -69,7 +69,7 @@ bool CanvasRenderer::createBackBuffer(int32_t width, int32_t height)
     return true;
 }
 
-void CanvasRenderer::sampleInto(const ViewRect& w, SamplerKind sampler)
+void CanvasRenderer::sampleInto(const Rect& w, SamplerKind sampler)
 {
     if (!view || !document || backBuffer.isEmpty() || document->composite.isEmpty()) return;
     const ViewGeometry& g = view->g;
@@ -93,7 +93,7 @@ void CanvasRenderer::sampleInto(const ViewRect& w, SamplerKind sampler)
     }
 }
 
-void CanvasRenderer::drawGuides(const ViewRect& w)
+void CanvasRenderer::drawGuides(const Rect& w)
 {
     if (!guides || !view || backBuffer.isEmpty() || w.w <= 0 || w.h <= 0) return;
     const ViewGeometry& g = view->g;
@@ -120,7 +120,7 @@ void CanvasRenderer::drawGuides(const ViewRect& w)
 void CanvasRenderer::renderAll(SamplerKind sampler)
 {
     if (!view) return;
-    const ViewRect all{0, 0, view->g.viewWidth, view->g.viewHeight};
+    const Rect all{0, 0, view->g.viewWidth, view->g.viewHeight};
     if (all.w <= 0 || all.h <= 0) return;
     sampleInto(all, sampler);
     drawGuides(all);
@@ -131,8 +131,7 @@ void CanvasRenderer::renderAll(SamplerKind sampler)
     if (invalidate) invalidate(all);
 }
 
-void CanvasRenderer::renderImageRect(const ViewRect& imageRect, const ViewRect* windowRect,
-                                     SamplerKind sampler)
+void CanvasRenderer::renderImageRect(const Rect& imageRect, const Rect* windowRect, SamplerKind sampler)
 {
     if (!document) return;
     const DisplayParams params = displayParams ? displayParams() : DisplayParams{};
@@ -174,7 +173,7 @@ void CanvasRenderer::invalidateBox(int32_t x1, int32_t y1, int32_t x2, int32_t y
     const int32_t t = std::min(y1, y2);
     const int32_t r = std::max(x1, x2);
     const int32_t b = std::max(y1, y2);
-    invalidate(ViewRect{l, t, r - l + 1, b - t + 1});
+    invalidate(Rect{l, t, r - l + 1, b - t + 1});
 }
 
 void CanvasRenderer::xorLine(int32_t x1, int32_t y1, int32_t x2, int32_t y2)
@@ -295,9 +294,9 @@ void CanvasRenderer::xorBrushCircle(int32_t x, int32_t y, int32_t diameter)
     xorEllipse(left, top, left + diameter, y + diameter - diameter / 2);
 }
 
-void CanvasRenderer::xorOverlay(const DensityPlane& plane, const ViewRect& r)
+void CanvasRenderer::xorOverlay(const DensityPlane& plane, const Rect& r)
 {
-    ViewRect c = r;
+    Rect c = r;
     if (view) {
         const int32_t l = std::max(c.x, 0), t = std::max(c.y, 0);
         const int32_t rr = std::min(c.x + c.w, view->g.viewWidth),

@@ -29,13 +29,13 @@ public:
     // The symmetry guides (image coordinates), drawn over the image at every render.
     std::function<std::vector<GuideLine>()> guides;
     // Marks a window rectangle for repainting.
-    std::function<void(const ViewRect&)> invalidate;
+    std::function<void(const Rect&)> invalidate;
 
     // The back buffer at the largest monitor size; false when it cannot be allocated.
     bool createBackBuffer(int32_t width, int32_t height);
 
     void renderAll(SamplerKind sampler);
-    void renderImageRect(const ViewRect& imageRect, const ViewRect* windowRect, SamplerKind sampler);
+    void renderImageRect(const Rect& imageRect, const Rect* windowRect, SamplerKind sampler);
     // Recomposites the whole image.
     void composeAll();
     // What a running free-hand stroke keeps of the layers below its own.
@@ -49,16 +49,16 @@ public:
     void xorCrosshair(int32_t x, int32_t y) override;
     void xorBrushCircle(int32_t x, int32_t y, int32_t diameter) override;
     // Blue, green and red XOR-ed with the plane's byte inside r (window pixels, clipped to the view).
-    void xorOverlay(const DensityPlane& plane, const ViewRect& r) override;
+    void xorOverlay(const DensityPlane& plane, const Rect& r) override;
 
 private:
     // Kept only while view->freeStroke is set; dropped by every other recomposite.
     LowerComposite lowerComposite_;
     uint32_t keptStroke_ = 0;  // the view's strokeSerial lowerComposite_ was kept for
 
-    void sampleInto(const ViewRect& windowRect, SamplerKind sampler);
+    void sampleInto(const Rect& windowRect, SamplerKind sampler);
     // The guides' dashed lines, only inside the window rectangle w.
-    void drawGuides(const ViewRect& w);
+    void drawGuides(const Rect& w);
     void invert(int32_t x, int32_t y);
     void invalidateBox(int32_t x1, int32_t y1, int32_t x2, int32_t y2);
     void polyline(const int32_t (*pts)[2], int count);

@@ -13,7 +13,7 @@
 
 class DensityPlane;
 struct ViewGeometry;
-struct ViewRect;
+struct Rect;
 
 // Interaction states (what a pointer move or release means while an interaction runs).
 enum class InteractionState {
@@ -91,7 +91,7 @@ public:
     virtual void xorBrushCircle(int32_t x, int32_t y, int32_t diameter) = 0;
     // Blue, green and red XOR-ed with the overlay's bytes inside r (window pixels): the curve
     // tools' previews.
-    virtual void xorOverlay(const DensityPlane& overlay, const ViewRect& r) = 0;
+    virtual void xorOverlay(const DensityPlane& overlay, const Rect& r) = 0;
 };
 
 class CanvasTool {

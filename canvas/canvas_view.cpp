@@ -160,10 +160,10 @@ void CanvasView::redrawAll(bool quality)
     if (host) host->renderAll(chooseSampler(g.zoomPercent, g.angleDegrees, quality));
 }
 
-void CanvasView::redrawImageRect(const ViewRect& imageRect)
+void CanvasView::redrawImageRect(const Rect& imageRect)
 {
     if (!host) return;
-    ViewRect window;
+    Rect window;
     const bool visible = g.imageRectToWindowRect(imageRect, window);
     host->renderImageRect(imageRect, visible ? &window : nullptr,
                           choosePartialSampler(g.zoomPercent, g.angleDegrees));

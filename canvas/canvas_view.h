@@ -20,8 +20,7 @@ public:
     // Re-renders the whole window from the composite and repaints it.
     virtual void renderAll(SamplerKind sampler) = 0;
     // Recomposites the image rectangle and re-renders its window rectangle (may be empty).
-    virtual void renderImageRect(const ViewRect& imageRect, const ViewRect* windowRect,
-                                 SamplerKind sampler) = 0;
+    virtual void renderImageRect(const Rect& imageRect, const Rect* windowRect, SamplerKind sampler) = 0;
     // Shows or hides the scroll bars and sets their range, page and position.
     virtual void setScrollBars(bool shown, const ScrollBarLayout& layout, int32_t posX, int32_t posY) = 0;
     // Zoom or angle changed: control window title, information window.
@@ -65,7 +64,7 @@ public:
     void onScrollBarPosition(bool horizontal, int32_t pos);
 
     void redrawAll(bool quality);
-    void redrawImageRect(const ViewRect& imageRect);
+    void redrawImageRect(const Rect& imageRect);
 
     int32_t zoomPercent() const { return g.zoomPercent; }
     int32_t angleDegrees() const { return g.angleDegrees; }

@@ -81,16 +81,32 @@ void markTurn(std::vector<uint32_t>& px)
 
 }  // namespace
 
+CanvasWindow::~CanvasWindow()
+{
+    if (ownedCursors_.empty()) return;
+    // The shape shown last must not be one of those about to go: a later caller may put it back.
+    const CursorHandle shown = setCursor(nullptr);
+    const bool ours = std::find(ownedCursors_.begin(), ownedCursors_.end(), shown) != ownedCursors_.end();
+    if (!ours) setCursor(shown);
+    for (CursorHandle c : ownedCursors_) destroyCursor(c);
+}
+
+CursorHandle CanvasWindow::own(CursorHandle cursor)
+{
+    if (cursor) ownedCursors_.push_back(cursor);
+    return cursor;
+}
+
 void CanvasWindow::loadCursors(const std::string& programDir)
 {
     const std::string cur = programDir.empty() ? std::string("draw.cur") : programDir + "/draw.cur";
-    drawCursor_ = loadCursorFile(cur.c_str());
+    drawCursor_ = own(loadCursorFile(cur.c_str()));
     if (!drawCursor_) drawCursor_ = loadStandardCursor(IDC_ARROW);
     moveCursor_ = loadStandardCursor(IDC_SIZEALL);
-    rotateCursor_ = makeArrowCursor(markTurn);
+    rotateCursor_ = own(makeArrowCursor(markTurn));
     if (!rotateCursor_) rotateCursor_ = loadStandardCursor(IDC_ARROW);
     textCursor_ = loadStandardCursor(IDC_IBEAM);
-    areaCursor_ = makeArrowCursor(markRectangle);
+    areaCursor_ = own(makeArrowCursor(markRectangle));
     if (!areaCursor_) areaCursor_ = loadStandardCursor(IDC_ARROW);
     current_ = drawCursor_;
 }
@@ -110,7 +126,7 @@ bool CanvasWindow::create(WindowHandle parent, const CanvasWindowParts& with, co
     mainWindow = parent;
     parts = with;
     if (parts.renderer) {
-        parts.renderer->invalidate = [this](const ViewRect& r) {
+        parts.renderer->invalidate = [this](const Rect& r) {
             const WinRect rect{r.x, r.y, r.x + r.w, r.y + r.h};
             invalidateRect(hwnd, &rect, false);
         };

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "canvas/canvas_input.h"
 #include "canvas/view_geometry.h"
@@ -26,6 +27,11 @@ struct CanvasWindowParts {
 
 class CanvasWindow : public WindowObject, public CanvasInputHost {
 public:
+    CanvasWindow() = default;
+    ~CanvasWindow() override;
+    CanvasWindow(const CanvasWindow&) = delete;
+    CanvasWindow& operator=(const CanvasWindow&) = delete;
+
     WindowHandle mainWindow = nullptr;
     CanvasWindowParts parts;
     uintptr_t tabletContext = 0;
@@ -82,5 +88,8 @@ private:
     CursorHandle textCursor_ = nullptr;
     CursorHandle areaCursor_ = nullptr;
     CursorHandle current_ = nullptr;
+    std::vector<CursorHandle> ownedCursors_;  // made or loaded here (the standard ones are shared)
     void loadCursors(const std::string& programDir);
+    // Keeps a cursor made or loaded here, to be destroyed with the window object; null passes.
+    CursorHandle own(CursorHandle cursor);
 };

@@ -22,7 +22,7 @@ void grow(ViewCorners& box, int32_t x, int32_t y)
 }
 
 // Inclusive corners clipped to the view as a rectangle; empty when outside.
-ViewRect clipToView(const ViewCorners& c, const ViewGeometry& g)
+Rect clipToView(const ViewCorners& c, const ViewGeometry& g)
 {
     const int32_t l = std::max(c.x1, 0), t = std::max(c.y1, 0);
     const int32_t r = std::min(c.x2, g.viewWidth - 1), b = std::min(c.y2, g.viewHeight - 1);
@@ -150,7 +150,7 @@ void ShapeTool::startSpline(ViewPoint p)
 void ShapeTool::invertSplineOverlay()
 {
     if (overlay_.isEmpty()) return;
-    const ViewRect r = clipToView(splineBox_, view_);
+    const Rect r = clipToView(splineBox_, view_);
     if (r.w > 0) preview_.xorOverlay(overlay_, r);
 }
 
@@ -159,7 +159,7 @@ void ShapeTool::invertSplineOverlay()
 void ShapeTool::rebuildSplineOverlay()
 {
     if (overlay_.isEmpty()) return;
-    const ViewRect used = clipToView(splineBox_, view_);  // the overlay is empty outside it
+    const Rect used = clipToView(splineBox_, view_);  // the overlay is empty outside it
     overlay_.clearRect(used.x, used.y, used.w, used.h);
     splineBox_ = {0, 0, -1, -1};
     for (int i = 0; i < spline_.size(); ++i) {

@@ -15,7 +15,7 @@ public:
     void xorEllipse(int32_t, int32_t, int32_t, int32_t) override {}
     void xorCrosshair(int32_t, int32_t) override {}
     void xorBrushCircle(int32_t, int32_t, int32_t) override {}
-    void xorOverlay(const DensityPlane&, const ViewRect&) override {}
+    void xorOverlay(const DensityPlane&, const Rect&) override {}
 };
 
 CanvasPreview& previewOf(const ToolStart& start)

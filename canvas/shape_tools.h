@@ -128,7 +128,7 @@ private:
     ShapeSession session_;  // polyline and concentrated lines
     ViewPoint bezier_[4];   // S, E, C1, C2
     int handle_ = 0;
-    ViewRect bezierBox_;  // the inverted part of the overlay
+    Rect bezierBox_;  // the inverted part of the overlay
     bool bezierShown_ = false;
     SplinePoints spline_;
     bool splineArmed_ = false;

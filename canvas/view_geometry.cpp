@@ -91,7 +91,7 @@ ViewPoint ViewGeometry::windowDeltaToImage(int32_t dx, int32_t dy) const
     return r;
 }
 
-bool ViewGeometry::imageRectToWindowRect(const ViewRect& image, ViewRect& window) const
+bool ViewGeometry::imageRectToWindowRect(const Rect& image, Rect& window) const
 {
     const int32_t x0 = image.x - 1;
     const int32_t y0 = image.y - 1;

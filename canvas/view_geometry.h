@@ -3,6 +3,8 @@
 // origin and scroll. Pure arithmetic; rendering and window effects live in CanvasView.
 #include <cstdint>
 
+#include "core/rect.h"
+
 struct ViewPoint {
     int32_t x = 0;
     int32_t y = 0;
@@ -12,15 +14,6 @@ struct ViewPoint {
 struct ViewPointF {
     double x = 0.0;
     double y = 0.0;
-};
-
-// x, y, width, height.
-struct ViewRect {
-    int32_t x = 0;
-    int32_t y = 0;
-    int32_t w = 0;
-    int32_t h = 0;
-    bool operator==(const ViewRect&) const = default;
 };
 
 // Inclusive corners.
@@ -78,7 +71,7 @@ struct ViewGeometry {
     ViewPoint imageToWindow(int32_t ix, int32_t iy) const;
     ViewPoint windowDeltaToImage(int32_t dx, int32_t dy) const;
     // False when no part of the image rectangle is visible in the window.
-    bool imageRectToWindowRect(const ViewRect& image, ViewRect& window) const;
+    bool imageRectToWindowRect(const Rect& image, Rect& window) const;
     // Clips inclusive corners to the image; false when the rectangle lies outside.
     bool clampToImage(const ViewCorners& in, ViewCorners& out) const;
 

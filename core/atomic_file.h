@@ -1,12 +1,10 @@
 #pragma once
-
+// Replacing a file in one step: the data goes to a temporary file beside it and is renamed over it
+// only when everything was written and synced, so a failure never leaves a truncated or empty file.
 #include <cstddef>
 #include <cstdint>
 #include <string>
 
-// Writing a file so that a failure never leaves a truncated or empty file in
-// place of the previous one.
-//
 // The data goes into a temporary file created in the target's own folder (so
 // the final rename stays on one file system). commit() flushes it, syncs it to
 // disk and renames it over the target in one step; only then does the target

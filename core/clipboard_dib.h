@@ -1,14 +1,13 @@
 #pragma once
-
+// Device-independent bitmap blocks as the clipboard carries them: a 40-byte BITMAPINFOHEADER followed
+// by the pixel rows (after 12 bytes of colour masks when the compression field is 3, bit fields).
+// Building one from an image or a layer, and reading one (validated whole) into an image.
 #include <cstddef>
 #include <cstdint>
 #include <vector>
 
 class Image32;
 struct Layer;
-
-// Device-independent bitmap blocks as the clipboard carries them: a 40-byte BITMAPINFOHEADER followed
-// by the pixel rows (after 12 bytes of colour masks when the compression field is 3, bit fields).
 
 constexpr size_t DibHeaderSize = 40;
 

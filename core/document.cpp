@@ -64,9 +64,9 @@ int Document::indexOf(const Layer* layer) const
     return -1;
 }
 
-void Document::notify(unsigned flags, int index)
+void Document::notify(unsigned flags, int index, const Rect& area)
 {
-    if (observer) observer->documentRefresh(flags, index);
+    if (observer && quiet_ == 0) observer->documentChanged(DocumentChange{flags, index, area});
 }
 
 void Document::relocate(int from, int to)
@@ -170,6 +170,7 @@ bool Document::newLayer(bool duplicate, bool recordUndo)
     }
     select(formerIndex);
     if (recordUndo) history.recordCreated(*this);
+    notify(RefreshStack);
     return true;
 }
 
@@ -181,6 +182,7 @@ bool Document::deleteLayer(bool recordUndo)
     if (currentIndex >= layerCount()) currentIndex = layerCount() - 1;
     current = nullptr;
     select(currentIndex);
+    notify(RefreshStack);
     return true;
 }
 
@@ -203,6 +205,7 @@ bool Document::mergeDownDelete(bool recordUndo)
     if (currentIndex >= layerCount()) currentIndex = layerCount() - 1;
     current = nullptr;
     select(currentIndex);
+    notify(RefreshStack);
     return true;
 }
 
@@ -213,6 +216,7 @@ bool Document::mergeDownClear(bool recordUndo)
     if (recordUndo) history.recordMerge(*this, false);
     below->plane.mergeScaled(current->plane, current->opacity);
     current->plane.clear();
+    notify(RefreshStack);
     return true;
 }
 
@@ -223,6 +227,7 @@ bool Document::moveUp(bool recordUndo)
     std::swap(layers[static_cast<size_t>(p)], layers[static_cast<size_t>(p + 1)]);
     select(currentIndex - 1);
     if (recordUndo) history.recordMoved(*this, true);
+    notify(RefreshStack);
     return true;
 }
 
@@ -233,6 +238,7 @@ bool Document::moveDown(bool recordUndo)
     std::swap(layers[static_cast<size_t>(p)], layers[static_cast<size_t>(p - 1)]);
     select(currentIndex + 1);
     if (recordUndo) history.recordMoved(*this, false);
+    notify(RefreshStack);
     return true;
 }
 
@@ -259,6 +265,7 @@ bool Document::moveTo(int index, bool recordUndo)
     Layer* moved = current;
     select(indexOf(moved));
     if (recordUndo) history.recordMovedTo(*this, oldIndex);
+    notify(RefreshStack);
     return true;
 }
 
@@ -350,8 +357,30 @@ bool Document::pasteAsLayer(bool from32, ClipboardSource& clipboard)
     // The picture is read before the layer is made, so that a clipboard that fails to deliver leaves
     // the stack unchanged instead of producing a layer of undefined pixels.
     if (!(from32 ? clipboard.paste32(image) : clipboard.pasteBitmap(image))) return false;
-    if (!newLayer(false, true)) return false;
+    {
+        QuietSteps quiet(*this);
+        if (!newLayer(false, true)) return false;
+    }
     image.imageToPlane(current->plane, from32);
     notify(RefreshCanvas | RefreshLayerWindow);
+    return true;
+}
+
+bool Document::undoStep(bool redo)
+{
+    UndoResult r;
+    {
+        QuietSteps quiet(*this);
+        r = redo ? history.redo(*this) : history.undo(*this);
+    }
+    if (!r.applied) return false;
+    if (r.layer == -1) {
+        if (width != r.rect.w || height != r.rect.h) resize(r.rect.w, r.rect.h);
+        notify(RefreshGeometry);
+    } else if (r.hasRect) {
+        notify(RefreshArea | RefreshLayerRow, r.layer, r.rect);
+    } else {
+        notify(RefreshCanvas | RefreshLayerWindow);
+    }
     return true;
 }

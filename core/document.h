@@ -8,24 +8,37 @@
 #include "core/history.h"
 #include "core/image32.h"
 #include "core/layer.h"
+#include "core/rect.h"
 
 class ClipboardSource;
 
-// What a document operation asks its viewers to refresh.
+// What a document operation changed, as the bits its viewers refresh by.
 enum DocumentRefresh : unsigned {
-    RefreshCanvas = 1u,       // full recomposite and redraw of the canvas
-    RefreshLayerWindow = 2u,  // redraw of the whole layer window
-    RefreshLayerRow = 4u,     // redraw of the layer window entry of one index
-    RefreshSelection = 8u,    // the current layer changed through selectAndShow (the canvas refreshes
-                              // only in animation edit mode, where the onion colours follow it)
+    RefreshCanvas = 1u,         // full recomposite and redraw of the canvas
+    RefreshLayerWindow = 2u,    // redraw of the whole layer window
+    RefreshLayerRow = 4u,       // redraw of the layer window entry of one index
+    RefreshSelection = 8u,      // the current layer changed through selectAndShow (the canvas refreshes
+                                // only in animation edit mode, where the onion colours follow it)
+    RefreshArea = 16u,          // the pixels of one layer changed inside an area
+    RefreshGeometry = 32u,      // the size changed: every view is laid out anew around the picture
+    RefreshPicture = 64u,       // another picture (opened or new): what belonged to the old one goes
+    RefreshShowCurrent = 128u,  // the layer window scrolls the current layer into view
+    // A stack operation: the canvas, and the layer window around the current layer.
+    RefreshStack = RefreshCanvas | RefreshLayerWindow | RefreshShowCurrent,
 };
 
-// Receives the refresh requests of document operations (the windows). Optional.
+struct DocumentChange {
+    unsigned flags = 0;  // DocumentRefresh bits
+    int index = -1;      // the layer of RefreshLayerRow and RefreshArea, else -1
+    Rect area{};         // the image rectangle of RefreshArea
+};
+
+// The one channel through which the document tells its viewers (the windows, the composite) what
+// changed: pixels, the layer stack, layer properties, the size or the whole picture. Optional.
 class DocumentObserver {
 public:
     virtual ~DocumentObserver() = default;
-    // flags: DocumentRefresh bits; index: the layer index for RefreshLayerRow, else -1.
-    virtual void documentRefresh(unsigned flags, int index) = 0;
+    virtual void documentChanged(const DocumentChange& change) = 0;
 };
 
 // The one open picture: its size, the layer stack, the current layer and the working rasters.
@@ -75,6 +88,7 @@ public:
     // A new cleared layer "ﾚｲﾔ<nextLayerNumber>" on top; null at 200 layers or when memory is short.
     // Does not change the current layer.
     Layer* appendLayer(bool advanceNumber);
+    // The stack operations below tell the observer of a change of the canvas and the layer window.
     // New layer (or duplicate of the current one) directly above the current layer, made current.
     bool newLayer(bool duplicate, bool recordUndo);
     // Deletes the current layer unless it is the only one. True when a layer was deleted.
@@ -105,9 +119,29 @@ public:
     // Pastes the clipboard's picture as a new layer above the current one: the 32-bit bitmap's spare
     // byte as density (from32), or any bitmap's luminance. False when nothing was pasted.
     bool pasteAsLayer(bool from32, ClipboardSource& clipboard);
+    // Undoes (or redoes) one step and tells the observer what it changed: an area of a layer, the
+    // stack, or the size (the working rasters follow). False when there was nothing to do.
+    bool undoStep(bool redo);
+
+    // Tells the observer of a change made outside these operations (a transform, another picture
+    // read in, the properties of a layer edited in a dialog). Nothing while QuietSteps holds.
+    void notify(unsigned flags, int index = -1, const Rect& area = Rect{});
+
+    // While one lives, the steps of a compound operation stay silent; the operation tells the
+    // observer once when it is done.
+    class QuietSteps {
+    public:
+        explicit QuietSteps(Document& d) : doc_(d) { ++doc_.quiet_; }
+        ~QuietSteps() { --doc_.quiet_; }
+        QuietSteps(const QuietSteps&) = delete;
+        QuietSteps& operator=(const QuietSteps&) = delete;
+
+    private:
+        Document& doc_;
+    };
 
 private:
-    void notify(unsigned flags, int index = -1);
+    int quiet_ = 0;  // the QuietSteps alive
     // Whether the machine can give what merging the current layer into below takes.
     bool roomToMerge(const Layer& below);
     // Moves the layer at bottom position `from` to bottom position `to`, keeping the others in order.

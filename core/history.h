@@ -142,10 +142,8 @@ public:
     int redoCount() const { return redoCount_; }
     int recordCount() const { return recordCount_; }
 
-    // The records, oldest first, and the position of the newest applied one (-1 when everything is
-    // undone); for inspection by tests and diagnostics.
+    // The records, oldest first; for inspection by tests and diagnostics.
     const UndoRecord* recordAt(int i) const;
-    int currentPosition() const { return current_; }
 
 private:
     UndoRecord* addRecord(bool extraSlot);

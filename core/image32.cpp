@@ -61,9 +61,10 @@ bool Image32::create(int32_t w, int32_t h)
     if (w <= 0 || h <= 0) return false;
     size_t count = static_cast<size_t>(w) * static_cast<size_t>(h);
     if (count > std::numeric_limits<size_t>::max() / 4 / 2) return false;
-    auto* fresh = reinterpret_cast<uint32_t*>(pixelAlloc(count * 4));
+    const size_t bytes = count * 4;
+    auto* fresh = reinterpret_cast<uint32_t*>(planeMemoryReserve(bytes));
     if (!fresh) return false;
-    owned_.reset(fresh);
+    owned_ = std::unique_ptr<uint32_t, ImagePixelFreer>(fresh, ImagePixelFreer{bytes});
     pixels = fresh;
     width = w;
     height = h;

@@ -2,10 +2,18 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 
 #include "core/pixel_memory.h"
 
 class DensityPlane;
+
+// Owner of an image's pixels. They come from the plane reserve, which reads as zeros: a large image
+// costs memory only where it is drawn.
+struct ImagePixelFreer {
+    size_t bytes = 0;
+    void operator()(uint32_t* p) const { planeMemoryRelease(reinterpret_cast<uint8_t*>(p), bytes); }
+};
 
 // Four bytes per pixel: blue, green, red, spare. Rows are stored bottom-up: pixel (x, y), y = 0 at the
 // top, is pixels[(height - 1 - y) * width + x]. A colour 0x00RRGGBB is one pixel read as a
@@ -33,7 +41,7 @@ public:
     const uint32_t* row(int32_t y) const { return pixels + static_cast<ptrdiff_t>(height - 1 - y) * width; }
     bool contains(int32_t x, int32_t y) const { return x >= 0 && y >= 0 && x < width && y < height; }
 
-    // New pixels of w x h, undefined until filled. On failure (memory short, or a size that is not
+    // New pixels of w x h, all 0. On failure (memory short, or a size that is not
     // positive or too large) returns false and the image stays as it was.
     bool create(int32_t w, int32_t h);
     void destroy();
@@ -84,5 +92,5 @@ public:
     void xorPlane(const DensityPlane& plane, int32_t x, int32_t y, int32_t w, int32_t h);
 
 private:
-    PixelPtr<uint32_t> owned_;
+    std::unique_ptr<uint32_t, ImagePixelFreer> owned_;
 };

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstdint>
 
-// A rectangle (x, y, width, height) in image pixels. An empty dirty rectangle has x = -1.
+// A rectangle (x, y, width, height) in image or window pixels. An empty dirty rectangle has x = -1.
 struct Rect {
     int32_t x = 0;
     int32_t y = 0;
@@ -15,11 +15,6 @@ struct Rect {
     constexpr bool isEmpty() const { return w <= 0 || h <= 0; }
     constexpr bool operator==(const Rect&) const = default;
 };
-
-constexpr Rect makeRect(int32_t x, int32_t y, int32_t w, int32_t h)
-{
-    return Rect{x, y, w, h};
-}
 
 // The empty dirty rectangle (left = -1).
 constexpr Rect emptyDirtyRect()

@@ -14,6 +14,7 @@ namespace {
 
 constexpr int kFix = 14;
 constexpr int64_t kOne = int64_t(1) << kFix;
+constexpr uint32_t kColourBits = 0x00ffffffu;  // blue, green and red of a pixel
 
 inline bool clipDest(const Image32& dest, const Image32& source, const Rect& destRect, Rect& r)
 {
@@ -194,14 +195,15 @@ void areaScaled(Image32& dest, const Image32& source, const Rect& destRect, cons
                 0) {
                 const __m128i s01 = _mm_unpacklo_epi64(blockSum(i), blockSum(i + 1));
                 const __m128i s23 = _mm_unpacklo_epi64(blockSum(i + 2), blockSum(i + 3));
-                const __m128i q = _mm_packus_epi16(means(s01, i, i + 1), means(s23, i + 2, i + 3));
-                // A column of width 0 (enlarged views) keeps its pixel whole, every other one its
-                // spare byte.
+                const __m128i q =
+                    _mm_andnot_si128(spare, _mm_packus_epi16(means(s01, i, i + 1), means(s23, i + 2, i + 3)));
+                // A column of width 0 (enlarged views) keeps its pixel whole; every other one gets
+                // its mean with spare byte 0.
                 uint32_t w4;
                 std::memcpy(&w4, &width[size_t(i)], 4);
                 const __m128i w32 =
                     _mm_unpacklo_epi16(_mm_unpacklo_epi8(_mm_cvtsi32_si128(int(w4)), zero), zero);
-                const __m128i keep = _mm_or_si128(_mm_cmpeq_epi32(w32, zero), spare);
+                const __m128i keep = _mm_cmpeq_epi32(w32, zero);
                 __m128i* o = reinterpret_cast<__m128i*>(out + i);
                 const __m128i old = _mm_loadu_si128(o);
                 _mm_storeu_si128(o, _mm_or_si128(_mm_and_si128(old, keep), _mm_andnot_si128(keep, q)));
@@ -212,8 +214,7 @@ void areaScaled(Image32& dest, const Image32& source, const Rect& destRect, cons
                     out[k] = outside;
                 else if (width[size_t(k)] != 0) {
                     const __m128i q = means(blockSum(k), k, k);
-                    out[k] = (out[k] & 0xff000000u) |
-                             (uint32_t(_mm_cvtsi128_si32(_mm_packus_epi16(q, q))) & 0xffffffu);
+                    out[k] = uint32_t(_mm_cvtsi128_si32(_mm_packus_epi16(q, q))) & kColourBits;
                 }
             }
         }
@@ -222,8 +223,7 @@ void areaScaled(Image32& dest, const Image32& source, const Rect& destRect, cons
                 out[i] = outside;
             else if (width[size_t(i)] != 0) {
                 const __m128i q = means(blockSum(i), i, i);
-                out[i] = (out[i] & 0xff000000u) |
-                         (uint32_t(_mm_cvtsi128_si32(_mm_packus_epi16(q, q))) & 0xffffffu);
+                out[i] = uint32_t(_mm_cvtsi128_si32(_mm_packus_epi16(q, q))) & kColourBits;
             }
         }
     }

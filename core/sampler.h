@@ -29,8 +29,8 @@ struct SampleRotation {
 // Nearest pixel at zoomPercent; the source pixel is copied whole.
 void sampleNearestScaled(Image32& dest, const Image32& source, const Rect& destRect,
                          const SampleOrigin& origin, int zoomPercent, bool mirror, uint32_t outside);
-// Mean of the covered block of blue, green and red (for zoom below 100 %); the spare byte of the
-// destination pixel is left as it was.
+// Mean of the covered block of blue, green and red (for zoom below 100 %), spare byte 0. A window
+// pixel whose block covers no source pixel (enlarged views) is left as it was.
 void sampleAreaScaled(Image32& dest, const Image32& source, const Rect& destRect, const SampleOrigin& origin,
                       int zoomPercent, bool mirror, uint32_t outside);
 // Nearest pixel through the rotation; the source pixel is copied whole.

@@ -1,13 +1,11 @@
 #pragma once
-
+// The one Shift-JIS (CP932) codec of the program. Text in document and data files is CP932; paths,
+// settings files and the user interface use UTF-8. Characters that the target cannot represent, and
+// malformed input, become "?". Never throws; false only when memory is short (out is then empty).
 #include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
-
-// The one Shift-JIS (CP932) codec of the program. Text in document and data files is CP932; paths,
-// settings files and the user interface use UTF-8. Characters that the target cannot represent, and
-// malformed input, become "?". Never throws; false only when memory is short (out is then empty).
 
 bool cp932ToUtf8(std::string_view sjis, std::string& out);
 bool utf8ToCp932(std::string_view utf8, std::string& out);

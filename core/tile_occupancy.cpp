@@ -80,11 +80,6 @@ void TileOccupancy::markAll()
     std::fill(flags_.begin(), flags_.end(), uint8_t(1));
 }
 
-void TileOccupancy::unmarkAll()
-{
-    std::fill(flags_.begin(), flags_.end(), uint8_t(0));
-}
-
 Rect TileOccupancy::tileRect(int32_t column, int32_t row) const
 {
     const int32_t x = column << TileShift, y = row << TileShift;

@@ -48,7 +48,6 @@ public:
     {
         flags_[static_cast<size_t>(row) * static_cast<size_t>(columns_) + column] = 0;
     }
-    void unmarkAll();
 
     // The rectangle of bytes of a tile, cut at the plane's edges.
     Rect tileRect(int32_t column, int32_t row) const;

@@ -9,11 +9,6 @@
 
 namespace {
 
-void refreshViews(Document& doc)
-{
-    if (doc.observer) doc.observer->documentRefresh(RefreshCanvas | RefreshLayerWindow, -1);
-}
-
 bool validSize(int32_t w, int32_t h)
 {
     return w >= 1 && h >= 1 && w <= Document::MaxSize && h <= Document::MaxSize;
@@ -63,7 +58,7 @@ bool reshapeDocument(Document& doc, int32_t w, int32_t h, bool turn, bool clockw
         doc.history.recordWholeDocument(doc);
     commitDocumentGeometry(doc, planes, rasters);
     doc.tidyIdleLayers();  // every layer was written anew
-    refreshViews(doc);
+    doc.notify(RefreshGeometry);
     return true;
 }
 
@@ -101,7 +96,7 @@ bool documentFlipLayer(Document& doc, bool vertical)
         flipVertical(doc.current->plane);
     else
         flipHorizontal(doc.current->plane);
-    refreshViews(doc);
+    doc.notify(RefreshStack);
     return true;
 }
 
@@ -110,7 +105,7 @@ bool documentInvertLayer(Document& doc)
     if (!doc.current || doc.current->plane.isEmpty()) return false;
     doc.history.recordInvert(doc);
     doc.current->plane.invert();
-    refreshViews(doc);
+    doc.notify(RefreshStack);
     return true;
 }
 
@@ -125,7 +120,7 @@ bool documentFlipAll(Document& doc, bool vertical)
             flipHorizontal(layer->plane);
     }
     doc.tidyIdleLayers();
-    refreshViews(doc);
+    doc.notify(RefreshStack);
     return true;
 }
 

@@ -3,10 +3,10 @@
 //
 // Commands that change the size transform every layer into new planes first and commit only when
 // every layer (and the document's working rasters) succeeded; a command that fails changes nothing
-// and leaves no undo record. They fail also when the machine cannot give the memory they need
-// (after the oldest undo records were given up for it). A floating area selection must be dropped into place by the caller
-// before any of these runs. On success the observer (if any) is asked for a canvas and layer window
-// refresh; after a size change the caller also re-centres the view.
+// and leaves no undo record. They fail also when the machine cannot give the memory they need (after
+// the oldest undo records were given up for it). A floating area selection must be dropped into place
+// by the caller before any of these runs. On success the document tells its observer: of a change of
+// the canvas and the layer window, or of the new size.
 #include <cstdint>
 #include <vector>
 

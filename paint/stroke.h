@@ -45,9 +45,8 @@ public:
     const StrokeParams& params() const { return params_; }
     // The union of every area changed by the stroke so far (empty when nothing).
     const Rect& unionRect() const { return union_; }
-    // The area changed by the latest begin, continue or end call (empty when none): the union of
-    // lastAreas(), which holds the original's area and then each copy's (maybe empty).
-    const Rect& lastArea() const { return lastArea_; }
+    // The areas changed by the latest begin, continue or end call: the original's area and then each
+    // copy's (maybe empty).
     const std::vector<Rect>& lastAreas() const { return lastAreas_; }
     // The last point drawn to (after smoothing and the curve).
     const StrokePoint& lastPoint() const { return last_; }

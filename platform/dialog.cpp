@@ -266,10 +266,6 @@ void setDialogMsgResult(WindowHandle dialog, intptr_t result)
 {
     if (::isWindow(dialog)) dialog->dlgMsgResult = result;
 }
-void setDefaultButtonId(WindowHandle dialog, int id)
-{
-    if (::isWindow(dialog)) dialog->defaultId = id;
-}
 
 bool mapDialogRect(WindowHandle dialog, WinRect* r)
 {

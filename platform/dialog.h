@@ -58,8 +58,6 @@ bool isDialog(WindowHandle window);
 intptr_t getDialogUserData(WindowHandle dialog);
 intptr_t setDialogUserData(WindowHandle dialog, intptr_t value);
 void setDialogMsgResult(WindowHandle dialog, intptr_t result);
-// Default push button identifier used for Enter.
-void setDefaultButtonId(WindowHandle dialog, int id);
 
 // Dialog-unit rectangle to pixels for this dialog's font.
 bool mapDialogRect(WindowHandle dialog, WinRect* rect);

@@ -620,15 +620,6 @@ bool appendMenu(MenuHandle menu, uint32_t flags, uintptr_t idOrSubmenu, const ch
     return insertMenu(menu, static_cast<unsigned>(-1), flags & ~MF_BYPOSITION, idOrSubmenu, text);
 }
 
-bool modifyMenuText(MenuHandle menu, unsigned item, uint32_t flags, const char* text)
-{
-    MenuItem* it = findItem(menu, item, flags);
-    if (!it) return false;
-    it->text = fromUtf8(localisedText(text));
-    refresh(menu);
-    return true;
-}
-
 namespace {
 bool removeItem(MenuHandle menu, unsigned item, uint32_t flags, bool destroy)
 {

@@ -48,7 +48,6 @@ uint32_t getMenuState(MenuHandle menu, unsigned item,
 bool appendMenu(MenuHandle menu, uint32_t flags, uintptr_t idOrSubmenu, const char* text);
 // Inserts before `item` (a command or, with MF_BYPOSITION, a position; −1 appends).
 bool insertMenu(MenuHandle menu, unsigned item, uint32_t flags, uintptr_t idOrSubmenu, const char* text);
-bool modifyMenuText(MenuHandle menu, unsigned item, uint32_t flags, const char* text);
 bool deleteMenu(MenuHandle menu, unsigned item, uint32_t flags);          // also destroys a pop-up
 bool removeMenu(MenuHandle menu, unsigned item, uint32_t flags);          // keeps the pop-up
 uint32_t enableMenuItem(MenuHandle menu, unsigned item, uint32_t flags);  // returns the previous state

@@ -170,16 +170,6 @@ void invertPoints(QPainter* p, const std::vector<QPoint>& pts)
 }
 }  // namespace
 
-bool surfaceInvertLine(SurfaceHandle s, int x1, int y1, int x2, int y2)
-{
-    QPainter* p = painterOf(s);
-    if (!p) return false;
-    std::vector<QPoint> pts;
-    linePoints(x1, y1, x2, y2, true, [&](int x, int y) { pts.emplace_back(x, y); });
-    invertPoints(p, pts);
-    return true;
-}
-
 bool surfaceInvertRect(SurfaceHandle s, const WinRect& r)
 {
     QPainter* p = painterOf(s);
@@ -194,38 +184,6 @@ bool surfaceInvertRect(SurfaceHandle s, const WinRect& r)
     for (int y = t + 1; y < b; ++y) {
         pts.emplace_back(l, y);
         if (rr != l) pts.emplace_back(rr, y);
-    }
-    invertPoints(p, pts);
-    return true;
-}
-
-bool surfaceInvertEllipse(SurfaceHandle s, const WinRect& r)
-{
-    QPainter* p = painterOf(s);
-    if (!p) return false;
-    int l = std::min(r.left, r.right), t = std::min(r.top, r.bottom);
-    int rr = std::max(r.left, r.right), b = std::max(r.top, r.bottom);
-    // Midpoint ellipse; each pixel is plotted once so that a second draw restores.
-    std::vector<QPoint> pts;
-    double a = (rr - l) / 2.0, bb = (b - t) / 2.0, cx = (l + rr) / 2.0, cy = (t + b) / 2.0;
-    if (a <= 0 || bb <= 0) {
-        linePoints(l, t, rr, b, true, [&](int x, int y) { pts.emplace_back(x, y); });
-    } else {
-        int steps = static_cast<int>(std::max(8.0, 4 * (a + bb)));
-        QPoint prev(-1 << 30, 0);
-        std::vector<QPoint> raw;
-        for (int i = 0; i <= steps; ++i) {
-            double th = 2 * M_PI * i / steps;
-            QPoint q(static_cast<int>(std::lround(cx + a * std::cos(th))),
-                     static_cast<int>(std::lround(cy + bb * std::sin(th))));
-            if (q != prev) raw.push_back(q);
-            prev = q;
-        }
-        std::sort(raw.begin(), raw.end(), [](const QPoint& u, const QPoint& v) {
-            return u.y() != v.y() ? u.y() < v.y() : u.x() < v.x();
-        });
-        raw.erase(std::unique(raw.begin(), raw.end()), raw.end());
-        pts = raw;
     }
     invertPoints(p, pts);
     return true;

@@ -20,10 +20,8 @@ bool surfaceFrameRect(SurfaceHandle s, const WinRect& r, uint32_t colour);
 bool surfaceLine(SurfaceHandle s, int x1, int y1, int x2, int y2, uint32_t colour);
 bool surfaceSetPixel(SurfaceHandle s, int x, int y, uint32_t colour);
 // Inverted drawing for previews: every touched pixel's colour is inverted, so drawing twice restores.
-bool surfaceInvertLine(SurfaceHandle s, int x1, int y1, int x2, int y2);  // end point included
-bool surfaceInvertRect(SurfaceHandle s, const WinRect& r);                // outline
-bool surfaceInvertEllipse(SurfaceHandle s, const WinRect& r);             // outline inscribed in r
-bool surfaceInvertFill(SurfaceHandle s, const WinRect& r);                // every pixel of r
+bool surfaceInvertRect(SurfaceHandle s, const WinRect& r);  // outline
+bool surfaceInvertFill(SurfaceHandle s, const WinRect& r);  // every pixel of r
 
 // Text.
 constexpr uint32_t DT_LEFT = 0x0, DT_CENTER = 0x1, DT_RIGHT = 0x2, DT_VCENTER = 0x4, DT_BOTTOM = 0x8,

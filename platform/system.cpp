@@ -47,16 +47,6 @@ bool getWorkArea(WinRect* rect)
     return true;
 }
 
-bool getWorkAreaAt(Point pt, WinRect* rect)
-{
-    if (!rect || !platformInitialise()) return false;
-    QScreen* s = QGuiApplication::screenAt(QPoint(pt.x, pt.y));
-    if (!s) return getWorkArea(rect);
-    QRect a = s->availableGeometry();
-    *rect = {a.left(), a.top(), a.left() + a.width(), a.top() + a.height()};
-    return true;
-}
-
 bool getVirtualScreen(WinRect* rect)
 {
     if (!rect || !platformInitialise()) return false;

@@ -11,9 +11,8 @@
 // Largest monitor width and largest monitor height over all screens, each taken separately (the
 // primary screen when screens cannot be listed).
 bool getLargestMonitorSize(int* width, int* height);
-// Work area (screen without panels) of the primary screen, and of the screen holding a point.
+// Work area (screen without panels) of the primary screen.
 bool getWorkArea(WinRect* rect);
-bool getWorkAreaAt(Point screenPoint, WinRect* rect);
 bool getVirtualScreen(WinRect* rect);
 
 // Key state of a virtual key as the program saw it: kKeyDownBit while down, kKeyToggledBit toggled.

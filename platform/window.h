@@ -22,6 +22,8 @@ bool platformInitialise();
 
 // Runs the message loop until postQuitMessage; returns its exit code.
 int runMessageLoop();
+// Ends the loop of runMessageLoop (and the modal loops inside it); dropped while that loop is not
+// running, so that later modal loops still run.
 void postQuitMessage(int exitCode);
 // Delivers queued input, posted messages and timers without waiting (tests and busy loops).
 void processPendingMessages();
@@ -122,7 +124,6 @@ WindowHandle getFocus();
 
 // Painting. invalidateRect with a null rectangle invalidates the whole client area.
 bool invalidateRect(WindowHandle window, const WinRect* rect, bool erase);
-bool validateRect(WindowHandle window, const WinRect* rect);
 bool updateWindow(WindowHandle window);  // paints pending invalid areas now
 // Valid only while the window handles WM_PAINT. The surface draws on the client area.
 SurfaceHandle beginPaint(WindowHandle window, PaintStruct* ps);
@@ -145,8 +146,6 @@ WindowHandle windowFromPoint(Point screen);
 // Sets the cursor shape shown over the window that is handling WM_SETCURSOR (or the capture window,
 // or the window under the pointer); returns the previous shape.
 CursorHandle setCursor(CursorHandle cursor);
-// The shape shown over a window from now on (until changed again), wherever the pointer is.
-bool setWindowCursor(WindowHandle window, CursorHandle cursor);
 
 // Window scroll bars (WS_HSCROLL / WS_VSCROLL) and scroll-bar controls (SB_CTL).
 struct ScrollInfo {

@@ -16,6 +16,8 @@
 
 namespace {
 
+bool applicationLoopRunning = false;  // runMessageLoop is running
+
 struct PostedMessage : QEvent {
     PostedMessage(NativeWindow* w, unsigned m, WParam wp, LParam lp)
         : QEvent(kPostedMessage), window(w), message(m), wParam(wp), lParam(lp)
@@ -34,7 +36,10 @@ public:
         if (e->type() == kPostedMessage) {
             auto* pm = static_cast<PostedMessage*>(e);
             if (!pm->window) {
-                if (pm->message == WM_QUIT) QCoreApplication::exit(static_cast<int>(pm->wParam));
+                // The quit ends the application's loop (and the modal loops inside it). Without that
+                // loop running it is dropped: Qt would keep it and end every later loop at once.
+                if (pm->message == WM_QUIT && applicationLoopRunning)
+                    QCoreApplication::exit(static_cast<int>(pm->wParam));
                 return true;
             }
             if (::isWindow(pm->window)) deliver(pm->window, pm->message, pm->wParam, pm->lParam);
@@ -137,7 +142,10 @@ bool platformInitialise()
 int runMessageLoop()
 {
     if (!platformInitialise()) return 0;
-    return QApplication::exec();
+    applicationLoopRunning = true;
+    const int code = QApplication::exec();
+    applicationLoopRunning = false;
+    return code;
 }
 
 void postQuitMessage(int exitCode)

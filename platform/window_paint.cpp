@@ -25,16 +25,6 @@ bool invalidateRect(WindowHandle window, const WinRect* rect, bool erase)
     return true;
 }
 
-bool validateRect(WindowHandle window, const WinRect* rect)
-{
-    if (!::isWindow(window)) return false;
-    if (!rect)
-        window->dirty = QRegion();
-    else
-        window->dirty -= QRect(rect->left, rect->top, rect->right - rect->left, rect->bottom - rect->top);
-    return true;
-}
-
 bool updateWindow(WindowHandle window)
 {
     if (!::isWindow(window) || !window->client) return false;

@@ -359,16 +359,6 @@ WindowHandle windowFromPoint(Point screen)
     return nullptr;
 }
 
-bool setWindowCursor(WindowHandle window, CursorHandle cursor)
-{
-    if (!::isWindow(window) || !window->client) return false;
-    if (cursor && cursor->cursor)
-        window->client->setCursor(*cursor->cursor);
-    else
-        window->client->setCursor(Qt::ArrowCursor);
-    return true;
-}
-
 CursorHandle setCursor(CursorHandle cursor)
 {
     static CursorHandle current = nullptr;

@@ -128,12 +128,6 @@ void clampTopByte(std::uint32_t& colour, std::uint32_t maxDensity)
 
 }  // namespace
 
-AppSettings& appSettings()
-{
-    static AppSettings settings;
-    return settings;
-}
-
 void clampSettingsToRanges(AppSettings& s)
 {
     clampValue(s.DefScale, 10, 1000);

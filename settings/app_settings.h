@@ -172,9 +172,6 @@ struct AppSettings {
     AppSettings() { loadDefaultKeyTable(keyTable); }
 };
 
-// The process-wide settings.
-AppSettings& appSettings();
-
 // Brings the values that other code relies on into the ranges the settings
 // dialogs allow (a hand-edited file can hold anything). DefImgW and DefImgH
 // stay as read: a start-up size above 9000 makes the start-up document fail.

@@ -26,12 +26,6 @@ SizeList::SizeList()
     reserveFor(1);
 }
 
-SizeList& sizeList()
-{
-    static SizeList list;
-    return list;
-}
-
 SizeListItem SizeList::item(int index) const
 {
     if (index < 0 || index >= count_) return 0;

@@ -78,5 +78,3 @@ private:
     bool modified_ = false;
 };
 
-// The process-wide size list.
-SizeList& sizeList();

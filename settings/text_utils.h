@@ -1,13 +1,11 @@
 #pragma once
-
-#include <cstddef>
-#include <string>
-#include <string_view>
-
 // Text and path helpers shared by the file-handling code. Paths are UTF-8;
 // both "/" and "\" count as folder separators. UTF-8 never uses the bytes of
 // "/", "\", "." or the other ASCII marks inside a multi-byte character, so a
 // byte search finds only real separators.
+#include <cstddef>
+#include <string>
+#include <string_view>
 
 // Full path of `name` inside the folder of the running executable; with an
 // empty name the folder itself, without a trailing separator. Empty when the

@@ -273,10 +273,6 @@ bool Tooltip::create(WindowHandle owner)
     tooltipSetMaxWidth(hwnd, 500);
     return true;
 }
-bool Tooltip::addTool(WindowHandle window, const char* text)
-{
-    return tooltipAddTool(hwnd, window, text);
-}
 
 bool setScrollBarRange(WindowHandle window, int bar, int min, int max, int page, bool disableInsteadOfHide)
 {
@@ -295,10 +291,6 @@ int scrollBarPos(WindowHandle window, int bar)
 FontHandle createJapaneseFont(int height, int weight, const char* face, bool fixedPitch)
 {
     return createFont(height, weight, false, false, 128, fixedPitch ? FIXED_PITCH : VARIABLE_PITCH, face);
-}
-FontHandle createFontWithCharset(int height, int weight, int charset, const char* face)
-{
-    return createFont(height, weight, false, false, charset, DEFAULT_PITCH, face);
 }
 
 std::string keyName(unsigned vk)

@@ -82,7 +82,6 @@ public:
 class Tooltip : public WindowObject {
 public:
     bool create(WindowHandle owner);
-    bool addTool(WindowHandle window, const char* text);
 };
 
 // Scroll bars of a window or a scroll-bar control.
@@ -90,9 +89,8 @@ bool setScrollBarRange(WindowHandle window, int bar, int min, int max, int page,
 int setScrollBarPos(WindowHandle window, int bar, int pos);
 int scrollBarPos(WindowHandle window, int bar);
 
-// Fonts: the Japanese character set with fixed or variable pitch, or a given character set.
+// Fonts: the Japanese character set with fixed or variable pitch.
 FontHandle createJapaneseFont(int height, int weight, const char* face, bool fixedPitch);
-FontHandle createFontWithCharset(int height, int weight, int charset, const char* face);
 
 // Key names for the settings dialogs ("Shift", "A", "F5").
 std::string keyName(unsigned vk);

@@ -85,9 +85,11 @@ void centreInWorkArea(WindowHandle dialog)
 }
 
 struct SavePane : DialogObject {
+    explicit SavePane(AppSettings& s) : settings(s) {}
+    AppSettings& settings;
     int onInitDialog(LResult* result) override
     {
-        AppSettings& s = appSettings();
+        AppSettings& s = settings;
         setSpinRange(hwnd, idcJpegQualitySpin, kMinJpegQuality, kMaxJpegQuality);
         setSpinRange(hwnd, idcPngCompressionSpin, kMinPngCompression, kMaxPngCompression);
         setDlgItemInt(hwnd, idcJpegQuality, s.JPEGQua, false);
@@ -105,7 +107,7 @@ struct SavePane : DialogObject {
             return 1;
         }
         if (h->code == CDN_FILEOK) {
-            AppSettings& s = appSettings();
+            AppSettings& s = settings;
             s.PNGComp = static_cast<int16_t>(
                 getIntField(hwnd, idcPngCompression, false, kMinPngCompression, kMaxPngCompression));
             s.JPEGQua = static_cast<int16_t>(
@@ -123,6 +125,8 @@ constexpr uint16_t kPreviewBit = kViewOpenPreview;
 constexpr unsigned kPreviewReady = WM_USER + 1;
 
 struct PreviewPane : DialogObject {
+    explicit PreviewPane(AppSettings& s) : settings(s) {}
+    AppSettings& settings;
     ImageBox box;
     BackgroundPreview preview{loadPreviewPicture};
     void showCurrent()
@@ -151,14 +155,14 @@ struct PreviewPane : DialogObject {
     {
         box.attachImageBox(hwnd, idcPreviewImage);
         checkDlgButton(hwnd, idcPreviewShown,
-                       (appSettings().ViewFlag & kPreviewBit) ? BST_CHECKED : BST_UNCHECKED);
+                       (settings.ViewFlag & kPreviewBit) ? BST_CHECKED : BST_UNCHECKED);
         *result = 0;
         return 1;
     }
     int onCommand(int id, int code, WindowHandle) override
     {
         if (id != idcPreviewShown || code != BN_CLICKED) return 0;
-        AppSettings& s = appSettings();
+        AppSettings& s = settings;
         s.ViewFlag ^= kPreviewBit;
         checkDlgButton(hwnd, idcPreviewShown, (s.ViewFlag & kPreviewBit) ? BST_CHECKED : BST_UNCHECKED);
         if (s.ViewFlag & kPreviewBit) {
@@ -177,7 +181,7 @@ struct PreviewPane : DialogObject {
             return 1;
         }
         if (h->code == CDN_SELCHANGE) {
-            if (appSettings().ViewFlag & kPreviewBit) showCurrent();
+            if (settings.ViewFlag & kPreviewBit) showCurrent();
             return 1;
         }
         return 0;
@@ -217,18 +221,19 @@ void registerFilePaneTemplates()
     if (!findDialogTemplate(kPreviewPaneTemplate)) registerDialogTemplate(&kPreviewPane);
 }
 
-bool saveFileWithOptions(WindowHandle owner, const std::string& filterTabs, const char* defaultExtension,
-                         const std::string& initialFolder, const std::string& proposedPath, std::string* path)
+bool saveFileWithOptions(WindowHandle owner, AppSettings& settings, const std::string& filterTabs,
+                         const char* defaultExtension, const std::string& initialFolder,
+                         const std::string& proposedPath, std::string* path)
 {
-    SavePane pane;
+    SavePane pane(settings);
     return runWithPane(true, &pane, kSaveOptionsPaneTemplate, owner, filterTabs, defaultExtension,
                        initialFolder, proposedPath, path);
 }
 
-bool openFileWithPreview(WindowHandle owner, const std::string& filterTabs, const char* defaultExtension,
-                         const std::string& initialFolder, std::string* path)
+bool openFileWithPreview(WindowHandle owner, AppSettings& settings, const std::string& filterTabs,
+                         const char* defaultExtension, const std::string& initialFolder, std::string* path)
 {
-    PreviewPane pane;
+    PreviewPane pane(settings);
     return runWithPane(false, &pane, kPreviewPaneTemplate, owner, filterTabs, defaultExtension, initialFolder,
                        std::string(), path);
 }

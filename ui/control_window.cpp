@@ -33,13 +33,14 @@ constexpr int kSmoothingLevels = 26;
 constexpr int kBarIconSide = 15, kDrawTypeIconSide = 12;  // the image strips of the three bars
 const char* const kSmoothingTypeFallback[] = {"適用/強", "適用/中", "適用/弱"};
 
-struct SliderSpec {
+// One value bar of the working brush: its control, caption, range and whether it shows tenths.
+struct BrushValueBarRow {
     int id;
     const char* label;
     int min, max;
     bool tenths;
 };
-const SliderSpec kSliders[6] = {
+const BrushValueBarRow kSliders[6] = {
     {ctlSize, "ｻｲｽﾞ", 5, 1000, true},        {ctlDensity, "濃度", 1, 255, false},
     {ctlMinSize, "最小ｻｲｽﾞ", 0, 100, false}, {ctlMinDensity, "最小濃度", 0, 100, false},
     {ctlInterval, "間隔", 1, 100, false},    {ctlPressure, "筆圧", 0, 100, false},
@@ -342,13 +343,6 @@ void ControlWindow::reloadShapeNames()
     for (const BrushShape& s : model.brushes.tips.tips)
         shapes.addString(sjisToUi(std::string(s.name, strnlen(s.name, kTipNameSize))).c_str());
     shapes.select(std::clamp<int>(model.brushes.slots.working.tip, 0, kTipCount - 1));
-}
-
-void ControlWindow::brushListChanged()
-{
-    model.brushes.slots.working =
-        model.brushes.list.entries[std::clamp(model.brushes.slots.workingIndex, 0, kBrushCount - 1)];
-    showBrush();
 }
 
 bool ControlWindow::expanded() const

@@ -63,7 +63,6 @@ public:
     void syncViewChecks();
     void scrollBrushIntoView(int index);
     void reloadShapeNames();
-    void brushListChanged();
     bool expanded() const;
     void setExpanded(bool on);
 

@@ -308,7 +308,7 @@ int ImageViewWindow::onCommand(int id, int, WindowHandle)
 void ImageViewWindow::openByUser()
 {
     std::string chosen;
-    if (openFileWithPreview(hwnd, loadString(kPictureFilterString), "bmp", settings_.ImgViewDir, &chosen))
+    if (openFileWithPreview(hwnd, settings_, loadString(kPictureFilterString), "bmp", settings_.ImgViewDir, &chosen))
         loadPicture(chosen, true);
 }
 

@@ -42,10 +42,14 @@ LayerLoad loadLayerFromPicture(Document& doc, const std::string& path)
     Image32 image;
     bool hasAlpha = false;
     if (!loadPicture(path, image, hasAlpha)) return LayerLoad::unreadable;
-    if (!doc.newLayer(false, true)) return LayerLoad::noLayer;
+    {
+        Document::QuietSteps quiet(doc);
+        if (!doc.newLayer(false, true)) return LayerLoad::noLayer;
+    }
     image.imageToPlane(doc.current->plane, hasAlpha);
     doc.current->colour = hasAlpha ? inkColour(image) : 0;
     doc.current->setName(layerNameFromPath(path).c_str());
+    doc.notify(RefreshStack);
     return LayerLoad::ok;
 }
 

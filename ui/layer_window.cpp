@@ -335,12 +335,9 @@ int LayerListView::onLButtonUp(unsigned, int, int)
     Document& doc = owner_.model.document;
     if (was == Drag::reorder) {
         setCursor(loadStandardCursor(IDC_ARROW));
-        if (slot >= 0 && doc.moveTo(slot, true)) {
-            redrawAll();
-            owner_.shell.recompose();
-        }
+        if (slot >= 0) moveCurrentLayerTo(doc, slot);
     } else if (was == Drag::opacity) {
-        owner_.shell.recompose();
+        doc.notify(RefreshCanvas);  // the drag changed the opacity silently
     }
     if (was != Drag::none) owner_.shell.releaseKeyboard(owner_.hwnd);
     return 1;
@@ -353,7 +350,7 @@ int LayerListView::onCaptureChanged(WindowHandle gaining)
         drag_ = Drag::none;
         setInsertionSlot(-1);
         dragLayer_ = -1;
-        if (opacity) owner_.shell.recompose();
+        if (opacity) owner_.model.document.notify(RefreshCanvas);
     }
     return 0;
 }
@@ -397,13 +394,12 @@ void LayerListView::contextMenu(int row, int x, int y)
     destroyMenu(menu);
     if (cmd >= layerCmdPaletteFirst && cmd < layerCmdPaletteFirst + kPaletteCount) {
         layer->colour = owner_.model.settings.Palette[cmd - layerCmdPaletteFirst] & 0xffffff;
-        redrawRow(row, true, true);
-        owner_.shell.recompose();
+        owner_.model.document.notify(RefreshCanvas | RefreshLayerRow, row);
     } else if (cmd >= layerCmdRoleFirst && cmd < layerCmdRoleFirst + kRoleCount) {
         layer->setRole(cmd - layerCmdRoleFirst);
-        redrawRow(row, true, true);
         // The role shows on the canvas only in animation edit mode.
-        if (owner_.model.settings.ViewFlag & kViewAnimEdit) owner_.shell.recompose();
+        const bool shown = (owner_.model.settings.ViewFlag & kViewAnimEdit) != 0;
+        owner_.model.document.notify(RefreshLayerRow | (shown ? RefreshCanvas : 0u), row);
     }
     owner_.shell.releaseKeyboard(owner_.hwnd);
 }
@@ -492,11 +488,16 @@ int LayerWindow::onCommand(int id, int, WindowHandle)
     return 1;
 }
 
-void LayerWindow::afterStackChange()
+void LayerWindow::follow(const DocumentChange& change)
 {
-    list.showRow(model.document.currentIndex);
-    list.rebuild();
-    shell.recompose();
+    if (change.flags & RefreshShowCurrent) {
+        list.showRow(model.document.currentIndex);
+        list.rebuild();
+    } else if (change.flags & RefreshLayerWindow) {
+        list.rebuild();
+    } else if (change.flags & RefreshLayerRow) {
+        redrawRow(change.index);
+    }
 }
 
 void LayerWindow::runCommand(int id)
@@ -506,33 +507,14 @@ void LayerWindow::runCommand(int id)
         return;
     }
     Document& doc = model.document;
+    if (isLayerStackCommand(id)) {
+        const LayerStackOutcome outcome = runLayerStackCommand(doc, id);
+        if (outcome == LayerStackOutcome::noNewLayer) warn(kLayerCreateFailed);
+        if (outcome == LayerStackOutcome::noMemory) warn(kMemoryRefused);
+        shell.releaseKeyboard(hwnd);
+        return;
+    }
     switch (id) {
-        case layerCmdNew:
-        case layerCmdDuplicate:
-            if (doc.newLayer(id == layerCmdDuplicate, true))
-                afterStackChange();
-            else
-                warn(kLayerCreateFailed);
-            break;
-        case layerCmdDelete:
-            if (doc.deleteLayer(true)) afterStackChange();
-            break;
-        case layerCmdMergeDownMove:
-        case layerCmdMergeDown: {
-            const bool merged =
-                id == layerCmdMergeDown ? doc.mergeDownDelete(true) : doc.mergeDownClear(true);
-            if (merged)
-                afterStackChange();
-            else if (doc.layerAt(doc.currentIndex + 1))
-                warn(kMemoryRefused);  // there was a layer to merge into
-            break;
-        }
-        case layerCmdMoveUp:
-            if (doc.moveUp(true)) afterStackChange();
-            break;
-        case layerCmdMoveDown:
-            if (doc.moveDown(true)) afterStackChange();
-            break;
         case layerCmdSettings:
             openSettings();
             break;
@@ -545,7 +527,6 @@ void LayerWindow::runCommand(int id)
             doc.showLayers(id == layerCmdShowCurrentOnly ? kShowCurrentOnly
                            : id == layerCmdShowAll       ? kShowEvery
                                                          : kHideEvery);
-            list.redrawAll();
             break;
         case layerCmdLoadFile:
             loadFromFile();
@@ -580,10 +561,8 @@ void LayerWindow::openSettings()
 {
     Layer* layer = model.document.current;
     if (!layer) return;
-    if (editLayerSettings(hwnd, *layer, model.settings.Palette)) {
-        list.redrawRow(model.document.currentIndex, true, true);
-        shell.recompose();
-    }
+    if (editLayerSettings(hwnd, *layer, model.settings.Palette))
+        model.document.notify(RefreshCanvas | RefreshLayerRow, model.document.currentIndex);
     bringWindowToTop(hwnd);
 }
 
@@ -594,7 +573,6 @@ bool LayerWindow::loadLayerFile(const std::string& path)
         warn(r == LayerLoad::noLayer ? kLayerCreateFailed : kPictureFailed);
         return false;
     }
-    afterStackChange();
     return true;
 }
 

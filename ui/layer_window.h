@@ -1,9 +1,10 @@
 #pragma once
 // The layer window: a floating tool window "レイヤ" with the layer toolbar above the layer list.
-// It calls the document's layer operations, then redraws itself and asks the shell for the canvas.
+// Its commands change the document; it redraws itself, as the canvas does, when the document tells.
 #include <string>
 
 #include "toolkit/control_wrappers.h"
+#include "ui/layer_stack_commands.h"
 #include "ui/layer_rows.h"
 #include "ui/palette_context.h"
 #include "ui/palette_window.h"
@@ -32,6 +33,7 @@ enum LayerCommand : int {
 };
 
 class LayerWindow;
+struct DocumentChange;
 
 // The list below the toolbar: rows, scroll bar and the mouse rules.
 class LayerListView : public WindowObject {
@@ -45,7 +47,6 @@ public:
     int firstRow() const { return first_; }
     int visibleRows() const;
     Drag drag() const { return drag_; }
-    int insertionSlot() const { return slot_; }
 
     // Redraws one row (index from the top) when it is visible.
     void redrawRow(int index, bool thumbnail, bool text);
@@ -109,6 +110,9 @@ public:
     void redrawRow(int index) { list.redrawRow(index, true, true); }
     void redrawAll() { list.redrawAll(); }
     void rebuild() { list.rebuild(); }
+    // Follows a change the document told of: one row, every row, or the rebuild around the current
+    // layer after a change of the stack.
+    void follow(const DocumentChange& change);
     void openSettings();
     // Loads a picture file as a new layer above the current one; false (and a message) on failure.
     bool loadLayerFile(const std::string& path);
@@ -122,8 +126,6 @@ public:
 private:
     int toolbarHeight_ = 0;
     int frameWidth_ = 0;
-    // Scroll range, the current row in view, the rows and the canvas after a change of the stack.
-    void afterStackChange();
     void showMenu();
     void loadFromFile();
     void saveToFile();

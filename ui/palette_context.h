@@ -35,16 +35,14 @@ enum PaletteShellCommand : int {
     shellCmdSizeListWindow = 40127,
 };
 
-// The shell side of the palettes: main-window commands, the canvas refresh after a change of the
-// layer stack, and the state that belongs to other windows.
+// The shell side of the palettes: main-window commands and the state that belongs to other windows.
+// The canvas follows the document's own notifications.
 class PaletteShell {
 public:
     virtual ~PaletteShell() = default;
     virtual WindowHandle mainWindow() = 0;
     // Runs a main-window command (window toggles, undo, zoom...).
     virtual void runCommand(int id) = 0;
-    // Full recomposite and redraw of the canvas (and the preview).
-    virtual void recompose() = 0;
     // A floating selection of the area tools exists: the layer commands are refused meanwhile.
     virtual bool selectionFloating() = 0;
     // After a click in a palette: the palette window itself takes the keyboard from its controls, so

@@ -38,7 +38,7 @@ struct BenchViewHost : CanvasViewHost {
         ch = h;
     }
     void renderAll(SamplerKind s) override { renderer->renderAll(s); }
-    void renderImageRect(const ViewRect& i, const ViewRect* wr, SamplerKind s) override
+    void renderImageRect(const Rect& i, const Rect* wr, SamplerKind s) override
     {
         renderer->renderImageRect(i, wr, s);
         if (preview) preview->renderImageRect(*composite, Rect{i.x, i.y, i.w, i.h});
@@ -60,7 +60,6 @@ struct BenchShell : CanvasShell {
     void selectLayerNeighbour(bool) override {}
     void toolChanged(int32_t) override {}
     void brushChanged() override {}
-    void layerChanged(const Rect&) override {}
     void interactionEnded() override {}
 };
 

@@ -93,17 +93,17 @@ TEST_F(AltSubstituteGestures, TheChosenKeySetsARulerWhereAltWould)
 TEST_F(AltSubstituteGestures, TheChosenKeyDeletesInTheSizeList)
 {
     SizeListWindow& w = sizeListWindow();
-    sizeList().append(120, 0);
-    sizeList().append(240, 0);
+    appState().sizes.append(120, 0);
+    appState().sizes.append(240, 0);
     w.rebuild();
-    appSettings().AltSubstitute = altSubstituteCtrlShift;
+    appState().settings.AltSubstitute = altSubstituteCtrlShift;
     hold({kVkControl, kVkShift}, true);
     simulateMouse(w.hwnd, WM_LBUTTONDOWN, 10, 10, MK_LBUTTON | MK_SHIFT | MK_CONTROL);
     simulateMouse(w.hwnd, WM_LBUTTONUP, 10, 10, MK_SHIFT | MK_CONTROL);
     hold({kVkControl, kVkShift}, false);
-    EXPECT_EQ(sizeList().count(), 1);
-    appSettings().AltSubstitute = altSubstituteNone;
-    sizeList().clear();
+    EXPECT_EQ(appState().sizes.count(), 1);
+    appState().settings.AltSubstitute = altSubstituteNone;
+    appState().sizes.clear();
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "app/app_core.h"
+#include "app/program_run.h"
 #include "app/main_window.h"
 #include "canvas/area_tools.h"
 #include "program_fixture.h"
@@ -130,13 +131,12 @@ TEST_F(CoreFixture, FloatingSelectionIsPutDownBeforeCommandsAndToolChanges)
     in.pointerDown(pointerPrimary, sample());
     in.pointerUp(pointerPrimary, sample());
     ASSERT_TRUE(appAreaTools().placingText());
-    const std::string untitled;
-    refreshAllViewsCore(&untitled);
+    appDocument().notify(RefreshPicture);
     EXPECT_FALSE(appAreaTools().placingText());
     EXPECT_TRUE(in.idle());
     in.selectTool(toolAreaMove, false);
     floatSelection();
-    refreshAllViewsCore(&untitled);
+    appDocument().notify(RefreshPicture);
     EXPECT_FALSE(appAreaTools().selectionExists());
     EXPECT_FALSE(appState().renderer.selectionOutline);
     in.selectTool(toolPen, false);
@@ -161,8 +161,8 @@ TEST_F(CoreFixture, LayerCommandsRefreshTheCompositeThroughTheDocument)
 
 TEST_F(CoreFixture, AutoSaveIsWrittenAfterTheIntervalAtTheEndOfAnOperation)
 {
-    appSettings().OptFlag = kOptAutoSave;
-    appSettings().AutoSaveMin = 1;
+    appState().settings.OptFlag = kOptAutoSave;
+    appState().settings.AutoSaveMin = 1;
     appInput().resetAutoSaveClock(now);
     CanvasInput& in = appInput();
     now += 60001;
@@ -177,8 +177,8 @@ TEST_F(CoreFixture, AutoSaveIsWrittenAfterTheIntervalAtTheEndOfAnOperation)
 
 TEST_F(CoreFixture, GridToggleChangesTheComposite)
 {
-    appSettings().GridW = 10;
-    appSettings().GridH = 10;
+    appState().settings.GridW = 10;
+    appState().settings.GridH = 10;
     Document& d = appDocument();
     const uint32_t before = d.composite.pixelAt(10, 5);
     commandToggleGrid();
@@ -194,7 +194,7 @@ TEST(CoreDrawType, EverySavedDrawTypeIsKeptAtStartAndWrittenBack)
         fs::remove_all(dir);
         fs::create_directories(dir);
         std::ofstream(dir / "config.ini") << "[Draw]\r\nDrawType=" << type << "\r\n";
-        appSettings() = AppSettings();
+        beginProgramRun();
         ASSERT_TRUE(appLoadData(dir.string()));
         EXPECT_EQ(appInput().drawType, type);
         appSaveData();

@@ -17,9 +17,10 @@ namespace {
 
 struct DataFixture : ::testing::Test {
     fs::path dir;
+    AppSettings settings;
+    SizeList sizes;
     void SetUp() override
     {
-        appSettings() = AppSettings();
         dir = fs::temp_directory_path() / ("linetta_app_data_" + std::to_string(::getpid()) + "_" +
                                            ::testing::UnitTest::GetInstance()->current_test_info()->name());
         fs::remove_all(dir);
@@ -33,14 +34,14 @@ TEST_F(DataFixture, FreshFolderStartsWithDefaultsAndWritesEveryFileAtExit)
     Document doc;
     BrushState brushes;
     WindowPlacementRecord placement;
-    ASSERT_TRUE(loadApplicationData(dir.string(), placement, doc, brushes));
+    ASSERT_TRUE(loadApplicationData(dir.string(), ApplicationData{settings, placement, doc, brushes, sizes}));
     EXPECT_EQ(doc.width, 400);
     EXPECT_EQ(doc.height, 400);
     EXPECT_EQ(doc.layerCount(), 1);
     EXPECT_EQ(brushes.slots.working.size, brushes.list.entries[0].size);
-    sizeList().append(30, 0);  // something to write
+    sizes.append(30, 0);  // something to write
     brushes.slots.working.size = 123;
-    saveApplicationData(dir.string(), placement, doc, brushes, BrushModePen);
+    saveApplicationData(dir.string(), ApplicationData{settings, placement, doc, brushes, sizes}, BrushModePen);
     for (const char* f : {"config.ini", "bstyle.dat", "blist.dat", "slist.dat"})
         EXPECT_TRUE(fs::exists(dir / f)) << f;
     EXPECT_EQ(brushes.list.entries[0].size, 123);  // working brush stored back
@@ -54,8 +55,8 @@ TEST_F(DataFixture, OversizedDefaultImageFailsStartUp)
     Document doc;
     BrushState brushes;
     WindowPlacementRecord placement;
-    EXPECT_FALSE(loadApplicationData(dir.string(), placement, doc, brushes));
-    EXPECT_EQ(appSettings().DefImgW, 9001);
+    EXPECT_FALSE(loadApplicationData(dir.string(), ApplicationData{settings, placement, doc, brushes, sizes}));
+    EXPECT_EQ(settings.DefImgW, 9001);
 }
 
 TEST_F(DataFixture, TooSmallDefaultImageIsRaisedToTheMinimum)
@@ -66,7 +67,7 @@ TEST_F(DataFixture, TooSmallDefaultImageIsRaisedToTheMinimum)
     Document doc;
     BrushState brushes;
     WindowPlacementRecord placement;
-    ASSERT_TRUE(loadApplicationData(dir.string(), placement, doc, brushes));
+    ASSERT_TRUE(loadApplicationData(dir.string(), ApplicationData{settings, placement, doc, brushes, sizes}));
     EXPECT_EQ(doc.width, 10);
     EXPECT_EQ(doc.height, 10);
 }
@@ -76,11 +77,11 @@ TEST_F(DataFixture, ManualBrushSaveKeepsTheListEntry)
     Document doc;
     BrushState brushes;
     WindowPlacementRecord placement;
-    ASSERT_TRUE(loadApplicationData(dir.string(), placement, doc, brushes));
-    appSettings().OptFlag |= kOptManualBrushSave;
+    ASSERT_TRUE(loadApplicationData(dir.string(), ApplicationData{settings, placement, doc, brushes, sizes}));
+    settings.OptFlag |= kOptManualBrushSave;
     const int before = brushes.list.entries[0].size;
     brushes.slots.working.size = static_cast<uint16_t>(before + 7);
-    saveApplicationData(dir.string(), placement, doc, brushes, BrushModePen);
+    saveApplicationData(dir.string(), ApplicationData{settings, placement, doc, brushes, sizes}, BrushModePen);
     EXPECT_EQ(brushes.list.entries[0].size, before);
 }
 

@@ -42,7 +42,6 @@ struct BrushDialogFixture : ::testing::Test {
     {
         platformInitialise();
         registerAppResources();
-        appSettings() = AppSettings();
         installBuiltinBrushList(list);
         installBuiltinTipSet(tips);
         tips.modified = false;

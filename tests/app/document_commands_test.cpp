@@ -21,6 +21,7 @@
 #include "formats/png_export.h"
 #include "settings/app_settings.h"
 #include "settings/recent_files.h"
+#include "settings/size_list.h"
 
 namespace fs = std::filesystem;
 
@@ -34,11 +35,9 @@ struct FakeUi : DocumentUi {
     std::string savePath;
     std::string openPath;
     bool cancelDialogs = false;
-    int refreshes = 0;
     int titles = 0;
     int progressSteps = 0;
     int progressRange = -1;
-    DocumentSession* session = nullptr;
 
     Answer askYesNoCancel(const std::string& t) override
     {
@@ -94,20 +93,14 @@ struct FakeUi : DocumentUi {
         h = 200;
         return !cancelDialogs;
     }
-    void refreshAllViews(const std::string* path) override
-    {
-        ++refreshes;
-        if (path) {
-            session->path = *path;
-            session->doc->history.clear();
-        }
-    }
     void updateTitle() override { ++titles; }
     void bringMainToFront() override {}
     bool fileExists(const std::string& p) override { return fs::exists(p); }
 };
 
 struct CommandsFixture : ::testing::Test {
+    AppSettings settings;
+    SizeList sizes;
     Document doc;
     FakeUi ui;
     DocumentSession s;
@@ -115,16 +108,15 @@ struct CommandsFixture : ::testing::Test {
 
     void SetUp() override
     {
-        appSettings() = AppSettings();
         dir = fs::temp_directory_path() / ("linetta_app_cmd_" + std::to_string(::getpid()) + "_" +
                                            ::testing::UnitTest::GetInstance()->current_test_info()->name());
         fs::remove_all(dir);
         fs::create_directories(dir);
         ASSERT_TRUE(doc.create(40, 30, true));
         s.doc = &doc;
+        s.settings = &settings;
         s.ui = &ui;
         s.programDir = dir.string();
-        ui.session = &s;
     }
     void TearDown() override { fs::remove_all(dir); }
     void scribble()
@@ -142,7 +134,7 @@ TEST_F(CommandsFixture, SaveAsThenOpenRoundTripsAndRemembers)
     EXPECT_TRUE(ui.warnings.empty());
     EXPECT_FALSE(doc.history.modified());
     EXPECT_EQ(s.path, ui.savePath);
-    EXPECT_EQ(appSettings().SaveDir, dir.string());
+    EXPECT_EQ(settings.SaveDir, dir.string());
     EXPECT_EQ(ui.titles, 1);
     EXPECT_EQ(ui.progressRange, 1);  // one layer
     EXPECT_EQ(recentFileEntry(recentIniPath(s), 0), ui.savePath);
@@ -151,7 +143,7 @@ TEST_F(CommandsFixture, SaveAsThenOpenRoundTripsAndRemembers)
     commandLineOpen(s, "\"" + ui.savePath + "\"");
     EXPECT_EQ(doc.width, 40);
     EXPECT_EQ(doc.current->plane.data[1 * doc.current->plane.stride + 1], 200);
-    EXPECT_EQ(appSettings().OpenDir, dir.string());
+    EXPECT_EQ(settings.OpenDir, dir.string());
 
     // A relative command line is taken from the folder the program was started in.
     ASSERT_TRUE(doc.create(10, 10, true));
@@ -217,7 +209,7 @@ TEST_F(CommandsFixture, SaveThatFailsInTheWriterKeepsWhatWasThere)
 TEST_F(CommandsFixture, OverwriteQuestionAndCancelledDialogs)
 {
     s.path = (dir / "x.png").string();
-    appSettings().OptFlag |= kOptConfirmOverwrite;
+    settings.OptFlag |= kOptConfirmOverwrite;
     ui.yesNo = {false};
     EXPECT_FALSE(saveCommand(s, false));
     ASSERT_EQ(ui.questions.size(), 1u);
@@ -257,7 +249,7 @@ TEST_F(CommandsFixture, YesWhoseSaveFailsKeepsTheDocument)
     // exit may then throw the unsaved work away.
     scribble();
     s.path = (dir / "gone" / "work.lnt").string();
-    appSettings().OptFlag &= ~kOptConfirmOverwrite;
+    settings.OptFlag &= ~kOptConfirmOverwrite;
     ui.answers = {Answer::yes};
     EXPECT_FALSE(confirmDiscard(s));
     ASSERT_EQ(ui.warnings.size(), 1u);
@@ -296,7 +288,7 @@ TEST_F(CommandsFixture, FailedSaveAsKeepsTheDocumentPath)
     EXPECT_EQ(s.path, work);
     EXPECT_TRUE(doc.history.modified());
     // A plain save now goes to the document's own file.
-    appSettings().OptFlag &= ~kOptConfirmOverwrite;
+    settings.OptFlag &= ~kOptConfirmOverwrite;
     ASSERT_TRUE(saveCommand(s, false, &written));
     EXPECT_TRUE(written);
     EXPECT_FALSE(doc.history.modified());
@@ -331,8 +323,8 @@ TEST_F(CommandsFixture, FailedOpenOfEveryFormatLeavesTheDrawingItsPathAndItsUndo
     WindowPlacementRecord placement;
     Document scratch;
     BrushState brushes;
-    ASSERT_TRUE(loadApplicationData(dir.string(), placement, scratch, brushes));  // registers PSD
-    appSettings().OptFlag = 0;
+    ASSERT_TRUE(loadApplicationData(dir.string(), ApplicationData{settings, placement, scratch, brushes, sizes}));  // registers PSD
+    settings.OptFlag = 0;
     scribble();
     const std::string work = (dir / "work.lnt").string();
     ui.savePath = work;
@@ -456,8 +448,8 @@ TEST_F(CommandsFixture, EveryDocumentAndPictureFormatSavesAndTheDocumentsOpen)
     WindowPlacementRecord placement;
     Document scratch;
     BrushState brushes;
-    ASSERT_TRUE(loadApplicationData(dir.string(), placement, scratch, brushes));  // registers PSD
-    appSettings().OptFlag = 0;
+    ASSERT_TRUE(loadApplicationData(dir.string(), ApplicationData{settings, placement, scratch, brushes, sizes}));  // registers PSD
+    settings.OptFlag = 0;
     scribble();
     for (const char* ext : {"lnt", "tnr", "psd", "bmp", "png", "jpg"}) {
         ui.warnings.clear();
@@ -480,7 +472,7 @@ TEST_F(CommandsFixture, NewImageAndTransparentPng)
 {
     newImageCommand(s);
     EXPECT_EQ(doc.width, 320);
-    EXPECT_EQ(appSettings().LastImgW, 320);
+    EXPECT_EQ(settings.LastImgW, 320);
     EXPECT_EQ(s.path, "");
     EXPECT_EQ(windowTitle(s.path, false), "Linetta - 新規作成");
     ui.savePath = (dir / "alpha.png").string();
@@ -504,7 +496,7 @@ TEST_F(CommandsFixture, PlainSaveOfAColourPictureAsksFirstAndNoOffersTheNativeFo
     ASSERT_TRUE(writeCompositePng(colour, picture, 6));
     const std::string question =
         "このファイルはカラー画像です。上書きすると色の情報は失われます。上書き保存しますか？";
-    appSettings().OptFlag &= ~kOptConfirmOverwrite;
+    settings.OptFlag &= ~kOptConfirmOverwrite;
 
     // No: Save As proposes the native format; the picture itself is not touched.
     ASSERT_TRUE(openFileCommand(s, colour, true, true));
@@ -608,7 +600,7 @@ TEST_F(CommandsFixture, APsdWhoseLayersWereConvertedAsPicturesAsksBeforeAPlainSa
     const std::string psd = (dir / "gimp.psd").string();
     const fs::path tests = fs::path(LINETTA_TEST_DATA).parent_path().parent_path();
     fs::copy_file(tests / "formats" / "data" / "psd_gimp_layers.psd", psd);
-    appSettings().OptFlag &= ~kOptConfirmOverwrite;
+    settings.OptFlag &= ~kOptConfirmOverwrite;
     ASSERT_TRUE(openFileCommand(s, psd, true, true));
     EXPECT_TRUE(s.colourPicture);
     ui.yesNo = {false};

@@ -14,11 +14,11 @@ namespace {
 
 struct DialogFixture : ::testing::Test {
     DialogScript script;
+    AppSettings settings;
     void SetUp() override
     {
         platformInitialise();
         registerAppResources();
-        appSettings() = AppSettings();
         setModalHook(runDialogScript, &script);
     }
     void TearDown() override { setModalHook(nullptr, nullptr); }
@@ -30,21 +30,21 @@ TEST_F(DialogFixture, NewImageClampsAndRemembersTheSize)
         setDlgItemText(d, 1000, "");
         setDlgItemText(d, 1001, "600");
     };
-    const uint32_t v = askNewImageSize(nullptr);
+    const uint32_t v = askNewImageSize(nullptr, settings);
     EXPECT_EQ(script.runs, 1);
     EXPECT_EQ(v >> 16, 10u);  // an empty width reads 0 and is clamped to 10
     EXPECT_EQ(v & 0xFFFF, 600u);
-    EXPECT_EQ(appSettings().NewSizeRecent[0], (10 << 16) | 600);
+    EXPECT_EQ(settings.NewSizeRecent[0], (10 << 16) | 600);
     script.button = IDCANCEL;
     script.fill = nullptr;
-    EXPECT_EQ(askNewImageSize(nullptr), 0u);
+    EXPECT_EQ(askNewImageSize(nullptr, settings), 0u);
 }
 
 TEST_F(DialogFixture, NewImageStartsFromTheLastSize)
 {
-    appSettings().LastImgW = 640;
-    appSettings().LastImgH = 480;
-    const uint32_t v = askNewImageSize(nullptr);
+    settings.LastImgW = 640;
+    settings.LastImgH = 480;
+    const uint32_t v = askNewImageSize(nullptr, settings);
     EXPECT_EQ(v, (640u << 16) | 480u);
 }
 
@@ -88,12 +88,12 @@ TEST_F(DialogFixture, GridSettingsStoreOnOkOnly)
         setDlgItemText(d, 1002, "0");
     };
     script.button = IDCANCEL;
-    EXPECT_FALSE(editGridSettings(nullptr));
-    EXPECT_EQ(appSettings().GridW, 100);
+    EXPECT_FALSE(editGridSettings(nullptr, settings));
+    EXPECT_EQ(settings.GridW, 100);
     script.button = IDOK;
-    EXPECT_TRUE(editGridSettings(nullptr));
-    EXPECT_EQ(appSettings().GridW, 5);              // clamped to 5..9000
-    EXPECT_EQ(appSettings().GridCol, 0x010040FFu);  // density 0 stores 1, colour kept
+    EXPECT_TRUE(editGridSettings(nullptr, settings));
+    EXPECT_EQ(settings.GridW, 5);              // clamped to 5..9000
+    EXPECT_EQ(settings.GridCol, 0x010040FFu);  // density 0 stores 1, colour kept
 }
 
 }  // namespace

@@ -133,7 +133,7 @@ TEST(InterfaceWalkChild, OpensEveryWindowAndDialog)
     for (const BrushShape& t : brushes.tips.tips)
         walk.out << "DATA\t\t" << sjisToUi(std::string(t.name, strnlen(t.name, sizeof t.name))) << '\n';
     for (const std::string& font : fontListNames()) walk.out << "DATA\t\t" << font << '\n';
-    walk.out << "DATA\t\t" << appSettings().FontName << '\n';
+    walk.out << "DATA\t\t" << appState().settings.FontName << '\n';
     walk.record("main", main.hwnd);
     const char* names[kPlacedWindowCount] = {"control", "layer",     "preview", "image-view",
                                              "info",    "size-list", "text"};

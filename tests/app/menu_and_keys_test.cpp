@@ -5,7 +5,10 @@
 
 #include "app/command_ids.h"
 #include "app/key_dispatch.h"
+#include "app/main_commands.h"
+#include "app/line_art_menu.h"
 #include "app/menu_resources.h"
+#include "app/window_table.h"
 #include "settings/key_table.h"
 
 namespace {
@@ -43,6 +46,39 @@ TEST(MainMenu, TreeHoldsEveryCommandOnceWithTheRecentSubmenuInPlace)
     // The shortcut texts name the accelerators.
     const MenuNode& edit = top[1];
     EXPECT_STREQ(edit.children[0].text, "元に戻す(&Z)\tCtrl+Z");
+}
+
+// Every menu item reaches a handler: a row of the command table, a palette window's toggle, or the
+// line-art choices. The recent-file placeholder is replaced by the entries before the menu opens.
+TEST(MainMenu, EveryItemReachesAHandler)
+{
+    std::set<uint16_t> ids, lineArtIds;
+    int items = 0, lineArtItems = 0;
+    collectIds(mainMenuTree(), ids, items);
+    collectIds(lineArtMenuItems(), lineArtIds, lineArtItems);
+    for (uint16_t id : ids) {
+        if (id == cmdRecentPlaceholder) continue;
+        const bool lineArt = lineArtIds.count(id) != 0;
+        EXPECT_TRUE(mainCommandFor(id) || paletteEntryForCommand(id) || lineArt) << id;
+    }
+    // A row holds a run of ids; the ids between rows and past the ends belong to none.
+    struct Case {
+        int id;
+        bool held;
+    };
+    const Case cases[] = {{cmdRecentFirst, true},
+                          {cmdRecentLast, true},
+                          {cmdRecentLast + 1, false},
+                          {cmdZoom25, true},
+                          {cmdZoom200, true},
+                          {cmdZoom500, true},
+                          {cmdLayerNew, true},
+                          {cmdLayerMergeDown, true},
+                          {cmdLayerMergeDown + 1, false},
+                          {cmdRecentPlaceholder, false},
+                          {0, false}};
+    for (const Case& c : cases) EXPECT_EQ(mainCommandFor(c.id) != nullptr, c.held) << c.id;
+    EXPECT_EQ(mainCommandFor(cmdZoom150)->first, cmdZoom25);
 }
 
 TEST(Accelerators, TableMatchesModifiersExactly)

@@ -51,7 +51,6 @@ bool menuChecked(MainWindow& main, int id)
 
 TEST(PaletteStartup, DefaultPlacementTogglesAcceleratorsAndSavedGeometry)
 {
-    appSettings() = AppSettings();
     const fs::path dir = fs::temp_directory_path() / ("linetta_palettes_" + std::to_string(::getpid()));
     fs::remove_all(dir);
     fs::create_directories(dir);
@@ -113,12 +112,12 @@ TEST(PaletteStartup, DefaultPlacementTogglesAcceleratorsAndSavedGeometry)
     }
 
     // A pick in the size list moves the control window's size slider.
-    sizeList().append(345, 0);
+    appState().sizes.append(345, 0);
     sizeListWindow().rebuild();
     simulateMouse(sizeListWindow().hwnd, WM_LBUTTONDOWN, 10, 10, MK_LBUTTON);
     simulateMouse(sizeListWindow().hwnd, WM_LBUTTONUP, 10, 10, 0);
     EXPECT_EQ(controlWindow().sliders[0].value, 345);
-    sizeList().clear();
+    appState().sizes.clear();
 
     // The view menu's marks follow the windows, whichever way they were toggled.
     EXPECT_TRUE(menuChecked(main, cmdLayerWindow));
@@ -141,6 +140,10 @@ TEST(PaletteStartup, DefaultPlacementTogglesAcceleratorsAndSavedGeometry)
     EXPECT_EQ(appDocument().layerCount(), 2);
     simulateKey(main.hwnd, 'D', true, true, true, false, nullptr);
     simulateKey(main.hwnd, 'D', false, true, true, false, nullptr);
+    // A plain key afterwards: Qt takes the modifiers it reports from the last simulated press, and the
+    // tests after this one start with nothing held.
+    simulateKey(main.hwnd, VK_F24, true, false, false, false, nullptr);
+    simulateKey(main.hwnd, VK_F24, false, false, false, false, nullptr);
     EXPECT_EQ(appDocument().layerCount(), 1);
     EXPECT_EQ(appDocument().history.undoCount(), 3);  // the stroke, the new layer, its deletion
 
@@ -157,6 +160,41 @@ TEST(PaletteStartup, DefaultPlacementTogglesAcceleratorsAndSavedGeometry)
     EXPECT_NE(ini.find("CtlWinX=" + std::to_string(ctl.left)), std::string::npos);
     EXPECT_NE(ini.find("SListWinLeft=" + std::to_string(sizes.left)), std::string::npos);
     fs::remove_all(dir);
+}
+
+// Each start is a run of its own: the windows of the run before are gone, its unsaved state with them,
+// and nothing of it is written; the new run starts from its own folder.
+TEST(ProgramRuns, EachStartBeginsAfreshAndTheFormerRunWritesNothing)
+{
+    const fs::path base = fs::temp_directory_path() / ("linetta_runs_" + std::to_string(::getpid()));
+    fs::remove_all(base);
+    fs::create_directories(base / "first");
+    fs::create_directories(base / "second");
+    // Folders marked portable keep their settings beside the program.
+    std::ofstream(base / "first" / "portable");
+    std::ofstream(base / "second" / "portable");
+    std::ofstream(base / "first" / "config.ini") << "[Env]\r\nDefImgW=320\r\nDefImgH=240\r\nGridW=7\r\n";
+    ASSERT_TRUE(initialiseApplication("", StartupOptions{(base / "first").string()}));
+    ASSERT_EQ(appDocument().width, 320);
+    ASSERT_EQ(appState().settings.GridW, 7);
+    ASSERT_TRUE(appDocument().newLayer(false, true));
+    appState().settings.GridH = 9;
+    fs::remove(base / "first" / "config.ini");
+
+    ASSERT_TRUE(initialiseApplication("", StartupOptions{(base / "second").string()}));
+    EXPECT_FALSE(fs::exists(base / "first" / "config.ini"));  // the former run left without its exit
+    EXPECT_EQ(appDocument().width, 400);
+    EXPECT_EQ(appDocument().layerCount(), 1);
+    EXPECT_EQ(appDocument().history.undoCount(), 0);
+    EXPECT_NE(appState().settings.GridW, 7);
+    EXPECT_NE(appState().settings.GridH, 9);
+    EXPECT_TRUE(isWindowVisible(layerWindow().hwnd));
+
+    setModalHook(answerNo, nullptr);
+    sendMessage(mainWindow().hwnd, WM_CLOSE, 0, 0);
+    setModalHook(nullptr, nullptr);
+    EXPECT_TRUE(fs::exists(base / "second" / "config.ini"));
+    fs::remove_all(base);
 }
 
 }  // namespace

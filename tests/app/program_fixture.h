@@ -8,6 +8,7 @@
 #include <string>
 
 #include "app/app_core.h"
+#include "app/program_run.h"
 #include "app/app_state.h"
 #include "core/document.h"
 #include "settings/app_settings.h"
@@ -21,7 +22,7 @@ struct WindowlessViewHost : CanvasViewHost {
         h = 200;
     }
     void renderAll(SamplerKind s) override { appState().renderer.renderAll(s); }
-    void renderImageRect(const ViewRect& i, const ViewRect* w, SamplerKind s) override
+    void renderImageRect(const Rect& i, const Rect* w, SamplerKind s) override
     {
         appState().renderer.renderImageRect(i, w, s);
     }
@@ -38,14 +39,14 @@ struct ProgramFixture : ::testing::Test {
 
     void SetUp() override
     {
-        appSettings() = AppSettings();
+        beginProgramRun();
         dir = freshTestFolder();
         ASSERT_TRUE(appLoadData(dir.string()));
-        appSettings().OptFlag = 0;
+        appState().settings.OptFlag = 0;
         appState().view.host = &viewHost;
-        appState().renderer.invalidate = [this](const ViewRect&) { ++invalidations; };
+        appState().renderer.invalidate = [this](const Rect&) { ++invalidations; };
         ASSERT_TRUE(appCreateBackBuffer(640, 480));
-        refreshAllViewsCore(nullptr);
+        refreshAllViewsCore();
     }
     void TearDown() override
     {

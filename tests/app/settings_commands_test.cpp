@@ -96,11 +96,11 @@ TEST_F(RunningProgram, KeyTableRoundTripsThroughTheSettingsFile)
         pressKey(list, VK_OEM_4);
     };
     runKeySettingsCommand(appState(), nullptr);
-    const KeyTable& table = appSettings().keyTable;
+    const KeyTable& table = appState().settings.keyTable;
     EXPECT_EQ(table.entries[0], VK_OEM_4);
     const std::string path = (dir / "config.ini").string();
     const WindowPlacementRecord placement;
-    ASSERT_TRUE(saveSettings(path, appSettings(), placement));
+    ASSERT_TRUE(saveSettings(path, appState().settings, placement));
     AppSettings loaded;
     WindowPlacementRecord loadedPlacement;
     ASSERT_TRUE(loadSettings(path, loaded, loadedPlacement));

@@ -14,7 +14,6 @@ struct StartedProgram : ::testing::Test {
     std::filesystem::path dir;
     void SetUp() override
     {
-        appSettings() = AppSettings();
         dir = freshTestFolder();
         ASSERT_TRUE(initialiseApplication("", StartupOptions{dir.string()}));
         processPendingMessages();

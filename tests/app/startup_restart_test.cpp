@@ -41,7 +41,10 @@ struct Rectangle {
 Rectangle startAndExit(const fs::path& dir)
 {
     const std::string self = fs::read_symlink("/proc/self/exe").string();
-    const std::string cmd = std::string(kChildDirVariable) + "='" + dir.string() + "' '" + self +
+    // The child starts in its folder: earlier starts in this process may have left the working
+    // folder in one that is gone.
+    const std::string cmd = "cd '" + dir.string() + "' && " + std::string(kChildDirVariable) + "='" +
+                            dir.string() + "' '" + self +
                             "' --gtest_filter=StartupChild.StartAndExit >/dev/null 2>&1";
     const int st = std::system(cmd.c_str());
     EXPECT_TRUE(WIFEXITED(st) && WEXITSTATUS(st) == 0) << cmd;

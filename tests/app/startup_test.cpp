@@ -96,7 +96,6 @@ TEST(Startup, OversizedDefaultImageEndsWithoutAWindow)
 
 TEST(Startup, OpensTheCommandLineDrawsUndoesAndWritesEverythingAtExit)
 {
-    appSettings() = AppSettings();
     const fs::path dir = freshDir("full");
     const fs::path docDir = dir / "with space";
     fs::create_directories(docDir);
@@ -140,7 +139,7 @@ TEST(Startup, OpensTheCommandLineDrawsUndoesAndWritesEverythingAtExit)
         simulateKey(main.hwnd, 'F', false, false, true, false, nullptr);
         processPendingMessages();
         EXPECT_TRUE(isWindowVisible(info));
-        EXPECT_TRUE(appSettings().ViewFlag & kViewInfoWindow);
+        EXPECT_TRUE(appState().settings.ViewFlag & kViewInfoWindow);
         executeAndCheck(main, 40124);
         EXPECT_FALSE(isWindowVisible(info));
     }
@@ -188,11 +187,11 @@ TEST(Startup, OpensTheCommandLineDrawsUndoesAndWritesEverythingAtExit)
                     << item.id;
             }
     // Ctrl+G toggles the grid through the accelerator table.
-    const uint16_t flags = appSettings().ViewFlag;
+    const uint16_t flags = appState().settings.ViewFlag;
     simulateKey(main.hwnd, 'G', true, false, true, false, nullptr);
     simulateKey(main.hwnd, 'G', false, false, true, false, nullptr);
     processPendingMessages();
-    EXPECT_EQ(appSettings().ViewFlag ^ flags, 0x0100);
+    EXPECT_EQ(appState().settings.ViewFlag ^ flags, 0x0100);
 
     // Zoom keys: the default key table has Up for zoom in.
     const int zoom = appView().zoomPercent();
@@ -205,7 +204,7 @@ TEST(Startup, OpensTheCommandLineDrawsUndoesAndWritesEverythingAtExit)
     {
         int freeKey = 0;
         for (int vk = 'A'; vk <= 'Z' && !freeKey; ++vk)
-            if (keyTableCommandFor(appSettings().keyTable, vk) < 0) freeKey = vk;
+            if (keyTableCommandFor(appState().settings.keyTable, vk) < 0) freeKey = vk;
         ASSERT_NE(freeKey, 0);
         BrushList& list = appState().brushes.list;
         const BrushList saved = list;
@@ -338,7 +337,7 @@ TEST(Startup, OpensTheCommandLineDrawsUndoesAndWritesEverythingAtExit)
         EXPECT_EQ(getMenuItemCount(recent), 2);
         MenuHandle view = getSubMenu(main.menuBar, 2);
         sendMessage(main.hwnd, WM_INITMENUPOPUP, reinterpret_cast<WParam>(view), 2);
-        const bool grid = (appSettings().ViewFlag & 0x0100) != 0;
+        const bool grid = (appState().settings.ViewFlag & 0x0100) != 0;
         EXPECT_EQ((getMenuState(main.menuBar, 40120, MF_BYCOMMAND) & MF_CHECKED) != 0, grid);
         EXPECT_FALSE(getMenuState(main.menuBar, 40125, MF_BYCOMMAND) & MF_CHECKED);
     }
@@ -351,7 +350,7 @@ TEST(Startup, OpensTheCommandLineDrawsUndoesAndWritesEverythingAtExit)
     }
     // Grid settings confirmed while the grid shows: recomposite and the layer window refreshed.
     {
-        if (!(appSettings().ViewFlag & 0x0100)) executeAndCheck(main, 40120);
+        if (!(appState().settings.ViewFlag & 0x0100)) executeAndCheck(main, 40120);
         int layerRefreshes = 0;
         shellHooks().layerWindow = [&] { ++layerRefreshes; };
         setModalHook(
@@ -370,7 +369,7 @@ TEST(Startup, OpensTheCommandLineDrawsUndoesAndWritesEverythingAtExit)
         ASSERT_TRUE(getWindowRect(main.hwnd, &before));
         executeAndCheck(main, 40128);
         processPendingMessages();
-        EXPECT_TRUE(appSettings().ViewFlag & 0x4000);
+        EXPECT_TRUE(appState().settings.ViewFlag & 0x4000);
         EXPECT_TRUE(getWindowExStyle(main.hwnd) & WS_EX_TOPMOST);
         // One monitor here: the window covers it whole.
         WinRect full, screen;
@@ -389,7 +388,7 @@ TEST(Startup, OpensTheCommandLineDrawsUndoesAndWritesEverythingAtExit)
         processPendingMessages();
         WinRect after;
         ASSERT_TRUE(getWindowRect(main.hwnd, &after));
-        EXPECT_FALSE(appSettings().ViewFlag & 0x4000);
+        EXPECT_FALSE(appState().settings.ViewFlag & 0x4000);
         EXPECT_FALSE(getWindowExStyle(main.hwnd) & WS_EX_TOPMOST);
         EXPECT_EQ(after.left, before.left);
         EXPECT_EQ(after.top, before.top);
@@ -400,13 +399,13 @@ TEST(Startup, OpensTheCommandLineDrawsUndoesAndWritesEverythingAtExit)
     // With the exit confirmation off, closing never asks, even with unsaved changes.
     drag(main.canvas.hwnd, {{cx, cy + 10}, {cx + 12, cy + 14}});
     ASSERT_TRUE(documentModified());
-    const int32_t options = appSettings().OptFlag;
+    const int32_t options = appState().settings.OptFlag;
     {
         ModalAnswers none;
         setModalHook(answerModal, &none);
-        appSettings().OptFlag = options & ~0x4;
+        appState().settings.OptFlag = options & ~0x4;
         EXPECT_TRUE(main.requestClose());
-        appSettings().OptFlag = options | 0x4;
+        appState().settings.OptFlag = options | 0x4;
         setModalHook(nullptr, nullptr);
         EXPECT_EQ(none.messageBoxes, 0);
     }
@@ -440,7 +439,6 @@ TEST(Startup, OpensTheCommandLineDrawsUndoesAndWritesEverythingAtExit)
 
 TEST(Startup, SettingsOfAProgramFolderGoneUnwritableAreWrittenToTheConfigFolder)
 {
-    appSettings() = AppSettings();
     const fs::path dir = freshDir("unwritable");
     const fs::path config = dir.string() + "-config", away = dir.string() + "-away";
     fs::remove_all(config);
@@ -461,7 +459,6 @@ TEST(Startup, SettingsOfAProgramFolderGoneUnwritableAreWrittenToTheConfigFolder)
 
 TEST(Startup, SavedGeometryAtTheEndsOfTheIntegerRangeOpensOnTheScreen)
 {
-    appSettings() = AppSettings();
     const fs::path dir = freshDir("extremes");
     std::ofstream(dir / "config.ini")
         << "[Window]\r\nMainWinLeft=-100000\r\nMainWinTop=-2147483648\r\n"

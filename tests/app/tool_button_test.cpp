@@ -46,7 +46,7 @@ void pressKey(unsigned vk)
 
 void assignKey(uint8_t command, unsigned vk)
 {
-    KeyTable& t = appSettings().keyTable;
+    KeyTable& t = appState().settings.keyTable;
     const int at = t.findCommand(command);
     ASSERT_GE(at, 0);
     t.entries[at] = static_cast<uint16_t>(command << 8 | vk);

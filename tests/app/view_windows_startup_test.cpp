@@ -61,7 +61,7 @@ void answerNo(int kind, WindowHandle window, void*)
 bool previewMatchesComposite()
 {
     PreviewWindow& p = previewWindow();
-    AppSettings copy = appSettings();
+    AppSettings copy = appState().settings;
     PreviewView fresh(copy);
     fresh.background = p.view.background;
     fresh.scrollX = p.view.scrollX;
@@ -84,7 +84,6 @@ int inkedPreviewPixels()
 
 TEST(ViewWindowsStartup, SavedGeometryTabAndThePreviewFollowingTheDocument)
 {
-    appSettings() = AppSettings();
     const fs::path dir = freshDir("saved");
     {
         std::ofstream ini(dir / "config.ini");
@@ -119,16 +118,16 @@ TEST(ViewWindowsStartup, SavedGeometryTabAndThePreviewFollowingTheDocument)
 
     // Tab from the canvas hides the shown windows; a window opened meanwhile is closed again by the
     // second Tab, which brings back exactly what was shown.
-    const uint16_t before = appSettings().ViewFlag;
+    const uint16_t before = appState().settings.ViewFlag;
     press(main.canvas.hwnd, VK_TAB);
     EXPECT_FALSE(isWindowVisible(preview.hwnd));
-    EXPECT_TRUE(appSettings().ViewFlag & kViewWindowsHidden);
+    EXPECT_TRUE(appState().settings.ViewFlag & kViewWindowsHidden);
     EXPECT_TRUE(main.executeCommand(cmdImageViewWindow));
     EXPECT_TRUE(isWindowVisible(imageView.hwnd));
     press(main.canvas.hwnd, VK_TAB);
     EXPECT_TRUE(isWindowVisible(preview.hwnd));
     EXPECT_FALSE(isWindowVisible(imageView.hwnd));
-    EXPECT_EQ(appSettings().ViewFlag, before);
+    EXPECT_EQ(appState().settings.ViewFlag, before);
 
     // A stroke on the canvas reaches the preview, and so does its undo.
     WinRect c;
@@ -160,7 +159,7 @@ TEST(ViewWindowsStartup, SavedGeometryTabAndThePreviewFollowingTheDocument)
     EXPECT_EQ(centre.x, target.x);
     EXPECT_EQ(centre.y, target.y);
     // With the buttons swapped the left one jumps; the right one scrolls the preview instead.
-    appSettings().PrevFlag |= kPreviewSwapButtons;
+    appState().settings.PrevFlag |= kPreviewSwapButtons;
     simulateMouse(preview.hwnd, WM_LBUTTONDOWN, pv.clientW / 2, pv.clientH / 2, MK_LBUTTON);
     simulateMouse(preview.hwnd, WM_LBUTTONUP, pv.clientW / 2, pv.clientH / 2, 0);
     processPendingMessages();
@@ -184,7 +183,6 @@ TEST(ViewWindowsStartup, SavedGeometryTabAndThePreviewFollowingTheDocument)
 
 TEST(ViewWindowsStartup, DefaultPlacementBesideTheMainWindow)
 {
-    appSettings() = AppSettings();
     const fs::path dir = freshDir("defaults");
     ASSERT_TRUE(initialiseApplication("", StartupOptions{dir.string()}));
     processPendingMessages();

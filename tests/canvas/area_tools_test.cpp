@@ -23,7 +23,8 @@ struct BoxSource : GlyphSource {
     }
 };
 
-struct FakeWindows : AreaToolHost {
+// The windows as the area tools and the document's observer reach them: what they were asked to show.
+struct FakeWindows : AreaToolHost, DocumentObserver {
     std::vector<ViewCorners> xors;
     const ViewCorners* persistent = nullptr;
     bool hasPersistent = false;
@@ -35,8 +36,13 @@ struct FakeWindows : AreaToolHost {
     void redrawImageRect(const Rect& r) override { redraws.push_back(r); }
     void redrawWhole(bool) override { ++wholeRedraws; }
     void repaintNow() override {}
-    void layerChangeFinished() override { ++layerFinished; }
-    void documentSizeChanged() override { ++sizeChanged; }
+    void documentChanged(const DocumentChange& c) override
+    {
+        if (c.flags & RefreshArea) redraws.push_back(c.area);
+        if (c.flags & RefreshCanvas) ++wholeRedraws;
+        if (c.flags & RefreshLayerRow) ++layerFinished;
+        if (c.flags & RefreshGeometry) ++sizeChanged;
+    }
     void waitCursor(bool) override {}
     void dragCursor(bool on) override { moving = on; }
     void showTextDialog() override { ++dialogShown; }
@@ -54,6 +60,7 @@ struct AreaToolsFixture : ::testing::Test {
     void SetUp() override
     {
         ASSERT_TRUE(doc.create(40, 30, true));
+        doc.observer = &windows;
         for (int y = 0; y < 30; ++y)
             for (int x = 0; x < 40; ++x) doc.current->plane.setPixel(x, y, uint8_t(1 + (x + y * 40) % 200));
         ASSERT_TRUE(before.create(40, 30));
@@ -254,7 +261,7 @@ struct NullView : CanvasViewHost {
         h = 300;
     }
     void renderAll(SamplerKind) override {}
-    void renderImageRect(const ViewRect&, const ViewRect*, SamplerKind) override {}
+    void renderImageRect(const Rect&, const Rect*, SamplerKind) override {}
     void setScrollBars(bool, const ScrollBarLayout&, int32_t, int32_t) override {}
     void viewChanged() override {}
 };
@@ -282,6 +289,7 @@ struct ControllerFixture : ::testing::Test {
     void SetUp() override
     {
         ASSERT_TRUE(doc.create(40, 30, true));
+        doc.observer = &windows;
         for (int y = 0; y < 30; ++y)
             for (int x = 0; x < 40; ++x) doc.current->plane.setPixel(x, y, 100);
         view.host = &viewHost;

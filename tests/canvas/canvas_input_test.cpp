@@ -28,7 +28,7 @@ struct NullViewHost : CanvasViewHost {
         ++fullRenders;
         lastSampler = s;
     }
-    void renderImageRect(const ViewRect&, const ViewRect*, SamplerKind) override {}
+    void renderImageRect(const Rect&, const Rect*, SamplerKind) override {}
     bool barsShown = false;
     ScrollBarLayout bars;
     int32_t barX = 0, barY = 0;
@@ -73,7 +73,7 @@ struct FakeHost : CanvasInputHost, CanvasPreview, CanvasShell, ToolProvider {
     void xorImageRect(int32_t, int32_t, int32_t, int32_t) override {}
     void xorEllipse(int32_t, int32_t, int32_t, int32_t) override {}
     void xorCrosshair(int32_t, int32_t) override {}
-    void xorOverlay(const DensityPlane&, const ViewRect&) override {}
+    void xorOverlay(const DensityPlane&, const Rect&) override {}
     void xorBrushCircle(int32_t x, int32_t y, int32_t d) override
     {
         log.push_back("circle " + std::to_string(x) + "," + std::to_string(y) + " " + std::to_string(d));
@@ -86,7 +86,6 @@ struct FakeHost : CanvasInputHost, CanvasPreview, CanvasShell, ToolProvider {
     void selectLayerNeighbour(bool down) override { log.push_back(down ? "layer down" : "layer up"); }
     void toolChanged(int32_t) override {}
     void brushChanged() override {}
-    void layerChanged(const Rect&) override {}
     void interactionEnded() override {}
 
     // ToolProvider.

@@ -18,7 +18,7 @@ struct RendererHost : CanvasViewHost {
         ch = h;
     }
     void renderAll(SamplerKind s) override { r->renderAll(s); }
-    void renderImageRect(const ViewRect& i, const ViewRect* wr, SamplerKind s) override
+    void renderImageRect(const Rect& i, const Rect* wr, SamplerKind s) override
     {
         r->renderImageRect(i, wr, s);
     }
@@ -31,7 +31,7 @@ struct RendererFixture : ::testing::Test {
     CanvasView view;
     CanvasRenderer renderer;
     RendererHost host;
-    std::vector<ViewRect> invalid;
+    std::vector<Rect> invalid;
 
     void SetUp() override
     {
@@ -39,7 +39,7 @@ struct RendererFixture : ::testing::Test {
         renderer.document = &doc;
         renderer.view = &view;
         renderer.displayParams = [] { return DisplayParams{}; };
-        renderer.invalidate = [this](const ViewRect& r) { invalid.push_back(r); };
+        renderer.invalidate = [this](const Rect& r) { invalid.push_back(r); };
         ASSERT_TRUE(renderer.createBackBuffer(128, 96));
         host.r = &renderer;
         view.host = &host;
@@ -59,14 +59,14 @@ TEST_F(RendererFixture, FullRedrawShowsImageAndCanvasBackground)
     EXPECT_EQ(windowPixel(11, 9), 0xb4b4b4u);
     EXPECT_EQ(windowPixel(52, 9), 0xb4b4b4u);
     ASSERT_FALSE(invalid.empty());
-    EXPECT_EQ(invalid.back(), (ViewRect{0, 0, 64, 48}));
+    EXPECT_EQ(invalid.back(), (Rect{0, 0, 64, 48}));
 }
 
 TEST_F(RendererFixture, PartialRedrawRecompositesTheRectangle)
 {
     doc.current->plane.setPixel(5, 6, 255);
     invalid.clear();
-    view.redrawImageRect(ViewRect{5, 6, 1, 1});
+    view.redrawImageRect(Rect{5, 6, 1, 1});
     EXPECT_EQ(windowPixel(12 + 5, 9 + 6) & 0xffffff, 0u);
     EXPECT_EQ(windowPixel(12 + 6, 9 + 6) & 0xffffff, 0xffffffu);
     ASSERT_EQ(invalid.size(), 1u);

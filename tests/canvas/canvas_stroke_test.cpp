@@ -29,7 +29,7 @@ struct ViewHost : CanvasViewHost {
         h = 100;
     }
     void renderAll(SamplerKind s) override { r->renderAll(s); }
-    void renderImageRect(const ViewRect& i, const ViewRect* wr, SamplerKind s) override
+    void renderImageRect(const Rect& i, const Rect* wr, SamplerKind s) override
     {
         r->renderImageRect(i, wr, s);
     }
@@ -37,8 +37,8 @@ struct ViewHost : CanvasViewHost {
     void viewChanged() override {}
 };
 
-// The application side of the controller: counts what it is told.
-struct Shell : CanvasShell {
+// The application side of the controller and the document's observer: counts what it is told.
+struct Shell : CanvasShell, DocumentObserver {
     InputOptions opts;
     int finished = 0;
     int undos = 0;
@@ -48,8 +48,11 @@ struct Shell : CanvasShell {
     void selectLayerNeighbour(bool) override {}
     void toolChanged(int32_t) override {}
     void brushChanged() override {}
-    void layerChanged(const Rect&) override { ++finished; }
     void interactionEnded() override {}
+    void documentChanged(const DocumentChange& c) override
+    {
+        if (c.flags & RefreshLayerRow) ++finished;
+    }
 };
 
 struct StrokeFixture : ::testing::Test {
@@ -73,6 +76,7 @@ struct StrokeFixture : ::testing::Test {
         settings.OptFlag = 0;
         shell.opts = inputOptions(settings);
         ASSERT_TRUE(doc.create(100, 80, true));
+        doc.observer = &shell;
         renderer.document = &doc;
         renderer.view = &view;
         renderer.displayParams = [] { return DisplayParams{}; };
@@ -301,7 +305,7 @@ TEST(TwoCanvases, KeepTheirOwnBrushesDocumentsAndStrokes)
             h = 100;
         }
         void renderAll(SamplerKind) override {}
-        void renderImageRect(const ViewRect&, const ViewRect*, SamplerKind) override {}
+        void renderImageRect(const Rect&, const Rect*, SamplerKind) override {}
         void setScrollBars(bool, const ScrollBarLayout&, int32_t, int32_t) override {}
         void viewChanged() override {}
     };

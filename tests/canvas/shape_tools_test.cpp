@@ -347,7 +347,6 @@ namespace {
 struct WindowFake : CanvasInputHost, CanvasShell {
     CanvasRenderer* renderer = nullptr;
     bool captured = false;
-    int layerChanges = 0;
     void captureMouse(bool on) override { captured = on; }
     void setCanvasCursor(int32_t) override {}
     void repaintNow() override {}
@@ -358,7 +357,6 @@ struct WindowFake : CanvasInputHost, CanvasShell {
     void selectLayerNeighbour(bool) override {}
     void toolChanged(int32_t) override {}
     void brushChanged() override {}
-    void layerChanged(const Rect&) override { ++layerChanges; }
     void interactionEnded() override {}
 };
 
@@ -369,7 +367,7 @@ struct NoViewHost : CanvasViewHost {
         h = 90;
     }
     void renderAll(SamplerKind) override {}
-    void renderImageRect(const ViewRect&, const ViewRect*, SamplerKind) override {}
+    void renderImageRect(const Rect&, const Rect*, SamplerKind) override {}
     void setScrollBars(bool, const ScrollBarLayout&, int32_t, int32_t) override {}
     void viewChanged() override {}
 };

@@ -147,10 +147,10 @@ TEST(ViewGeometry, WindowDeltaToImage)
 TEST(ViewGeometry, ImageRectToWindowRect)
 {
     ViewGeometry g = makeView(400, 300, 200, 100);
-    ViewRect r;
+    Rect r;
     // Image (190,140)-(209,159) lies around the centre (window 90..109, 40..59) plus one pixel.
     ASSERT_TRUE(g.imageRectToWindowRect({190, 140, 20, 20}, r));
-    EXPECT_EQ(r, (ViewRect{88, 38, 24, 24}));
+    EXPECT_EQ(r, (Rect{88, 38, 24, 24}));
     // Wholly left of the window.
     EXPECT_FALSE(g.imageRectToWindowRect({0, 140, 10, 10}, r));
     // Clipped at the window edge.

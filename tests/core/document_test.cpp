@@ -43,7 +43,12 @@ void makeStack(Document& d, int count)
 
 struct RecordingObserver : DocumentObserver {
     std::vector<std::pair<unsigned, int>> calls;
-    void documentRefresh(unsigned flags, int index) override { calls.emplace_back(flags, index); }
+    std::vector<Rect> areas;
+    void documentChanged(const DocumentChange& c) override
+    {
+        calls.emplace_back(c.flags, c.index);
+        areas.push_back(c.area);
+    }
 };
 
 }  // namespace
@@ -442,7 +447,7 @@ TEST(Document, PasteAsLayer)
 }
 
 // Which undo record each stack operation makes, and that replayed operations (recordUndo clear) and
-// operations without a neighbour record nothing.
+// operations without a neighbour record nothing. Each change of the stack tells the observer once.
 TEST(Document, StackOperationsMakeTheirUndoRecords)
 {
     struct Case {
@@ -477,8 +482,13 @@ TEST(Document, StackOperationsMakeTheirUndoRecords)
             makeStack(d, 4);
             d.select(c.select);
             d.history.clear();
-            c.op(d, record);
+            RecordingObserver obs;
+            d.observer = &obs;
+            const bool changed = c.op(d, record);
             checkCurrent(d);
+            EXPECT_EQ(changed, c.kind >= 0) << c.what;
+            ASSERT_EQ(obs.calls.size(), changed ? 1u : 0u) << c.what;
+            if (changed) EXPECT_EQ(obs.calls[0].first, unsigned{RefreshStack}) << c.what;
             if (c.kind < 0 || !record) {
                 EXPECT_EQ(d.history.recordCount(), 0) << c.what << " record " << record;
                 EXPECT_FALSE(d.history.modified()) << c.what;
@@ -522,4 +532,78 @@ TEST(Document, StackOperationsMakeTheirUndoRecords)
     ASSERT_EQ(d.history.recordCount(), 1);
     EXPECT_EQ(d.history.recordAt(0)->kind, UndoLayerCreated);
     EXPECT_EQ(d.history.recordAt(0)->layer, 1);
+}
+
+// An undo step tells the observer once, after the history replayed it: the area of a pixel record on
+// its layer, the stack for a stack record, the geometry for a size record (the working rasters follow).
+TEST(Document, UndoStepsTellWhatTheyChanged)
+{
+    Document d;
+    makeStack(d, 2);
+    d.history.clear();
+    RecordingObserver obs;
+    d.observer = &obs;
+    EXPECT_FALSE(d.undoStep(false));  // nothing to undo
+    EXPECT_TRUE(obs.calls.empty());
+
+    const Rect area{1, 2, 3, 2};
+    ASSERT_TRUE(d.history.recordPixels(d, area));
+    d.current->plane.setPixel(2, 3, 200);
+    ASSERT_TRUE(d.newLayer(false, true));  // above layer 0: the inked layer is index 1 now
+    ASSERT_TRUE(d.moveDown(true));
+    obs.calls.clear();
+    obs.areas.clear();
+
+    ASSERT_TRUE(d.undoStep(false));  // the move
+    ASSERT_TRUE(d.undoStep(false));  // the new layer
+    ASSERT_TRUE(d.undoStep(false));  // the pixels
+    ASSERT_EQ(obs.calls.size(), 3u);
+    EXPECT_EQ(obs.calls[0].first, unsigned{RefreshCanvas | RefreshLayerWindow});
+    EXPECT_EQ(obs.calls[1].first, unsigned{RefreshCanvas | RefreshLayerWindow});
+    EXPECT_EQ(obs.calls[2], std::make_pair(unsigned{RefreshArea | RefreshLayerRow}, 0));
+    EXPECT_EQ(obs.areas[2], area);
+    EXPECT_EQ(d.layerCount(), 2);
+    EXPECT_EQ(d.current->plane.at(2, 3), 0);
+
+    ASSERT_TRUE(d.undoStep(true));  // the pixels again
+    EXPECT_EQ(obs.calls.back(), std::make_pair(unsigned{RefreshArea | RefreshLayerRow}, 0));
+    EXPECT_EQ(d.current->plane.at(2, 3), 200);
+
+    // A size record: undone, the document and its working rasters take the old size again.
+    ASSERT_TRUE(d.history.recordWholeDocument(d));
+    ASSERT_TRUE(d.resize(5, 4));
+    for (auto& layer : d.layers) ASSERT_TRUE(layer->plane.create(5, 4));
+    obs.calls.clear();
+    ASSERT_TRUE(d.undoStep(false));
+    ASSERT_EQ(obs.calls.size(), 1u);
+    EXPECT_EQ(obs.calls[0].first, unsigned{RefreshGeometry});
+    EXPECT_EQ(d.width, 8);
+    EXPECT_EQ(d.composite.width, 8);
+    EXPECT_EQ(d.strokePlane.height, 6);
+}
+
+// A compound operation tells once when done; its steps stay silent.
+TEST(Document, CompoundOperationsTellOnce)
+{
+    Document d;
+    ASSERT_TRUE(d.create(4, 3, true));
+    RecordingObserver obs;
+    d.observer = &obs;
+    TestClipboard clip;
+    Image32 src;
+    ASSERT_TRUE(src.create(4, 3));
+    ASSERT_TRUE(buildDibBlock(src, true, clip.block));
+    ASSERT_TRUE(d.pasteAsLayer(true, clip));
+    ASSERT_EQ(obs.calls.size(), 1u);
+    EXPECT_EQ(obs.calls[0].first, unsigned{RefreshCanvas | RefreshLayerWindow});
+
+    obs.calls.clear();
+    {
+        Document::QuietSteps quiet(d);
+        ASSERT_TRUE(d.newLayer(false, true));
+        d.toggleVisible(0);
+    }
+    EXPECT_TRUE(obs.calls.empty());
+    d.notify(RefreshStack);
+    EXPECT_EQ(obs.calls.size(), 1u);
 }

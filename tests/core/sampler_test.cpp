@@ -67,7 +67,7 @@ TEST(NearestScaled, OnlyTheRectangleIsWrittenAndItIsClipped)
     EXPECT_EQ(dst.pixelAt(7, 7), src.pixelAt(7, 7));
 }
 
-TEST(AreaScaled, HalfZoomAveragesTwoByTwoAndKeepsTheSpareByte)
+TEST(AreaScaled, HalfZoomAveragesTwoByTwoWithSpareByteZero)
 {
     Image32 src;
     src.create(5, 2);
@@ -79,9 +79,9 @@ TEST(AreaScaled, HalfZoomAveragesTwoByTwoAndKeepsTheSpareByte)
         }
     Image32 dst = blank(4, 1, 0x77000000u);
     sampleAreaScaled(dst, src, Rect{0, 0, 4, 1}, SampleOrigin{0, 0, 0, 0}, 50, false, kOutside);
-    EXPECT_EQ(dst.pixelAt(0, 0), 0x77000000u | 0x0f0f0fu);  // (10+20+11+21)/4 = 15
-    EXPECT_EQ(dst.pixelAt(1, 0), 0x77000000u | 0x232323u);  // (30+40+31+41)/4 = 35
-    EXPECT_EQ(dst.pixelAt(2, 0), 0x77000000u | 0x323232u);  // last block 1 wide: (50+51)/2 = 50
+    EXPECT_EQ(dst.pixelAt(0, 0), 0x0f0f0fu);  // (10+20+11+21)/4 = 15
+    EXPECT_EQ(dst.pixelAt(1, 0), 0x232323u);  // (30+40+31+41)/4 = 35
+    EXPECT_EQ(dst.pixelAt(2, 0), 0x323232u);  // last block 1 wide: (50+51)/2 = 50
     EXPECT_EQ(dst.pixelAt(3, 0), kOutside);
 
     // Mirror: the block of a window pixel is the one left of and including X >> 14.
@@ -254,7 +254,7 @@ void referenceScaled(Image32& dest, const Image32& src, const Rect& r, const Sam
                     for (int k = 0; k < 3; ++k)
                         sum[k] += (src.pixelAt(int32_t(sx), int32_t(sy)) >> (8 * k)) & 255;
             if (n == 0) continue;  // above 100 % a block may cover no source pixel: left as it was
-            out = (out & 0xff000000u) | ((sum[2] / n) << 16) | ((sum[1] / n) << 8) | (sum[0] / n);
+            out = ((sum[2] / n) << 16) | ((sum[1] / n) << 8) | (sum[0] / n);
         }
     }
 }

@@ -7,7 +7,9 @@
 #include <thread>
 #include <vector>
 
+#include "platform/common_dialogs.h"
 #include "platform/controls.h"
+#include "platform/dialog.h"
 #include "platform/surface.h"
 #include "platform/system.h"
 #include "platform/window.h"
@@ -471,4 +473,29 @@ TEST(MessageLoop, QuitEndsTheLoopWithItsCode)
     EXPECT_EQ(runMessageLoop(), 0);
     t.join();
 }
+}  // namespace
+
+namespace {
+
+// A quit posted while the application's loop is not running (a program run ended inside a test, or
+// before the loop started) is dropped: the modal loops after it still run and are answered.
+TEST(MessageLoop, AQuitWithoutTheApplicationLoopLeavesLaterModalLoopsRunning)
+{
+    ASSERT_TRUE(platformInitialise());
+    postQuitMessage(0);
+    processPendingMessages();
+    int answered = 0;
+    setModalHook(
+        [](int kind, WindowHandle w, void* ctx) {
+            if (kind != ModalMessageBox) return;
+            ++*static_cast<int*>(ctx);
+            answerMessageBox(w, IDNO);
+        },
+        &answered);
+    EXPECT_EQ(messageBox(nullptr, "?", "?", MB_YESNO), IDNO);
+    EXPECT_EQ(messageBox(nullptr, "?", "?", MB_YESNO), IDNO);
+    setModalHook(nullptr, nullptr);
+    EXPECT_EQ(answered, 2);
+}
+
 }  // namespace

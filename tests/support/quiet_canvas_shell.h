@@ -9,6 +9,5 @@ struct QuietCanvasShell : CanvasShell {
     void selectLayerNeighbour(bool) override {}
     void toolChanged(int32_t) override {}
     void brushChanged() override {}
-    void layerChanged(const Rect&) override {}
     void interactionEnded() override {}
 };

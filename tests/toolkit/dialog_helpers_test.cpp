@@ -248,7 +248,7 @@ TEST(FilePanes, SavePaneStoresOnlyOnConfirmation)
     namespace fs = std::filesystem;
     fs::path dir = fs::temp_directory_path() / ("linetta_pane_" + std::to_string(::getpid()));
     fs::create_directories(dir);
-    AppSettings& s = appSettings();
+    AppSettings s;
     s.JPEGQua = 70;
     s.PNGComp = 4;
     s.SaveFlag = 0;
@@ -257,7 +257,7 @@ TEST(FilePanes, SavePaneStoresOnlyOnConfirmation)
     cancel.cancel = true;
     setModalHook(savePaneScript, &cancel);
     std::string path;
-    EXPECT_FALSE(saveFileWithOptions(nullptr, "PNG\t*.png", "png", dir.string(), "", &path));
+    EXPECT_FALSE(saveFileWithOptions(nullptr, s, "PNG\t*.png", "png", dir.string(), "", &path));
     EXPECT_EQ(cancel.jpeg, 70);
     EXPECT_EQ(cancel.png, 4);
     EXPECT_FALSE(cancel.checked);
@@ -275,7 +275,7 @@ TEST(FilePanes, SavePaneStoresOnlyOnConfirmation)
     ok.pngText = "3";
     ok.setCheck = true;
     setModalHook(savePaneScript, &ok);
-    EXPECT_TRUE(saveFileWithOptions(nullptr, "PNG\t*.png", "png", dir.string(), "", &path));
+    EXPECT_TRUE(saveFileWithOptions(nullptr, s, "PNG\t*.png", "png", dir.string(), "", &path));
     EXPECT_EQ(path, (dir / "out.png").string());  // default extension appended
     EXPECT_EQ(s.JPEGQua, 100);
     EXPECT_EQ(s.PNGComp, 3);
@@ -421,11 +421,11 @@ TEST(FilePanes, PreviewPaneShowsTheSelectionWhileTheBitIsSet)
     PreviewScript s;
     s.picture = (dir / "red.bmp").string();
     writeRedBmp(s.picture);
-    AppSettings& st = appSettings();
+    AppSettings st;
     st.ViewFlag |= 0x0200;
     setModalHook(previewHook, &s);
     std::string path;
-    EXPECT_FALSE(openFileWithPreview(nullptr, "BMP\t*.bmp", "bmp", dir.string(), &path));
+    EXPECT_FALSE(openFileWithPreview(nullptr, st, "BMP\t*.bmp", "bmp", dir.string(), &path));
     setModalHook(nullptr, nullptr);
     EXPECT_TRUE(s.initiallyChecked);
     EXPECT_EQ(s.shown, 0xff0000u);

@@ -28,7 +28,7 @@ struct QuietViewHost : CanvasViewHost {
         ++renders;
         last = s;
     }
-    void renderImageRect(const ViewRect&, const ViewRect*, SamplerKind) override {}
+    void renderImageRect(const Rect&, const Rect*, SamplerKind) override {}
     void setScrollBars(bool, const ScrollBarLayout&, int32_t, int32_t) override {}
     void viewChanged() override {}
 };

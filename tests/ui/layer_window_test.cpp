@@ -21,9 +21,12 @@ namespace {
 
 struct LayerWindowTest : PaletteFixture {
     LayerWindow window{model, shell};
+    FollowingObserver observer;
     void SetUp() override
     {
         PaletteFixture::SetUp();
+        observer.follower = [this](const DocumentChange& c) { window.follow(c); };
+        doc.observer = &observer;
         ASSERT_TRUE(window.create(nullptr));
         moveWindow(window.hwnd, 10, 10, 200, 400, true);
         showWindow(window.hwnd, SW_SHOWNA);
@@ -68,7 +71,7 @@ TEST_F(LayerWindowTest, EveryToolbarCommandChangesTheStackWithOneUndoRecord)
         EXPECT_EQ(doc.layerCount(), s.layersAfter) << s.command;
         EXPECT_EQ(doc.history.undoCount(), ++undo) << s.command;
     }
-    EXPECT_EQ(shell.recomposes, 7);
+    EXPECT_EQ(observer.canvasRefreshes, 7);
     // The last layer is never deleted, the bottom layer has nothing to merge into: no record.
     press(layerCmdDelete);
     press(layerCmdMergeDown);
@@ -134,7 +137,7 @@ TEST_F(LayerWindowTest, VisibilityOpacityAndCtrlClick)
     EXPECT_EQ(doc.layerAt(1)->opacity, 128);
     EXPECT_EQ(opacityToPercent(128), 100);
     EXPECT_EQ(doc.currentIndex, 0);  // the bar does not select
-    EXPECT_GE(shell.recomposes, 1);
+    EXPECT_GE(observer.canvasRefreshes, 1);
 
     click(100, 2 * kLayerRowHeight + 10, MK_CONTROL);
     EXPECT_EQ(doc.currentIndex, 2);
@@ -232,7 +235,7 @@ TEST_F(LayerWindowTest, SettingsDialogCutsTheNameAndConvertsOpacityAndColour)
     EXPECT_STREQ(doc.current->name, "0123456789012345678901234567890");
     EXPECT_EQ(doc.current->opacity, 128);
     EXPECT_EQ(doc.current->colour, 0x0a14ffu);
-    EXPECT_EQ(shell.recomposes, 1);
+    EXPECT_EQ(observer.canvasRefreshes, 1);
 
     modal.button = IDCANCEL;
     int runs = 0;

@@ -2,6 +2,7 @@
 // The palette windows on a model of their own, with a shell that records what they ask of it.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -24,12 +25,11 @@
 
 struct RecordingShell : PaletteShell {
     std::vector<int> commands;
-    int recomposes = 0, focusReturns = 0, brushChanges = 0;
+    int focusReturns = 0, brushChanges = 0;
     bool floating = false;
     std::string path;
     WindowHandle mainWindow() override { return nullptr; }
     void runCommand(int id) override { commands.push_back(id); }
-    void recompose() override { ++recomposes; }
     bool selectionFloating() override { return floating; }
     std::vector<unsigned> keys;
     void releaseKeyboard(WindowHandle) override { ++focusReturns; }
@@ -44,6 +44,18 @@ struct RecordingShell : PaletteShell {
     bool placementDone() override { return true; }
     WindowHandle textDialog = nullptr;
     WindowHandle shownTextDialog() override { return textDialog; }
+};
+
+// Stands in for the program's document observer: counts the canvas refreshes the document asked for
+// and passes every change on to a window that follows it.
+struct FollowingObserver : DocumentObserver {
+    int canvasRefreshes = 0;
+    std::function<void(const DocumentChange&)> follower;
+    void documentChanged(const DocumentChange& change) override
+    {
+        if (change.flags & RefreshCanvas) ++canvasRefreshes;
+        if (follower) follower(change);
+    }
 };
 
 // Answers modal windows: counts message boxes, runs a filler on dialogs and presses a button.

@@ -17,7 +17,7 @@ struct PreviewWindowTest : PaletteFixture {
             h = 200;
         }
         void renderAll(SamplerKind) override {}
-        void renderImageRect(const ViewRect&, const ViewRect*, SamplerKind) override {}
+        void renderImageRect(const Rect&, const Rect*, SamplerKind) override {}
         void setScrollBars(bool, const ScrollBarLayout&, int32_t, int32_t) override {}
         void viewChanged() override {}
     } viewHost;

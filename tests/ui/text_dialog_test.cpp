@@ -34,8 +34,6 @@ struct CountingCanvas : AreaToolHost {
     void redrawImageRect(const Rect&) override { ++redraws; }
     void redrawWhole(bool) override {}
     void repaintNow() override {}
-    void layerChangeFinished() override {}
-    void documentSizeChanged() override {}
     void waitCursor(bool) override {}
     void dragCursor(bool) override {}
     void showTextDialog() override { dialog->show(); }
@@ -44,7 +42,7 @@ struct CountingCanvas : AreaToolHost {
 struct NoViewHost : CanvasViewHost {
     void clientSize(int32_t& w, int32_t& h) override { w = h = 100; }
     void renderAll(SamplerKind) override {}
-    void renderImageRect(const ViewRect&, const ViewRect*, SamplerKind) override {}
+    void renderImageRect(const Rect&, const Rect*, SamplerKind) override {}
     void setScrollBars(bool, const ScrollBarLayout&, int32_t, int32_t) override {}
     void viewChanged() override {}
 };
