@@ -218,6 +218,18 @@ TEST_F(ShapeRig, EllipseAroundThePressPointAndZeroRadius)
     EXPECT_EQ(doc.current->plane.at(60, 45), 0);
 }
 
+TEST_F(ShapeRig, EllipseWithOneZeroRadiusDrawsNothing)
+{
+    for (ViewPoint end : {ViewPoint{60, 75}, ViewPoint{95, 45}}) {  // straight down, straight right
+        ASSERT_EQ(begin(ToolOperation::ellipse, {60, 45}), InteractionState::ellipseDrag);
+        move(end);
+        EXPECT_EQ(release(end), InteractionState::idle);
+        EXPECT_TRUE(previewGone()) << end.x << "," << end.y;
+        EXPECT_EQ(inked(doc.current->plane), 0) << end.x << "," << end.y;
+        EXPECT_EQ(doc.history.undoCount(), 0);
+    }
+}
+
 TEST_F(ShapeRig, PolylineAndConcentratedLinesAreOneRecordEach)
 {
     ASSERT_EQ(begin(ToolOperation::polyline, {10, 10}), InteractionState::multiClick);

@@ -620,6 +620,34 @@ void drawShapesDirectly(Document& doc)
     commitUndo(doc, drawShape(doc, straightLinePath({0, 21}, {80, 21}, {}), eraser).undo);
 }
 
+TEST_F(Cli, EllipseWithOneZeroRadiusDrawsNothing)
+{
+    Document blank;
+    ASSERT_TRUE(blank.create(80, 60, true));
+    const std::string in = path("blank.lnt");
+    ASSERT_TRUE(writeLntFile(in, blank, LntWriteOptions{}));
+    // Alone with the pen, and with the eraser over a drawn line, which it must leave whole.
+    std::ofstream(path("line.txt")) << "line 5 30 75 30\n";
+    ASSERT_EQ(run({"draw", in, path("line.lnt"), "--strokes", path("line.txt")}).status, 0);
+    Document lined;
+    ASSERT_TRUE(readLntFile(path("line.lnt"), lined));
+    ASSERT_GT(inked(*lined.layers[0]), 100);
+    for (const char* ellipse : {"ellipse 40 30 40 50", "ellipse 40 30 65 30"}) {
+        std::ofstream(path("pen.txt")) << ellipse << "\n";
+        ASSERT_EQ(run({"draw", in, path("pen.lnt"), "--strokes", path("pen.txt")}).status, 0) << ellipse;
+        Document got;
+        ASSERT_TRUE(readLntFile(path("pen.lnt"), got));
+        EXPECT_EQ(inked(*got.layers[0]), 0) << ellipse;
+
+        std::ofstream(path("eraser.txt")) << "line 5 30 75 30\neraser\n" << ellipse << "\n";
+        ASSERT_EQ(run({"draw", in, path("erased.lnt"), "--strokes", path("eraser.txt")}).status, 0);
+        ASSERT_TRUE(readLntFile(path("erased.lnt"), got));
+        for (int y = 0; y < 60; ++y)
+            ASSERT_EQ(0, std::memcmp(got.layers[0]->plane.row(y), lined.layers[0]->plane.row(y), 80))
+                << ellipse << " row " << y;
+    }
+}
+
 TEST_F(Cli, DrawShapesCurvesAndRulers)
 {
     Document blank;
