@@ -693,14 +693,32 @@ TEST_F(Cli, DrawShapesCurvesAndRulers)
     EXPECT_EQ(p.at(40, 10), 0);    // not along the pointer's way
     EXPECT_GT(p.at(40, 55), 100);  // the free stroke
 
+    // Two vanishing points outside the image: a stroke going left and up follows the line through
+    // its start and the left point, (50, 50) to (-100, 0); one going down stands square to the horizon.
+    std::ofstream(path("perspective.txt")) << "ruler perspective -100 0 300 0\n"
+                                              "50 50 1 0\n41 47 1 16\n11 45 1 33\n\n"
+                                              "70 20 1 50\n71 30 1 66\n78 50 1 83\n";
+    r = run({"draw", in, path("perspective.lnt"), "--strokes", path("perspective.txt")});
+    ASSERT_EQ(r.status, 0) << r.err;
+    ASSERT_TRUE(readLntFile(path("perspective.lnt"), got));
+    const DensityPlane& q = got.layers[0]->plane;
+    EXPECT_GT(q.at(20, 40), 100);  // on the line: y = 50 - (50 - x) / 3
+    EXPECT_EQ(q.at(11, 45), 0);    // where the pointer went, below the line
+    EXPECT_GT(q.at(70, 48), 100);  // the vertical through (70, 20)
+    EXPECT_EQ(q.at(77, 50), 0);
+
     struct Bad {
         const char* line;
         const char* message;
     };
     const Bad bads[] = {
-        {"line 1 2 3", "'line' takes X0 Y0 X1 Y1"}, {"bezier 1 2 3 4 5 6 7 x", "'bezier' takes"},
-        {"polyline 1 2", "'polyline' takes"},       {"taper line 10 101", "'taper' takes"},
-        {"ruler circle 5", "'ruler' takes"},        {"ruler spiral 1 2", "'ruler' takes"},
+        {"line 1 2 3", "'line' takes X0 Y0 X1 Y1"},
+        {"bezier 1 2 3 4 5 6 7 x", "'bezier' takes"},
+        {"polyline 1 2", "'polyline' takes"},
+        {"taper line 10 101", "'taper' takes"},
+        {"ruler circle 5", "'ruler' takes"},
+        {"ruler spiral 1 2", "'ruler' takes"},
+        {"ruler perspective 1 2 3 4 5", "'ruler' takes"},
     };
     for (const Bad& b : bads) {
         std::ofstream(path("bad.txt")) << "pen\n" << b.line << "\n";
