@@ -74,6 +74,8 @@ enum CommandId : uint16_t {
     cmdSymmetryOff = 40260,     // .. 40264
     cmdSymmetryCount2 = 40270,  // .. 40280
     cmdSymmetryCentre = 40290,
+    cmdPerspectiveTwo = 40291,
+    cmdPerspectiveThree = 40292,
 
     cmdLayerNew = 41300,
     cmdLayerDuplicate = 41301,

@@ -337,6 +337,7 @@ int MainWindow::onInitMenuPopup(MenuHandle menu, int, bool systemMenu)
         return 1;
     }
     checkLineArtMenu(menuBar, appSettings());
+    checkPerspectiveMenu(menuBar, appState().tools.selectedRuler, appSettings());
     return 0;
 }
 

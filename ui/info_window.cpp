@@ -87,6 +87,16 @@ void InfoWindow::refreshInfo()
     }
     showZoom();
     showAngle();
+    showRuler();
+}
+
+void InfoWindow::showRuler()
+{
+    // A ruler chosen elsewhere (the line-art menu's) leaves the list without a selection.
+    if (!hwnd || !links_.rulerType) return;
+    const int32_t type = *links_.rulerType;
+    const int shown = type >= 0 && type < rulerList_.count() ? int(type) : -1;
+    if (rulerList_.selection() != shown) rulerList_.select(shown);
 }
 
 void InfoWindow::showZoom()
