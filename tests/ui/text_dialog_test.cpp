@@ -137,6 +137,16 @@ TEST_F(TextDialogFixture, FieldsShowTheSettingsAndWriteThemBack)
                 LParam(getDlgItem(dlg(), textDlgFont)));
     EXPECT_STREQ(settings.FontName, "Arial");
     EXPECT_EQ(settings.CharSet, 1);
+    // Japanese fonts come with their vertical variant too, whose name keeps its "@".
+    EXPECT_LT(sendDlgItemMessage(dlg(), textDlgFont, CB_FINDSTRINGEXACT, WParam(-1), LParam("@Arial")), 0);
+    const LResult vertical =
+        sendDlgItemMessage(dlg(), textDlgFont, CB_FINDSTRINGEXACT, WParam(-1), LParam("@IPAGothic"));
+    ASSERT_GE(vertical, 0);
+    sendDlgItemMessage(dlg(), textDlgFont, CB_SETCURSEL, WParam(vertical), 0);
+    sendMessage(dlg(), WM_COMMAND, makeWParam(textDlgFont, CBN_SELCHANGE),
+                LParam(getDlgItem(dlg(), textDlgFont)));
+    EXPECT_STREQ(settings.FontName, "@IPAGothic");
+    std::strcpy(settings.FontName, "Arial");
 
     struct Case {
         int id;
