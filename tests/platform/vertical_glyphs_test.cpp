@@ -53,7 +53,8 @@ Ink turned(const Ink& in)
 class VerticalText : public ::testing::Test {
 protected:
     // Draws Shift-JIS text with the face at 24 points, antialiased; the plane's ink and its box.
-    DensityPlane draw(const char* face, const std::string& sjis, bool vertical, TextBox* box = nullptr)
+    DensityPlane draw(const char* face, const std::string& sjis, bool vertical, TextBox* box = nullptr,
+                      int top = 20)
     {
         TextSettings s;
         std::snprintf(s.faceName, sizeof s.faceName, "%s", face);
@@ -64,7 +65,7 @@ protected:
         std::unique_ptr<GlyphFont> font = createFont(s, source);
         EXPECT_TRUE(font) << face;
         if (!font) return plane;
-        const std::optional<TextBox> b = renderText(plane, 80, 20, sjis, *font, s);
+        const std::optional<TextBox> b = renderText(plane, 80, top, sjis, *font, s);
         if (box && b) *box = *b;
         return plane;
     }
@@ -100,6 +101,22 @@ TEST_F(VerticalText, UprightCharactersFollowEachOtherDownOneColumn)
     const int middle = (one.left + one.right) / 2, latinMiddle = (latin.left + latin.right) / 2;
     EXPECT_NEAR(middle, latinMiddle, 6);
     EXPECT_GE(one.top, 20);  // not above the pen
+}
+
+TEST_F(VerticalText, ACharacterAboveThePlaneStillMovesTheRestDown)
+{
+    // 「あいう」 begun 60 rows higher, its first characters above the plane: what shows is the same
+    // ink 60 rows up.
+    const std::string text = "\x81\x75\x82\xa0\x82\xa2\x82\xa4\x81\x76";
+    const DensityPlane low = draw("@IPAGothic", text, true);
+    const DensityPlane high = draw("@IPAGothic", text, true, nullptr, 20 - 60);
+    int inked = 0;
+    for (int y = 0; y + 60 < 160; ++y)
+        for (int x = 0; x < 160; ++x) {
+            ASSERT_EQ(high.at(x, y), low.at(x, y + 60)) << x << "," << y;
+            inked += high.at(x, y) != 0;
+        }
+    EXPECT_GT(inked, 100);
 }
 
 TEST_F(VerticalText, PunctuationBracketsAndSmallKanaTakeTheirVerticalForms)
