@@ -32,7 +32,12 @@ AppState::AppState(AppSettings& settingsRef)
     renderer.document = &document;
     renderer.view = &view;
     renderer.displayParams = [this] { return displayParamsFromSettings(settings, anim_); };
-    renderer.guides = [this] { return tools.symmetryGuideLines(); };
+    renderer.guides = [this] {
+        std::vector<GuideLine> lines = tools.symmetryGuideLines();
+        for (const GuideLine& l : tools.perspectiveGuideLines(kPerspectiveHandleHalf * view.g.invScale))
+            lines.push_back(l);
+        return lines;
+    };
     view.host = this;
 }
 

@@ -76,6 +76,8 @@ enum CommandId : uint16_t {
     cmdSymmetryCount2 = 40270,  // .. 40280
     cmdSymmetryCentre = 40290,
     cmdSymmetryPlace = 40291,
+    cmdPerspectiveTwo = 40293,
+    cmdPerspectiveThree = 40294,
 
     cmdLayerNew = 41300,
     cmdLayerDuplicate = 41301,

@@ -75,6 +75,8 @@ const EnglishText kMenuTexts[] = {
     {M, "20ﾋﾟｸｾﾙ(&K)", "20 px (&K)"},
     {M, "対称描画(&S)", "&Symmetry"},
     {M, "対称軸の位置を指定(&P)", "&Place the Symmetry Axes"},
+    {M, "2点透視定規(&2)", "&2-Point Perspective Ruler"},
+    {M, "3点透視定規(&3)", "&3-Point Perspective Ruler"},
     {M, "なし(&N)", "&None"},
     {M, "左右対称(&V)", "&Vertical Axis"},
     {M, "上下対称(&H)", "&Horizontal Axis"},

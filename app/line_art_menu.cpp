@@ -69,6 +69,17 @@ void showGuides(AppState& app)
     app.view.redrawAll(false);
 }
 
+// The perspective ruler with two or three points; choosing the one in use turns the ruler off.
+void choosePerspective(AppState& app, bool third)
+{
+    int32_t& ruler = app.tools.selectedRuler;
+    const bool same = ruler == rulerPerspective && (app.settings.PerspThird != 0) == third;
+    ruler = same ? rulerOff : rulerPerspective;
+    app.settings.PerspThird = third ? 1 : 0;
+    if (app.hooks.infoWindow) app.hooks.infoWindow();
+    showGuides(app);
+}
+
 }  // namespace
 
 std::vector<MenuNode> lineArtMenuItems()
@@ -81,6 +92,9 @@ std::vector<MenuNode> lineArtMenuItems()
         MenuNode{"放射対称の数(&N)", 0, items(kCountChoices)},
         MenuNode{"対称軸の位置を指定(&P)", cmdSymmetryPlace, {}},
         MenuNode{"対称軸を画像の中央へ(&C)", cmdSymmetryCentre, {}},
+        MenuNode{},
+        MenuNode{"2点透視定規(&2)", cmdPerspectiveTwo, {}},
+        MenuNode{"3点透視定規(&3)", cmdPerspectiveThree, {}},
     };
 }
 
@@ -101,6 +115,10 @@ bool runLineArtCommand(AppState& app, int id)
     if (id == cmdSymmetryCentre) {
         s.SymX = s.SymY = kSymAxisUnplaced;
         showGuides(app);
+        return true;
+    }
+    if (id == cmdPerspectiveTwo || id == cmdPerspectiveThree) {
+        choosePerspective(app, id == cmdPerspectiveThree);
         return true;
     }
     if (const Choice* c = find(kGapChoices, id)) {
@@ -128,4 +146,11 @@ void checkLineArtMenu(MenuHandle menu, const AppSettings& s, int32_t rulerType)
     check(menu, kGapChoices, s.FillGap);
     check(menu, kModeChoices, s.SymMode);
     check(menu, kCountChoices, s.SymCount);
+}
+
+void checkPerspectiveMenu(MenuHandle menu, int32_t ruler, const AppSettings& s)
+{
+    const bool on = ruler == rulerPerspective;
+    checkMenuItem(menu, cmdPerspectiveTwo, MF_BYCOMMAND | (on && !s.PerspThird ? MF_CHECKED : MF_UNCHECKED));
+    checkMenuItem(menu, cmdPerspectiveThree, MF_BYCOMMAND | (on && s.PerspThird ? MF_CHECKED : MF_UNCHECKED));
 }

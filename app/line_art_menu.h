@@ -20,3 +20,6 @@ bool runLineArtCommand(AppState& app, int id);
 // Sets the check marks of the submenu's items from the settings and the canvas's ruler type (found
 // anywhere below menu).
 void checkLineArtMenu(MenuHandle menu, const AppSettings& settings, int32_t rulerType);
+
+// The perspective ruler's two items: checked while it is the ruler in use (RulerType).
+void checkPerspectiveMenu(MenuHandle menu, int32_t ruler, const AppSettings& settings);

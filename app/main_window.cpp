@@ -163,6 +163,7 @@ int MainWindow::onInitMenuPopup(MenuHandle menu, int, bool systemMenu)
         return 1;
     }
     checkLineArtMenu(menuBar, appState().settings, appState().tools.selectedRuler);
+    checkPerspectiveMenu(menuBar, appState().tools.selectedRuler, appState().settings);
     return 0;
 }
 

@@ -157,6 +157,12 @@ std::unique_ptr<CanvasTool> DrawingTools::startTool(ToolOperation op, const Tool
             setup.rulerType = selectedRuler;
             setup.copies = symmetryCopies(symmetry());
             setup.placeCentre = [this](int32_t x, int32_t y) { placeSymmetryCentre(x, y); };
+            if (selectedRuler == rulerPerspective) {
+                setup.perspectivePoints = perspectivePoints();
+                setup.placePerspectivePoint = [this](int i, int32_t x, int32_t y) {
+                    placePerspectivePoint(i, x, y);
+                };
+            }
             if (op == ToolOperation::rulerSetting && selectedRuler == rulerOff) return nullptr;
             return std::make_unique<ShapeTool>(op, start, setup);
         }
@@ -210,6 +216,7 @@ InputSample DrawingTools::constrainByRuler(const InputSample& s)
 
 void DrawingTools::prepareRulerStroke(const InputSample& s)
 {
+    if (selectedRuler == rulerPerspective) rulers.perspective = perspectiveGuide();
     rulerStroke_.prepare(selectedRuler, rulers, {s.x, s.y});
 }
 

@@ -6,6 +6,9 @@
 #include "paint/ruler.h"
 #include "paint/symmetry.h"
 
+// The half size of the perspective ruler's handle crosses, in window pixels.
+constexpr double kPerspectiveHandleHalf = 8.0;
+
 class AreaTools;
 class Document;
 struct AppSettings;
@@ -18,8 +21,8 @@ public:
     {
     }
 
-    // The ruler chosen in the information window (RulerType) and the guides set on the canvas;
-    // neither is saved.
+    // The ruler chosen in the information window or the line-art menu (RulerType) and the guides
+    // set on the canvas; neither is saved, but the perspective ruler keeps its points in the settings.
     int32_t selectedRuler = rulerOff;
     RulerGeometry rulers;
     // The area and text tools; without them those tools are unavailable.
@@ -33,6 +36,14 @@ public:
     void placeSymmetryCentre(int32_t x, int32_t y);
     // The guides to draw for the current symmetry (none when off).
     std::vector<GuideLine> symmetryGuideLines() const;
+    // The perspective ruler ([LineArt] Persp*, perspective_guides.cpp): its points in image pixels,
+    // unplaced ones where the document's size puts them, two or three of them.
+    std::vector<RulerPoint> perspectivePoints() const;
+    void placePerspectivePoint(int index, int32_t x, int32_t y);
+    PerspectiveGuide perspectiveGuide() const;
+    // The horizon and a cross on each point while the perspective ruler is chosen; handleHalf is
+    // the crosses' half size in image pixels.
+    std::vector<GuideLine> perspectiveGuideLines(double handleHalf) const;
 
     std::unique_ptr<CanvasTool> startTool(ToolOperation op, const ToolStart& start) override;
     bool toolAvailable(int32_t tool) override;

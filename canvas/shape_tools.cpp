@@ -55,6 +55,7 @@ InteractionState initialState(ToolOperation op, int32_t rulerType)
             if (rulerType == rulerConcentrated || rulerType == rulerCircle || rulerType == rulerSymmetryAxis)
                 return InteractionState::rulerCentre;
             if (rulerType == rulerEllipse) return InteractionState::ellipseDrag;
+            if (rulerType == rulerPerspective) return InteractionState::rulerCentre;
             return InteractionState::done;
         default:
             return InteractionState::done;
@@ -173,6 +174,9 @@ void ShapeTool::beginRuler(ViewPoint p)
         case rulerEllipse:
             startOutline(Kind::rulerEllipse, p);
             break;
+        case rulerPerspective:
+            beginPerspectiveHandle(p);
+            break;
         case rulerSymmetryAxis: {
             kind_ = Kind::rulerCentre;
             state_ = InteractionState::rulerCentre;
@@ -241,6 +245,9 @@ ToolResult ShapeTool::move(const InputSample& s)
         case Kind::bezierHandles:
             moveBezierHandle(cursor);
             break;
+        case Kind::rulerPerspective:
+            movePerspectiveHandle(cursor);
+            break;
         default:
             break;  // the spline and the ruler centre ignore moves
     }
@@ -300,6 +307,8 @@ ToolResult ShapeTool::release(const InputSample& s)
         }
         case Kind::bezierHandles:
             return releaseBezierHandle();
+        case Kind::rulerPerspective:
+            return ended(placePerspectiveHandle());
         case Kind::spline:
             if (splineArmed_) addSplinePoint(windowPoint(s));
             splineArmed_ = true;
@@ -365,6 +374,9 @@ ToolResult ShapeTool::finish()
             break;
         case Kind::spline:
             r = drawSpline();
+            break;
+        case Kind::rulerPerspective:
+            invertPerspectiveHandle();  // cancelled: the point stays
             break;
         default:
             break;

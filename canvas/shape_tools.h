@@ -45,6 +45,10 @@ struct ShapeToolSetup {
     std::vector<PathTransform> copies;  // symmetry: every shape is drawn again through these
     // The rulerSymmetryAxis gesture: places the axes through the centre of an image pixel.
     std::function<void(int32_t x, int32_t y)> placeCentre;
+    // The rulerPerspective gesture: the ruler's points (image pixels); the one under the press, else
+    // the nearest, follows the drag and is placed on release.
+    std::vector<RulerPoint> perspectivePoints;
+    std::function<void(int index, int32_t x, int32_t y)> placePerspectivePoint;
 };
 
 class ShapeTool : public CanvasTool {
@@ -82,10 +86,16 @@ private:
         spline,
         rulerLine,
         rulerCentre,
-        rulerEllipse
+        rulerEllipse,
+        rulerPerspective
     };
 
     void beginRuler(ViewPoint p);
+    // The perspective handle drag (perspective_gesture.cpp).
+    void beginPerspectiveHandle(ViewPoint p);
+    void movePerspectiveHandle(ViewPoint cursor);
+    ToolResult placePerspectiveHandle();
+    void invertPerspectiveHandle();
     void startLineDrag(ViewPoint p);
     // The rectangle or an ellipse drag (shape or ruler) from the press point.
     void startOutline(Kind kind, ViewPoint p);
@@ -134,4 +144,7 @@ private:
     bool splineArmed_ = false;
     ViewCorners splineBox_{0, 0, -1, -1};  // inclusive bounds of the overlay's pixels
     DensityPlane overlay_;
+    int handleIndex_ = -1;          // the perspective point being moved
+    PointF handleFrom_, handleAt_;  // its position at the press and now (image pixels)
+    PointF pressImage_;
 };

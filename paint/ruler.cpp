@@ -8,6 +8,8 @@ constexpr double kPi = std::numbers::pi;
 constexpr double kUnitsPerRadian = 512 / kPi;
 constexpr int kTurnMask = 1023;
 constexpr double kGridDecisionDistance = 2.0;
+// The movement that picks the perspective family: a few pixels, past the jitter of a press.
+constexpr double kPerspectiveDecisionDistance = 4.0;
 
 int turnUnits(double radians)
 {
@@ -69,6 +71,9 @@ void RulerStroke::prepare(int32_t type, const RulerGeometry& geometry, RulerSamp
             strokeAngle_ = g_.gridAngle;
             gridDirectionDecided_ = false;
             break;
+        case rulerPerspective:
+            perspectiveDecided_ = false;
+            break;
         default:
             break;
     }
@@ -88,6 +93,8 @@ RulerSample RulerStroke::constrain(RulerSample p)
         }
         case rulerEllipse:
             return ellipseGuide(p);
+        case rulerPerspective:
+            return perspectiveGuide(p);
         default:
             return p;
     }
@@ -125,4 +132,19 @@ RulerSample RulerStroke::ellipseGuide(RulerSample p) const
     double u = l * g_.ellipseCosNeg - m * g_.ellipseSinNeg;
     if (g_.ellipseMirror) u = -u;
     return {ex + u, ey + m * g_.ellipseCosNeg + l * g_.ellipseSinNeg};
+}
+
+RulerSample RulerStroke::perspectiveGuide(RulerSample p)
+{
+    const double dx = p.x - start_.x, dy = p.y - start_.y;
+    const double dist = std::sqrt(dx * dx + dy * dy);
+    if (!perspectiveDecided_) {
+        // Held on the start until the movement shows which family it follows.
+        if (dist < kPerspectiveDecisionDistance) return start_;
+        const int f = g_.perspective.bestFamily(start_.x, start_.y, dx, dy);
+        if (f < 0 || !g_.perspective.lineDirection(f, start_.x, start_.y, lineX_, lineY_)) return start_;
+        perspectiveDecided_ = true;
+    }
+    const double along = dx * lineX_ + dy * lineY_ >= 0 ? dist : -dist;
+    return {start_.x + along * lineX_, start_.y + along * lineY_};
 }

@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <numbers>
 
+#include "paint/perspective.h"
+
 enum RulerType : int32_t {
     rulerOff = 0,
     rulerParallel = 1,
@@ -12,7 +14,8 @@ enum RulerType : int32_t {
     rulerEllipse = 4,
     rulerGrid = 5,
     rulerSymmetryAxis = 6,  // no guide for the pen: the setting gesture places the symmetry axes
-    rulerTypeCount = 7
+    rulerPerspective = 7,   // chosen from the line-art menu; the information window lists the others
+    rulerTypeCount = 8
 };
 
 struct RulerPoint {
@@ -32,6 +35,7 @@ struct RulerGeometry {
     double ellipseCos = 1.0, ellipseSin = 0.0;        // and its +angle
     bool ellipseMirror = false;
     double gridAngle = std::numbers::pi / 2;
+    PerspectiveGuide perspective;
 
     // The line-like gestures: the angle of the drag from (x1, y1) to (x2, y2); 0 for no length.
     void setParallel(double x1, double y1, double x2, double y2);
@@ -56,6 +60,7 @@ public:
 private:
     RulerSample straightGuide(RulerSample p);
     RulerSample ellipseGuide(RulerSample p) const;
+    RulerSample perspectiveGuide(RulerSample p);
 
     int32_t type_ = rulerOff;
     RulerGeometry g_;
@@ -63,4 +68,6 @@ private:
     double strokeAngle_ = 0.0;
     double strokeRadius_ = 0.0;
     bool gridDirectionDecided_ = false;
+    bool perspectiveDecided_ = false;
+    double lineX_ = 1.0, lineY_ = 0.0;  // the chosen perspective line's unit direction
 };

@@ -86,7 +86,7 @@ ShapePath framePath(const PointF corners[4])
 ShapePath ellipsePath(PointF c, double rx, double ry, double cosNegA, double sinNegA, bool mirror)
 {
     ShapePath path;
-    if (rx == 0 && ry == 0) return path;
+    if (rx == 0 || ry == 0) return path;
     double xs[101], ys[101];
     ellipsePoints(c.x, c.y, rx, ry, cosNegA, sinNegA, mirror, xs, ys);
     path.beginChain(xs[0], ys[0]);

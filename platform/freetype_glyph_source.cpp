@@ -15,6 +15,7 @@
 
 #include "core/text_codec.h"
 #include "platform/font_mapping.h"
+#include "platform/vertical_glyphs.h"
 
 struct FreeTypeGlyphSource::Impl {
     FT_Library library = nullptr;
@@ -132,7 +133,7 @@ uint32_t firstCodePoint(const std::string& s)
 class FreeTypeFont : public GlyphFont {
 public:
     FreeTypeFont(std::shared_ptr<FreeTypeGlyphSource::Impl> owner, FT_Face face, bool synthBold,
-                 bool synthItalic, const FT_Matrix& slant, bool symbol)
+                 bool synthItalic, const FT_Matrix& slant, bool symbol, bool verticalForms)
         : owner_(std::move(owner)),
           face_(face),
           synthBold_(synthBold),
@@ -140,28 +141,36 @@ public:
           slant_(slant),
           symbol_(symbol)
     {
+        if (verticalForms && !symbol) verticalForms_ = std::make_unique<VerticalForms>(face_);
         const FT_Size_Metrics& sm = face_->size->metrics;
         ascent_ = int((sm.ascender + 63) >> 6);
         const int descent = int((-sm.descender + 63) >> 6);
         height_ = ascent_ + std::max(descent, 0);
     }
-    ~FreeTypeFont() override { FT_Done_Face(face_); }
+    ~FreeTypeFont() override
+    {
+        verticalForms_.reset();
+        FT_Done_Face(face_);
+    }
 
     int height() const override { return height_; }
     int ascent() const override { return ascent_; }
 
     long glyphMetrics(uint16_t code, GlyphFormat format, bool vertical, GlyphMetrics& m) override
     {
-        if (!render(code, format)) return -1;
-        fillMetrics(vertical, m);
+        const bool upright = vertical && verticalForms_ && standsUpright(code);
+        if (!render(code, format, upright)) return -1;
+        fillMetrics(vertical, upright, m);
         return long(glyphBitmapSize(format, m.blackBoxX, m.blackBoxY));
     }
 
     bool glyphBitmap(uint16_t code, GlyphFormat format, bool vertical, uint8_t* buffer, size_t size,
                      GlyphMetrics& m) override
     {
-        if (!render(code, format)) return false;
-        fillMetrics(vertical, m);
+        const bool upright = vertical && verticalForms_ && standsUpright(code);
+        if (!render(code, format, upright)) return false;
+        fillMetrics(vertical, upright, m);
+        const bool turned = vertical && !upright;
         const size_t need = glyphBitmapSize(format, m.blackBoxX, m.blackBoxY);
         if (need > size) return false;
         std::memset(buffer, 0, need);
@@ -177,8 +186,8 @@ public:
                 else
                     v = (src[c] * 64 + 127) / 255;
                 // Upright pixel (c, r); turned a quarter clockwise it lands at column h-1-r, row c.
-                const int oc = vertical ? h - 1 - r : c;
-                const int orow = vertical ? c : r;
+                const int oc = turned ? h - 1 - r : c;
+                const int orow = turned ? c : r;
                 uint8_t* dst = buffer + size_t(orow) * pitch;
                 if (format == GlyphFormat::Grey65)
                     dst[oc] = uint8_t(v);
@@ -191,6 +200,8 @@ public:
 
     long glyphAdvance(uint16_t code, GlyphFormat format, bool vertical, GlyphMetrics& m) override
     {
+        // Upright glyphs advance by their vertical metrics: those come from rendering them.
+        if (vertical && verticalForms_ && standsUpright(code)) return glyphMetrics(code, format, vertical, m);
         const uint32_t key = uint32_t(code) << 1 | (format == GlyphFormat::Mono ? 1u : 0u);
         auto it = advances_.find(key);
         if (it == advances_.end()) it = advances_.emplace(key, loadAdvance(code, format)).first;
@@ -209,7 +220,7 @@ private:
 
     CachedAdvance loadAdvance(uint16_t code, GlyphFormat format)
     {
-        if (!load(code, format)) return {};
+        if (!load(code, format, false)) return {};
         const FT_GlyphSlot slot = face_->glyph;
         const bool empty = slot->format == FT_GLYPH_FORMAT_OUTLINE && slot->outline.n_points == 0;
         return {empty ? 0 : 1, advanceOf(slot)};
@@ -222,35 +233,44 @@ private:
         return advance;
     }
 
-    bool load(uint16_t code, GlyphFormat format)
+    bool load(uint16_t code, GlyphFormat format, bool upright)
     {
-        const FT_UInt g = glyphIndex(code);
+        const FT_UInt g = glyphIndex(code, upright);
         if (g == 0 && code != 32) return false;
         const bool mono = format == GlyphFormat::Mono;
         const FT_Int32 flags = FT_LOAD_NO_BITMAP | (mono ? FT_LOAD_TARGET_MONO : FT_LOAD_TARGET_NORMAL);
         return FT_Load_Glyph(face_, g, flags) == 0;
     }
 
-    FT_UInt glyphIndex(uint16_t code)
+    FT_UInt glyphIndex(uint16_t code, bool upright)
     {
         if (symbol_) {
             FT_UInt g = FT_Get_Char_Index(face_, 0xF000u | (code & 0xFF));
             return g ? g : FT_Get_Char_Index(face_, code & 0xFF);
         }
         if (code < 0x80) return FT_Get_Char_Index(face_, code);
+        const uint32_t cp = codePoint(code);
+        if (cp == 0) return 0;
+        return upright ? verticalForms_->glyphFor(cp) : FT_Get_Char_Index(face_, cp);
+    }
+
+    // The Unicode code point of a character code; 0 when it has none.
+    static uint32_t codePoint(uint16_t code)
+    {
+        if (code < 0x80) return code;
         std::string sjis;
         if (code > 0xFF) sjis.push_back(char(code >> 8));
         sjis.push_back(char(code & 0xFF));
         std::string utf8;
         if (!cp932ToUtf8(sjis, utf8)) return 0;
         const uint32_t cp = firstCodePoint(utf8);
-        if (cp == 0 || (cp == '?' && sjis != "?")) return 0;
-        return FT_Get_Char_Index(face_, cp);
+        if (cp == '?' && sjis != "?") return 0;
+        return cp;
     }
 
-    bool render(uint16_t code, GlyphFormat format)
+    bool render(uint16_t code, GlyphFormat format, bool upright)
     {
-        if (!load(code, format)) return false;
+        if (!load(code, format, upright)) return false;
         const bool mono = format == GlyphFormat::Mono;
         FT_GlyphSlot slot = face_->glyph;
         if (slot->format == FT_GLYPH_FORMAT_OUTLINE) {
@@ -266,9 +286,13 @@ private:
         return true;
     }
 
-    void fillMetrics(bool vertical, GlyphMetrics& m) const
+    void fillMetrics(bool vertical, bool upright, GlyphMetrics& m) const
     {
         const FT_GlyphSlot slot = face_->glyph;
+        if (upright) {
+            uprightMetrics(slot, ascent_, height_, m);
+            return;
+        }
         const int w = int(slot->bitmap.width), h = int(slot->bitmap.rows);
         const int L = slot->bitmap_left, T = slot->bitmap_top;
         if (!vertical) {
@@ -293,6 +317,7 @@ private:
     bool synthBold_, synthItalic_;
     FT_Matrix slant_;
     bool symbol_;
+    std::unique_ptr<VerticalForms> verticalForms_;  // for a vertical variant ("@" name)
     int height_ = 0, ascent_ = 0, advance_ = 0;
     std::unordered_map<uint32_t, CachedAdvance> advances_;  // by code and format
 };
@@ -312,6 +337,7 @@ std::unique_ptr<GlyphFont> FreeTypeGlyphSource::createFont(const FontRequest& re
     if (!impl_->library || !impl_->fontconfigReady) return nullptr;
     std::string name;
     cp932ToUtf8(request.faceName, name);
+    const bool verticalForms = takeVerticalMark(name);
     const std::string family = installedFontFor(name);
     const bool bold = request.weight >= 600;
     FontFile file;
@@ -339,7 +365,7 @@ std::unique_ptr<GlyphFont> FreeTypeGlyphSource::createFont(const FontRequest& re
     const bool synthItalic = file.hasMatrix || (request.italic && file.slant == FC_SLANT_ROMAN);
     const FT_Matrix slant = file.hasMatrix ? toFreeTypeMatrix(file.matrix) : kFallbackShear;
     try {
-        return std::make_unique<FreeTypeFont>(impl_, face, synthBold, synthItalic, slant, symbol);
+        return std::make_unique<FreeTypeFont>(impl_, face, synthBold, synthItalic, slant, symbol, verticalForms);
     } catch (...) {
         FT_Done_Face(face);
         return nullptr;

@@ -53,7 +53,9 @@
 #define LINETTA_DRAW_KEYS(X) X(I32, PenBrushNo) X(I32, EraseBrushNo) X(I32, DrawType)
 
 #define LINETTA_LINEART_KEYS(X) \
-    X(I32, FillRefer) X(I32, FillGap) X(I32, SymMode) X(I32, SymX) X(I32, SymY) X(I32, SymCount)
+    X(I32, FillRefer) X(I32, FillGap) X(I32, SymMode) X(I32, SymX) X(I32, SymY) X(I32, SymCount)         \
+        X(I32, PerspX1) X(I32, PerspY1) X(I32, PerspX2) X(I32, PerspY2) X(I32, PerspX3) X(I32, PerspY3) \
+            X(I32, PerspThird)
 
 #define LINETTA_INPUT_KEYS(X) X(I32, AltSubstitute)
 
@@ -138,6 +140,9 @@ void clampSettingsToRanges(AppSettings& s)
     clampValue(s.SymX, kSymAxisUnplaced, kMaxSymAxis);
     clampValue(s.SymY, kSymAxisUnplaced, kMaxSymAxis);
     clampValue(s.SymCount, kMinRadialCopies, kMaxRadialCopies);
+    for (std::int32_t* c : {&s.PerspX1, &s.PerspY1, &s.PerspX2, &s.PerspY2, &s.PerspX3, &s.PerspY3})
+        clampValue(*c, kPerspUnplaced, kMaxPerspCoord);
+    clampValue(s.PerspThird, 0, 1);
     clampValue(s.ScaleDownAdd, 5, 50);
     clampValue(s.ScaleUpAdd, 5, 400);
     clampValue(s.DefHosei, 0, 25);

@@ -49,6 +49,10 @@ constexpr int kPaletteCount = 16;
 constexpr int kAnimEditColourCount = 6;
 constexpr std::int32_t kSymAxisUnplaced = -1;
 constexpr std::int32_t kMaxSymAxis = 16 * 18000;  // sixteenths: twice the largest image
+// The perspective ruler's points in image pixels: past twenty widths of the largest image they are
+// at infinity anyway.
+constexpr std::int32_t kMaxPerspCoord = 21 * 9000;
+constexpr std::int32_t kPerspUnplaced = -kMaxPerspCoord - 1;  // then placed by the image's size
 
 // Every persistent setting of config.ini, named by its key. Colours are
 // 0x00RRGGBB; where the top byte is used it holds a density. 16-bit values
@@ -162,6 +166,12 @@ struct AppSettings {
     std::int32_t SymX = kSymAxisUnplaced;  // the axes or centre in sixteenths of a pixel, or unplaced
     std::int32_t SymY = kSymAxisUnplaced;  // (then the image's centre)
     std::int32_t SymCount = 6;             // radial copies, kMinRadialCopies..kMaxRadialCopies
+    // The perspective ruler: the two horizon points and the third, each kPerspUnplaced or a
+    // position; PerspThird 1 when the third point serves the verticals.
+    std::int32_t PerspX1 = kPerspUnplaced, PerspY1 = kPerspUnplaced;
+    std::int32_t PerspX2 = kPerspUnplaced, PerspY2 = kPerspUnplaced;
+    std::int32_t PerspX3 = kPerspUnplaced, PerspY3 = kPerspUnplaced;
+    std::int32_t PerspThird = 0;
 
     // [Input] the key that plays Alt's part besides Alt (settings/alt_substitute.h), none by default.
     std::int32_t AltSubstitute = 0;

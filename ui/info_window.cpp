@@ -92,10 +92,11 @@ void InfoWindow::refreshInfo()
 
 void InfoWindow::showRuler()
 {
+    // A ruler chosen elsewhere (the line-art menu's) leaves the list without a selection.
     if (!hwnd || !links_.rulerType) return;
-    // A ruler chosen elsewhere (the symmetry axis of the line-art menu) leaves the list unselected.
-    const int ruler = *links_.rulerType;
-    rulerList_.select(ruler >= 0 && ruler < rulerList_.count() ? ruler : -1);
+    const int32_t type = *links_.rulerType;
+    const int shown = type >= 0 && type < rulerList_.count() ? int(type) : -1;
+    if (rulerList_.selection() != shown) rulerList_.select(shown);
 }
 
 void InfoWindow::showZoom()

@@ -35,7 +35,8 @@ class InfoWindow : public DialogObject {
 public:
     // Creates the hidden dialog owned by owner and fills it from the document and the view.
     bool create(WindowHandle owner, const InfoWindowLinks& links);
-    // The size text, the zoom and the rotation bars from the document and the view.
+    // The size text, the zoom and the rotation bars from the document and the view, the ruler list
+    // from the ruler in use.
     void refreshInfo();
     void showZoom();
     void showAngle();

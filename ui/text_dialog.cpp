@@ -8,6 +8,7 @@
 #include "platform/controls.h"
 #include "platform/dialog.h"
 #include "platform/font_mapping.h"
+#include "platform/vertical_fonts.h"
 #include "platform/surface.h"
 #include "platform/system.h"
 #include "platform/window.h"
@@ -131,7 +132,7 @@ void TextDialog::fillFontList()
 {
     ComboBox fonts;
     if (!attachToControl(&fonts, hwnd, textDlgFont)) return;
-    for (const std::string& name : fontListNames()) fonts.addWithData(name.c_str(), 1);
+    for (const std::string& name : withVerticalVariants(fontListNames())) fonts.addWithData(name.c_str(), 1);
     // The saved name keeps its value until the user picks a font, even when it is not listed.
     const int i = fonts.findExact(settings_.FontName);
     fonts.select(i >= 0 ? i : 0);

@@ -25,6 +25,7 @@
 #include "platform/common_dialogs.h"
 #include "platform/dialog.h"
 #include "platform/font_mapping.h"
+#include "platform/vertical_fonts.h"
 #include "platform/system.h"
 #include "platform/text_fit.h"
 #include "platform/window.h"
@@ -132,7 +133,7 @@ TEST(InterfaceWalkChild, OpensEveryWindowAndDialog)
         walk.out << "DATA\t\t" << sjisToUi(std::string(b.name, strnlen(b.name, sizeof b.name))) << '\n';
     for (const BrushShape& t : brushes.tips.tips)
         walk.out << "DATA\t\t" << sjisToUi(std::string(t.name, strnlen(t.name, sizeof t.name))) << '\n';
-    for (const std::string& font : fontListNames()) walk.out << "DATA\t\t" << font << '\n';
+    for (const std::string& font : withVerticalVariants(fontListNames())) walk.out << "DATA\t\t" << font << '\n';
     walk.out << "DATA\t\t" << appState().settings.FontName << '\n';
     walk.record("main", main.hwnd);
     const char* names[kPlacedWindowCount] = {"control", "layer",     "preview", "image-view",

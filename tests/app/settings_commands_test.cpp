@@ -160,7 +160,13 @@ TEST_F(RunningProgram, LineArtSubmenuSetsTheOptionsTheToolsUse)
     EXPECT_DOUBLE_EQ(radial.x, app.document.width / 2.0);  // unplaced: the image's centre
     app.tools.placeSymmetryCentre(3, 4);
     EXPECT_DOUBLE_EQ(app.tools.symmetry().y, 4.5);
-    EXPECT_TRUE(runLineArtCommand(app, lineArt.children.back().id));  // back to the centre
+    auto topId = [&](const char* text) -> int {
+        for (const MenuNode& n : lineArt.children)
+            if (n.text && std::strcmp(n.text, text) == 0) return n.id;
+        ADD_FAILURE() << text;
+        return 0;
+    };
+    EXPECT_TRUE(runLineArtCommand(app, topId("対称軸を画像の中央へ(&C)")));  // back to the centre
     EXPECT_EQ(s.SymY, kSymAxisUnplaced);
     EXPECT_FALSE(runLineArtCommand(app, cmdVersion));
 
@@ -188,4 +194,28 @@ TEST_F(RunningProgram, LineArtSubmenuSetsTheOptionsTheToolsUse)
     EXPECT_TRUE(getMenuState(bar, lineArt.children[0].id, MF_BYCOMMAND) & MF_CHECKED);
     destroyMenu(bar);
     s.FillRefer = s.FillGap = s.SymMode = 0;
+
+    // The perspective ruler: two or three points; the item in use turns it off again.
+    MenuHandle items = createPopupMenu();
+    const int two = topId("2点透視定規(&2)"), three = topId("3点透視定規(&3)");
+    appendMenu(items, MF_STRING, two, "2");
+    appendMenu(items, MF_STRING, three, "3");
+    struct Step {
+        int id;
+        int32_t ruler;
+        bool third;
+    };
+    for (const Step& step : {Step{two, rulerPerspective, false}, Step{three, rulerPerspective, true},
+                             Step{three, rulerOff, true}, Step{two, rulerPerspective, false}}) {
+        EXPECT_TRUE(runLineArtCommand(app, step.id));
+        EXPECT_EQ(app.tools.selectedRuler, step.ruler);
+        EXPECT_EQ(s.PerspThird != 0, step.third);
+        EXPECT_EQ(app.tools.perspectivePoints().size(), step.third ? 3u : 2u);
+        checkPerspectiveMenu(items, app.tools.selectedRuler, s);
+        const bool on = step.ruler == rulerPerspective;
+        EXPECT_EQ((getMenuState(items, two, MF_BYCOMMAND) & MF_CHECKED) != 0, on && !step.third);
+        EXPECT_EQ((getMenuState(items, three, MF_BYCOMMAND) & MF_CHECKED) != 0, on && step.third);
+    }
+    destroyMenu(items);
+    app.tools.selectedRuler = rulerOff;
 }

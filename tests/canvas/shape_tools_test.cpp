@@ -219,6 +219,18 @@ TEST_F(ShapeRig, EllipseAroundThePressPointAndZeroRadius)
     EXPECT_EQ(doc.current->plane.at(60, 45), 0);
 }
 
+TEST_F(ShapeRig, EllipseWithOneZeroRadiusDrawsNothing)
+{
+    for (ViewPoint end : {ViewPoint{60, 75}, ViewPoint{95, 45}}) {  // straight down, straight right
+        ASSERT_EQ(begin(ToolOperation::ellipse, {60, 45}), InteractionState::ellipseDrag);
+        move(end);
+        EXPECT_EQ(release(end), InteractionState::idle);
+        EXPECT_TRUE(previewGone()) << end.x << "," << end.y;
+        EXPECT_EQ(inked(doc.current->plane), 0) << end.x << "," << end.y;
+        EXPECT_EQ(doc.history.undoCount(), 0);
+    }
+}
+
 TEST_F(ShapeRig, PolylineAndConcentratedLinesAreOneRecordEach)
 {
     ASSERT_EQ(begin(ToolOperation::polyline, {10, 10}), InteractionState::multiClick);
@@ -506,4 +518,48 @@ TEST_F(ControllerRig, RulersBendFreeStrokesButNotShapes)
     // A straight line under the same ruler is not bent.
     drag({10, 10}, {50, 10}, 0, 1u << keyDragLine);
     EXPECT_GT(doc.current->plane.at(30, 10), 0);
+}
+
+TEST_F(ControllerRig, PerspectiveHandlesMoveAndStrokesFollowTheirFamily)
+{
+    tools.selectedRuler = rulerPerspective;
+    // Unplaced: the horizon a third of the way down, its points on the side edges.
+    const std::vector<RulerPoint> start = tools.perspectivePoints();
+    ASSERT_EQ(start.size(), 2u);
+    EXPECT_EQ(start[0].x, 0);
+    EXPECT_EQ(start[0].y, 30);
+    EXPECT_EQ(start[1].x, 120);
+    // Pressed on a handle it goes along with the pointer; pressed elsewhere the nearest one jumps
+    // to the press first.
+    drag({3, 31}, {13, 21}, modifierAlt);
+    EXPECT_EQ(settings.PerspX1, 10);
+    EXPECT_EQ(settings.PerspY1, 20);
+    EXPECT_TRUE(previewGone());
+    drag({100, 80}, {110, 70}, modifierAlt);
+    EXPECT_EQ(settings.PerspX2, 110);
+    EXPECT_EQ(settings.PerspY2, 70);
+    EXPECT_EQ(settings.PerspX1, 10);
+    EXPECT_TRUE(previewGone());
+    EXPECT_EQ(inked(doc.current->plane), 0);
+
+    // The horizon and a cross on each point, only while the ruler is chosen.
+    EXPECT_EQ(tools.perspectiveGuideLines(8).size(), 5u);
+    tools.selectedRuler = rulerOff;
+    EXPECT_TRUE(tools.perspectiveGuideLines(8).empty());
+    tools.selectedRuler = rulerPerspective;
+
+    // A stroke going left and up follows the line to the left point (-100, 30), not the pointer.
+    settings.PerspX1 = -100, settings.PerspY1 = 30, settings.PerspX2 = 220, settings.PerspY2 = 30;
+    drag({50, 70}, {20, 50});
+    const DensityPlane& p = doc.current->plane;
+    int lowest = -1, highest = -1;  // the ink in column 20
+    for (int y = 0; y < 90; ++y)
+        if (p.at(20, y)) {
+            if (highest < 0) highest = y;
+            lowest = y;
+        }
+    ASSERT_GE(highest, 0);
+    EXPECT_LE(highest, 62);  // the line passes y = 70 - 30 * 40 / 150 = 62
+    EXPECT_GE(lowest, 62);
+    EXPECT_GT(highest, 56);  // far from where the pointer went
 }

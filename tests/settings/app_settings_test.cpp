@@ -153,7 +153,9 @@ std::string expectedDefaultFile()
                           41472, 41728, 41984, 42240, 42496, 42752, 43008, 49152, 49408, 49664, 49920};
     for (int i = 0; i < 55; ++i) l.push_back(std::to_string(i) + "=" + std::to_string(keys[i]));
     for (const char* line : {"[LineArt]", "FillRefer=0", "FillGap=0", "SymMode=0", "SymX=-1", "SymY=-1",
-                             "SymCount=6", "[Input]", "AltSubstitute=0"})
+                             "SymCount=6", "PerspX1=-189001", "PerspY1=-189001", "PerspX2=-189001",
+                             "PerspY2=-189001", "PerspX3=-189001", "PerspY3=-189001", "PerspThird=0",
+                             "[Input]", "AltSubstitute=0"})
         l.push_back(line);
     return lines(l);
 }
@@ -212,6 +214,9 @@ TEST(AppSettings, SavedFileLoadsBackUnchanged)
     s.SymMode = 4;
     s.SymX = 3208;
     s.SymCount = 12;
+    s.PerspX1 = -4000;
+    s.PerspY3 = 150000;
+    s.PerspThird = 1;
 
     TempDir dir;
     ASSERT_TRUE(saveSettings(dir.file("config.ini"), s, w));
@@ -224,6 +229,9 @@ TEST(AppSettings, SavedFileLoadsBackUnchanged)
     EXPECT_EQ(rw.LayerWinH, 333);
     EXPECT_EQ(r.FillGap, 8);
     EXPECT_EQ(r.SymX, 3208);
+    EXPECT_EQ(r.PerspX1, -4000);
+    EXPECT_EQ(r.PerspY3, 150000);
+    EXPECT_EQ(r.PerspThird, 1);
 }
 
 TEST(AppSettings, LineArtSectionIsOptionalAndClamped)
@@ -244,6 +252,11 @@ TEST(AppSettings, LineArtSectionIsOptionalAndClamped)
     EXPECT_EQ(r.s.SymY, kMaxSymAxis);
     EXPECT_EQ(r.s.SymCount, 2);
     EXPECT_EQ(loadText("[LineArt]\r\nFillGap=-3\r\nSymCount=13\r\n").s.SymCount, 12);
+    const Loaded persp = loadText("[LineArt]\r\nPerspX1=-999999999\r\nPerspY2=999999999\r\nPerspThird=5\r\n");
+    EXPECT_EQ(persp.s.PerspX1, kPerspUnplaced);
+    EXPECT_EQ(persp.s.PerspY2, kMaxPerspCoord);
+    EXPECT_EQ(persp.s.PerspThird, 1);
+    EXPECT_EQ(old.s.PerspX2, kPerspUnplaced);
 }
 
 TEST(AppSettings, SixteenBitCutsAndMasks)

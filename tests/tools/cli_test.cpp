@@ -691,6 +691,34 @@ void drawShapesDirectly(Document& doc)
     commitUndo(doc, drawShape(doc, straightLinePath({0, 21}, {80, 21}, {}), eraser).undo);
 }
 
+TEST_F(Cli, EllipseWithOneZeroRadiusDrawsNothing)
+{
+    Document blank;
+    ASSERT_TRUE(blank.create(80, 60, true));
+    const std::string in = path("blank.lnt");
+    ASSERT_TRUE(writeLntFile(in, blank, LntWriteOptions{}));
+    // Alone with the pen, and with the eraser over a drawn line, which it must leave whole.
+    std::ofstream(path("line.txt")) << "line 5 30 75 30\n";
+    ASSERT_EQ(run({"draw", in, path("line.lnt"), "--strokes", path("line.txt")}).status, 0);
+    Document lined;
+    ASSERT_TRUE(readLntFile(path("line.lnt"), lined));
+    ASSERT_GT(inked(*lined.layers[0]), 100);
+    for (const char* ellipse : {"ellipse 40 30 40 50", "ellipse 40 30 65 30"}) {
+        std::ofstream(path("pen.txt")) << ellipse << "\n";
+        ASSERT_EQ(run({"draw", in, path("pen.lnt"), "--strokes", path("pen.txt")}).status, 0) << ellipse;
+        Document got;
+        ASSERT_TRUE(readLntFile(path("pen.lnt"), got));
+        EXPECT_EQ(inked(*got.layers[0]), 0) << ellipse;
+
+        std::ofstream(path("eraser.txt")) << "line 5 30 75 30\neraser\n" << ellipse << "\n";
+        ASSERT_EQ(run({"draw", in, path("erased.lnt"), "--strokes", path("eraser.txt")}).status, 0);
+        ASSERT_TRUE(readLntFile(path("erased.lnt"), got));
+        for (int y = 0; y < 60; ++y)
+            ASSERT_EQ(0, std::memcmp(got.layers[0]->plane.row(y), lined.layers[0]->plane.row(y), 80))
+                << ellipse << " row " << y;
+    }
+}
+
 TEST_F(Cli, DrawShapesCurvesAndRulers)
 {
     Document blank;
@@ -736,14 +764,32 @@ TEST_F(Cli, DrawShapesCurvesAndRulers)
     EXPECT_EQ(p.at(40, 10), 0);    // not along the pointer's way
     EXPECT_GT(p.at(40, 55), 100);  // the free stroke
 
+    // Two vanishing points outside the image: a stroke going left and up follows the line through
+    // its start and the left point, (50, 50) to (-100, 0); one going down stands square to the horizon.
+    std::ofstream(path("perspective.txt")) << "ruler perspective -100 0 300 0\n"
+                                              "50 50 1 0\n41 47 1 16\n11 45 1 33\n\n"
+                                              "70 20 1 50\n71 30 1 66\n78 50 1 83\n";
+    r = run({"draw", in, path("perspective.lnt"), "--strokes", path("perspective.txt")});
+    ASSERT_EQ(r.status, 0) << r.err;
+    ASSERT_TRUE(readLntFile(path("perspective.lnt"), got));
+    const DensityPlane& q = got.layers[0]->plane;
+    EXPECT_GT(q.at(20, 40), 100);  // on the line: y = 50 - (50 - x) / 3
+    EXPECT_EQ(q.at(11, 45), 0);    // where the pointer went, below the line
+    EXPECT_GT(q.at(70, 48), 100);  // the vertical through (70, 20)
+    EXPECT_EQ(q.at(77, 50), 0);
+
     struct Bad {
         const char* line;
         const char* message;
     };
     const Bad bads[] = {
-        {"line 1 2 3", "'line' takes X0 Y0 X1 Y1"}, {"bezier 1 2 3 4 5 6 7 x", "'bezier' takes"},
-        {"polyline 1 2", "'polyline' takes"},       {"taper line 10 101", "'taper' takes"},
-        {"ruler circle 5", "'ruler' takes"},        {"ruler spiral 1 2", "'ruler' takes"},
+        {"line 1 2 3", "'line' takes X0 Y0 X1 Y1"},
+        {"bezier 1 2 3 4 5 6 7 x", "'bezier' takes"},
+        {"polyline 1 2", "'polyline' takes"},
+        {"taper line 10 101", "'taper' takes"},
+        {"ruler circle 5", "'ruler' takes"},
+        {"ruler spiral 1 2", "'ruler' takes"},
+        {"ruler perspective 1 2 3 4 5", "'ruler' takes"},
     };
     for (const Bad& b : bads) {
         std::ofstream(path("bad.txt")) << "pen\n" << b.line << "\n";

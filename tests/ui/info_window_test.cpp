@@ -144,6 +144,14 @@ TEST_F(InfoWindowTest, RulerListChoosesTheRulerAndCloseAsksTheOwner)
     char name[32] = {};
     sendMessage(list, CB_GETLBTEXT, 4, reinterpret_cast<LParam>(name));
     EXPECT_EQ(std::string(name), "楕円");
+    // A ruler chosen elsewhere (the perspective ruler of the line-art menu) leaves no entry
+    // selected; one of the list's own is shown as chosen.
+    for (int32_t other : {7, 2}) {
+        ruler = other;
+        window.refreshInfo();
+        EXPECT_EQ(sendMessage(list, CB_GETCURSEL, 0, 0), other == 7 ? -1 : other);
+        EXPECT_EQ(ruler, other);
+    }
 
     sendMessage(window.hwnd, WM_CLOSE, 0, 0);
     processPendingMessages();

@@ -127,12 +127,21 @@ TEST_F(TextDialogFixture, FieldsShowTheSettingsAndWriteThemBack)
     // The Windows names are offered mapped to the installed fonts.
     EXPECT_GE(sendDlgItemMessage(dlg(), textDlgFont, CB_FINDSTRINGEXACT, WParam(-1), LParam("ＭＳ ゴシック")),
               0);
-    const LResult arial =
-        sendDlgItemMessage(dlg(), textDlgFont, CB_FINDSTRINGEXACT, WParam(-1), LParam("Arial"));
-    ASSERT_GE(arial, 0);
-    sendDlgItemMessage(dlg(), textDlgFont, CB_SETCURSEL, WParam(arial), 0);
-    sendMessage(dlg(), WM_COMMAND, makeWParam(textDlgFont, CBN_SELCHANGE),
-                LParam(getDlgItem(dlg(), textDlgFont)));
+    // Picks a listed font as the user does; false when it is not listed.
+    auto choose = [&](const char* name) {
+        const LResult i =
+            sendDlgItemMessage(dlg(), textDlgFont, CB_FINDSTRINGEXACT, WParam(-1), LParam(name));
+        if (i < 0) return false;
+        sendDlgItemMessage(dlg(), textDlgFont, CB_SETCURSEL, WParam(i), 0);
+        sendMessage(dlg(), WM_COMMAND, makeWParam(textDlgFont, CBN_SELCHANGE),
+                    LParam(getDlgItem(dlg(), textDlgFont)));
+        return true;
+    };
+    // Japanese fonts come with their vertical variant too, whose name keeps its "@".
+    EXPECT_FALSE(choose("@Arial"));
+    ASSERT_TRUE(choose("@IPAGothic"));
+    EXPECT_STREQ(settings.FontName, "@IPAGothic");
+    ASSERT_TRUE(choose("Arial"));
     EXPECT_STREQ(settings.FontName, "Arial");
     EXPECT_EQ(settings.CharSet, 1);
 

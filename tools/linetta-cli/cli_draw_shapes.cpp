@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "paint/perspective.h"
 #include "paint/segment.h"
 #include "tools/linetta-cli/cli_common.h"
 
@@ -26,6 +27,11 @@ const char kShapeLinesHelp[] =
     "  ruler circle CX CY             circles around the centre\n"
     "  ruler ellipse CX CY W H [DEG]  ellipses similar to W x H around the centre, set on a view\n"
     "                                 turned by DEG degrees (default 0)\n"
+    "  ruler perspective X1 Y1 X2 Y2 [X3 Y3]\n"
+    "                                 lines through the vanishing point whose lines the stroke's\n"
+    "                                 first pixels follow: two on the horizon, the third for the\n"
+    "                                 verticals (without it, lines square to the horizon); a point\n"
+    "                                 more than 20 image widths out is at infinity, its lines parallel\n"
     "  ruler off                      free strokes again\n"
     "Symmetry draws the following strokes, dot lines and shapes again as mirrored or turned copies\n"
     "(axes in image pixels, taken to the nearest 1/16 pixel):\n"
@@ -123,8 +129,8 @@ ShapeLineResult symmetry(const std::vector<std::string>& w, ShapeLineState& st, 
     return ShapeLineResult::done;
 }
 
-ShapeLineResult ruler(const std::vector<std::string>& w, const std::vector<double>& v, ShapeLineState& st,
-                      std::string& error)
+ShapeLineResult ruler(const std::vector<std::string>& w, const std::vector<double>& v, const Document& doc,
+                      ShapeLineState& st, std::string& error)
 {
     const std::string type = w.size() > 1 ? w[1] : "";
     const size_t n = v.size();
@@ -149,10 +155,16 @@ ShapeLineResult ruler(const std::vector<std::string>& w, const std::vector<doubl
         st.ruler.setEllipse(centre(v[0], v[1]), std::fabs(v[2]), std::fabs(v[3]), std::cos(-a), std::sin(-a),
                             std::cos(a), std::sin(a), false);
         st.rulerType = rulerEllipse;
+    } else if (type == "perspective" && (n == 4 || n == 6)) {
+        PerspectiveGuide& p = st.ruler.perspective;
+        for (size_t i = 0; i < n / 2; ++i)
+            p.points[i] = vanishingPointAt(v[2 * i], v[2 * i + 1], doc.width, doc.height);
+        p.useThird = n == 6;
+        st.rulerType = rulerPerspective;
     } else {
         error =
             "'ruler' takes parallel X0 Y0 X1 Y1, grid X0 Y0 X1 Y1, focus CX CY, circle CX CY, "
-            "ellipse CX CY W H [DEG] or off";
+            "ellipse CX CY W H [DEG], perspective X1 Y1 X2 Y2 [X3 Y3] or off";
         return ShapeLineResult::bad;
     }
     return ShapeLineResult::done;
@@ -211,7 +223,7 @@ ShapeLineResult runShapeLine(const std::vector<std::string>& w, Document& doc, c
             error = "'ruler' takes numbers after its type";
             return ShapeLineResult::bad;
         }
-        return ruler(w, v, st, error);
+        return ruler(w, v, doc, st, error);
     }
     const Form* form = formOf(c);
     if (!form) return ShapeLineResult::notShapeLine;
