@@ -1,14 +1,17 @@
-// Colour from hints on whole pages: a grid of antialiased frames, each with a gap of 5 pixels, and
-// 8 hint layers scribbled into the frames, through the document command (union of the line art,
-// segmentation, flats, undo record). Peak resident memory is reported as peak_MB.
+// Colouring line art on whole pages: a grid of antialiased frames, each with a gap of 5 pixels, and
+// 8 hint layers scribbled into the frames. Colour from hints through the document command (union of
+// the line art, segmentation, flats, undo record; peak resident memory as peak_MB), and the lasso
+// fills of a path around a block of 4 x 4 frames, each with its undo record.
 #include <benchmark/benchmark.h>
 #include <sys/resource.h>
 
+#include <cmath>
 #include <memory>
 
 #include "core/document.h"
 #include "paint/builtin_brushes.h"
 #include "paint/colorize.h"
+#include "paint/lasso_fill.h"
 #include "paint/segment.h"
 #include "paint/stroke_params.h"
 #include "paint/tip_generators.h"
@@ -82,5 +85,43 @@ void BM_ColorizePage(benchmark::State& state)
 }
 BENCHMARK(BM_ColorizePage)->Arg(4000)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_ColorizePage)->Arg(9000)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+// A round path of 2000 points around frames (1..4, 1..4) of a 4000 x 4000 page.
+std::vector<LassoPoint> roundPath()
+{
+    std::vector<LassoPoint> path;
+    constexpr int kPoints = 2000;
+    const double c = kCell * 3, r = kCell * 2 * 1.42;
+    for (int i = 0; i < kPoints; ++i) {
+        const double a = i * 2 * M_PI / kPoints;
+        path.push_back({c + r * std::cos(a), c + r * std::sin(a)});
+    }
+    return path;
+}
+
+// Arg: 0 lasso fill, 1 enclose and fill.
+void BM_LassoFills(benchmark::State& state)
+{
+    static std::unique_ptr<Document> doc = makePage(4000);
+    if (!doc) return state.SkipWithError("document");
+    doc->select(1);  // a hint layer
+    const std::vector<LassoPoint> path = roundPath();
+    const DensityPlane before = [&] {
+        DensityPlane p;
+        p.create(doc->width, doc->height);
+        p.copyFrom(doc->current->plane);
+        return p;
+    }();
+    for (auto _ : state) {
+        const std::optional<Rect> r =
+            state.range(0) ? encloseFill(*doc, path, 255) : lassoFill(*doc, path, false, 255);
+        if (!r) return state.SkipWithError("nothing filled");
+        state.PauseTiming();
+        doc->current->plane.copyFrom(before);
+        doc->history.clear();
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_LassoFills)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 }  // namespace
