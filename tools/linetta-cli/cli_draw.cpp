@@ -21,6 +21,7 @@
 #include "tools/linetta-cli/cli_common.h"
 #include "tools/linetta-cli/cli_draw_shapes.h"
 #include "tools/linetta-cli/cli_draw_area.h"
+#include "tools/linetta-cli/cli_draw_colour.h"
 
 namespace {
 
@@ -115,6 +116,14 @@ public:
         const BrushEntry& entry = entryForStroke(slots_, list_, false);
         fillToolWith(*doc_, x, y, eraser, entry.density < 1 ? 1 : entry.density, options, nullptr);
         ++fills_;
+    }
+    // A colouring line: enclose takes the pen's density, lasso the brush's.
+    bool colourLine(const std::vector<std::string>& w, std::string& why)
+    {
+        endStroke();
+        const bool eraser = slots_.mode == BrushModeEraser && w[0] == "lasso";
+        const BrushEntry& entry = entryForStroke(slots_, list_, eraser);
+        return runColourLine(*doc_, w, entry.density < 1 ? 1 : entry.density, eraser, why);
     }
     // A shape, curve, taper or ruler line.
     ShapeLineResult shapeLine(const std::vector<std::string>& w, std::string& error)
@@ -212,6 +221,11 @@ bool replay(std::istream& in, Replayer& r, const std::string& file)
             if (!runAreaLine(r.document(), w, hasDashes ? &text : nullptr, why)) return bad(why);
             continue;
         }
+        if (isColourCommand(c)) {
+            std::string why;
+            if (!r.colourLine(w, why)) return bad(why);
+            continue;
+        }
         if (c == "pen" || c == "eraser") {
             long long n = -1;
             if (w.size() > 2 || (w.size() == 2 && !parseInt(w[1], 0, kBrushCount - 1, n)))
@@ -258,6 +272,7 @@ int runDraw(int argc, char** argv)
         std::fputs(kHelp, stdout);
         std::fputs(kShapeLinesHelp, stdout);
         std::fputs(kAreaLinesHelp, stdout);
+        std::fputs(kColourLinesHelp, stdout);
         std::fputs(kHelpTail, stdout);
         return kExitOk;
     }
