@@ -245,6 +245,12 @@ void CanvasInput::primaryDispatch(const PointerSample& s)
             case drawFill:
                 startTool(ToolOperation::fill, s);
                 return;
+            case drawEnclose:
+                if (eraseMode == 0) startTool(ToolOperation::enclose, s);
+                return;
+            case drawLasso:
+                startTool(ToolOperation::lassoFill, s);
+                return;
             default:
                 break;
         }
@@ -490,6 +496,14 @@ void CanvasInput::xorBrushCircle(int32_t x, int32_t y, int32_t diameter)
 
 bool CanvasInput::keyDown(int virtualKey, uint32_t now)
 {
+    if (state == InteractionState::lassoPath && active_) {
+        // Esc drops the path being dragged; other keys (Shift) are read from the samples.
+        if (virtualKey != kVkEscape) return false;
+        apply(active_->finish());
+        if (window_) window_->repaintNow();
+        endInteraction(now);
+        return true;
+    }
     if (!waitingForClicks() || !active_) return false;
     ToolResult r;
     if (virtualKey == kVkEscape || virtualKey == kVkReturn)
