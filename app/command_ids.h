@@ -74,6 +74,9 @@ enum CommandId : uint16_t {
     cmdSymmetryOff = 40260,     // .. 40264
     cmdSymmetryCount2 = 40270,  // .. 40280
     cmdSymmetryCentre = 40290,
+    cmdColorize = 40295,     // colour from hints (dialog)
+    cmdDrawEnclose = 40296,  // the enclose-and-fill draw type
+    cmdDrawLasso = 40297,    // the lasso fill draw type
 
     cmdLayerNew = 41300,
     cmdLayerDuplicate = 41301,

@@ -16,6 +16,8 @@ enum ResourceId : int {
     dlgAnimationTestSettings = 127,
     dlgAnimatedGifOutput = 128,
     dlgSequenceOutput = 129,
+    dlgColorize = 140,
+    dlgColorizeProgress = 141,
 };
 
 // Controls of the image dialogs (new image, image size, scale, grid).

@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "app/animation_resources.h"
+#include "app/colorize_dialog.h"
 #include "app/command_ids.h"
 #include "app/dialog_controls.h"
 #include "app/dialog_ids.h"
@@ -161,6 +162,7 @@ void registerAppResources()
     };
     for (const DialogTemplate& t : templates) registerDialogTemplate(&t);
     registerAnimationResources();
+    registerColorizeResources();
 }
 
 void installAccelerators(NativeWindow* mainWindow)

@@ -172,8 +172,8 @@ ColorizeLayers defaultColorizeLayers(const Document& doc)
     return out;
 }
 
-ColorizeStatus colorizeDocument(Document& doc, const ColorizeLayers& layers, const ColorizeOptions& options,
-                                const ColorizeProgress& progress)
+ColorizeStatus prepareColorize(const Document& doc, const ColorizeLayers& layers, const ColorizeOptions& options,
+                               std::vector<DensityPlane>& flats, const ColorizeProgress& progress)
 {
     if (layers.lines.empty() || layers.hints.empty() || doc.layers.empty()) return ColorizeStatus::BadInput;
     std::vector<uint8_t> used(size_t(doc.layerCount()), 0);
@@ -201,15 +201,33 @@ ColorizeStatus colorizeDocument(Document& doc, const ColorizeLayers& layers, con
             }
         }
     });
-    // Hints go from the bottom up, so that an upper hint lies over a lower one.
-    std::vector<int> hintOrder = layers.hints;
-    std::sort(hintOrder.begin(), hintOrder.end(), [](int a, int b) { return a > b; });
+    // The lower hint goes first, so that an upper hint lies over it.
+    std::vector<size_t> order(layers.hints.size());
+    for (size_t k = 0; k < order.size(); ++k) order[k] = k;
+    std::sort(order.begin(), order.end(), [&](size_t a, size_t b) { return layers.hints[a] > layers.hints[b]; });
     std::vector<const DensityPlane*> hints;
-    for (int i : hintOrder) hints.push_back(&doc.layerAt(i)->plane);
-    std::vector<DensityPlane> flats;
-    const ColorizeStatus s = colorizePlanes(lines, hints, options, flats, progress);
+    for (size_t k : order) hints.push_back(&doc.layerAt(layers.hints[k])->plane);
+    std::vector<DensityPlane> bottomUp;
+    const ColorizeStatus s = colorizePlanes(lines, hints, options, bottomUp, progress);
     if (s != ColorizeStatus::Done) return s;
-    doc.history.recordWholeDocument(doc);
-    for (size_t k = 0; k < hintOrder.size(); ++k) doc.layerAt(hintOrder[k])->plane.swap(flats[k]);
+    flats.clear();
+    flats.resize(order.size());
+    for (size_t k = 0; k < order.size(); ++k) flats[order[k]].swap(bottomUp[k]);
     return ColorizeStatus::Done;
+}
+
+void applyColorize(Document& doc, const ColorizeLayers& layers, std::vector<DensityPlane>& flats)
+{
+    if (flats.size() != layers.hints.size()) return;
+    doc.history.recordWholeDocument(doc);
+    for (size_t k = 0; k < flats.size(); ++k) doc.layerAt(layers.hints[k])->plane.swap(flats[k]);
+}
+
+ColorizeStatus colorizeDocument(Document& doc, const ColorizeLayers& layers, const ColorizeOptions& options,
+                                const ColorizeProgress& progress)
+{
+    std::vector<DensityPlane> flats;
+    const ColorizeStatus s = prepareColorize(doc, layers, options, flats, progress);
+    if (s == ColorizeStatus::Done) applyColorize(doc, layers, flats);
+    return s;
 }

@@ -40,8 +40,16 @@ struct ColorizeLayers {
 // of their pixels; line art the other visible layers that carry ink.
 ColorizeLayers defaultColorizeLayers(const Document& doc);
 
-// Colours the document: the union of the line layers is the line art, and each hint layer's plane is
-// replaced by its flats, as one undo step. BadInput when a list is empty, an index is out of range
-// or a layer is in both lists; the document is then, as on failure or cancel, unchanged.
+// The flats of the document's hint layers (one per entry of layers.hints, in that order) over the
+// union of its line layers. Reads the document only, so it may run on a worker thread while the
+// document is left alone. BadInput when a list is empty, an index is out of range or a layer is in
+// both lists.
+ColorizeStatus prepareColorize(const Document& doc, const ColorizeLayers& layers, const ColorizeOptions& options,
+                               std::vector<DensityPlane>& flats, const ColorizeProgress& progress = {});
+// Replaces each hint layer's plane by its flat (from prepareColorize with the same layers), as one
+// undo step.
+void applyColorize(Document& doc, const ColorizeLayers& layers, std::vector<DensityPlane>& flats);
+
+// Both: the document is coloured, or on failure or cancel left unchanged.
 ColorizeStatus colorizeDocument(Document& doc, const ColorizeLayers& layers, const ColorizeOptions& options,
                                 const ColorizeProgress& progress = {});

@@ -36,8 +36,8 @@ TEST(MainMenu, TreeHoldsEveryCommandOnceWithTheRecentSubmenuInPlace)
     int items = 0;
     collectIds(top, ids, items);
     // File (with the placeholder), edit, view, settings, its line-art submenu (the reference toggle,
-    // eight gaps, five modes, eleven counts, the centre), help.
-    EXPECT_EQ(items, 10 + 16 + 22 + 6 + 26 + 3);
+    // eight gaps, the three colourings, five modes, eleven counts, the centre), help.
+    EXPECT_EQ(items, 10 + 16 + 22 + 6 + 29 + 3);
     for (uint16_t id : {cmdZoom25, cmdZoom500, cmdSaveAlphaPng, cmdBrushShapes, cmdVersion, cmdScrollReset})
         EXPECT_TRUE(ids.count(id)) << id;
     // The shortcut texts name the accelerators.

@@ -138,33 +138,44 @@ TEST_F(RunningProgram, LineArtSubmenuSetsTheOptionsTheToolsUse)
     const MenuNode& settingsMenu = mainMenuTree().at(3);
     const MenuNode& lineArt = settingsMenu.children.back();
     EXPECT_STREQ(lineArt.text, "線画補助(&A)");
-    auto idOf = [&](size_t sub, const char* text) -> int {
-        for (const MenuNode& n : lineArt.children.at(sub).children)
-            if (std::strcmp(n.text, text) == 0) return n.id;
+    // Items found by their texts (and those of their submenus), wherever they stand.
+    auto find = [](const std::vector<MenuNode>& nodes, const char* text) -> const MenuNode* {
+        for (const MenuNode& n : nodes)
+            if (n.text && std::strcmp(n.text, text) == 0) return &n;
         ADD_FAILURE() << text;
-        return 0;
+        return nullptr;
     };
+    auto idOf = [&](const char* submenu, const char* text) -> int {
+        const MenuNode* sub = find(lineArt.children, submenu);
+        const MenuNode* n = sub ? find(sub->children, text) : nullptr;
+        return n ? n->id : 0;
+    };
+    const char* const kGaps = "塗り潰しの隙間閉じ(&G)";
+    const char* const kModes = "対称描画(&S)";
+    const char* const kCounts = "放射対称の数(&N)";
     AppState& app = appState();
     AppSettings& s = app.settings;
     ASSERT_TRUE(app.tools.fillOptions().plain());
     EXPECT_TRUE(runLineArtCommand(app, lineArt.children[0].id));
-    EXPECT_TRUE(runLineArtCommand(app, idOf(1, "8ﾋﾟｸｾﾙ(&8)")));
+    EXPECT_TRUE(runLineArtCommand(app, idOf(kGaps, "8ﾋﾟｸｾﾙ(&8)")));
     EXPECT_TRUE(app.tools.fillOptions().referVisible);
     EXPECT_EQ(app.tools.fillOptions().gap, 8);
-    EXPECT_TRUE(runLineArtCommand(app, idOf(4, "5(&5)")));
-    EXPECT_TRUE(runLineArtCommand(app, idOf(3, "放射対称(&R)")));
+    EXPECT_TRUE(runLineArtCommand(app, idOf(kCounts, "5(&5)")));
+    EXPECT_TRUE(runLineArtCommand(app, idOf(kModes, "放射対称(&R)")));
     const Symmetry radial = app.tools.symmetry();
     EXPECT_EQ(radial.mode, SymmetryMode::radial);
     EXPECT_EQ(radial.count, 5);
     EXPECT_DOUBLE_EQ(radial.x, app.document.width / 2.0);  // unplaced: the image's centre
     app.tools.placeSymmetryCentre(3, 4);
     EXPECT_DOUBLE_EQ(app.tools.symmetry().y, 4.5);
-    EXPECT_TRUE(runLineArtCommand(app, lineArt.children.back().id));  // back to the centre
+    const MenuNode* centre = find(lineArt.children, "対称軸を画像の中央へ(&C)");
+    ASSERT_NE(centre, nullptr);
+    EXPECT_TRUE(runLineArtCommand(app, centre->id));  // back to the centre
     EXPECT_EQ(s.SymY, kSymAxisUnplaced);
     EXPECT_FALSE(runLineArtCommand(app, cmdVersion));
 
     // A stroke in the left half is drawn in the right half too, as one undo step.
-    EXPECT_TRUE(runLineArtCommand(app, idOf(3, "左右対称(&V)")));
+    EXPECT_TRUE(runLineArtCommand(app, idOf(kModes, "左右対称(&V)")));
     const int undos = app.document.history.undoCount();
     stroke();
     EXPECT_EQ(app.document.history.undoCount(), undos + 1);
@@ -179,11 +190,13 @@ TEST_F(RunningProgram, LineArtSubmenuSetsTheOptionsTheToolsUse)
     MenuHandle bar = createPopupMenu();
     MenuHandle modes = createPopupMenu();
     appendMenu(bar, MF_STRING, lineArt.children[0].id, lineArt.children[0].text);
-    for (const MenuNode& n : lineArt.children[3].children) appendMenu(modes, MF_STRING, n.id, n.text);
-    appendMenu(bar, MF_POPUP, reinterpret_cast<uintptr_t>(modes), lineArt.children[3].text);
+    const MenuNode* modeMenu = find(lineArt.children, kModes);
+    ASSERT_NE(modeMenu, nullptr);
+    for (const MenuNode& n : modeMenu->children) appendMenu(modes, MF_STRING, n.id, n.text);
+    appendMenu(bar, MF_POPUP, reinterpret_cast<uintptr_t>(modes), modeMenu->text);
     checkLineArtMenu(bar, s);
-    EXPECT_TRUE(getMenuState(bar, idOf(3, "左右対称(&V)"), MF_BYCOMMAND) & MF_CHECKED);
-    EXPECT_FALSE(getMenuState(bar, idOf(3, "なし(&N)"), MF_BYCOMMAND) & MF_CHECKED);
+    EXPECT_TRUE(getMenuState(bar, idOf(kModes, "左右対称(&V)"), MF_BYCOMMAND) & MF_CHECKED);
+    EXPECT_FALSE(getMenuState(bar, idOf(kModes, "なし(&N)"), MF_BYCOMMAND) & MF_CHECKED);
     EXPECT_TRUE(getMenuState(bar, lineArt.children[0].id, MF_BYCOMMAND) & MF_CHECKED);
     destroyMenu(bar);
     s.FillRefer = s.FillGap = s.SymMode = 0;

@@ -207,8 +207,12 @@ TEST(Colorize, NeighbouringFlatsMeetWithoutSeamInTheGapBetweenThem)
         for (int x = 0; x < kW; ++x) {
             const int k = flatAt(flats, x, y);
             ASSERT_GE(k, 0) << "two flats at " << x << "," << y;
-            if (k == 3) EXPECT_LE(x, 171);
-            if (k == 4) EXPECT_GE(x, 168);
+            if (k == 3) {
+                EXPECT_LE(x, 171);
+            }
+            if (k == 4) {
+                EXPECT_GE(x, 168);
+            }
         }
 }
 
