@@ -282,15 +282,20 @@ TEST(Colorize, FlatIsTheInkFillOfItsRegion)
     EXPECT_GT(countNonZero(layer), 1000);
 }
 
+// The page as a document, from the top: the line art, then the first `hints` hints.
+void makeDocument(const Page& page, size_t hints, Document& doc)
+{
+    ASSERT_TRUE(doc.create(kW, kH, false));
+    for (size_t i = 0; i <= hints; ++i) ASSERT_NE(doc.appendLayer(true), nullptr);
+    doc.layerAt(0)->plane.copyFrom(page.lines);
+    for (size_t k = 0; k < hints; ++k) doc.layerAt(int(k) + 1)->plane.copyFrom(page.hints[k]);
+}
+
 TEST(Colorize, DocumentIsOneUndoStepAndRefusesBadChoices)
 {
     const Page page;
     Document doc;
-    ASSERT_TRUE(doc.create(kW, kH, false));
-    for (int i = 0; i < 7; ++i) ASSERT_NE(doc.appendLayer(true), nullptr);
-    // From the top: the line art, then the six hints.
-    doc.layerAt(0)->plane.copyFrom(page.lines);
-    for (int k = 0; k < 6; ++k) doc.layerAt(k + 1)->plane.copyFrom(page.hints[size_t(k)]);
+    makeDocument(page, page.hints.size(), doc);
     const ColorizeLayers chosen = defaultColorizeLayers(doc);
     EXPECT_EQ(chosen.lines, std::vector<int>({0}));
     EXPECT_EQ(chosen.hints, std::vector<int>({1, 2, 3, 4, 5, 6}));
@@ -314,10 +319,7 @@ TEST(Colorize, CancelLeavesTheDocumentAsItWas)
 {
     const Page page;
     Document doc;
-    ASSERT_TRUE(doc.create(kW, kH, false));
-    for (int i = 0; i < 2; ++i) ASSERT_NE(doc.appendLayer(true), nullptr);
-    doc.layerAt(0)->plane.copyFrom(page.lines);
-    doc.layerAt(1)->plane.copyFrom(page.hints[0]);
+    makeDocument(page, 1, doc);
     int calls = 0;
     const ColorizeStatus s =
         colorizeDocument(doc, {{0}, {1}}, {}, [&](int permille) { return ++calls < 3 && permille < 1000; });
