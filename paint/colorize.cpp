@@ -1,6 +1,7 @@
 #include "paint/colorize.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 
 #include "core/plane_kernels.h"
@@ -114,6 +115,8 @@ ColorizeStatus colorizePlanes(const DensityPlane& lines, const std::vector<const
                               const ColorizeProgress& progress)
 {
     if (lines.isEmpty() || hints.empty() || hints.size() > kMaxHints) return ColorizeStatus::BadInput;
+    // The flood keeps pixels as 32-bit indices of the padded grids.
+    if (uint64_t(lines.width + 2) * uint64_t(lines.height + 2) > UINT32_MAX) return ColorizeStatus::BadInput;
     for (const DensityPlane* h : hints)
         if (!h || !sameSize(*h, lines)) return ColorizeStatus::BadInput;
     const int32_t w = lines.width, h = lines.height;
