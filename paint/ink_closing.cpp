@@ -8,8 +8,6 @@
 
 namespace {
 
-constexpr int32_t kStripColumns = 256;  // columns of one task of the column windows
-
 // How one window pass reads and writes its 0/1 masks. For a dilation a pixel becomes 1 when any
 // pixel of its window is 1; for an erosion it stays 1 only when every pixel of its window is 1, the
 // outside of the picture counting as 1 (so that the closing does not eat the picture's edge).
@@ -44,25 +42,47 @@ void rowWindow(const PaddedGrid& in, PaddedGrid& out, int lo, int hi, Window mod
     });
 }
 
-// out(x, y) from in over rows [y + lo, y + hi] of each column, in strips of columns.
-void columnWindow(const PaddedGrid& in, PaddedGrid& out, int lo, int hi, Window mode)
+// out(x, y) from in over the pixels (x + step * t, y + t), t in [lo, hi]: step 0 down the columns,
+// 1 down the diagonals, -1 down the anti-diagonals. Each band of rows keeps a running count per
+// line of pixels, started from the window around its first row.
+void lineWindow(const PaddedGrid& in, PaddedGrid& out, int lo, int hi, Window mode, int step)
 {
     const int32_t w = in.width, h = in.height;
-    const int strips = (w + kStripColumns - 1) / kStripColumns;
-    machinePool().run(strips, [&](int strip) {
-        const int32_t x0 = strip * kStripColumns, n = std::min(kStripColumns, w - x0);
-        std::vector<int32_t> count(size_t(n), 0);
+    const int32_t shift = step == 1 ? h : 0;
+    auto line = [&](int32_t x, int32_t r) { return size_t(x - step * r + shift); };
+    forEachBand(Rect{0, 0, w, h}, 2, [&](const Rect& band) {
+        std::vector<int32_t> count(size_t(w) + size_t(h), 0);
         auto add = [&](int32_t r, int32_t sign) {
             if (r < 0 || r >= h) return;
-            const uint8_t* s = in.row(r) + x0;
-            for (int32_t i = 0; i < n; ++i) count[size_t(i)] += sign * hits(s[i], mode);
+            const uint8_t* s = in.row(r);
+            for (int32_t x = 0; x < w; ++x) count[line(x, r)] += sign * hits(s[x], mode);
         };
-        for (int32_t r = std::max(0, lo); r <= std::min(h - 1, hi); ++r) add(r, 1);
-        for (int32_t y = 0; y < h; ++y) {
-            uint8_t* d = out.row(y) + x0;
-            for (int32_t i = 0; i < n; ++i) d[i] = result(count[size_t(i)], mode);
+        for (int32_t r = band.y + lo; r <= band.y + hi; ++r) add(r, 1);
+        for (int32_t y = band.y; y < band.bottom(); ++y) {
+            uint8_t* d = out.row(y);
+            for (int32_t x = 0; x < w; ++x) d[x] = result(count[line(x, y)], mode);
             add(y + 1 + hi, 1);
             add(y + lo, -1);
+        }
+    });
+}
+
+// The closing along one direction, OR-ed into closed.
+void closeAlong(const PaddedGrid& mask, int before, int after, int step, bool rows, PaddedGrid& dilated,
+                PaddedGrid& eroded, PaddedGrid& closed)
+{
+    if (rows) {
+        rowWindow(mask, dilated, -after, before, Window::Dilate);
+        rowWindow(dilated, eroded, -before, after, Window::Erode);
+    } else {
+        lineWindow(mask, dilated, -after, before, Window::Dilate, step);
+        lineWindow(dilated, eroded, -before, after, Window::Erode, step);
+    }
+    forEachBand(Rect{0, 0, mask.width, mask.height}, 1, [&](const Rect& band) {
+        for (int32_t y = band.y; y < band.bottom(); ++y) {
+            const uint8_t* e = eroded.row(y);
+            uint8_t* c = closed.row(y);
+            for (int32_t x = 0; x < mask.width; ++x) c[x] |= e[x];
         }
     });
 }
@@ -79,21 +99,24 @@ bool closeInkGaps(const PaddedGrid& lines, int gap, uint8_t gapCost, PaddedGrid&
         for (int32_t y = 0; y < h; ++y) std::memcpy(cost.row(y), lines.row(y), size_t(w));
         return true;
     }
-    PaddedGrid scratch;
-    if (!scratch.create(w, h)) return false;
+    PaddedGrid mask, dilated, eroded;
+    if (!mask.create(w, h) || !dilated.create(w, h) || !eroded.create(w, h)) return false;
     forEachBand(Rect{0, 0, w, h}, 1, [&](const Rect& band) {
         for (int32_t y = band.y; y < band.bottom(); ++y) {
             const uint8_t* s = lines.row(y);
-            uint8_t* m = cost.row(y);
-            for (int32_t x = 0; x < w; ++x) m[x] = s[x] != 0;
+            uint8_t* m = mask.row(y);
+            uint8_t* c = cost.row(y);
+            for (int32_t x = 0; x < w; ++x) {
+                m[x] = s[x] != 0;
+                c[x] = 0;
+            }
         }
     });
-    // Dilation by the box [-after, before] and erosion by its mirror image: together a closing.
+    // A dilation by [-after, before] and an erosion by its mirror image along each of the four
+    // directions: four closings by lines of gap + 1 pixels, whose union bridges the gaps.
     const int before = gap / 2, after = gap - gap / 2;
-    rowWindow(cost, scratch, -after, before, Window::Dilate);
-    columnWindow(scratch, cost, -after, before, Window::Dilate);
-    rowWindow(cost, scratch, -before, after, Window::Erode);
-    columnWindow(scratch, cost, -before, after, Window::Erode);
+    closeAlong(mask, before, after, 0, true, dilated, eroded, cost);
+    for (int step : {0, 1, -1}) closeAlong(mask, before, after, step, false, dilated, eroded, cost);
     forEachBand(Rect{0, 0, w, h}, 1, [&](const Rect& band) {
         for (int32_t y = band.y; y < band.bottom(); ++y) {
             const uint8_t* s = lines.row(y);

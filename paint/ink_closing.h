@@ -1,8 +1,8 @@
 #pragma once
 // Gap closing over the whole picture, for colouring from hints: every empty pixel that a closing of
-// the ink (any non-zero pixel) by a square of gap + 1 pixels covers is a gap pixel. That bridges every
-// gap of at most `gap` empty pixels counted along a row, a column or a diagonal, and no wider one; it
-// also covers the tips of sharp inner corners of the lines.
+// the ink (any non-zero pixel) by a line of gap + 1 pixels along a row, a column or a diagonal covers
+// is a gap pixel. That bridges every gap of at most `gap` empty pixels counted along a row, a column
+// or a diagonal, and no wider one; it also covers the tips of sharp inner corners of the lines.
 #include <cstdint>
 
 #include "paint/padded_grid.h"

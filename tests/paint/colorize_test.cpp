@@ -9,6 +9,7 @@
 #include "paint/builtin_brushes.h"
 #include "paint/colorize.h"
 #include "paint/fill.h"
+#include "paint/ink_closing.h"
 #include "paint/segment.h"
 #include "paint/stroke_params.h"
 #include "paint/tip_generators.h"
@@ -326,6 +327,45 @@ TEST(Colorize, CancelLeavesTheDocumentAsItWas)
     EXPECT_EQ(s, ColorizeStatus::Cancelled);
     EXPECT_TRUE(planesEqual(doc.layerAt(1)->plane, page.hints[0]));
     EXPECT_EQ(doc.history.undoCount(), 0);
+}
+
+}  // namespace
+
+namespace {
+
+// Two ink pixels `width` empty pixels apart along a row, a column or a diagonal: the closing of gap
+// g bridges the empty pixels between them exactly when width <= g, and adds nothing elsewhere.
+TEST(InkClosing, BridgesGapsUpToItsWidthInEveryDirection)
+{
+    struct Case {
+        int dx, dy;
+        const char* name;
+    };
+    const Case directions[] = {{1, 0, "row"}, {0, 1, "column"}, {1, 1, "diagonal"}};
+    constexpr int kSide = 40, kGap = 5;
+    constexpr uint8_t kGapCost = 7;
+    for (const Case& c : directions)
+        for (int width = kGap - 1; width <= kGap + 1; ++width) {
+            SCOPED_TRACE(std::string(c.name) + " " + std::to_string(width));
+            PaddedGrid lines, cost;
+            ASSERT_TRUE(lines.create(kSide, kSide));
+            const int x0 = 10, y0 = 10, x1 = x0 + c.dx * (width + 1), y1 = y0 + c.dy * (width + 1);
+            lines.row(y0)[x0] = 255;
+            lines.row(y1)[x1] = 90;
+            ASSERT_TRUE(closeInkGaps(lines, kGap, kGapCost, cost));
+            EXPECT_EQ(cost.at(x0, y0), 255);  // the ink keeps its density
+            EXPECT_EQ(cost.at(x1, y1), 90);
+            int bridged = 0, elsewhere = 0;
+            for (int y = 0; y < kSide; ++y)
+                for (int x = 0; x < kSide; ++x) {
+                    if (cost.at(x, y) != kGapCost) continue;
+                    const int k = c.dx ? x - x0 : y - y0;
+                    const bool between = k > 0 && k <= width && x == x0 + c.dx * k && y == y0 + c.dy * k;
+                    (between ? bridged : elsewhere) += 1;
+                }
+            EXPECT_EQ(bridged, width <= kGap ? width : 0);
+            EXPECT_EQ(elsewhere, 0);
+        }
 }
 
 }  // namespace
