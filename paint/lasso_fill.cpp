@@ -2,19 +2,18 @@
 
 #include <algorithm>
 #include <cstring>
+#include <new>
 #include <utility>
 
 #include "core/plane_kernels.h"
 #include "core/union_table.h"
 #include "paint/fill.h"
 #include "paint/flat_climb.h"
-#include "paint/span_flood.h"
 
 namespace {
 
-// Marks of the regions in the label grid of enclose and fill.
-constexpr uint8_t kInside = 1;  // a region wholly inside: the flat's label
-constexpr uint8_t kCut = 254;   // a region the path cuts (not a flat label)
+// The label that the regions wholly inside take in the label grid of enclose and fill.
+constexpr uint8_t kInside = 1;
 
 bool readyForFill(const Document& doc)
 {
@@ -64,41 +63,66 @@ bool runInside(const PathMask& mask, int32_t ox, int32_t oy, int32_t x0, int32_t
                         size_t(b - a + 1));
 }
 
-// Labels every region of empty pixels of lines that starts inside the mask: kInside when all its
-// pixels lie inside, kCut otherwise (and the ink kCut too, which no climb reads). mask.box lies at
-// (ox, oy) in the grids' coordinates.
-bool labelEnclosed(const PaddedGrid& lines, const PathMask& mask, int32_t ox, int32_t oy, PaddedGrid& labels)
+// A run of empty pixels of one row, and the union-find link of the region it belongs to.
+struct Run {
+    int32_t y, x0, x1;
+    uint32_t parent;
+};
+
+uint32_t rootOf(std::vector<Run>& runs, uint32_t i)
 {
-    struct Run {
-        int32_t y, x0, x1;
-    };
-    std::vector<Run> runs;
+    while (runs[i].parent != i) {
+        runs[i].parent = runs[runs[i].parent].parent;
+        i = runs[i].parent;
+    }
+    return i;
+}
+
+// The runs of empty pixels of lines, row by row, each linked with the runs of the row above that it
+// touches (4-connected): the regions.
+void findRegions(const PaddedGrid& lines, std::vector<Run>& runs)
+{
+    size_t aboveBegin = 0, aboveEnd = 0;
     for (int32_t y = 0; y < lines.height; ++y) {
         const uint8_t* d = lines.row(y);
-        uint8_t* l = labels.row(y);
-        for (int32_t x = 0; x < lines.width; ++x) l[x] = d[x] ? kCut : 0;
-    }
-    for (int32_t my = 0; my < mask.box.h; ++my) {
-        const uint8_t* m = mask.cover.data() + size_t(my) * size_t(mask.box.w);
-        const int32_t y = my + oy;
-        const uint8_t* l = labels.row(y) + ox;
-        for (int32_t mx = 0; mx < mask.box.w; ++mx) {
-            if (!m[mx] || l[mx]) continue;
-            runs.clear();
-            bool inside = true;
-            const bool ok = floodSpans(
-                lines.width, lines.height, mx + ox, y,
-                [&](int32_t px, int32_t py) { return !labels.at(px, py); },
-                [&](int32_t x0, int32_t x1, int32_t py) {
-                    std::memset(labels.row(py) + x0, kCut, size_t(x1 - x0 + 1));
-                    runs.push_back({py, x0, x1});
-                    inside = inside && runInside(mask, ox, oy, x0, x1, py);
-                });
-            if (!ok) return false;
-            if (inside)
-                for (const Run& r : runs)
-                    std::memset(labels.row(r.y) + r.x0, kInside, size_t(r.x1 - r.x0 + 1));
+        const size_t rowBegin = runs.size();
+        size_t k = aboveBegin;
+        for (int32_t x = 0; x < lines.width;) {
+            if (d[x]) {
+                ++x;
+                continue;
+            }
+            const int32_t x0 = x;
+            while (x < lines.width && !d[x]) ++x;
+            const int32_t x1 = x - 1;
+            const uint32_t self = uint32_t(runs.size());
+            runs.push_back({y, x0, x1, self});
+            while (k < aboveEnd && runs[k].x1 < x0) ++k;
+            for (size_t j = k; j < aboveEnd && runs[j].x0 <= x1; ++j) {
+                const uint32_t a = rootOf(runs, uint32_t(j)), b = rootOf(runs, self);
+                if (a != b) runs[std::max(a, b)].parent = std::min(a, b);
+            }
         }
+        aboveBegin = rowBegin;
+        aboveEnd = runs.size();
+    }
+}
+
+// Marks kInside over every region of empty pixels of lines whose pixels all lie inside the mask
+// (mask.box at (ox, oy) in the grids' coordinates); labels is all zeros on entry.
+bool labelEnclosed(const PaddedGrid& lines, const PathMask& mask, int32_t ox, int32_t oy, PaddedGrid& labels)
+{
+    try {
+        std::vector<Run> runs;
+        findRegions(lines, runs);
+        std::vector<uint8_t> cut(runs.size(), 0);
+        for (uint32_t i = 0; i < runs.size(); ++i)
+            if (!runInside(mask, ox, oy, runs[i].x0, runs[i].x1, runs[i].y)) cut[rootOf(runs, i)] = 1;
+        for (uint32_t i = 0; i < runs.size(); ++i)
+            if (!cut[rootOf(runs, i)])
+                std::memset(labels.row(runs[i].y) + runs[i].x0, kInside, size_t(runs[i].x1 - runs[i].x0 + 1));
+    } catch (const std::bad_alloc&) {
+        return false;
     }
     return true;
 }

@@ -1,6 +1,8 @@
 // Lasso fill and enclose-and-fill on the current layer, against the line art of another layer.
 #include <gtest/gtest.h>
 
+#include <utility>
+
 #include "core/document.h"
 #include "paint/fill.h"
 #include "paint/fill_options.h"
@@ -59,6 +61,20 @@ TEST(EncloseFill, FillsTheRegionsWhollyInsideAsTheFillWould)
     EXPECT_EQ(page.doc.history.undoCount(), 1);
     EXPECT_TRUE(page.doc.history.undo(page.doc).applied);
     EXPECT_EQ(countNonZero(page.colour()), 0);
+}
+
+TEST(EncloseFill, APathAroundEverythingFillsEveryRegionOnce)
+{
+    Page page;
+    ASSERT_TRUE(encloseFill(page.doc, rectPath(-5, -5, kW + 5, kH + 5), 255).has_value());
+    // The open page wraps around the squares: one region, as one click fills it.
+    Page reference;
+    FillOptions refer;
+    refer.referVisible = true;
+    for (const auto& [x, y] : {std::pair{40, 50}, std::pair{100, 50}, std::pair{160, 50}, std::pair{5, 5}})
+        ASSERT_TRUE(fillToolWith(reference.doc, x, y, false, 255, refer, nullptr).has_value());
+    EXPECT_TRUE(planesEqual(page.colour(), reference.colour()));
+    EXPECT_EQ(page.doc.history.undoCount(), 1);
 }
 
 TEST(EncloseFill, NothingWhollyInsideChangesNothing)
