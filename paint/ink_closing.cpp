@@ -48,19 +48,22 @@ void rowWindow(const PaddedGrid& in, PaddedGrid& out, int lo, int hi, Window mod
 void lineWindow(const PaddedGrid& in, PaddedGrid& out, int lo, int hi, Window mode, int step)
 {
     const int32_t w = in.width, h = in.height;
-    const int32_t shift = step == 1 ? h : 0;
-    auto line = [&](int32_t x, int32_t r) { return size_t(x - step * r + shift); };
+    const ptrdiff_t shift = step == 1 ? h : 0;
     forEachBand(Rect{0, 0, w, h}, 2, [&](const Rect& band) {
         std::vector<int32_t> count(size_t(w) + size_t(h), 0);
+        // The counts of row r's pixels, in x order: pixel (x, r) lies on line x - step * r.
+        auto countsOf = [&](int32_t r) { return count.data() + shift - ptrdiff_t(step) * r; };
         auto add = [&](int32_t r, int32_t sign) {
             if (r < 0 || r >= h) return;
             const uint8_t* s = in.row(r);
-            for (int32_t x = 0; x < w; ++x) count[line(x, r)] += sign * hits(s[x], mode);
+            int32_t* c = countsOf(r);
+            for (int32_t x = 0; x < w; ++x) c[x] += sign * hits(s[x], mode);
         };
         for (int32_t r = band.y + lo; r <= band.y + hi; ++r) add(r, 1);
         for (int32_t y = band.y; y < band.bottom(); ++y) {
             uint8_t* d = out.row(y);
-            for (int32_t x = 0; x < w; ++x) d[x] = result(count[line(x, y)], mode);
+            const int32_t* c = countsOf(y);
+            for (int32_t x = 0; x < w; ++x) d[x] = result(c[x], mode);
             add(y + 1 + hi, 1);
             add(y + lo, -1);
         }
