@@ -78,6 +78,9 @@ enum CommandId : uint16_t {
     cmdSymmetryPlace = 40291,
     cmdPerspectiveTwo = 40293,
     cmdPerspectiveThree = 40294,
+    cmdColorize = 40295,     // colour from hints (dialog)
+    cmdDrawEnclose = 40296,  // the enclose-and-fill draw type
+    cmdDrawLasso = 40297,    // the lasso fill draw type
 
     cmdLayerNew = 41300,
     cmdLayerDuplicate = 41301,

@@ -17,6 +17,8 @@ enum ResourceId : int {
     dlgAnimatedGifOutput = 128,
     dlgSequenceOutput = 129,
     dlgMediaOutput = 138,
+    dlgColorize = 140,
+    dlgColorizeProgress = 141,
 };
 
 // Controls of the image dialogs (new image, image size, scale, grid).

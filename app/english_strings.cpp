@@ -9,13 +9,15 @@ const EnglishText kStringTexts[] = {
      "下のﾚｲﾔと結合(Ctrl+Shift+B)/上へ移動/下へ移動/設定/メニュー/",
      "New Layer (Ctrl+Shift+N)/Duplicate (Ctrl+Shift+C)/Delete (Ctrl+Shift+D)/Merge Down and Move "
      "(Ctrl+Shift+Z)/Merge Down (Ctrl+Shift+B)/Move Up/Move Down/Layer Settings/Menu/"},
-    {20002, "自由線/直線/四角枠/円/連続直線/集中線/ﾍﾞｼﾞｪ曲線/ｽﾌﾟﾗｲﾝ曲線/塗り潰し/",
-     "Freehand/Line/Rectangle/Ellipse/Polyline/Focus Lines/Bezier Curve/Spline Curve/Fill/"},
+    {20002, "自由線/直線/四角枠/円/連続直線/集中線/ﾍﾞｼﾞｪ曲線/ｽﾌﾟﾗｲﾝ曲線/塗り潰し/囲って塗る/投げ縄塗り/",
+     "Freehand/Line/Rectangle/Ellipse/Polyline/Focus Lines/Bezier Curve/Spline Curve/Fill/Enclose and Fill/"
+     "Lasso Fill/"},
     {20003, "元に戻す/やり直す/拡大/縮小/ﾚｲﾔｸﾘｱ/回転ﾘｾｯﾄ/ｱﾆﾒｰｼｮﾝ編集ﾓｰﾄﾞ/ｷｬﾝﾊﾞｽ左右反転表示/",
      "Undo/Redo/Zoom In/Zoom Out/Clear Layer/Reset Rotation/Animation Edit Mode/Mirror Canvas/"},
     {20049, "ﾍﾟﾝ/消しｺﾞﾑ/ｲﾒｰｼﾞ移動/範囲移動・ｺﾋﾟｰ/範囲消去/ﾄﾘﾐﾝｸﾞ/ｷｬﾝﾊﾞｽ回転/ﾃｷｽﾄ/1pxﾄﾞｯﾄ線(自由線のみ)/",
      "Pen/Eraser/Move Layer/Move or Copy Area/Erase Area/Crop/Rotate Canvas/Text/1px Line (Freehand)/"},
-    {20050, "元に戻す/やり直す/ﾚｲﾔｸﾘｱ/ﾚｲﾔ左右反転/", "Undo/Redo/Clear Layer/Flip Layer Horizontal/"},
+    {20050, "元に戻す/やり直す/ﾚｲﾔｸﾘｱ/ﾚｲﾔ左右反転/ﾋﾝﾄから塗り分け/",
+     "Undo/Redo/Clear Layer/Flip Layer Horizontal/Colour from Hints/"},
     {20051,
      "ｺﾝﾄﾛｰﾙWIN/ﾚｲﾔWIN/ﾌﾟﾚﾋﾞｭｰWIN/ｲﾒｰｼﾞﾋﾞｭｰWIN/ｱﾆﾒｰｼｮﾝﾃｽﾄ/ｸﾞﾘｯﾄﾞ表示/拡大/縮小/表示倍率100%/回転ﾘｾｯﾄ/"
      "ｷｬﾝﾊﾞｽ左右反転表示/",

@@ -24,7 +24,8 @@ using K = KeyActionKind;
 constexpr KeyAction kEdit[] = {{K::command, cmdUndo},
                                {K::command, cmdRedo},
                                {K::command, cmdClearLayer},
-                               {K::command, cmdFlipLayerHorizontal}};
+                               {K::command, cmdFlipLayerHorizontal},
+                               {K::command, cmdColorize}};
 constexpr KeyAction kView[] = {{K::command, cmdControlWindow},
                                {K::command, cmdLayerWindow},
                                {K::command, cmdPreviewWindow},

@@ -3,8 +3,10 @@
 #include <iterator>
 
 #include "app/app_state.h"
+#include "app/colorize_dialog.h"
 #include "app/command_ids.h"
 #include "paint/ruler.h"
+#include "canvas/canvas_input.h"
 #include "paint/symmetry.h"
 #include "settings/app_settings.h"
 
@@ -88,6 +90,10 @@ std::vector<MenuNode> lineArtMenuItems()
         MenuNode{"塗り潰しで表示ﾚｲﾔを参照(&R)", cmdFillReferVisible, {}},
         MenuNode{"塗り潰しの隙間閉じ(&G)", 0, items(kGapChoices)},
         MenuNode{},
+        MenuNode{"ヒントから塗り分け(&H)...", cmdColorize, {}},
+        MenuNode{"囲って塗る(&E)", cmdDrawEnclose, {}},
+        MenuNode{"投げ縄塗り(&L)", cmdDrawLasso, {}},
+        MenuNode{},
         MenuNode{"対称描画(&S)", 0, items(kModeChoices)},
         MenuNode{"放射対称の数(&N)", 0, items(kCountChoices)},
         MenuNode{"対称軸の位置を指定(&P)", cmdSymmetryPlace, {}},
@@ -100,6 +106,7 @@ std::vector<MenuNode> lineArtMenuItems()
 
 bool runLineArtCommand(AppState& app, int id)
 {
+    if (runColourCommand(app, id)) return true;
     AppSettings& s = app.settings;
     if (id == cmdFillReferVisible) {
         s.FillRefer = s.FillRefer ? 0 : 1;
@@ -143,6 +150,8 @@ void checkLineArtMenu(MenuHandle menu, const AppSettings& s, int32_t rulerType)
     checkMenuItem(menu, cmdSymmetryPlace,
                   MF_BYCOMMAND | (rulerType == rulerSymmetryAxis ? MF_CHECKED : MF_UNCHECKED));
     checkMenuItem(menu, cmdFillReferVisible, MF_BYCOMMAND | (s.FillRefer ? MF_CHECKED : MF_UNCHECKED));
+    checkMenuItem(menu, cmdDrawEnclose, MF_BYCOMMAND | (s.DrawType == drawEnclose ? MF_CHECKED : MF_UNCHECKED));
+    checkMenuItem(menu, cmdDrawLasso, MF_BYCOMMAND | (s.DrawType == drawLasso ? MF_CHECKED : MF_UNCHECKED));
     check(menu, kGapChoices, s.FillGap);
     check(menu, kModeChoices, s.SymMode);
     check(menu, kCountChoices, s.SymCount);

@@ -198,7 +198,7 @@ int MainWindow::onMouseWheel(unsigned, unsigned delta, int, int)
 void MainWindow::handleKey(unsigned vk)
 {
     CanvasInput& in = appInput();
-    if (in.waitingForClicks()) {
+    if (in.waitingForClicks() || in.state == InteractionState::lassoPath) {
         in.keyDown(static_cast<int>(vk), getTickCount());
         return;
     }

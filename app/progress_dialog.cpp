@@ -80,12 +80,12 @@ public:
 }  // namespace
 
 bool runProgressJob(WindowHandle owner, const std::function<bool(SaveProgress&)>& job,
-                    std::atomic<bool>* cancel)
+                    std::atomic<bool>* cancel, int templateNumber)
 {
     ProgressDialog d;
     d.job = job;
     d.cancel = cancel;
-    const intptr_t r = runModalDialog(&d, dlgProgress, owner);
+    const intptr_t r = runModalDialog(&d, templateNumber, owner);
     if (d.worker.joinable()) d.worker.join();
     if (r < 0) {
         // The dialog could not be made: do the work without it.

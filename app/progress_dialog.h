@@ -4,10 +4,12 @@
 #include <atomic>
 #include <functional>
 
+#include "app/dialog_ids.h"
 #include "platform/win_types.h"
 
 class SaveProgress;
 
-// With cancel given, Escape sets it and the dialog waits for the job to notice it and end.
+// With cancel given, Escape (or the template's cancel button) sets it and the dialog waits for the job
+// to notice it and end. templateNumber: the progress dialog or another with its bar.
 bool runProgressJob(WindowHandle owner, const std::function<bool(SaveProgress&)>& job,
-                    std::atomic<bool>* cancel = nullptr);
+                    std::atomic<bool>* cancel = nullptr, int templateNumber = dlgProgress);

@@ -4,6 +4,7 @@
 
 #include "app/animation_resources.h"
 #include "app/media_output_resources.h"
+#include "app/colorize_dialog.h"
 #include "app/command_ids.h"
 #include "app/dialog_controls.h"
 #include "app/dialog_ids.h"
@@ -164,6 +165,7 @@ void registerAppResources()
     for (const DialogTemplate& t : templates) registerDialogTemplate(&t);
     registerAnimationResources();
     registerMediaOutputResources();
+    registerColorizeResources();
 }
 
 void installAccelerators(NativeWindow* mainWindow)

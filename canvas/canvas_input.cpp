@@ -203,7 +203,8 @@ struct DrawTypePress {
 constexpr DrawTypePress kDrawTypePresses[] = {
     {drawPolyline, ToolOperation::polyline}, {drawConcentrated, ToolOperation::concentrated},
     {drawBezier, ToolOperation::bezier},     {drawSpline, ToolOperation::spline},
-    {drawFill, ToolOperation::fill},
+    {drawFill, ToolOperation::fill},         {drawEnclose, ToolOperation::enclose},
+    {drawLasso, ToolOperation::lassoFill},
 };
 
 }  // namespace
@@ -262,6 +263,8 @@ void CanvasInput::primaryDispatch(const PointerSample& s)
             startTool(p.op, s);
             return;
         }
+    // Enclosing fills with the pen only: with the eraser the press draws nothing.
+    if (plain && drawType == drawEnclose && eraseMode != 0) return;
     if (plain)
         for (const DrawTypePress& p : kDrawTypePresses)
             if (drawType == p.drawType) {
@@ -500,6 +503,14 @@ void CanvasInput::xorBrushCircle(int32_t x, int32_t y, int32_t diameter)
 
 bool CanvasInput::keyDown(int virtualKey, uint32_t now)
 {
+    if (state == InteractionState::lassoPath && active_) {
+        // Esc drops the path being dragged; other keys (Shift) are read from the samples.
+        if (virtualKey != kVkEscape) return false;
+        apply(active_->finish());
+        if (window_) window_->repaintNow();
+        endInteraction(now);
+        return true;
+    }
     if (!waitingForClicks() || !active_) return false;
     ToolResult r;
     if (virtualKey == kVkEscape || virtualKey == kVkReturn)

@@ -51,7 +51,9 @@ enum DrawType : int32_t {
     drawBezier = 6,
     drawSpline = 7,
     drawFill = 8,
-    drawTypeCount = 9
+    drawEnclose = 9,
+    drawLasso = 10,
+    drawTypeCount = 11
 };
 
 enum KeyDragAction : int32_t {

@@ -34,6 +34,7 @@ enum class InteractionState {
     rulerCentre,
     textPlacement,
     dotLine,
+    lassoPath,
     done
 };
 
@@ -54,7 +55,9 @@ enum class ToolOperation {
     concentrated,
     bezier,
     spline,
-    rulerSetting
+    rulerSetting,
+    enclose,
+    lassoFill
 };
 
 struct ToolResult {

@@ -5,6 +5,7 @@
 #include "canvas/area_canvas_tool.h"
 #include "core/memory_room.h"
 #include "canvas/canvas_input.h"
+#include "canvas/lasso_tool.h"
 #include "canvas/shape_tools.h"
 #include "core/document.h"
 #include "paint/brush_state.h"
@@ -165,6 +166,12 @@ std::unique_ptr<CanvasTool> DrawingTools::startTool(ToolOperation op, const Tool
             }
             if (op == ToolOperation::rulerSetting && selectedRuler == rulerOff) return nullptr;
             return std::make_unique<ShapeTool>(op, start, setup);
+        }
+        case ToolOperation::enclose:
+            return startLassoTool(document_, LassoUse::enclose, start, brushes_.slots.working.density, false);
+        case ToolOperation::lassoFill: {
+            const BrushEntry& entry = entryForStroke(brushes_.slots, brushes_.list, start.erase);
+            return startLassoTool(document_, LassoUse::fill, start, entry.density, start.erase);
         }
         case ToolOperation::imageMove:
         case ToolOperation::areaMoveCopy:

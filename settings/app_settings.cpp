@@ -193,7 +193,7 @@ void clampSettingsToRanges(AppSettings& s)
 
     clampValue(s.PenBrushNo, 0, 31);
     clampValue(s.EraseBrushNo, 0, 31);
-    clampValue(s.DrawType, 0, 8);
+    clampValue(s.DrawType, 0, 10);  // free line .. lasso fill
 
     clampValue(s.FontSize, 0, 1000);
     clampValue(s.CharSpace, -500, 1000);

@@ -236,7 +236,7 @@ int ControlWindow::onInitDialog(LResult* result)
     buildToolbars();
     const Point cmdSize = commandBar.overallSize(), toolSize = toolBar.overallSize(),
                 typeSize = drawTypeBar.overallSize();
-    const int width = std::max({kPanelWidth, cmdSize.x, toolSize.x});
+    const int width = std::max({kPanelWidth, cmdSize.x, toolSize.x, typeSize.x});
     moveWindow(commandBar.hwnd, 0, 0, cmdSize.x, cmdSize.y, true);
     moveWindow(toolBar.hwnd, 0, cmdSize.y, toolSize.x, toolSize.y, true);
     moveWindow(drawTypeBar.hwnd, width - typeSize.x, cmdSize.y + toolSize.y, typeSize.x, typeSize.y, true);

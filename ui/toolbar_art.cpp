@@ -1,6 +1,7 @@
 #include "ui/toolbar_art.h"
 
 #include <cmath>
+#include <iterator>
 #include <cstdlib>
 
 namespace {
@@ -228,6 +229,21 @@ const IconDrawer kDrawTypeIcons[] = {
         c.frame(2, 4, 8, 7, kInk);
         c.line(4, 1, 7, 1, kInk);
     },
+    [](IconCanvas& c) {  // enclose and fill: a filled square inside a dotted loop
+        c.fill(4, 4, 4, 4, kBlue);
+        c.frame(4, 4, 4, 4, kInk);
+        for (int i = 0; i < 11; i += 2) {
+            c.dot(i, 0, kRed);
+            c.dot(i, 11, kRed);
+            c.dot(0, i, kRed);
+            c.dot(11, i, kRed);
+        }
+    },
+    [](IconCanvas& c) {  // lasso fill: a filled loose loop
+        c.ellipse(1, 2, 10, 8, kInk);
+        c.fill(3, 4, 6, 5, kBlue);
+        c.line(6, 10, 8, 11, kInk);
+    },
 };
 }  // namespace
 
@@ -306,5 +322,5 @@ std::vector<uint32_t> toolToolbarArt()
 }
 std::vector<uint32_t> drawTypeToolbarArt()
 {
-    return drawStrip(kDrawTypeIcons, 9, 12);
+    return drawStrip(kDrawTypeIcons, static_cast<int>(std::size(kDrawTypeIcons)), 12);
 }

@@ -39,9 +39,9 @@ TEST(MainMenu, TreeHoldsEveryCommandOnceWithTheRecentSubmenuInPlace)
     int items = 0;
     collectIds(top, ids, items);
     // File (with the placeholder and the video output), edit, view, settings, its line-art submenu
-    // (the reference toggle, eight gaps, five modes, eleven counts, placing the axes, the centre, two
-    // perspective rulers), help.
-    EXPECT_EQ(items, 11 + 16 + 22 + 6 + 29 + 3);
+    // (the reference toggle, eight gaps, the three colourings, five modes, eleven counts, placing the
+    // axes, the centre, two perspective rulers), help.
+    EXPECT_EQ(items, 11 + 16 + 22 + 6 + 32 + 3);
     for (uint16_t id : {cmdZoom25, cmdZoom500, cmdSaveAlphaPng, cmdBrushShapes, cmdVersion, cmdScrollReset})
         EXPECT_TRUE(ids.count(id)) << id;
     // The shortcut texts name the accelerators.

@@ -5,11 +5,13 @@
 #include "app/app_core.h"
 #include "app/app_state.h"
 #include "app/command_ids.h"
+#include "app/colorize_dialog.h"
 #include "app/line_art_menu.h"
 #include "app/menu_resources.h"
 #include "app/resources.h"
 #include "app/settings_commands.h"
 #include "core/document.h"
+#include "canvas/canvas_input.h"
 #include "dialog_script.h"
 #include "program_fixture.h"
 #include "paint/brush_entry.h"
@@ -139,21 +141,30 @@ TEST_F(RunningProgram, LineArtSubmenuSetsTheOptionsTheToolsUse)
     const MenuNode& settingsMenu = mainMenuTree().at(3);
     const MenuNode& lineArt = settingsMenu.children.back();
     EXPECT_STREQ(lineArt.text, "線画補助(&A)");
-    auto idOf = [&](size_t sub, const char* text) -> int {
-        for (const MenuNode& n : lineArt.children.at(sub).children)
-            if (std::strcmp(n.text, text) == 0) return n.id;
+    // Items found by their texts (and those of their submenus), wherever they stand.
+    auto find = [](const std::vector<MenuNode>& nodes, const char* text) -> const MenuNode* {
+        for (const MenuNode& n : nodes)
+            if (n.text && std::strcmp(n.text, text) == 0) return &n;
         ADD_FAILURE() << text;
-        return 0;
+        return nullptr;
     };
+    auto idOf = [&](const char* submenu, const char* text) -> int {
+        const MenuNode* sub = find(lineArt.children, submenu);
+        const MenuNode* n = sub ? find(sub->children, text) : nullptr;
+        return n ? n->id : 0;
+    };
+    const char* const kGaps = "塗り潰しの隙間閉じ(&G)";
+    const char* const kModes = "対称描画(&S)";
+    const char* const kCounts = "放射対称の数(&N)";
     AppState& app = appState();
     AppSettings& s = app.settings;
     ASSERT_TRUE(app.tools.fillOptions().plain());
     EXPECT_TRUE(runLineArtCommand(app, lineArt.children[0].id));
-    EXPECT_TRUE(runLineArtCommand(app, idOf(1, "8ﾋﾟｸｾﾙ(&8)")));
+    EXPECT_TRUE(runLineArtCommand(app, idOf(kGaps, "8ﾋﾟｸｾﾙ(&8)")));
     EXPECT_TRUE(app.tools.fillOptions().referVisible);
     EXPECT_EQ(app.tools.fillOptions().gap, 8);
-    EXPECT_TRUE(runLineArtCommand(app, idOf(4, "5(&5)")));
-    EXPECT_TRUE(runLineArtCommand(app, idOf(3, "放射対称(&R)")));
+    EXPECT_TRUE(runLineArtCommand(app, idOf(kCounts, "5(&5)")));
+    EXPECT_TRUE(runLineArtCommand(app, idOf(kModes, "放射対称(&R)")));
     const Symmetry radial = app.tools.symmetry();
     EXPECT_EQ(radial.mode, SymmetryMode::radial);
     EXPECT_EQ(radial.count, 5);
@@ -171,7 +182,7 @@ TEST_F(RunningProgram, LineArtSubmenuSetsTheOptionsTheToolsUse)
     EXPECT_FALSE(runLineArtCommand(app, cmdVersion));
 
     // A stroke in the left half is drawn in the right half too, as one undo step.
-    EXPECT_TRUE(runLineArtCommand(app, idOf(3, "左右対称(&V)")));
+    EXPECT_TRUE(runLineArtCommand(app, idOf(kModes, "左右対称(&V)")));
     const int undos = app.document.history.undoCount();
     stroke();
     EXPECT_EQ(app.document.history.undoCount(), undos + 1);
@@ -186,11 +197,13 @@ TEST_F(RunningProgram, LineArtSubmenuSetsTheOptionsTheToolsUse)
     MenuHandle bar = createPopupMenu();
     MenuHandle modes = createPopupMenu();
     appendMenu(bar, MF_STRING, lineArt.children[0].id, lineArt.children[0].text);
-    for (const MenuNode& n : lineArt.children[3].children) appendMenu(modes, MF_STRING, n.id, n.text);
-    appendMenu(bar, MF_POPUP, reinterpret_cast<uintptr_t>(modes), lineArt.children[3].text);
+    const MenuNode* modeMenu = find(lineArt.children, kModes);
+    ASSERT_NE(modeMenu, nullptr);
+    for (const MenuNode& n : modeMenu->children) appendMenu(modes, MF_STRING, n.id, n.text);
+    appendMenu(bar, MF_POPUP, reinterpret_cast<uintptr_t>(modes), modeMenu->text);
     checkLineArtMenu(bar, s, rulerOff);
-    EXPECT_TRUE(getMenuState(bar, idOf(3, "左右対称(&V)"), MF_BYCOMMAND) & MF_CHECKED);
-    EXPECT_FALSE(getMenuState(bar, idOf(3, "なし(&N)"), MF_BYCOMMAND) & MF_CHECKED);
+    EXPECT_TRUE(getMenuState(bar, idOf(kModes, "左右対称(&V)"), MF_BYCOMMAND) & MF_CHECKED);
+    EXPECT_FALSE(getMenuState(bar, idOf(kModes, "なし(&N)"), MF_BYCOMMAND) & MF_CHECKED);
     EXPECT_TRUE(getMenuState(bar, lineArt.children[0].id, MF_BYCOMMAND) & MF_CHECKED);
     destroyMenu(bar);
     s.FillRefer = s.FillGap = s.SymMode = 0;
@@ -218,4 +231,81 @@ TEST_F(RunningProgram, LineArtSubmenuSetsTheOptionsTheToolsUse)
     }
     destroyMenu(items);
     app.tools.selectedRuler = rulerOff;
+}
+
+namespace {
+
+// From the top: a frame 12 pixels thick (inked on more than 2 % of the pixels) with a gap of 4
+// pixels in its top side, a hint inside it, the layer the document started with (empty).
+void drawFramedHintPage()
+{
+    Document& doc = appDocument();
+    ASSERT_GE(doc.width, 150);
+    ASSERT_GE(doc.height, 150);
+    ASSERT_NE(doc.appendLayer(true), nullptr);
+    ASSERT_NE(doc.appendLayer(true), nullptr);
+    DensityPlane& lines = doc.layerAt(0)->plane;
+    const int right = doc.width - 20, bottom = doc.height - 20;
+    for (int y = 20; y <= bottom; ++y)
+        for (int x = 20; x <= right; ++x) {
+            const bool edge = x < 32 || x > right - 12 || y < 32 || y > bottom - 12;
+            if (edge && !(y < 32 && x >= 60 && x <= 63)) lines.row(y)[x] = 255;
+        }
+    doc.layerAt(1)->plane.row(50)[70] = 200;
+}
+
+}  // namespace
+
+TEST_F(RunningProgram, ColourFromHintsRunsWithTheDefaultLayersAsOneUndoStep)
+{
+    drawFramedHintPage();
+    Document& doc = appDocument();
+    const int undos = doc.history.undoCount();
+    EXPECT_TRUE(runLineArtCommand(appState(), cmdColorize));
+    EXPECT_EQ(script.runs, 2);  // the options, then the progress
+    EXPECT_EQ(script.messageBoxes, 0);
+    EXPECT_EQ(doc.layerAt(1)->plane.at(40, 40), 255);
+    EXPECT_EQ(doc.layerAt(1)->plane.at(5, 5), 0);  // the gap held
+    EXPECT_EQ(doc.history.undoCount(), undos + 1);
+
+    // Cancelled in the options dialog: nothing runs.
+    script.button = IDCANCEL;
+    commandUndo(false);
+    EXPECT_TRUE(runLineArtCommand(appState(), cmdColorize));
+    EXPECT_EQ(script.runs, 3);
+    EXPECT_EQ(doc.layerAt(1)->plane.at(40, 40), 0);
+}
+
+TEST_F(RunningProgram, EncloseAndLassoAreDrawTypesTheMenuChecks)
+{
+    for (int id : {cmdDrawEnclose, cmdDrawLasso}) {
+        const int refreshes = controlRefreshes;
+        EXPECT_TRUE(runLineArtCommand(appState(), id));
+        const int32_t want = id == cmdDrawEnclose ? drawEnclose : drawLasso;
+        EXPECT_EQ(appInput().drawType, want);
+        EXPECT_EQ(appState().settings.DrawType, want);
+        EXPECT_EQ(controlRefreshes, refreshes + 1);
+        MenuHandle menu = createPopupMenu();
+        appendMenu(menu, MF_STRING, cmdDrawEnclose, "e");
+        appendMenu(menu, MF_STRING, cmdDrawLasso, "l");
+        checkLineArtMenu(menu, appState().settings, rulerOff);
+        EXPECT_EQ((getMenuState(menu, cmdDrawEnclose, MF_BYCOMMAND) & MF_CHECKED) != 0, id == cmdDrawEnclose);
+        EXPECT_EQ((getMenuState(menu, cmdDrawLasso, MF_BYCOMMAND) & MF_CHECKED) != 0, id == cmdDrawLasso);
+        destroyMenu(menu);
+    }
+}
+
+TEST(ColourChoice, ProblemsAreNamed)
+{
+    struct Case {
+        ColorizeLayers layers;
+        const char* problem;
+    };
+    const Case cases[] = {
+        {{{0}, {1, 2}}, ""},
+        {{{}, {1}}, "線画ﾚｲﾔを選んでください"},
+        {{{0}, {}}, "ﾋﾝﾄﾚｲﾔを選んでください"},
+        {{{0, 1}, {1}}, "同じﾚｲﾔを線画とﾋﾝﾄの両方には選べません"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(colorizeChoiceProblem(c.layers), c.problem);
 }

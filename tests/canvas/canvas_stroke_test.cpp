@@ -612,3 +612,61 @@ TEST_F(StrokeFixture, NextStrokeDoesNotReuseTheTilesOfOneThatEndedOffTheImage)
     EXPECT_EQ(shown, freshComposite(doc));
     up(pointerPrimary);
 }
+
+// The canvas window as the lasso tools need it: the renderer shows their inverted path.
+struct PreviewHost : CanvasInputHost {
+    CanvasRenderer* r = nullptr;
+    CanvasPreview* preview() override { return r; }
+    void captureMouse(bool) override {}
+    void setCanvasCursor(int32_t) override {}
+    void repaintNow() override {}
+};
+
+TEST_F(StrokeFixture, LassoDragFillsItsInsideAndEscDropsThePath)
+{
+    PreviewHost host;
+    host.r = &renderer;
+    input.attachWindow(&host);
+    input.drawType = drawLasso;
+    const std::vector<uint32_t> before(renderer.backBuffer.pixels,
+                                       renderer.backBuffer.pixels + renderer.backBuffer.pixelCount());
+    // Shift, when held, is pressed after the press (Shift at the press sizes the brush).
+    auto drag = [&](std::vector<ViewPoint> path, uint32_t modifiers) {
+        cursor = path[0];
+        down(pointerPrimary);
+        for (size_t i = 1; i < path.size(); ++i) {
+            cursor = path[i];
+            now += 5;
+            PointerSample s = sample();
+            s.modifiers = modifiers;
+            input.pointerMove(s);
+        }
+    };
+    // Esc while dragging: nothing is filled and the inverted path is gone.
+    drag({{30, 30}, {70, 30}, {70, 60}}, 0);
+    EXPECT_EQ(input.state, InteractionState::lassoPath);
+    EXPECT_TRUE(input.keyDown(kVkEscape, now));
+    EXPECT_TRUE(input.idle());
+    const std::vector<uint32_t> after(renderer.backBuffer.pixels,
+                                      renderer.backBuffer.pixels + renderer.backBuffer.pixelCount());
+    EXPECT_EQ(after, before);
+    EXPECT_EQ(inkCount(), 0);
+
+    // With Shift the path runs straight from the press to the cursor: the detour up to window
+    // y = 10 leaves no ink above the triangle's top side at y = 30.
+    drag({{30, 30}, {50, 10}, {70, 30}}, modifierShift);
+    cursor = {50, 70};
+    up(pointerPrimary);
+    EXPECT_EQ(doc.history.undoCount(), 1);
+    EXPECT_EQ(doc.current->plane.at(40, 40), 255);  // window (50, 50)
+    EXPECT_EQ(doc.current->plane.at(40, 15), 0);    // window (50, 25)
+    EXPECT_EQ(shell.finished, 1);
+
+    // A plain drag takes the detour in; the eraser's lasso then erases what it encloses.
+    input.selectTool(toolEraser, false);
+    input.drawType = drawLasso;
+    drag({{20, 20}, {80, 20}, {80, 80}, {20, 80}}, 0);
+    up(pointerPrimary);
+    EXPECT_EQ(inkCount(), 0);
+    EXPECT_EQ(doc.history.undoCount(), 2);
+}

@@ -305,7 +305,7 @@ TEST(AppSettings, OutOfRangeValuesAreClamped)
     EXPECT_EQ(r.s.LineInLen, 100);
     EXPECT_EQ(r.s.PenBrushNo, 31);
     EXPECT_EQ(r.s.EraseBrushNo, 0);
-    EXPECT_EQ(r.s.DrawType, 8);
+    EXPECT_EQ(r.s.DrawType, 10);  // the lasso fill, the last draw type
     EXPECT_EQ(r.s.fps, 1);
     EXPECT_EQ(r.s.Succ_Dig, 8);
     EXPECT_EQ(r.s.Succ_FileName, "");

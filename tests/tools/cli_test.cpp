@@ -341,6 +341,51 @@ TEST_F(Cli, DrawFillsWithGapClosingAndTheVisibleLayers)
     EXPECT_NE(run({"draw", "--help"}).out.find("refer visible"), std::string::npos);
 }
 
+TEST_F(Cli, DrawColoursFromHintsEnclosesAndLassos)
+{
+    // From the top: two squares side by side, the left one with a gap of 4 pixels in its top side;
+    // a hint in each square; an empty colour layer.
+    Document d;
+    ASSERT_TRUE(d.create(70, 40, true));
+    for (int i = 0; i < 3; ++i) ASSERT_NE(d.appendLayer(true), nullptr);
+    DensityPlane& lines = d.layerAt(0)->plane;
+    for (int y = 5; y <= 34; ++y)
+        for (int x = 5; x <= 64; ++x) {
+            const bool edge = x <= 6 || x >= 63 || (x >= 33 && x <= 35) || y <= 6 || y >= 33;
+            if (edge && !(y <= 6 && x >= 15 && x <= 18)) lines.row(y)[x] = 255;
+        }
+    d.layerAt(1)->plane.row(20)[20] = 50;
+    d.layerAt(2)->plane.row(20)[50] = 50;
+    const std::string in = path("hints.lnt");
+    ASSERT_TRUE(writeLntFile(in, d, LntWriteOptions{}));
+
+    std::ofstream(path("colour.txt"))
+        << "colorize lines=0 hints=1,2\neraser\nlasso 45 10 55 10 55 30 45 30\n";
+    CliRun r = run({"draw", in, path("out.lnt"), "--strokes", path("colour.txt"), "--layer", "2"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    Document got;
+    ASSERT_TRUE(readLntFile(path("out.lnt"), got));
+    EXPECT_EQ(got.layerAt(1)->plane.at(10, 30), 255);  // the left square, whose gap is closed
+    EXPECT_EQ(got.layerAt(1)->plane.at(1, 1), 0);
+    EXPECT_EQ(got.layerAt(2)->plane.at(40, 30), 255);  // the right square, hint erased by the lasso
+    EXPECT_EQ(got.layerAt(2)->plane.at(50, 20), 0);
+
+    std::ofstream(path("enclose.txt")) << "enclose 30 2 68 2 68 38 30 38\n";
+    ASSERT_EQ(run({"draw", in, path("enc.lnt"), "--strokes", path("enclose.txt"), "--layer", "3"}).status, 0);
+    ASSERT_TRUE(readLntFile(path("enc.lnt"), got));
+    EXPECT_EQ(got.layerAt(3)->plane.at(50, 20), 255);  // the right square lies wholly inside
+    EXPECT_EQ(got.layerAt(3)->plane.at(20, 20), 0);
+
+    for (const char* line : {"colorize lines=0 hints=0", "colorize hints=9", "colorize gap 21",
+                             "colorize border", "enclose 1 1 2 2", "lasso 1 1 2 2 3", "lasso 1 1 2 2 x 3"}) {
+        std::ofstream(path("bad.txt")) << line << "\n";
+        CliRun bad = run({"draw", in, path("bad.lnt"), "--strokes", path("bad.txt")});
+        EXPECT_EQ(bad.status, 1) << line;
+        EXPECT_NE(bad.err.find("bad.txt:1: '"), std::string::npos) << line << ": " << bad.err;
+    }
+    EXPECT_NE(run({"draw", "--help"}).out.find("colorize"), std::string::npos);
+}
+
 TEST_F(Cli, AnimatedGifAndFrames)
 {
     std::string doc = makeDocument("doc.lnt");

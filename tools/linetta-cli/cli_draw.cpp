@@ -22,6 +22,7 @@
 #include "tools/linetta-cli/cli_draw_shapes.h"
 #include "tools/linetta-cli/cli_draw_area.h"
 #include "tools/linetta-cli/cli_streams.h"
+#include "tools/linetta-cli/cli_draw_colour.h"
 
 namespace {
 
@@ -125,6 +126,14 @@ public:
         fillToolWith(*doc_, x, y, eraser, entry.density < 1 ? 1 : entry.density, options, nullptr);
         ++fills_;
     }
+    // A colouring line: enclose takes the pen's density, lasso the brush's.
+    bool colourLine(const std::vector<std::string>& w, std::string& why)
+    {
+        endStroke();
+        const bool eraser = slots_.mode == BrushModeEraser && w[0] == "lasso";
+        const BrushEntry& entry = entryForStroke(slots_, list_, eraser);
+        return runColourLine(*doc_, w, entry.density < 1 ? 1 : entry.density, eraser, why);
+    }
     // A shape, curve, taper or ruler line.
     ShapeLineResult shapeLine(const std::vector<std::string>& w, std::string& error)
     {
@@ -225,6 +234,11 @@ bool replay(const std::vector<std::string>& lines, Replayer& r, const std::strin
             if (!r.areaLine(w, hasDashes ? &text : nullptr, why)) return bad(why);
             continue;
         }
+        if (isColourCommand(c)) {
+            std::string why;
+            if (!r.colourLine(w, why)) return bad(why);
+            continue;
+        }
         if (c == "pen" || c == "eraser") {
             long long n = -1;
             if (w.size() > 2 || (w.size() == 2 && !parseInt(w[1], 0, kBrushCount - 1, n)))
@@ -290,6 +304,7 @@ int runDraw(int argc, char** argv)
         std::fputs(kHelp, stdout);
         std::fputs(kShapeLinesHelp, stdout);
         std::fputs(kAreaLinesHelp, stdout);
+        std::fputs(kColourLinesHelp, stdout);
         std::fputs(kHelpTail, stdout);
         return kExitOk;
     }
