@@ -173,7 +173,9 @@ std::vector<WalkLine> walkIn(const char* desktop, const char* setting)
     fs::create_directories(dir);
     std::ofstream(dir / "config.ini") << "[Env]\r\nOptFlag=0\r\nLanguage=" << setting << "\r\n";
     const std::string self = fs::read_symlink("/proc/self/exe").string();
-    const std::string cmd = std::string("LANGUAGE= LC_ALL= LC_MESSAGES= LANG=") + desktop + " " +
+    // From the walk's own folder: an earlier start in this process may have left the working folder
+    // in one that is gone.
+    const std::string cmd = "cd '" + dir.string() + "' && LANGUAGE= LC_ALL= LC_MESSAGES= LANG=" + desktop + " " +
                             kWalkDirVariable + "='" + dir.string() + "' '" + self +
                             "' --gtest_filter=InterfaceWalkChild.OpensEveryWindowAndDialog >/dev/null 2>&1";
     const int status = std::system(cmd.c_str());
