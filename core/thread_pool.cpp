@@ -33,6 +33,11 @@ void ThreadPool::run(int count, const std::function<void(int)>& part)
         for (int i = 0; i < count; ++i) part(i);
         return;
     }
+    handOut(count, part, nullptr);
+}
+
+void ThreadPool::handOut(int count, const std::function<void(int)>& part, const std::function<void()>* own)
+{
     std::lock_guard caller(callers_);
     {
         std::unique_lock lock(state_);
@@ -46,6 +51,7 @@ void ThreadPool::run(int count, const std::function<void(int)>& part)
     }
     wake_.notify_all();
     insidePart = true;
+    if (own) (*own)();
     takeParts();
     insidePart = false;
     std::unique_lock lock(state_);
@@ -63,24 +69,7 @@ void ThreadPool::runBeside(int count, const std::function<void(int)>& part, cons
         insidePart = outer;
         return;
     }
-    std::lock_guard caller(callers_);
-    {
-        std::unique_lock lock(state_);
-        idle_.wait(lock, [&] { return active_ == 0; });
-        part_ = &part;
-        count_ = count;
-        next_ = 0;
-        ++generation_;
-        ++active_;
-    }
-    wake_.notify_all();
-    insidePart = true;
-    own();
-    takeParts();
-    insidePart = false;
-    std::unique_lock lock(state_);
-    idle_.wait(lock, [&] { return active_ == 0; });
-    part_ = nullptr;
+    handOut(count, part, &own);
 }
 
 void ThreadPool::takeParts()

@@ -31,6 +31,8 @@ public:
     void runBeside(int count, const std::function<void(int)>& part, const std::function<void()>& own);
 
 private:
+    // Hands the parts out to the workers and takes its share, after own() when given.
+    void handOut(int count, const std::function<void(int)>& part, const std::function<void()>* own);
     void workerLoop();
     void takeParts();
 
