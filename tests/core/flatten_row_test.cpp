@@ -133,3 +133,38 @@ TEST(FlattenRow, MultiLayerKernelsMatchLayerByLayer)
 }
 
 }  // namespace
+
+namespace {
+
+std::vector<MultiLayerRowFn> alphaMultiLayerKernels()
+{
+    std::vector<MultiLayerRowFn> kernels = {flattenAlphaRowsSse2Loop, flattenAlphaRowsBest()};
+    if (blendRowAvx2Available()) kernels.push_back(flattenAlphaRowsAvx2);
+    return kernels;
+}
+
+// The multi-layer flatten with transparency gives the bytes of the single-layer definition applied
+// layer after layer: on random stacks, and for one layer over every (pixel byte, weight) pair at
+// every coverage, against colours that vary with the coverage, at two opacities.
+TEST(FlattenRow, AlphaMultiLayerKernelsMatchLayerByLayer)
+{
+    expectMultiLayerRowsMatch(flattenAlphaRowScalar, alphaMultiLayerKernels(), 17, 300);
+    std::vector<uint8_t> dens;
+    std::vector<uint32_t> base;
+    for (uint32_t g = 0; g < 256; ++g) {
+        fullRow(dens, base, g);
+        const uint32_t colour = ((g * 29) & 255) | ((255 - g) << 8) | ((g ^ 0xa5) << 16);
+        for (const int opacity : {128, 77}) {
+            std::vector<uint32_t> ref = base;
+            flattenAlphaRowScalar(ref.data(), dens.data(), 65536, colour, opacity);
+            const uint8_t* rows[] = {dens.data()};
+            for (MultiLayerRowFn k : alphaMultiLayerKernels()) {
+                std::vector<uint32_t> got = base;
+                k(got.data(), rows, &colour, &opacity, 1, 65536);
+                ASSERT_EQ(got, ref) << "coverage " << g << " opacity " << opacity;
+            }
+        }
+    }
+}
+
+}  // namespace
