@@ -121,12 +121,13 @@ struct AxisRef {
 };
 
 // Whole-dab plans per (size, phase) for both grids, so that strokes whose diameter follows the
-// pressure find the plans of the sizes they keep returning to: 64 slots of sizes (size modulo 64)
-// per grid, each with one plan per sub-pixel phase, built when first asked for. Null when memory is
-// short.
+// pressure find the plans of the sizes they keep returning to: 256 slots of sizes (size modulo 256)
+// per grid, each with one plan per sub-pixel phase, built when first asked for. A pressure swing of
+// a 100-pixel dab by 12 % either way passes through some 190 sizes (in eighths of a pixel), which all
+// keep their plans. Null when memory is short.
 const AxisPlan* cachedPlan(int phase, int size, int samples, int g, bool coarse)
 {
-    constexpr int kSizeSlots = 64;
+    constexpr int kSizeSlots = 256;
     struct Slot {
         int size = -1;
         int g = 0;
