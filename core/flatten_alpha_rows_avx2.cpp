@@ -9,30 +9,29 @@
 //   D = 255 (a + s) - a s  (at most 65025)  and  N = p s (255 - a) + c 255 a  (at most 255 D),
 // all below 2^24 and so exact in floats. Unless N / D lies exactly halfway between two integers, it
 // is at least 1 / (2 D) away from that, far more than the error of the definition's doubles: the
-// byte is floor(N / D + 0.5). Here N / D comes from a float reciprocal, off by less than kNearHalf;
-// where the result lands that close to a rounding edge (a true halfway case or one near it), the
-// eight pixels take that layer through the scalar definition. The spare byte trunc(h 255 + 0.5) is
+// byte is the integer nearest to N / D. Here N / D comes from a float reciprocal, off by less than
+// kQuotientError; where it lands that close to a halfway point (a true halfway case or one near it),
+// the eight pixels take that layer through the scalar definition. The spare byte trunc(h 255 + 0.5) is
 // floor((D + 127.5) / 255), whose value is never closer than 1 / 510 to an integer.
-// Compiled for AVX2 function by function so that the rest of the program keeps the baseline set.
+// Compiled for AVX2 and FMA (the fused products are exact here, integers below 2^24) function by
+// function so that the rest of the program keeps the baseline set.
 
 namespace {
 
-#define AVX2 __attribute__((target("avx2")))
+#define AVX2 __attribute__((target("avx2,fma")))
 
-// Bound on the error of the rounded quotient plus one half: 2^-23 relative on values below 256.5,
-// and half a unit of the last place of the sum.
-constexpr float kNearHalf = 6e-5f;
+// Bound on the error of the quotient from the reciprocal: 2^-24 relative twice, on values up to 255.
+constexpr float kQuotientError = 4e-5f;
 
-// One colour channel: the new byte (as a float) and, or-ed into near, the lanes whose quotient came
-// too close to a rounding edge.
-AVX2 inline __m256 mixChannel(__m256 p, float colour, __m256 A, __m256 B, __m256 rD, __m256& near)
+// One colour channel: the nearest integer to N / D (as a float); the distance of the quotient from
+// it goes into the largest distance so far, dist.
+AVX2 inline __m256 mixChannel(__m256 p, __m256 cB, __m256 A, __m256 rD, __m256& dist)
 {
-    const __m256 n = _mm256_add_ps(_mm256_mul_ps(p, A), _mm256_mul_ps(_mm256_set1_ps(colour), B));
-    const __m256 x = _mm256_add_ps(_mm256_mul_ps(n, rD), _mm256_set1_ps(0.5f));
-    const __m256 q = _mm256_floor_ps(x);
-    const __m256 frac = _mm256_sub_ps(x, q);
-    near = _mm256_or_ps(near, _mm256_cmp_ps(frac, _mm256_set1_ps(kNearHalf), _CMP_LT_OQ));
-    near = _mm256_or_ps(near, _mm256_cmp_ps(frac, _mm256_set1_ps(1.0f - kNearHalf), _CMP_GT_OQ));
+    const __m256 x = _mm256_mul_ps(_mm256_fmadd_ps(p, A, cB), rD);
+    const __m256 q = _mm256_round_ps(x, _MM_FROUND_TO_NEAREST_INT | _MM_FROUND_NO_EXC);
+    const __m256 away = _mm256_andnot_ps(_mm256_set1_ps(-0.0f), _mm256_sub_ps(x, q));
+    // Lanes without ink may be NaN: max gives its second operand then, so they are left out.
+    dist = _mm256_max_ps(away, dist);
     return q;
 }
 
@@ -60,45 +59,90 @@ AVX2 inline void storePixels(uint32_t* dst, const Pixels8& v)
     _mm256_storeu_si256(reinterpret_cast<__m256i*>(dst), px);
 }
 
+// What one layer brings to every group of pixels.
+struct LayerLanes {
+    const uint8_t* density;
+    __m128i opacity;  // in every 16-bit lane
+    __m256 c255[3];   // 255 times the colour's blue, green and red
+};
+
 // One layer over eight pixels; false (v unchanged) when a lane came near a rounding edge.
-AVX2 inline bool flattenLayer8(Pixels8& v, __m128i d8, __m128i opacity, uint32_t colour)
+__attribute__((always_inline)) AVX2 inline bool flattenLayer8(Pixels8& v, __m128i d8, const LayerLanes& layer)
 {
-    const __m128i a16 = _mm_srli_epi16(_mm_mullo_epi16(_mm_cvtepu8_epi16(d8), opacity), 7);
+    const __m128i a16 = _mm_srli_epi16(_mm_mullo_epi16(_mm_cvtepu8_epi16(d8), layer.opacity), 7);
     const __m256 a = _mm256_cvtepi32_ps(_mm256_cvtepu16_epi32(a16));
-    const __m256 inked = _mm256_cmp_ps(a, _mm256_setzero_ps(), _CMP_GT_OQ);
+    const int inked = _mm256_movemask_ps(_mm256_cmp_ps(a, _mm256_setzero_ps(), _CMP_GT_OQ));
     const __m256 full = _mm256_set1_ps(255.0f);
-    const __m256 as = _mm256_mul_ps(a, v.s);
-    const __m256 A = _mm256_sub_ps(_mm256_mul_ps(full, v.s), as);  // s (255 - a)
-    const __m256 B = _mm256_mul_ps(full, a);                       // 255 a
-    const __m256 D = _mm256_add_ps(A, B);
+    const __m256 A = _mm256_mul_ps(_mm256_sub_ps(full, a), v.s);  // s (255 - a)
+    const __m256 D = _mm256_fmadd_ps(full, a, A);
     // Lanes without ink may divide by zero; their results are not kept.
     const __m256 rD = _mm256_div_ps(_mm256_set1_ps(1.0f), D);
-    __m256 near = _mm256_setzero_ps();
-    const __m256 b = mixChannel(v.b, float(colour & 255u), A, B, rD, near);
-    const __m256 g = mixChannel(v.g, float((colour >> 8) & 255u), A, B, rD, near);
-    const __m256 r = mixChannel(v.r, float((colour >> 16) & 255u), A, B, rD, near);
-    if (_mm256_movemask_ps(_mm256_and_ps(near, inked))) return false;
+    __m256 dist = _mm256_setzero_ps();
+    const __m256 b = mixChannel(v.b, _mm256_mul_ps(layer.c255[0], a), A, rD, dist);
+    const __m256 g = mixChannel(v.g, _mm256_mul_ps(layer.c255[1], a), A, rD, dist);
+    const __m256 r = mixChannel(v.r, _mm256_mul_ps(layer.c255[2], a), A, rD, dist);
+    // Near a halfway point the float quotient cannot tell the rounding.
+    const int near =
+        _mm256_movemask_ps(_mm256_cmp_ps(dist, _mm256_set1_ps(0.5f - kQuotientError), _CMP_GT_OQ));
+    if (near & inked) return false;
     const __m256 s = _mm256_floor_ps(
         _mm256_mul_ps(_mm256_add_ps(D, _mm256_set1_ps(127.5f)), _mm256_set1_ps(1.0f / 255.0f)));
-    v.b = _mm256_blendv_ps(v.b, b, inked);
-    v.g = _mm256_blendv_ps(v.g, g, inked);
-    v.r = _mm256_blendv_ps(v.r, r, inked);
-    v.s = _mm256_blendv_ps(v.s, s, inked);
+    if (inked == 0xff) {
+        v = Pixels8{b, g, r, s};
+        return true;
+    }
+    const __m256 keep = _mm256_cmp_ps(a, _mm256_setzero_ps(), _CMP_GT_OQ);
+    v.b = _mm256_blendv_ps(v.b, b, keep);
+    v.g = _mm256_blendv_ps(v.g, g, keep);
+    v.r = _mm256_blendv_ps(v.r, r, keep);
+    v.s = _mm256_blendv_ps(v.s, s, keep);
     return true;
+}
+
+// The layer over the eight pixels v at x through the scalar definition: out of line, it is rare.
+__attribute__((noinline)) AVX2 void flattenGroupScalar(Pixels8& v, const uint8_t* density, uint32_t colour,
+                                                       int opacity)
+{
+    uint32_t held[8];
+    storePixels(held, v);
+    flattenAlphaRowScalar(held, density, 8, colour, opacity);
+    v = loadPixels(held);
 }
 
 // Layer j over the eight pixels v at x, through the scalar definition where the vector form
 // declines.
-AVX2 inline void flattenGroup(Pixels8& v, const uint8_t* const* density, const uint32_t* colours,
-                              const int* opacities, int j, int x)
+__attribute__((always_inline)) AVX2 inline void flattenGroup(Pixels8& v, const LayerLanes& layer,
+                                                             uint32_t colour, int opacity, int x)
 {
-    const __m128i d8 = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(density[j] + x));
+    const __m128i d8 = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(layer.density + x));
     if (_mm_cvtsi128_si64(d8) == 0) return;
-    if (flattenLayer8(v, d8, _mm_set1_epi16(int16_t(opacities[j])), colours[j])) return;
-    uint32_t held[8];
-    storePixels(held, v);
-    flattenAlphaRowScalar(held, density[j] + x, 8, colours[j], opacities[j]);
-    v = loadPixels(held);
+    if (!flattenLayer8(v, d8, layer)) flattenGroupScalar(v, layer.density + x, colour, opacity);
+}
+
+// Up to kChunkLayers layers (with opacity) over the row.
+AVX2 void flattenAlphaChunk(uint32_t* dst, const LayerLanes* lanes, const uint32_t* colour,
+                            const int* opacity, int n, int count)
+{
+    // Pairs of groups of eight pixels go through every layer together: one group's layers form a
+    // chain of dependent steps, and the other group fills its wait.
+    int i = 0;
+    for (; i + 16 <= count; i += 16) {
+        Pixels8 v0 = loadPixels(dst + i), v1 = loadPixels(dst + i + 8);
+        for (int j = 0; j < n; ++j) {
+            flattenGroup(v0, lanes[j], colour[j], opacity[j], i);
+            flattenGroup(v1, lanes[j], colour[j], opacity[j], i + 8);
+        }
+        storePixels(dst + i, v0);
+        storePixels(dst + i + 8, v1);
+    }
+    for (; i + 8 <= count; i += 8) {
+        Pixels8 v = loadPixels(dst + i);
+        for (int j = 0; j < n; ++j) flattenGroup(v, lanes[j], colour[j], opacity[j], i);
+        storePixels(dst + i, v);
+    }
+    if (i < count)
+        for (int j = 0; j < n; ++j)
+            flattenAlphaRowScalar(dst + i, lanes[j].density + i, count - i, colour[j], opacity[j]);
 }
 
 }  // namespace
@@ -106,31 +150,37 @@ AVX2 inline void flattenGroup(Pixels8& v, const uint8_t* const* density, const u
 AVX2 void flattenAlphaRowsAvx2(uint32_t* dst, const uint8_t* const* density, const uint32_t* colours,
                                const int* opacities, int layers, int count)
 {
-    // Blocks of kGroups groups of eight pixels go through every layer together: one group's layers
-    // form a chain of dependent steps, and the groups of a block fill each other's wait.
-    constexpr int kGroups = 4;
-    int i = 0;
-    for (; i + 8 * kGroups <= count; i += 8 * kGroups) {
-        Pixels8 v[kGroups];
-        for (int k = 0; k < kGroups; ++k) v[k] = loadPixels(dst + i + 8 * k);
-        for (int j = 0; j < layers; ++j) {
-            if (opacities[j] <= 0) continue;
-            for (int k = 0; k < kGroups; ++k) flattenGroup(v[k], density, colours, opacities, j, i + 8 * k);
+    constexpr int kChunkLayers = 64;
+    LayerLanes lanes[kChunkLayers];
+    uint32_t colour[kChunkLayers];
+    int opacity[kChunkLayers];
+    int n = 0;
+    for (int j = 0; j < layers; ++j) {
+        // Layers without opacity change nothing.
+        if (opacities[j] > 0) {
+            const uint32_t c = colours[j];
+            lanes[n] = LayerLanes{
+                density[j],
+                _mm_set1_epi16(int16_t(opacities[j])),
+                {_mm256_set1_ps(255.0f * float(c & 255u)), _mm256_set1_ps(255.0f * float((c >> 8) & 255u)),
+                 _mm256_set1_ps(255.0f * float((c >> 16) & 255u))}};
+            colour[n] = c;
+            opacity[n] = opacities[j];
+            ++n;
         }
-        for (int k = 0; k < kGroups; ++k) storePixels(dst + i + 8 * k, v[k]);
+        if (n == kChunkLayers || (j + 1 == layers && n > 0)) {
+            flattenAlphaChunk(dst, lanes, colour, opacity, n, count);
+            n = 0;
+        }
     }
-    for (; i + 8 <= count; i += 8) {
-        Pixels8 v = loadPixels(dst + i);
-        for (int j = 0; j < layers; ++j)
-            if (opacities[j] > 0) flattenGroup(v, density, colours, opacities, j, i);
-        storePixels(dst + i, v);
-    }
-    if (i < count)
-        for (int j = 0; j < layers; ++j)
-            flattenAlphaRowScalar(dst + i, density[j] + i, count - i, colours[j], opacities[j]);
 }
 
 #undef AVX2
+
+bool flattenAlphaRowsAvx2Available()
+{
+    return blendRowAvx2Available() && __builtin_cpu_supports("fma");
+}
 
 void flattenAlphaRowsSse2Loop(uint32_t* dst, const uint8_t* const* density, const uint32_t* colours,
                               const int* opacities, int layers, int count)

@@ -42,7 +42,8 @@ FlattenRowFn flattenAlphaRowBest();
 // equals flattening them one after another.
 void flattenAlphaRowsSse2Loop(uint32_t* dst, const uint8_t* const* density, const uint32_t* colours,
                               const int* opacities, int layers, int count);
-// Eight pixels per step through every layer; only with AVX2.
+// Eight pixels per step through every layer; only when flattenAlphaRowsAvx2Available().
+bool flattenAlphaRowsAvx2Available();
 void flattenAlphaRowsAvx2(uint32_t* dst, const uint8_t* const* density, const uint32_t* colours,
                           const int* opacities, int layers, int count);
 FlattenRowsFn flattenAlphaRowsBest();

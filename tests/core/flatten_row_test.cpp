@@ -139,7 +139,7 @@ namespace {
 std::vector<MultiLayerRowFn> alphaMultiLayerKernels()
 {
     std::vector<MultiLayerRowFn> kernels = {flattenAlphaRowsSse2Loop, flattenAlphaRowsBest()};
-    if (blendRowAvx2Available()) kernels.push_back(flattenAlphaRowsAvx2);
+    if (flattenAlphaRowsAvx2Available()) kernels.push_back(flattenAlphaRowsAvx2);
     return kernels;
 }
 
