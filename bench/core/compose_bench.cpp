@@ -118,8 +118,9 @@ void readAndFill(Stack& s, int n, const Rect& band, std::atomic<uint64_t>& sink)
     sink += uint64_t(_mm_cvtsi128_si64(acc));
 }
 
-// The bandwidth bound on one thread.
-void BM_BandwidthBaseline(benchmark::State& state)
+// The bandwidth bound on one thread, or (allCores) on every core in the bands composePasses uses
+// (machinePool()): the peer of BM_ComposeFull, which runs on every core too.
+void bandwidthBaseline(benchmark::State& state, bool allCores)
 {
     const int n = int(state.range(0));
     Stack& s = stack();
@@ -127,35 +128,28 @@ void BM_BandwidthBaseline(benchmark::State& state)
         state.SkipWithError("out of memory");
         return;
     }
+    const Rect whole{0, 0, kSize, kSize};
     std::atomic<uint64_t> sink{0};
     for (auto _ : state) {
-        readAndFill(s, n, Rect{0, 0, kSize, kSize}, sink);
+        if (allCores)
+            forEachBand(whole, int64_t(n) + 1, [&](const Rect& band) { readAndFill(s, n, band, sink); });
+        else
+            readAndFill(s, n, whole, sink);
         benchmark::DoNotOptimize(s.composite.pixels);
     }
     benchmark::DoNotOptimize(sink.load());
     setCounters(state, int64_t(kSize) * kSize, n);
-    state.counters["threads"] = 1;
+    if (!allCores) state.counters["threads"] = 1;
 }
 
-// The bandwidth bound on every core, in the bands composePasses uses (machinePool()): the peer of
-// BM_ComposeFull, which runs on every core too.
+void BM_BandwidthBaseline(benchmark::State& state)
+{
+    bandwidthBaseline(state, false);
+}
+
 void BM_BandwidthBaselineAllCores(benchmark::State& state)
 {
-    const int n = int(state.range(0));
-    Stack& s = stack();
-    if (!s.ensure(n)) {
-        state.SkipWithError("out of memory");
-        return;
-    }
-    std::atomic<uint64_t> sink{0};
-    for (auto _ : state) {
-        forEachBand(Rect{0, 0, kSize, kSize}, int64_t(n) + 1,
-                    [&](const Rect& band) { readAndFill(s, n, band, sink); });
-        benchmark::DoNotOptimize(s.composite.pixels);
-    }
-    benchmark::DoNotOptimize(sink.load());
-    setCounters(state, int64_t(kSize) * kSize, n);
-    state.counters["threads"] = machinePool().threads();
+    bandwidthBaseline(state, true);
 }
 
 // The kernels alone on one warm row, for comparing the instruction sets.
