@@ -12,6 +12,15 @@
 
 namespace {
 
+// blendSplit with the weights given as 128 w: p + floor((c - p) w / 256) is the high half of the
+// product of 2 (c - p) and 128 w, which stays within 0..255 and so needs no mask.
+__attribute__((target("avx2"))) inline void blendSplitHigh(__m256i& e, __m256i& o, __m256i w128, __m256i ce,
+                                                           __m256i co)
+{
+    e = _mm256_add_epi16(e, _mm256_mulhi_epi16(_mm256_slli_epi16(_mm256_sub_epi16(ce, e), 1), w128));
+    o = _mm256_add_epi16(o, _mm256_mulhi_epi16(_mm256_slli_epi16(_mm256_sub_epi16(co, o), 1), w128));
+}
+
 __attribute__((target("avx2"))) inline __m256i blend8(__m256i px, __m256i w, __m256i ce, __m256i co,
                                                       __m256i lowMask, __m256i highMask)
 {
@@ -87,6 +96,8 @@ __attribute__((target("avx2"))) void blendRowsAvx2(uint32_t* dst, const uint8_t*
     // permutes are repeated for every layer.
     constexpr int G = 4;
     const __m256i lowMask = _mm256_set1_epi16(0x00ff);
+    // 128 times the weight (density * opacity) >> 7.
+    const __m256i weightMask = _mm256_set1_epi16(int16_t(0xff80));
     for (int first = 0; first < layers; first += G) {
         const int n = layers - first < G ? layers - first : G;
         __m256i ce[G], co[G], op16[G];
@@ -114,14 +125,16 @@ __attribute__((target("avx2"))) void blendRowsAvx2(uint32_t* dst, const uint8_t*
             for (int j = 0; j < n; ++j) {
                 const __m256i dv = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(d[j] + i));
                 if (_mm256_testz_si256(dv, dv)) continue;
-                const __m256i wl = _mm256_srli_epi16(
-                    _mm256_mullo_epi16(_mm256_cvtepu8_epi16(_mm256_castsi256_si128(dv)), op16[j]), 7);
-                const __m256i wh = _mm256_srli_epi16(
-                    _mm256_mullo_epi16(_mm256_cvtepu8_epi16(_mm256_extracti128_si256(dv, 1)), op16[j]), 7);
-                blendSplit(ea0, oa0, _mm256_unpacklo_epi16(wl, wl), ce[j], co[j], lowMask);
-                blendSplit(eb0, ob0, _mm256_unpackhi_epi16(wl, wl), ce[j], co[j], lowMask);
-                blendSplit(ea1, oa1, _mm256_unpacklo_epi16(wh, wh), ce[j], co[j], lowMask);
-                blendSplit(eb1, ob1, _mm256_unpackhi_epi16(wh, wh), ce[j], co[j], lowMask);
+                const __m256i wl = _mm256_and_si256(
+                    _mm256_mullo_epi16(_mm256_cvtepu8_epi16(_mm256_castsi256_si128(dv)), op16[j]),
+                    weightMask);
+                const __m256i wh = _mm256_and_si256(
+                    _mm256_mullo_epi16(_mm256_cvtepu8_epi16(_mm256_extracti128_si256(dv, 1)), op16[j]),
+                    weightMask);
+                blendSplitHigh(ea0, oa0, _mm256_unpacklo_epi16(wl, wl), ce[j], co[j]);
+                blendSplitHigh(eb0, ob0, _mm256_unpackhi_epi16(wl, wl), ce[j], co[j]);
+                blendSplitHigh(ea1, oa1, _mm256_unpacklo_epi16(wh, wh), ce[j], co[j]);
+                blendSplitHigh(eb1, ob1, _mm256_unpackhi_epi16(wh, wh), ce[j], co[j]);
             }
             a0 = _mm256_or_si256(ea0, _mm256_slli_epi16(oa0, 8));
             b0 = _mm256_or_si256(eb0, _mm256_slli_epi16(ob0, 8));

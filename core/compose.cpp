@@ -199,6 +199,9 @@ std::vector<BlendPass> flattenPasses(const Document& doc)
     return out;
 }
 
+// Bands per thread of the pool in one slice of the flatten with transparency.
+constexpr int32_t kProgressSliceBands = 2;
+
 // An image of the document's size: the one given when it has that size already (its pixels are all
 // written), otherwise a new one; false, leaving image as it was, when that cannot be created.
 bool imageForDocument(const Document& doc, Image32& image)
@@ -224,27 +227,21 @@ bool flatten(const Document& doc, Image32& image, uint32_t imageBkCol)
 bool flattenWithAlpha(const Document& doc, Image32& image, const std::function<void()>& progressStep)
 {
     if (!imageForDocument(doc, image)) return false;
-    const FlattenRowFn kernel = flattenAlphaRowBest();
-    const Rect whole{0, 0, image.width, image.height};
-    forEachBand(whole, 1, [&](const Rect& band) {
-        for (int32_t y = band.y; y < band.bottom(); ++y)
-            std::fill(image.row(y), image.row(y) + image.width, 0x00ffffffu);
-    });
-    // Layer by layer, so that the progress steps come as the layers are done.
-    for (const auto& layer : doc.layers) {
-        if (layer->visible() && planeFits(layer->plane, doc.width, doc.height)) {
-            const DensityPlane& plane = layer->plane;
-            const int o = std::min<int>(layer->opacity, LayerOpacityMax);
-            forEachBand(whole, 4, [&](const Rect& band) {
-                plane.occupancy().forEachMarkedRun(band, [&](const Rect& run) {
-                    for (int32_t y = run.y; y < run.bottom(); ++y)
-                        plane.forEachRowPiece(y, run.x, run.w, [&](int32_t x, int32_t n, const uint8_t* d) {
-                            kernel(image.row(y) + x, d, n, layer->colour, o);
-                        });
-                });
-            });
-        }
-        if (progressStep) progressStep();
+    const std::vector<BlendPass> passes = flattenPasses(doc);
+    // All layers in one pass per span, in slices of rows so that the progress steps (one per layer)
+    // come as the work goes; a slice still gives every thread of the pool bands of its own.
+    const int steps = int(doc.layers.size());
+    const int32_t sliceRows = kProgressSliceBands * machinePool().threads() * BandAlignRows;
+    int done = 0;
+    for (int32_t y = 0; y < image.height; y += sliceRows) {
+        const int32_t rows = std::min(sliceRows, image.height - y);
+        runPassesInBands(image, Rect{0, y, image.width, rows}, true, 0x00ffffffu, passes.data(),
+                         int(passes.size()), flattenAlphaRowsBest());
+        const int due = int(int64_t(steps) * (y + rows) / image.height);
+        for (; done < due; ++done)
+            if (progressStep) progressStep();
     }
+    for (; done < steps; ++done)
+        if (progressStep) progressStep();
     return true;
 }

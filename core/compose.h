@@ -62,6 +62,7 @@ int visibleLayerPasses(const Document& doc, BlendPass* out, int capacity, int* b
 bool flatten(const Document& doc, Image32& image, uint32_t imageBkCol);
 
 // Flatten with transparency for 32-bit output: non-premultiplied colour with coverage in the spare
-// byte, starting from 0x00ffffff. progressStep (may be empty) is called once after every layer,
-// visible or not, on the calling thread. The image as with flatten.
+// byte, starting from 0x00ffffff. progressStep (may be empty) is called once for every layer, visible
+// or not, on the calling thread, the calls spread over the work as it is done. The image as with
+// flatten.
 bool flattenWithAlpha(const Document& doc, Image32& image, const std::function<void()>& progressStep);

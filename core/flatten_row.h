@@ -38,3 +38,13 @@ void flattenAlphaRowSse2(uint32_t* dst, const uint8_t* density, int count, uint3
 // Four pixels per step in double lanes; only with AVX2.
 void flattenAlphaRowAvx2(uint32_t* dst, const uint8_t* density, int count, uint32_t colour, int opacity);
 FlattenRowFn flattenAlphaRowBest();
+
+// Several layers flattened with transparency in order into the same row, as FlattenRowsFn; the result
+// equals flattening them one after another.
+void flattenAlphaRowsSse2Loop(uint32_t* dst, const uint8_t* const* density, const uint32_t* colours,
+                              const int* opacities, int layers, int count);
+// Eight pixels per step through every layer; only when flattenAlphaRowsAvx2Available().
+bool flattenAlphaRowsAvx2Available();
+void flattenAlphaRowsAvx2(uint32_t* dst, const uint8_t* const* density, const uint32_t* colours,
+                          const int* opacities, int layers, int count);
+FlattenRowsFn flattenAlphaRowsBest();

@@ -19,6 +19,7 @@ SimdKernels simdKernelsFor(bool avx2)
         k.flattenRow = flattenRowAvx2;
         k.flattenRows = flattenRowsAvx2;
         k.flattenAlphaRow = flattenAlphaRowAvx2;
+        k.flattenAlphaRows = flattenAlphaRowsAvx2Available() ? flattenAlphaRowsAvx2 : flattenAlphaRowsSse2Loop;
         k.unionBytesWide = unionBytesAvx2;
         k.subtractBytesWide = subtractBytesAvx2;
         k.mergeScaledBytesWide = mergeScaledBytesAvx2;
@@ -31,6 +32,7 @@ SimdKernels simdKernelsFor(bool avx2)
     k.flattenRow = flattenRowSse2;
     k.flattenRows = flattenRowsSse2Loop;
     k.flattenAlphaRow = flattenAlphaRowSse2;
+    k.flattenAlphaRows = flattenAlphaRowsSse2Loop;
     k.unionBytesWide = unionBytesSse2;
     k.subtractBytesWide = subtractBytesSse2;
     k.mergeScaledBytesWide = mergeScaledBytesSse2;
@@ -75,4 +77,9 @@ FlattenRowsFn flattenRowsBest()
 FlattenRowFn flattenAlphaRowBest()
 {
     return simdKernels().flattenAlphaRow;
+}
+
+FlattenRowsFn flattenAlphaRowsBest()
+{
+    return simdKernels().flattenAlphaRows;
 }

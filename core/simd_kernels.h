@@ -21,6 +21,7 @@ struct SimdKernels {
     FlattenRowFn flattenRow = nullptr;
     FlattenRowsFn flattenRows = nullptr;
     FlattenRowFn flattenAlphaRow = nullptr;
+    FlattenRowsFn flattenAlphaRows = nullptr;  // every layer of a span in one pass
     // The plane byte kernels for spans long enough to gain from the wider form.
     PlaneBytesFn unionBytesWide = nullptr;
     PlaneBytesFn subtractBytesWide = nullptr;

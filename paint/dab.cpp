@@ -129,7 +129,7 @@ struct SatEntry {
     std::unique_ptr<uint32_t[]> sat;  // (size + 1) x (size + 1), row-major
 };
 
-constexpr int kPlanSizeSlots = 64;
+constexpr int kPlanSizeSlots = 256;  // a pressure swing of a large brush passes through many sizes
 
 struct PlanSlot {
     int size = -1;
@@ -155,9 +155,10 @@ DabTables& dabTables()
 }
 
 // Whole-dab plans per (size, phase) for both grids, so that strokes whose diameter follows the
-// pressure find the plans of the sizes they keep returning to: 64 slots of sizes (size modulo 64)
-// per grid, each with one plan per sub-pixel phase, built when first asked for. Null when memory is
-// short.
+// pressure find the plans of the sizes they keep returning to: 256 slots of sizes (size modulo 256)
+// per grid, each with one plan per sub-pixel phase, built when first asked for. A pressure swing of
+// a 100-pixel dab by 12 % either way passes through some 190 sizes (in eighths of a pixel), which all
+// keep their plans. Null when memory is short.
 const AxisPlan* cachedPlan(int phase, int size, int samples, int g, bool coarse)
 {
     std::unique_ptr<PlanSlot>& held = dabTables().plans[coarse ? 1 : 0][size & (kPlanSizeSlots - 1)];

@@ -4,6 +4,7 @@
 
 #include <emmintrin.h>
 
+#include <atomic>
 #include <memory>
 #include <random>
 #include <vector>
@@ -13,6 +14,7 @@
 #include "core/compose.h"
 #include "core/density_plane.h"
 #include "core/image32.h"
+#include "core/thread_pool.h"
 
 namespace {
 
@@ -58,6 +60,7 @@ Stack& stack()
 
 void setCounters(benchmark::State& state, int64_t pixels, int layers)
 {
+    state.counters["threads"] = machinePool().threads();
     state.SetItemsProcessed(state.iterations() * pixels * layers);  // pixel-layers
     state.SetBytesProcessed(state.iterations() * pixels * (layers + 4));
     state.counters["layers"] = layers;
@@ -97,10 +100,28 @@ void BM_ComposeRect128(benchmark::State& state)
     setCounters(state, 128 * 128, n);
 }
 
-// Read every plane row and write every composite row, nothing else, on one thread. The composite
-// itself runs on every core (machinePool()); its baseline on every core is BM_ReadPlanesAllCores
-// in flatten_bench.cpp.
-void BM_BandwidthBaseline(benchmark::State& state)
+// Read every plane row (through const rows, which mark nothing) and write every composite row,
+// nothing else, in the same row-by-row order as the blend, over the rows of band.
+void readAndFill(Stack& s, int n, const Rect& band, std::atomic<uint64_t>& sink)
+{
+    __m128i acc = _mm_setzero_si128();
+    const __m128i bk = _mm_set1_epi32(0x00ffffff);
+    for (int32_t y = band.y; y < band.bottom(); ++y) {
+        uint32_t* row = s.composite.row(y);
+        for (int32_t x = 0; x < kSize; x += 4) _mm_storeu_si128(reinterpret_cast<__m128i*>(row + x), bk);
+        for (int i = 0; i < n; ++i) {
+            const DensityPlane& plane = *s.planes[size_t(i)];
+            const uint8_t* d = plane.row(y);
+            for (int32_t x = 0; x < kSize; x += 16)
+                acc = _mm_or_si128(acc, _mm_loadu_si128(reinterpret_cast<const __m128i*>(d + x)));
+        }
+    }
+    sink += uint64_t(_mm_cvtsi128_si64(acc));
+}
+
+// The bandwidth bound on one thread, or (allCores) on every core in the bands composePasses uses
+// (machinePool()): the peer of BM_ComposeFull, which runs on every core too.
+void bandwidthBaseline(benchmark::State& state, bool allCores)
 {
     const int n = int(state.range(0));
     Stack& s = stack();
@@ -108,23 +129,28 @@ void BM_BandwidthBaseline(benchmark::State& state)
         state.SkipWithError("out of memory");
         return;
     }
+    const Rect whole{0, 0, kSize, kSize};
+    std::atomic<uint64_t> sink{0};
     for (auto _ : state) {
-        __m128i acc = _mm_setzero_si128();
-        for (int32_t y = 0; y < kSize; ++y) {
-            uint32_t* row = s.composite.row(y);
-            const __m128i bk = _mm_set1_epi32(0x00ffffff);
-            for (int32_t x = 0; x < kSize; x += 4) _mm_storeu_si128(reinterpret_cast<__m128i*>(row + x), bk);
-            for (int i = 0; i < n; ++i) {
-                const uint8_t* d = s.planes[size_t(i)]->row(y);
-                for (int32_t x = 0; x < kSize; x += 16)
-                    acc = _mm_or_si128(acc, _mm_loadu_si128(reinterpret_cast<const __m128i*>(d + x)));
-            }
-        }
-        benchmark::DoNotOptimize(acc);
+        if (allCores)
+            forEachBand(whole, int64_t(n) + 1, [&](const Rect& band) { readAndFill(s, n, band, sink); });
+        else
+            readAndFill(s, n, whole, sink);
         benchmark::DoNotOptimize(s.composite.pixels);
     }
+    benchmark::DoNotOptimize(sink.load());
     setCounters(state, int64_t(kSize) * kSize, n);
-    state.counters["threads"] = 1;
+    if (!allCores) state.counters["threads"] = 1;
+}
+
+void BM_BandwidthBaseline(benchmark::State& state)
+{
+    bandwidthBaseline(state, false);
+}
+
+void BM_BandwidthBaselineAllCores(benchmark::State& state)
+{
+    bandwidthBaseline(state, true);
 }
 
 // The kernels alone on one warm row, for comparing the instruction sets.
@@ -153,11 +179,14 @@ void BM_BlendRowKernel(benchmark::State& state)
 // Grouped by layer count so that each set of planes is built once.
 BENCHMARK(BM_ComposeFull)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_BandwidthBaseline)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_BandwidthBaselineAllCores)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_ComposeRect128)->Arg(1)->Unit(benchmark::kMicrosecond)->UseRealTime();
 BENCHMARK(BM_ComposeFull)->Arg(10)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_BandwidthBaseline)->Arg(10)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_BandwidthBaselineAllCores)->Arg(10)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_ComposeRect128)->Arg(10)->Unit(benchmark::kMicrosecond)->UseRealTime();
 BENCHMARK(BM_ComposeFull)->Arg(50)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_BandwidthBaseline)->Arg(50)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_BandwidthBaselineAllCores)->Arg(50)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_ComposeRect128)->Arg(50)->Unit(benchmark::kMicrosecond)->UseRealTime();
 BENCHMARK(BM_BlendRowKernel)->DenseRange(0, 2);

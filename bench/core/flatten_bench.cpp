@@ -107,7 +107,8 @@ void BM_FlattenWithAlpha(benchmark::State& state)
 }
 
 // Every plane row read and every composite row written once, in bands on every core: the time
-// under which no full recomposite can go.
+// under which no full recomposite can go. The rows are read through const planes, as the blend reads
+// them (the writable row() would mark tiles and write each plane's shared fields from every thread).
 void BM_ReadPlanesAllCores(benchmark::State& state)
 {
     Document* doc = documentFor(state);
@@ -123,7 +124,8 @@ void BM_ReadPlanesAllCores(benchmark::State& state)
                     for (int32_t x = 0; x + 4 <= doc->width; x += 4)
                         _mm_storeu_si128(reinterpret_cast<__m128i*>(row + x), bk);
                     for (const auto& layer : doc->layers) {
-                        const uint8_t* d = layer->plane.row(y);
+                        const DensityPlane& plane = layer->plane;
+                        const uint8_t* d = plane.row(y);
                         for (int32_t x = 0; x + 16 <= doc->width; x += 16)
                             acc = _mm_or_si128(acc, _mm_loadu_si128(reinterpret_cast<const __m128i*>(d + x)));
                     }

@@ -1,5 +1,6 @@
 // JPEG encoding of a 4000 x 4000 picture at quality 85: the program's encoder next to libjpeg-turbo
-// with the floating-point DCT and 4:2:0 subsampling, both into memory.
+// with the settings it gives by default (integer DCT, 4:2:0 subsampling), both into memory. libjpeg-turbo
+// reads the 32-bit pixels as they are (BGRX bytes), as a program holding such pixels would give them.
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -57,8 +58,6 @@ BENCHMARK(BM_JpegEncodeOwn)->Unit(benchmark::kMillisecond);
 void BM_JpegEncodeLibjpegTurbo(benchmark::State& state)
 {
     const std::vector<uint32_t>& px = picture();
-    // libjpeg takes RGB rows from the top; the conversion is part of what the own encoder does too.
-    std::vector<uint8_t> rgb(size_t(kSide) * 3);
     size_t bytes = 0;
     for (auto _ : state) {
         jpeg_compress_struct c;
@@ -70,22 +69,15 @@ void BM_JpegEncodeLibjpegTurbo(benchmark::State& state)
         jpeg_mem_dest(&c, &out, &outSize);
         c.image_width = kSide;
         c.image_height = kSide;
-        c.input_components = 3;
-        c.in_color_space = JCS_RGB;
+        c.input_components = 4;
+        c.in_color_space = JCS_EXT_BGRX;
         jpeg_set_defaults(&c);
         jpeg_set_quality(&c, 85, TRUE);
-        c.dct_method = JDCT_FLOAT;
-        c.comp_info[0].h_samp_factor = 2;
-        c.comp_info[0].v_samp_factor = 2;
         jpeg_start_compress(&c, TRUE);
+        // The rows in the order the own encoder reads them (bottom first in memory).
         while (c.next_scanline < c.image_height) {
-            const uint32_t* src = px.data() + size_t(kSide - 1 - c.next_scanline) * kSide;
-            for (int x = 0; x < kSide; ++x) {
-                rgb[size_t(x) * 3] = uint8_t(src[x] >> 16);
-                rgb[size_t(x) * 3 + 1] = uint8_t(src[x] >> 8);
-                rgb[size_t(x) * 3 + 2] = uint8_t(src[x]);
-            }
-            JSAMPROW row = rgb.data();
+            JSAMPROW row = const_cast<JSAMPROW>(
+                reinterpret_cast<const uint8_t*>(px.data() + size_t(kSide - 1 - c.next_scanline) * kSide));
             jpeg_write_scanlines(&c, &row, 1);
         }
         jpeg_finish_compress(&c);

@@ -91,6 +91,10 @@ void pngWrite(png_structp png, png_bytep data, png_size_t n)
 }
 void pngFlush(png_structp) {}
 
+// Argument of BM_PngWriteLibpng: libpng as it comes (its adaptive row filters, zlib's default level)
+// or set to the own writer's choices (no filter, level 6).
+constexpr int kLibpngDefaults = 0, kLibpngAsOwn = 1;
+
 void BM_PngWriteLibpng(benchmark::State& state)
 {
     const PngRaster& p = picture();
@@ -109,8 +113,10 @@ void BM_PngWriteLibpng(benchmark::State& state)
         png_set_write_fn(png, &out, pngWrite, pngFlush);
         png_set_IHDR(png, info, kSize, kSize, 8, PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE,
                      PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
-        png_set_filter(png, 0, PNG_FILTER_NONE);
-        png_set_compression_level(png, 6);
+        if (state.range(0) == kLibpngAsOwn) {
+            png_set_filter(png, 0, PNG_FILTER_NONE);
+            png_set_compression_level(png, 6);
+        }
         png_write_info(png, info);
         for (uint32_t y = 0; y < kSize; ++y) png_write_row(png, const_cast<png_bytep>(p.row(y) + 1));
         png_write_end(png, info);
@@ -118,9 +124,14 @@ void BM_PngWriteLibpng(benchmark::State& state)
         size = out.size();
     }
     state.counters["file_MB"] = double(size) / 1e6;
+    state.SetLabel(state.range(0) == kLibpngAsOwn ? "filter none, level 6" : "defaults");
     rates(state);
 }
-BENCHMARK(BM_PngWriteLibpng)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_PngWriteLibpng)
+    ->Arg(kLibpngDefaults)
+    ->Arg(kLibpngAsOwn)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3);
 
 void BM_PngReadOwn(benchmark::State& state)
 {

@@ -2,11 +2,13 @@
 #include <benchmark/benchmark.h>
 
 #include <cmath>
+#include <cstring>
 #include <string>
 
 extern "C" {
 #include <mypaint-fixed-tiled-surface.h>
 #include <mypaint-surface.h>
+#include <mypaint-tiled-surface.h>
 }
 
 #include "core/density_plane.h"
@@ -79,7 +81,25 @@ void BM_Dab(benchmark::State& state)
     state.SetLabel(label(diameter, varying, antialias ? " aa" : " no-aa"));
 }
 
-// libmypaint: dabs are queued per tile and rendered in end_atomic; both count, in batches of 64.
+// Sets every pixel of the surface to transparent, as BM_Dab starts from a cleared plane: a new fixed
+// surface holds whatever its memory held.
+void clearSurface(MyPaintSurface* s)
+{
+    auto* tiled = reinterpret_cast<MyPaintTiledSurface*>(s);
+    const int n = tiled->tile_size;
+    for (int ty = 0; ty * n < kSide; ++ty)
+        for (int tx = 0; tx * n < kSide; ++tx) {
+            MyPaintTileRequest request;
+            mypaint_tile_request_init(&request, 0, tx, ty, FALSE);
+            mypaint_tiled_surface_tile_request_start(tiled, &request);
+            if (request.buffer) std::memset(request.buffer, 0, size_t(n) * n * 4 * sizeof(uint16_t));
+            mypaint_tiled_surface_tile_request_end(tiled, &request);
+        }
+}
+
+// libmypaint as a program gets it: the fixed tiled surface, dabs queued per tile and rendered in
+// end_atomic (both count, in batches of 64), its tile work spread over its OpenMP threads as the
+// library does by default.
 void BM_MyPaintDab(benchmark::State& state)
 {
     const double diameter = kDiameters[state.range(0)];
@@ -89,6 +109,7 @@ void BM_MyPaintDab(benchmark::State& state)
         return;
     }
     MyPaintSurface* s = mypaint_fixed_tiled_surface_interface(surface);
+    clearSurface(s);
     const float hardness = state.range(1) ? 0.8f : 1.0f;
     const bool varying = state.range(2) != 0;
     int i = 0;

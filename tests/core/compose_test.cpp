@@ -43,12 +43,17 @@ TEST(DisplayBlend, ScalarBytesFollowTheFlooredDefinition)
 }
 
 // Every (pixel byte, colour byte, density) triple at full opacity plus random rows at every opacity:
-// the vector kernels give exactly the scalar bytes, also in the unaligned tails.
+// the vector kernels (the multi-layer one too) give exactly the scalar bytes, also in the unaligned
+// tails.
 TEST(DisplayBlend, VectorKernelsMatchScalarExactly)
 {
     std::vector<BlendRowFn> kernels = {blendRowSse2};
     if (simdKernels().avx2) kernels.push_back(blendRowAvx2);
     kernels.push_back(blendRowBest());
+    // The multi-layer kernel with one layer.
+    kernels.push_back([](uint32_t* dst, const uint8_t* density, int count, uint32_t colour, int opacity) {
+        blendRowsBest()(dst, &density, &colour, &opacity, 1, count);
+    });
 
     std::vector<uint8_t> dens(65536);
     std::vector<uint32_t> base(65536);

@@ -488,7 +488,9 @@ TEST(Document, StackOperationsMakeTheirUndoRecords)
             checkCurrent(d);
             EXPECT_EQ(changed, c.kind >= 0) << c.what;
             ASSERT_EQ(obs.calls.size(), changed ? 1u : 0u) << c.what;
-            if (changed) EXPECT_EQ(obs.calls[0].first, unsigned{RefreshStack}) << c.what;
+            if (changed) {
+                EXPECT_EQ(obs.calls[0].first, unsigned{RefreshStack}) << c.what;
+            }
             if (c.kind < 0 || !record) {
                 EXPECT_EQ(d.history.recordCount(), 0) << c.what << " record " << record;
                 EXPECT_FALSE(d.history.modified()) << c.what;

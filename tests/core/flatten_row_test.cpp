@@ -134,3 +134,62 @@ TEST(FlattenRow, MultiLayerKernelsMatchLayerByLayer)
 }
 
 }  // namespace
+
+namespace {
+
+std::vector<MultiLayerRowFn> alphaMultiLayerKernels()
+{
+    std::vector<MultiLayerRowFn> kernels = {flattenAlphaRowsSse2Loop, flattenAlphaRowsBest()};
+    if (flattenAlphaRowsAvx2Available()) kernels.push_back(flattenAlphaRowsAvx2);
+    return kernels;
+}
+
+// The multi-layer flatten with transparency gives the bytes of the single-layer definition applied
+// layer after layer: on random stacks, and for one layer over every (pixel byte, weight) pair at
+// every coverage, against colours that vary with the coverage, at two opacities; and a stack deeper
+// than the kernels take in one go.
+TEST(FlattenRow, AlphaMultiLayerKernelsMatchLayerByLayer)
+{
+    expectMultiLayerRowsMatch(flattenAlphaRowScalar, alphaMultiLayerKernels(), 17, 300);
+    {
+        constexpr int kLayers = 150, kWidth = 83;
+        std::mt19937 rng(19);
+        std::vector<std::vector<uint8_t>> dens(kLayers, std::vector<uint8_t>(kWidth));
+        std::vector<const uint8_t*> rows;
+        std::vector<uint32_t> colours;
+        std::vector<int> opacities;
+        for (auto& d : dens) {
+            for (auto& v : d) v = rng() % 3 ? uint8_t(rng()) : 0;
+            rows.push_back(d.data());
+            colours.push_back(rng());
+            opacities.push_back(int(rng() % 129));
+        }
+        std::vector<uint32_t> ref(kWidth, 0x00ffffffu);
+        for (int j = 0; j < kLayers; ++j)
+            flattenAlphaRowScalar(ref.data(), rows[size_t(j)], kWidth, colours[size_t(j)],
+                                  opacities[size_t(j)]);
+        for (MultiLayerRowFn k : alphaMultiLayerKernels()) {
+            std::vector<uint32_t> got(kWidth, 0x00ffffffu);
+            k(got.data(), rows.data(), colours.data(), opacities.data(), kLayers, kWidth);
+            ASSERT_EQ(got, ref) << "deep stack";
+        }
+    }
+    std::vector<uint8_t> dens;
+    std::vector<uint32_t> base;
+    for (uint32_t g = 0; g < 256; ++g) {
+        fullRow(dens, base, g);
+        const uint32_t colour = ((g * 29) & 255) | ((255 - g) << 8) | ((g ^ 0xa5) << 16);
+        for (const int opacity : {128, 77}) {
+            std::vector<uint32_t> ref = base;
+            flattenAlphaRowScalar(ref.data(), dens.data(), 65536, colour, opacity);
+            const uint8_t* rows[] = {dens.data()};
+            for (MultiLayerRowFn k : alphaMultiLayerKernels()) {
+                std::vector<uint32_t> got = base;
+                k(got.data(), rows, &colour, &opacity, 1, 65536);
+                ASSERT_EQ(got, ref) << "coverage " << g << " opacity " << opacity;
+            }
+        }
+    }
+}
+
+}  // namespace
