@@ -65,6 +65,7 @@ struct LayerLanes {
     const uint8_t* density;
     __m128i opacity;  // in every 16-bit lane
     __m256 c255[3];   // 255 times the colour's blue, green and red
+    __m256 c[3];      // the colour's blue, green and red
 };
 
 // One layer over eight pixels; false (v unchanged) when a lane came near a rounding edge.
@@ -72,7 +73,14 @@ __attribute__((always_inline)) AVX2 inline bool flattenLayer8(Pixels8& v, __m128
 {
     const __m128i a16 = _mm_srli_epi16(_mm_mullo_epi16(_mm_cvtepu8_epi16(d8), layer.opacity), 7);
     const __m256 a = _mm256_cvtepi32_ps(_mm256_cvtepu16_epi32(a16));
-    const int inked = _mm256_movemask_ps(_mm256_cmp_ps(a, _mm256_setzero_ps(), _CMP_GT_OQ));
+    const __m256 keep = _mm256_cmp_ps(a, _mm256_setzero_ps(), _CMP_GT_OQ);
+    const int inked = _mm256_movemask_ps(keep);
+    // Over nothing yet (the paper of a drawing) the layer gives its colour with its weight as coverage.
+    if (_mm256_movemask_ps(_mm256_cmp_ps(v.s, _mm256_setzero_ps(), _CMP_EQ_OQ)) == 0xff) {
+        v = Pixels8{_mm256_blendv_ps(v.b, layer.c[0], keep), _mm256_blendv_ps(v.g, layer.c[1], keep),
+                    _mm256_blendv_ps(v.r, layer.c[2], keep), _mm256_blendv_ps(v.s, a, keep)};
+        return true;
+    }
     const __m256 full = _mm256_set1_ps(255.0f);
     const __m256 A = _mm256_mul_ps(_mm256_sub_ps(full, a), v.s);  // s (255 - a)
     const __m256 D = _mm256_fmadd_ps(full, a, A);
@@ -92,7 +100,6 @@ __attribute__((always_inline)) AVX2 inline bool flattenLayer8(Pixels8& v, __m128
         v = Pixels8{b, g, r, s};
         return true;
     }
-    const __m256 keep = _mm256_cmp_ps(a, _mm256_setzero_ps(), _CMP_GT_OQ);
     v.b = _mm256_blendv_ps(v.b, b, keep);
     v.g = _mm256_blendv_ps(v.g, g, keep);
     v.r = _mm256_blendv_ps(v.r, r, keep);
@@ -160,11 +167,12 @@ AVX2 void flattenAlphaRowsAvx2(uint32_t* dst, const uint8_t* const* density, con
         // Layers without opacity change nothing.
         if (opacities[j] > 0) {
             const uint32_t c = colours[j];
+            const float blue = float(c & 255u), green = float((c >> 8) & 255u), red = float((c >> 16) & 255u);
             lanes[n] = LayerLanes{
                 density[j],
                 _mm_set1_epi16(int16_t(opacities[j])),
-                {_mm256_set1_ps(255.0f * float(c & 255u)), _mm256_set1_ps(255.0f * float((c >> 8) & 255u)),
-                 _mm256_set1_ps(255.0f * float((c >> 16) & 255u))}};
+                {_mm256_set1_ps(255.0f * blue), _mm256_set1_ps(255.0f * green), _mm256_set1_ps(255.0f * red)},
+                {_mm256_set1_ps(blue), _mm256_set1_ps(green), _mm256_set1_ps(red)}};
             colour[n] = c;
             opacity[n] = opacities[j];
             ++n;
