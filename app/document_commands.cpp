@@ -10,7 +10,9 @@
 #include "core/document.h"
 #include "core/image32.h"
 #include "core/text_codec.h"
+#include "core/memory_room.h"
 #include "formats/document_io.h"
+#include "formats/document_shape.h"
 #include "formats/png_export.h"
 #include "settings/app_settings.h"
 #include "settings/recent_files.h"
@@ -165,6 +167,22 @@ bool confirmDiscard(DocumentSession& s)
     return false;
 }
 
+namespace {
+
+// A file the machine cannot hold now may fit once the oldest undo steps of the current document are
+// given up (they go with a successful open anyway); they are given up only when that can make the
+// room.
+bool roomForOpen(DocumentSession& s, const std::string& path)
+{
+    DocumentShape shape;
+    if (!readDocumentShape(path, shape)) return false;
+    const MemoryNeed need = documentMemoryNeed(shape.width, shape.height, shape.layers, 1);
+    if (!roomAfterHistory(s.doc->history, need)) return false;
+    return makeRoom(s.doc->history, need);
+}
+
+}  // namespace
+
 bool openFileCommand(DocumentSession& s, const std::string& path, bool messages, bool remember)
 {
     if (!s.doc) return false;
@@ -172,6 +190,7 @@ bool openFileCommand(DocumentSession& s, const std::string& path, bool messages,
     // path and its undo steps are given up only for a file that opened.
     Document incoming;
     OpenResult r = openDocumentFile(path, incoming);
+    if (r.status == OpenStatus::MemoryShort && roomForOpen(s, r.path)) r = openDocumentFile(path, incoming);
     const bool opened = r.status == OpenStatus::Ok || r.status == OpenStatus::Damaged;
     if (!opened) {
         if (messages) s.ui->warn(openMessage(r, incoming));

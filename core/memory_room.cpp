@@ -6,11 +6,22 @@
 
 bool makeRoom(History& history, uint64_t bytes)
 {
-    const MemoryNeed need{bytes, bytes};
+    return makeRoom(history, MemoryNeed{bytes, bytes});
+}
+
+bool makeRoom(History& history, const MemoryNeed& need)
+{
     if (machineCanGive(need)) return true;
     while (history.dropOldestRecord())
         if (machineCanGive(need)) return true;
     return false;
+}
+
+bool roomAfterHistory(const History& history, const MemoryNeed& need)
+{
+    const uint64_t held = history.heldBytes();
+    const auto less = [held](uint64_t v) { return v > held ? v - held : 0; };
+    return machineCanGive(MemoryNeed{less(need.addressSpace), less(need.resident)});
 }
 
 uint64_t layerBytes(const Document& doc)

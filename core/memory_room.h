@@ -5,12 +5,19 @@
 // killed by the system when the memory it was promised runs out.
 #include <cstdint>
 
+#include "core/memory_headroom.h"
+
 class Document;
 class History;
 
 // False when the machine cannot give `bytes` even with every undo record that may go gone (the
 // records given up stay gone).
 bool makeRoom(History& history, uint64_t bytes);
+// The same for a need of address space and resident memory apart.
+bool makeRoom(History& history, const MemoryNeed& need);
+// Whether giving up the history's records could let the machine give `need` (their bytes come
+// back to the machine when they go): asked before records are given up for an uncertain gain.
+bool roomAfterHistory(const History& history, const MemoryNeed& need);
 // The bytes of one layer of the document (what a fill of the whole layer may write and record).
 uint64_t layerBytes(const Document& doc);
 // The bytes of the document's tiles that may hold ink (what copies of every layer would take).

@@ -616,3 +616,25 @@ TEST_F(CommandsFixture, APsdWhoseLayersWereConvertedAsPicturesAsksBeforeAPlainSa
     EXPECT_TRUE(saveCommand(s, false));
     EXPECT_EQ(ui.questions.size(), 1u);
 }
+
+TEST_F(CommandsFixture, AnOpenTheMachineCannotHoldKeepsTheUndoStepsWhenGivingThemUpCannotHelp)
+{
+    // A document announcing far more than the machine is said to have, even with every undo step of
+    // the current drawing given back: refused, and the steps stay.
+    const std::string big = (dir / "big.lnt").string();
+    Document large;
+    ASSERT_TRUE(large.create(3000, 3000, true));
+    ASSERT_TRUE(writeLntFile(big, large, LntWriteOptions{}));
+    for (int i = 0; i < 3; ++i) scribble();
+    const int steps = doc.history.undoCount();
+    setMemoryCeiling(1000);
+    EXPECT_FALSE(openFileCommand(s, big, true, true));
+    setMemoryCeiling(0);
+    EXPECT_EQ(doc.history.undoCount(), steps);
+    ASSERT_EQ(ui.warnings.size(), 1u);
+    EXPECT_EQ(ui.warnings[0], "画像の読み込みに失敗\nメモリが足りません");
+    // With the memory there it opens, and the document's own steps go as always.
+    EXPECT_TRUE(openFileCommand(s, big, true, true));
+    EXPECT_EQ(doc.width, 3000);
+    EXPECT_EQ(doc.history.undoCount(), 0);
+}
