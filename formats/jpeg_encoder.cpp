@@ -426,6 +426,84 @@ void makeDivisors(const uint8_t q[64], float divisors[64])
             divisors[r * 8 + c] = float(1.0 / (double(q[r * 8 + c]) * aan[r] * aan[c] * 8.0));
 }
 
+// The colour conversion works on groups of eight pixels; a row's last, partial group and its padding
+// come from a copy holding the last pixel repeated.
+constexpr int kConvertGroup = 8;
+constexpr int kMaxRowTail = 16;  // pixels from the last whole group to the padded width
+
+// Integer YCbCr of four pixels 0x00RRGGBB in 32-bit lanes: Y - 128, Cb, Cr.
+struct YccLanes {
+    __m128i y, cb, cr;
+};
+
+inline YccLanes toYcc(__m128i p)
+{
+    const __m128i mask = _mm_set1_epi32(255);
+    const __m128i b = _mm_and_si128(p, mask);
+    const __m128i g = _mm_and_si128(_mm_srli_epi32(p, 8), mask);
+    const __m128i r = _mm_and_si128(_mm_srli_epi32(p, 16), mask);
+    // r in the low and g in the high half of each lane, so one multiply-add weighs both.
+    const __m128i rg = _mm_or_si128(r, _mm_slli_epi32(g, 16));
+    auto weigh = [&](int16_t wr, int16_t wg, int16_t wb) {
+        const __m128i wrg = _mm_set1_epi32(int(uint32_t(uint16_t(wg)) << 16 | uint16_t(wr)));
+        const __m128i wbb = _mm_set1_epi32(uint16_t(wb));
+        return _mm_srai_epi32(_mm_add_epi32(_mm_madd_epi16(rg, wrg), _mm_madd_epi16(b, wbb)), 8);
+    };
+    return {_mm_sub_epi32(weigh(77, 150, 29), _mm_set1_epi32(128)), weigh(-43, -85, 128),
+            weigh(128, -107, -21)};
+}
+
+// Sums of horizontal neighbours of eight values in two vectors: lanes a0+a1, a2+a3, b0+b1, b2+b3.
+inline __m128i pairSums(__m128i a, __m128i b)
+{
+    const __m128 fa = _mm_castsi128_ps(a), fb = _mm_castsi128_ps(b);
+    return _mm_add_epi32(_mm_castps_si128(_mm_shuffle_ps(fa, fb, _MM_SHUFFLE(2, 0, 2, 0))),
+                         _mm_castps_si128(_mm_shuffle_ps(fa, fb, _MM_SHUFFLE(3, 1, 3, 1))));
+}
+
+// A sum of four divided by four, truncating towards zero like the integer division.
+inline __m128 quarter(__m128i sum)
+{
+    const __m128i towardZero = _mm_and_si128(_mm_srai_epi32(sum, 31), _mm_set1_epi32(3));
+    return _mm_cvtepi32_ps(_mm_srai_epi32(_mm_add_epi32(sum, towardZero), 2));
+}
+
+// One row of n pixels (a multiple of the group): the luminance into lum; on the first row of a pair
+// the chroma pair sums into cbSum/crSum, on the second the averages of the four into cb/cr.
+template <bool kSecondRow>
+void convertRow(const uint32_t* px, int n, float* lum, int* cbSum, int* crSum, float* cb, float* cr)
+{
+    for (int x = 0; x < n; x += kConvertGroup) {
+        const YccLanes a = toYcc(_mm_loadu_si128(reinterpret_cast<const __m128i*>(px + x)));
+        const YccLanes b = toYcc(_mm_loadu_si128(reinterpret_cast<const __m128i*>(px + x + 4)));
+        _mm_storeu_ps(lum + x, _mm_cvtepi32_ps(a.y));
+        _mm_storeu_ps(lum + x + 4, _mm_cvtepi32_ps(b.y));
+        __m128i* cbs = reinterpret_cast<__m128i*>(cbSum + x / 2);
+        __m128i* crs = reinterpret_cast<__m128i*>(crSum + x / 2);
+        const __m128i cbPairs = pairSums(a.cb, b.cb), crPairs = pairSums(a.cr, b.cr);
+        if constexpr (kSecondRow) {
+            _mm_storeu_ps(cb + x / 2, quarter(_mm_add_epi32(_mm_loadu_si128(cbs), cbPairs)));
+            _mm_storeu_ps(cr + x / 2, quarter(_mm_add_epi32(_mm_loadu_si128(crs), crPairs)));
+        } else {
+            _mm_storeu_si128(cbs, cbPairs);
+            _mm_storeu_si128(crs, crPairs);
+        }
+    }
+}
+
+template <bool kSecondRow>
+void convertPaddedRow(const uint32_t* row, int width, int paddedWidth, float* lum, int* cbSum, int* crSum,
+                      float* cb, float* cr)
+{
+    const int whole = width / kConvertGroup * kConvertGroup;
+    convertRow<kSecondRow>(row, whole, lum, cbSum, crSum, cb, cr);
+    uint32_t tail[kMaxRowTail];
+    const int tailLength = paddedWidth - whole;
+    for (int i = 0; i < tailLength; ++i) tail[i] = row[whole + i < width ? whole + i : width - 1];
+    convertRow<kSecondRow>(tail, tailLength, lum + whole, cbSum + whole / 2, crSum + whole / 2,
+                           cb + whole / 2, cr + whole / 2);
+}
+
 // Converts 16 picture rows into the luminance strip (16 x paddedWidth) and the two chroma strips
 // (8 x paddedWidth / 2), replicating the last column and row.
 void convertStrip(const JpegSource& src, int top, int paddedWidth, float* lum, float* cb, float* cr,
@@ -434,74 +512,15 @@ void convertStrip(const JpegSource& src, int top, int paddedWidth, float* lum, f
     const int w = src.width, h = src.height;
     const int half = paddedWidth / 2;
     for (int y = 0; y < 16; ++y) {
-        int sy = top + y < h ? top + y : h - 1;
+        const int sy = top + y < h ? top + y : h - 1;
         const uint32_t* row = src.pixels + size_t(h - 1 - sy) * size_t(w);
         float* lrow = lum + y * paddedWidth;
-        int* cbs = cbSum + (y >> 1) * half;
-        int* crs = crSum + (y >> 1) * half;
-        if ((y & 1) == 0) {
-            std::memset(cbs, 0, sizeof(int) * size_t(half));
-            std::memset(crs, 0, sizeof(int) * size_t(half));
-        }
-        int x = 0;
-        // Four pixels at a time in 32-bit lanes; products fit easily.
-        const __m128i mask = _mm_set1_epi32(255);
-        for (; x + 4 <= w; x += 4) {
-            __m128i p = _mm_loadu_si128(reinterpret_cast<const __m128i*>(row + x));
-            __m128i b = _mm_and_si128(p, mask);
-            __m128i g = _mm_and_si128(_mm_srli_epi32(p, 8), mask);
-            __m128i r = _mm_and_si128(_mm_srli_epi32(p, 16), mask);
-            // 16-bit multiplies are enough: every product is below 2^16 in magnitude... use madd.
-            __m128i rg = _mm_or_si128(r, _mm_slli_epi32(g, 16));  // lanes: r (lo16), g (hi16)
-            __m128i b0 = b;                                       // b (lo16), 0 (hi16)
-            __m128i yv = _mm_add_epi32(_mm_madd_epi16(rg, _mm_set1_epi32((150 << 16) | 77)),
-                                       _mm_madd_epi16(b0, _mm_set1_epi32(29)));
-            __m128i cbv = _mm_add_epi32(
-                _mm_madd_epi16(rg, _mm_set1_epi32(int((uint32_t(uint16_t(-85)) << 16) | uint16_t(-43)))),
-                _mm_madd_epi16(b0, _mm_set1_epi32(128)));
-            __m128i crv =
-                _mm_add_epi32(_mm_madd_epi16(rg, _mm_set1_epi32(int((uint32_t(uint16_t(-107)) << 16) | 128))),
-                              _mm_madd_epi16(b0, _mm_set1_epi32(uint16_t(-21))));
-            yv = _mm_sub_epi32(_mm_srai_epi32(yv, 8), _mm_set1_epi32(128));
-            cbv = _mm_srai_epi32(cbv, 8);
-            crv = _mm_srai_epi32(crv, 8);
-            _mm_storeu_ps(lrow + x, _mm_cvtepi32_ps(yv));
-            alignas(16) int cbt[4], crt[4];
-            _mm_store_si128(reinterpret_cast<__m128i*>(cbt), cbv);
-            _mm_store_si128(reinterpret_cast<__m128i*>(crt), crv);
-            cbs[x >> 1] += cbt[0] + cbt[1];
-            cbs[(x >> 1) + 1] += cbt[2] + cbt[3];
-            crs[x >> 1] += crt[0] + crt[1];
-            crs[(x >> 1) + 1] += crt[2] + crt[3];
-        }
-        int lastY = 0, lastCb = 0, lastCr = 0;
-        for (; x < paddedWidth; ++x) {
-            if (x < w) {
-                uint32_t p = row[x];
-                int R = int((p >> 16) & 255), G = int((p >> 8) & 255), B = int(p & 255);
-                lastY = ((77 * R + 150 * G + 29 * B) >> 8) - 128;
-                lastCb = (-43 * R - 85 * G + 128 * B) >> 8;
-                lastCr = (128 * R - 107 * G - 21 * B) >> 8;
-            } else if (x == w && w % 4 == 0) {
-                // The vector loop covered the last column; recompute it for replication.
-                uint32_t p = row[w - 1];
-                int R = int((p >> 16) & 255), G = int((p >> 8) & 255), B = int(p & 255);
-                lastY = ((77 * R + 150 * G + 29 * B) >> 8) - 128;
-                lastCb = (-43 * R - 85 * G + 128 * B) >> 8;
-                lastCr = (128 * R - 107 * G - 21 * B) >> 8;
-            }
-            lrow[x] = float(lastY);
-            cbs[x >> 1] += lastCb;
-            crs[x >> 1] += lastCr;
-        }
-        if (y & 1) {
-            float* cbr = cb + (y >> 1) * half;
-            float* crr = cr + (y >> 1) * half;
-            for (int i = 0; i < half; ++i) {
-                cbr[i] = float(cbs[i] / 4);
-                crr[i] = float(crs[i] / 4);
-            }
-        }
+        float* cbRow = cb + (y >> 1) * half;
+        float* crRow = cr + (y >> 1) * half;
+        if (y & 1)
+            convertPaddedRow<true>(row, w, paddedWidth, lrow, cbSum, crSum, cbRow, crRow);
+        else
+            convertPaddedRow<false>(row, w, paddedWidth, lrow, cbSum, crSum, cbRow, crRow);
     }
 }
 
@@ -526,7 +545,7 @@ bool encodeTo(ByteOut& out, const JpegSource& src, int quality)
     std::unique_ptr<ComponentCoder[]> chrCoder(new (std::nothrow) ComponentCoder[2]);
     std::unique_ptr<float[]> lum(new (std::nothrow) float[size_t(padded) * 16]);
     std::unique_ptr<float[]> chroma(new (std::nothrow) float[size_t(half) * 16]);
-    std::unique_ptr<int[]> sums(new (std::nothrow) int[size_t(half) * 16]);
+    std::unique_ptr<int[]> sums(new (std::nothrow) int[size_t(half) * 2]);  // one row of pairs per chroma
     if (!cats || !lumCoder || !chrCoder || !lum || !chroma || !sums) return false;
     buildCodes(kJpegDcLuminance, lumCoder->dc);
     buildCodes(kJpegAcLuminance, lumCoder->ac);
@@ -541,7 +560,7 @@ bool encodeTo(ByteOut& out, const JpegSource& src, int quality)
     Encoder enc(out, *cats);
     int16_t coefs[64];
     for (int my = 0; my < mcuRows; ++my) {
-        convertStrip(src, my * 16, padded, lum.get(), cb, cr, sums.get(), sums.get() + size_t(half) * 8);
+        convertStrip(src, my * 16, padded, lum.get(), cb, cr, sums.get(), sums.get() + half);
         for (int mx = 0; mx < mcuCols; ++mx) {
             for (int b = 0; b < 4; ++b) {
                 dctQuantize(lum.get() + (b >> 1) * 8 * padded + mx * 16 + (b & 1) * 8, padded, lumDiv, coefs);
