@@ -92,6 +92,8 @@ public:
         return buf_ + used_;
     }
     void commit(size_t n) { used_ += n; }
+    // Ends a reservation written up to p.
+    void commitTo(const uint8_t* p) { used_ = size_t(p - buf_); }
     void put(const uint8_t* p, size_t n)
     {
         while (n > 0) {
@@ -167,63 +169,85 @@ struct CategoryTable {
     uint32_t operator[](int v) const { return entry[v + 32767]; }
 };
 
+// The entropy-coded bits of the scan, gathered 64 at a time in a register and written out with a zero
+// byte after every 0xFF. Coding a block works on a copy of the state (BlockBits) that the compiler can
+// keep in registers, with the room for the block's bytes reserved once.
+constexpr int kAccumulatorBits = 64;
+// A block codes at most one DC and 63 AC symbols of under 32 bits each, every byte possibly stuffed,
+// and the register's pending bits.
+constexpr size_t kMaxBlockBytes = (64 * 32 / 8 + kAccumulatorBits / 8) * 2;
+
+inline bool hasFFByte(uint64_t w)
+{
+    const uint64_t inv = ~w;
+    return ((inv - 0x0101010101010101ull) & ~inv & 0x8080808080808080ull) != 0;
+}
+
+struct BlockBits {
+    uint64_t acc;  // the pending bits in the low (kAccumulatorBits - free) places
+    int free;      // 1..kAccumulatorBits
+    uint8_t* p;
+
+    // len <= 32 bits, value below 2^len.
+    inline void put(uint32_t value, int len)
+    {
+        if (len < free) {
+            acc = (acc << len) | value;
+            free -= len;
+            return;
+        }
+        // Fill the register, write it, and keep the value's remaining low bits (the ones above them
+        // leave through the top before the next write).
+        const int rest = len - free;
+        emit((acc << free) | (uint64_t(value) >> rest));
+        acc = value;
+        free = kAccumulatorBits - rest;
+    }
+    inline void emit(uint64_t w)
+    {
+        if (!hasFFByte(w)) {
+            const uint64_t big = __builtin_bswap64(w);
+            std::memcpy(p, &big, sizeof big);
+            p += sizeof big;
+            return;
+        }
+        for (int shift = kAccumulatorBits - 8; shift >= 0; shift -= 8) emitByte(uint8_t(w >> shift));
+    }
+    inline void emitByte(uint8_t b)
+    {
+        *p++ = b;
+        if (b == 0xFF) *p++ = 0;
+    }
+};
+
 class BitWriter {
 public:
     explicit BitWriter(ByteOut& out) : out_(out) {}
-    // len <= 32 bits, with fewer than 32 pending.
-    inline void put(uint32_t value, int len)
+    BlockBits begin() { return BlockBits{acc_, free_, out_.reserve(kMaxBlockBytes)}; }
+    void end(const BlockBits& bits)
     {
-        acc_ = (acc_ << len) | value;
-        n_ += len;
-        if (n_ >= 32) {
-            n_ -= 32;
-            emitWord(uint32_t(acc_ >> n_));
-        }
+        out_.commitTo(bits.p);
+        acc_ = bits.acc;
+        free_ = bits.free;
     }
     // One-bits up to the next byte boundary, a whole byte when already aligned, then the rest.
     void finish()
     {
-        int pad = 8 - (n_ & 7);
-        put((1u << pad) - 1, pad);
-        while (n_ >= 8) {
-            n_ -= 8;
-            emitByte(uint8_t(acc_ >> n_));
-        }
+        BlockBits bits = begin();
+        const int pending = kAccumulatorBits - bits.free;
+        const int pad = 8 - (pending & 7);
+        bits.put((1u << pad) - 1, pad);
+        // The pad may have filled and written the register; what is left is whole bytes.
+        for (int n = kAccumulatorBits - bits.free; n >= 8; n -= 8)
+            bits.emitByte(uint8_t(bits.acc >> (n - 8)));
+        end(bits);
+        free_ = kAccumulatorBits;
     }
 
 private:
-    inline void emitByte(uint8_t b)
-    {
-        uint8_t* p = out_.reserve(2);
-        p[0] = b;
-        if (b == 0xFF) {
-            p[1] = 0;
-            out_.commit(2);
-        } else {
-            out_.commit(1);
-        }
-    }
-    inline void emitWord(uint32_t w)
-    {
-        uint32_t inv = ~w;
-        bool hasFF = ((inv - 0x01010101u) & ~inv & 0x80808080u) != 0;
-        if (!hasFF) {
-            uint8_t* p = out_.reserve(4);
-            p[0] = uint8_t(w >> 24);
-            p[1] = uint8_t(w >> 16);
-            p[2] = uint8_t(w >> 8);
-            p[3] = uint8_t(w);
-            out_.commit(4);
-        } else {
-            emitByte(uint8_t(w >> 24));
-            emitByte(uint8_t(w >> 16));
-            emitByte(uint8_t(w >> 8));
-            emitByte(uint8_t(w));
-        }
-    }
     ByteOut& out_;
     uint64_t acc_ = 0;
-    int n_ = 0;
+    int free_ = kAccumulatorBits;
 };
 
 // One pass of the AAN DCT over eight vectors of four lanes; lanes are independent lines.
@@ -323,6 +347,29 @@ void dctQuantize(const float* in, int stride, const float* divisors, int16_t out
     }
 }
 
+// The zigzag positions of the coefficients that are not zero, from the rows of a block in natural order:
+// bit k of the OR over the rows r of row[r][the row's non-zero bits] is set where zigzag coefficient k is.
+struct ZigzagMasks {
+    uint64_t row[8][256];
+    ZigzagMasks()
+    {
+        int zigzagOf[64];
+        for (int k = 0; k < 64; ++k) zigzagOf[kJpegZigzag[k]] = k;
+        for (int r = 0; r < 8; ++r)
+            for (int bits = 0; bits < 256; ++bits) {
+                uint64_t m = 0;
+                for (int c = 0; c < 8; ++c)
+                    if (bits >> c & 1) m |= uint64_t(1) << zigzagOf[r * 8 + c];
+                row[r][bits] = m;
+            }
+    }
+};
+
+struct EncoderTables {
+    CategoryTable categories;
+    ZigzagMasks zigzag;
+};
+
 struct ComponentCoder {
     HuffCode dc[256];
     HuffCode ac[256];
@@ -331,57 +378,68 @@ struct ComponentCoder {
 
 class Encoder {
 public:
-    Encoder(ByteOut& out, const CategoryTable& cats) : out_(out), bits_(out), cats_(cats) {}
+    Encoder(ByteOut& out, const EncoderTables& tables)
+        : bits_(out), cats_(tables.categories), zigzag_(tables.zigzag)
+    {
+    }
 
     void encodeBlock(const int16_t natural[64], ComponentCoder& coder)
     {
-        alignas(16) int16_t zz[64];
-        for (int k = 0; k < 64; ++k) zz[k] = natural[kJpegZigzag[k]];
-        // Bit k set where coefficient k (zigzag order) is not zero.
-        uint64_t nonzero = 0;
-        const __m128i zero = _mm_setzero_si128();
-        for (int k = 0; k < 64; k += 16) {
-            const __m128i a = _mm_load_si128(reinterpret_cast<const __m128i*>(zz + k));
-            const __m128i b = _mm_load_si128(reinterpret_cast<const __m128i*>(zz + k + 8));
-            const __m128i zeros = _mm_packs_epi16(_mm_cmpeq_epi16(a, zero), _mm_cmpeq_epi16(b, zero));
-            nonzero |= uint64_t(~unsigned(_mm_movemask_epi8(zeros)) & 0xffffu) << k;
-        }
-        int diff = zz[0] - coder.predictor;
-        coder.predictor = zz[0];
-        uint32_t e = cats_[clampCoef(diff)];
-        int cat = int(e & 255);
+        uint64_t nonzero = zigzagNonZero(natural);
+        BlockBits bits = bits_.begin();
+        const int dc = natural[0];
+        const int diff = dc - coder.predictor;
+        coder.predictor = dc;
+        const uint32_t e = cats_[clampCoef(diff)];
+        const int cat = int(e & 255);
         const HuffCode& dcCode = coder.dc[cat];
-        bits_.put((uint32_t(dcCode.code) << cat) | (e >> 8), dcCode.length + cat);
+        bits.put((uint32_t(dcCode.code) << cat) | (e >> 8), dcCode.length + cat);
 
         nonzero &= ~uint64_t(1);
         int last = 0;
         while (nonzero) {
-            int k = __builtin_ctzll(nonzero);
+            const int k = __builtin_ctzll(nonzero);
             nonzero &= nonzero - 1;
             int run = k - last - 1;
             last = k;
             while (run >= 16) {
                 const HuffCode& zrl = coder.ac[0xF0];
-                bits_.put(zrl.code, zrl.length);
+                bits.put(zrl.code, zrl.length);
                 run -= 16;
             }
-            uint32_t ac = cats_[clampCoef(zz[k])];
-            int c = int(ac & 255);
+            const uint32_t ac = cats_[clampCoef(natural[kJpegZigzag[k]])];
+            const int c = int(ac & 255);
             const HuffCode& code = coder.ac[(run << 4) | c];
-            bits_.put((uint32_t(code.code) << c) | (ac >> 8), code.length + c);
+            bits.put((uint32_t(code.code) << c) | (ac >> 8), code.length + c);
         }
         if (last != 63) {
             const HuffCode& eob = coder.ac[0x00];
-            bits_.put(eob.code, eob.length);
+            bits.put(eob.code, eob.length);
         }
+        bits_.end(bits);
     }
     void finish() { bits_.finish(); }
 
 private:
     static int clampCoef(int v) { return v < -32767 ? -32767 : (v > 32767 ? 32767 : v); }
-    ByteOut& out_;
+    // Bit k set where coefficient k in zigzag order is not zero.
+    uint64_t zigzagNonZero(const int16_t natural[64]) const
+    {
+        uint64_t rows = 0;  // byte r: the non-zero columns of row r
+        const __m128i zero = _mm_setzero_si128();
+        for (int r = 0; r < 8; r += 2) {
+            const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(natural + r * 8));
+            const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(natural + r * 8 + 8));
+            const __m128i zeros = _mm_packs_epi16(_mm_cmpeq_epi16(a, zero), _mm_cmpeq_epi16(b, zero));
+            rows |= uint64_t(~unsigned(_mm_movemask_epi8(zeros)) & 0xffffu) << (r * 8);
+        }
+        uint64_t m = 0;
+        for (int r = 0; r < 8; ++r) m |= zigzag_.row[r][(rows >> (r * 8)) & 255];
+        return m;
+    }
     BitWriter bits_;
     const CategoryTable& cats_;
+    const ZigzagMasks& zigzag_;
 };
 
 void writeHeaders(ByteOut& out, int width, int height, const uint8_t lumQ[64], const uint8_t chrQ[64])
@@ -474,6 +532,7 @@ template <bool kSecondRow>
 void convertRow(const uint32_t* px, int n, float* lum, int* cbSum, int* crSum, float* cb, float* cr)
 {
     for (int x = 0; x < n; x += kConvertGroup) {
+        _mm_prefetch(reinterpret_cast<const char*>(px + x + 1024), _MM_HINT_T0);
         const YccLanes a = toYcc(_mm_loadu_si128(reinterpret_cast<const __m128i*>(px + x)));
         const YccLanes b = toYcc(_mm_loadu_si128(reinterpret_cast<const __m128i*>(px + x + 4)));
         _mm_storeu_ps(lum + x, _mm_cvtepi32_ps(a.y));
@@ -540,13 +599,13 @@ bool encodeTo(ByteOut& out, const JpegSource& src, int quality)
     const int mcuRows = (src.height + 15) / 16;
     const int padded = mcuCols * 16;
     const int half = padded / 2;
-    std::unique_ptr<CategoryTable> cats(new (std::nothrow) CategoryTable);
+    std::unique_ptr<EncoderTables> tables(new (std::nothrow) EncoderTables);
     std::unique_ptr<ComponentCoder> lumCoder(new (std::nothrow) ComponentCoder);
     std::unique_ptr<ComponentCoder[]> chrCoder(new (std::nothrow) ComponentCoder[2]);
     std::unique_ptr<float[]> lum(new (std::nothrow) float[size_t(padded) * 16]);
     std::unique_ptr<float[]> chroma(new (std::nothrow) float[size_t(half) * 16]);
     std::unique_ptr<int[]> sums(new (std::nothrow) int[size_t(half) * 2]);  // one row of pairs per chroma
-    if (!cats || !lumCoder || !chrCoder || !lum || !chroma || !sums) return false;
+    if (!tables || !lumCoder || !chrCoder || !lum || !chroma || !sums) return false;
     buildCodes(kJpegDcLuminance, lumCoder->dc);
     buildCodes(kJpegAcLuminance, lumCoder->ac);
     for (int i = 0; i < 2; ++i) {
@@ -557,7 +616,7 @@ bool encodeTo(ByteOut& out, const JpegSource& src, int quality)
     float* cr = chroma.get() + size_t(half) * 8;
 
     writeHeaders(out, src.width, src.height, lumQ, chrQ);
-    Encoder enc(out, *cats);
+    Encoder enc(out, *tables);
     int16_t coefs[64];
     for (int my = 0; my < mcuRows; ++my) {
         convertStrip(src, my * 16, padded, lum.get(), cb, cr, sums.get(), sums.get() + half);
