@@ -1,6 +1,7 @@
 #include "formats/jpeg_encoder.h"
 
 #include "core/image32.h"
+#include "core/simd_kernels.h"
 #include "formats/byte_sink.h"
 #include "formats/format_registry.h"
 
@@ -249,103 +250,6 @@ private:
     uint64_t acc_ = 0;
     int free_ = kAccumulatorBits;
 };
-
-// One pass of the AAN DCT over eight vectors of four lanes; lanes are independent lines.
-inline void aanPass(__m128 d[8])
-{
-    const __m128 c707 = _mm_set1_ps(0.707106781f);
-    const __m128 c382 = _mm_set1_ps(0.382683433f);
-    const __m128 c541 = _mm_set1_ps(0.541196100f);
-    const __m128 c1306 = _mm_set1_ps(1.306562965f);
-    __m128 tmp0 = _mm_add_ps(d[0], d[7]);
-    __m128 tmp7 = _mm_sub_ps(d[0], d[7]);
-    __m128 tmp1 = _mm_add_ps(d[1], d[6]);
-    __m128 tmp6 = _mm_sub_ps(d[1], d[6]);
-    __m128 tmp2 = _mm_add_ps(d[2], d[5]);
-    __m128 tmp5 = _mm_sub_ps(d[2], d[5]);
-    __m128 tmp3 = _mm_add_ps(d[3], d[4]);
-    __m128 tmp4 = _mm_sub_ps(d[3], d[4]);
-
-    __m128 tmp10 = _mm_add_ps(tmp0, tmp3);
-    __m128 tmp13 = _mm_sub_ps(tmp0, tmp3);
-    __m128 tmp11 = _mm_add_ps(tmp1, tmp2);
-    __m128 tmp12 = _mm_sub_ps(tmp1, tmp2);
-    d[0] = _mm_add_ps(tmp10, tmp11);
-    d[4] = _mm_sub_ps(tmp10, tmp11);
-    __m128 z1 = _mm_mul_ps(_mm_add_ps(tmp12, tmp13), c707);
-    d[2] = _mm_add_ps(tmp13, z1);
-    d[6] = _mm_sub_ps(tmp13, z1);
-
-    tmp10 = _mm_add_ps(tmp4, tmp5);
-    tmp11 = _mm_add_ps(tmp5, tmp6);
-    tmp12 = _mm_add_ps(tmp6, tmp7);
-    __m128 z5 = _mm_mul_ps(_mm_sub_ps(tmp10, tmp12), c382);
-    __m128 z2 = _mm_add_ps(_mm_mul_ps(c541, tmp10), z5);
-    __m128 z4 = _mm_add_ps(_mm_mul_ps(c1306, tmp12), z5);
-    __m128 z3 = _mm_mul_ps(tmp11, c707);
-    __m128 z11 = _mm_add_ps(tmp7, z3);
-    __m128 z13 = _mm_sub_ps(tmp7, z3);
-    d[5] = _mm_add_ps(z13, z2);
-    d[3] = _mm_sub_ps(z13, z2);
-    d[1] = _mm_add_ps(z11, z4);
-    d[7] = _mm_sub_ps(z11, z4);
-}
-
-inline void transpose4(__m128& a, __m128& b, __m128& c, __m128& d)
-{
-    _MM_TRANSPOSE4_PS(a, b, c, d);
-}
-
-// Forward DCT of an 8 x 8 block (rows first, then columns; row r at in + r * stride) followed by
-// quantization with the divisors; out receives the coefficients in natural order.
-void dctQuantize(const float* in, int stride, const float* divisors, int16_t out[64])
-{
-    // v[half][k]: k-th sample of lines 4*half..4*half+3.
-    __m128 lo[8], hi[8];
-    // Row pass: lanes are rows, so load columns of the transposed block.
-    for (int k = 0; k < 8; k += 4) {
-        for (int half = 0; half < 2; ++half) {
-            const float* rows = in + half * 4 * stride + k;
-            __m128 r0 = _mm_loadu_ps(rows);
-            __m128 r1 = _mm_loadu_ps(rows + stride);
-            __m128 r2 = _mm_loadu_ps(rows + 2 * stride);
-            __m128 r3 = _mm_loadu_ps(rows + 3 * stride);
-            transpose4(r0, r1, r2, r3);
-            __m128* v = half ? hi : lo;
-            v[k] = r0;
-            v[k + 1] = r1;
-            v[k + 2] = r2;
-            v[k + 3] = r3;
-        }
-    }
-    aanPass(lo);
-    aanPass(hi);
-    // Now lo[k] lane j = row j coefficient k; transpose so that lanes are columns.
-    __m128 clo[8], chi[8];  // clo[r] lane c: row r, column c (c 0..3); chi: columns 4..7
-    for (int rb = 0; rb < 8; rb += 4) {
-        const __m128* src = rb ? hi : lo;
-        for (int kb = 0; kb < 8; kb += 4) {
-            __m128 a = src[kb], b = src[kb + 1], c = src[kb + 2], d = src[kb + 3];
-            transpose4(a, b, c, d);
-            __m128* dst = kb ? chi : clo;
-            dst[rb] = a;
-            dst[rb + 1] = b;
-            dst[rb + 2] = c;
-            dst[rb + 3] = d;
-        }
-    }
-    aanPass(clo);
-    aanPass(chi);
-    const __m128 bias = _mm_set1_ps(16384.5f);
-    const __m128i unbias = _mm_set1_epi32(16384);
-    for (int r = 0; r < 8; ++r) {
-        __m128 a = _mm_mul_ps(clo[r], _mm_loadu_ps(divisors + r * 8));
-        __m128 b = _mm_mul_ps(chi[r], _mm_loadu_ps(divisors + r * 8 + 4));
-        __m128i ia = _mm_sub_epi32(_mm_cvttps_epi32(_mm_add_ps(a, bias)), unbias);
-        __m128i ib = _mm_sub_epi32(_mm_cvttps_epi32(_mm_add_ps(b, bias)), unbias);
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + r * 8), _mm_packs_epi32(ia, ib));
-    }
-}
 
 // The zigzag positions of the coefficients that are not zero, from the rows of a block in natural order:
 // bit k of the OR over the rows r of row[r][the row's non-zero bits] is set where zigzag coefficient k is.
@@ -617,6 +521,7 @@ bool encodeTo(ByteOut& out, const JpegSource& src, int quality)
 
     writeHeaders(out, src.width, src.height, lumQ, chrQ);
     Encoder enc(out, *tables);
+    const ForwardDctQuantizeFn dctQuantize = simdKernels().forwardDctQuantize;
     int16_t coefs[64];
     for (int my = 0; my < mcuRows; ++my) {
         convertStrip(src, my * 16, padded, lum.get(), cb, cr, sums.get(), sums.get() + half);
