@@ -430,13 +430,28 @@ inline __m128 quarter(__m128i sum)
     return _mm_cvtepi32_ps(_mm_srai_epi32(_mm_add_epi32(sum, towardZero), 2));
 }
 
+// How far ahead of the conversion the pixels are asked for: the picture is read once, from memory.
+constexpr int kPrefetchPixels = 1024;
+
+// Asks for the pixel ahead of x in a row of n, or past its end in the row read next. Only an address is
+// formed; a prefetch never faults.
+inline void prefetchAhead(const uint32_t* px, int x, int n, const uint32_t* next)
+{
+    const int at = x + kPrefetchPixels;
+    const uintptr_t address = at < n ? uintptr_t(px) + size_t(at) * sizeof(uint32_t)
+                                     : uintptr_t(next) + size_t(at - n) * sizeof(uint32_t);
+    _mm_prefetch(reinterpret_cast<const char*>(address), _MM_HINT_T0);
+}
+
 // One row of n pixels (a multiple of the group): the luminance into lum; on the first row of a pair
-// the chroma pair sums into cbSum/crSum, on the second the averages of the four into cb/cr.
+// the chroma pair sums into cbSum/crSum, on the second the averages of the four into cb/cr. next is the
+// row converted after this one.
 template <bool kSecondRow>
-void convertRow(const uint32_t* px, int n, float* lum, int* cbSum, int* crSum, float* cb, float* cr)
+void convertRow(const uint32_t* px, int n, const uint32_t* next, float* lum, int* cbSum, int* crSum,
+                float* cb, float* cr)
 {
     for (int x = 0; x < n; x += kConvertGroup) {
-        _mm_prefetch(reinterpret_cast<const char*>(px + x + 1024), _MM_HINT_T0);
+        prefetchAhead(px, x, n, next);
         const YccLanes a = toYcc(_mm_loadu_si128(reinterpret_cast<const __m128i*>(px + x)));
         const YccLanes b = toYcc(_mm_loadu_si128(reinterpret_cast<const __m128i*>(px + x + 4)));
         _mm_storeu_ps(lum + x, _mm_cvtepi32_ps(a.y));
@@ -455,15 +470,15 @@ void convertRow(const uint32_t* px, int n, float* lum, int* cbSum, int* crSum, f
 }
 
 template <bool kSecondRow>
-void convertPaddedRow(const uint32_t* row, int width, int paddedWidth, float* lum, int* cbSum, int* crSum,
-                      float* cb, float* cr)
+void convertPaddedRow(const uint32_t* row, const uint32_t* next, int width, int paddedWidth, float* lum,
+                      int* cbSum, int* crSum, float* cb, float* cr)
 {
     const int whole = width / kConvertGroup * kConvertGroup;
-    convertRow<kSecondRow>(row, whole, lum, cbSum, crSum, cb, cr);
+    convertRow<kSecondRow>(row, whole, next, lum, cbSum, crSum, cb, cr);
     uint32_t tail[kMaxRowTail];
     const int tailLength = paddedWidth - whole;
     for (int i = 0; i < tailLength; ++i) tail[i] = row[whole + i < width ? whole + i : width - 1];
-    convertRow<kSecondRow>(tail, tailLength, lum + whole, cbSum + whole / 2, crSum + whole / 2,
+    convertRow<kSecondRow>(tail, tailLength, next, lum + whole, cbSum + whole / 2, crSum + whole / 2,
                            cb + whole / 2, cr + whole / 2);
 }
 
@@ -476,14 +491,16 @@ void convertStrip(const JpegSource& src, int top, int paddedWidth, float* lum, f
     const int half = paddedWidth / 2;
     for (int y = 0; y < 16; ++y) {
         const int sy = top + y < h ? top + y : h - 1;
+        const int nextY = sy + 1 < h ? sy + 1 : h - 1;
         const uint32_t* row = src.pixels + size_t(h - 1 - sy) * size_t(w);
+        const uint32_t* next = src.pixels + size_t(h - 1 - nextY) * size_t(w);
         float* lrow = lum + y * paddedWidth;
         float* cbRow = cb + (y >> 1) * half;
         float* crRow = cr + (y >> 1) * half;
         if (y & 1)
-            convertPaddedRow<true>(row, w, paddedWidth, lrow, cbSum, crSum, cbRow, crRow);
+            convertPaddedRow<true>(row, next, w, paddedWidth, lrow, cbSum, crSum, cbRow, crRow);
         else
-            convertPaddedRow<false>(row, w, paddedWidth, lrow, cbSum, crSum, cbRow, crRow);
+            convertPaddedRow<false>(row, next, w, paddedWidth, lrow, cbSum, crSum, cbRow, crRow);
     }
 }
 
