@@ -338,6 +338,7 @@ private:
             rows |= uint64_t(~unsigned(_mm_movemask_epi8(zeros)) & 0xffffu) << (r * 8);
         }
         uint64_t m = 0;
+#pragma GCC unroll 8
         for (int r = 0; r < 8; ++r) m |= zigzag_.row[r][(rows >> (r * 8)) & 255];
         return m;
     }
