@@ -151,12 +151,14 @@ void buildCodes(const JpegHuffmanTable& table, HuffCode codes[256])
     }
 }
 
-// Category and appended bits of every value -32767..32767: bits << 8 | category.
+// Category and appended bits of every 16-bit value, -32768 coded as -32767: bits << 8 | category.
 struct CategoryTable {
-    uint32_t entry[65535];
+    static constexpr int kOffset = 32768;
+    uint32_t entry[65536];
     CategoryTable()
     {
-        for (int v = -32767; v <= 32767; ++v) {
+        for (int i = 0; i < 65536; ++i) {
+            const int v = i == 0 ? 1 - kOffset : i - kOffset;
             int a = v < 0 ? -v : v;
             int cat = 0;
             while (a) {
@@ -164,10 +166,10 @@ struct CategoryTable {
                 a >>= 1;
             }
             unsigned bits = v < 0 ? unsigned(v - 1) & ((1u << cat) - 1) : unsigned(v);
-            entry[v + 32767] = (bits << 8) | unsigned(cat);
+            entry[i] = (bits << 8) | unsigned(cat);
         }
     }
-    uint32_t operator[](int v) const { return entry[v + 32767]; }
+    uint32_t operator[](int v) const { return entry[v + kOffset]; }
 };
 
 // The entropy-coded bits of the scan, gathered 64 at a time in a register and written out with a zero
@@ -311,7 +313,7 @@ public:
                 bits.put(zrl.code, zrl.length);
                 run -= 16;
             }
-            const uint32_t ac = cats_[clampCoef(natural[kJpegZigzag[k]])];
+            const uint32_t ac = cats_[natural[kJpegZigzag[k]]];
             const int c = int(ac & 255);
             const HuffCode& code = coder.ac[(run << 4) | c];
             bits.put((uint32_t(code.code) << c) | (ac >> 8), code.length + c);
