@@ -176,8 +176,8 @@ struct CategoryTable {
 // byte after every 0xFF. Coding a block works on a copy of the state (BlockBits) that the compiler can
 // keep in registers, with the room for the block's bytes reserved once.
 constexpr int kAccumulatorBits = 64;
-// A block codes at most one DC and 63 AC symbols of under 32 bits each, every byte possibly stuffed,
-// and the register's pending bits.
+// A block codes one DC symbol, at most 63 AC symbols and three runs of sixteen zeros, none with more
+// than 27 bits: under 64 words of 32 bits. Every byte may be stuffed, the register's pending bits too.
 constexpr size_t kMaxBlockBytes = (64 * 32 / 8 + kAccumulatorBits / 8) * 2;
 
 inline bool hasFFByte(uint64_t w)
