@@ -19,11 +19,13 @@ SimdKernels simdKernelsFor(bool avx2)
         k.flattenRow = flattenRowAvx2;
         k.flattenRows = flattenRowsAvx2;
         k.flattenAlphaRow = flattenAlphaRowAvx2;
-        k.flattenAlphaRows = flattenAlphaRowsAvx2Available() ? flattenAlphaRowsAvx2 : flattenAlphaRowsSse2Loop;
+        k.flattenAlphaRows =
+            flattenAlphaRowsAvx2Available() ? flattenAlphaRowsAvx2 : flattenAlphaRowsSse2Loop;
         k.unionBytesWide = unionBytesAvx2;
         k.subtractBytesWide = subtractBytesAvx2;
         k.mergeScaledBytesWide = mergeScaledBytesAvx2;
         k.accumulateRow = accumulateRowAvx2;
+        k.forwardDctQuantize = forwardDctQuantizeAvx2;
         return k;
     }
     k.blendRow = blendRowSse2;
@@ -37,6 +39,7 @@ SimdKernels simdKernelsFor(bool avx2)
     k.subtractBytesWide = subtractBytesSse2;
     k.mergeScaledBytesWide = mergeScaledBytesSse2;
     k.accumulateRow = accumulateRowBaseline;
+    k.forwardDctQuantize = forwardDctQuantizeSse2;
     return k;
 }
 

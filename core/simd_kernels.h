@@ -8,6 +8,7 @@
 
 #include "core/blend.h"
 #include "core/flatten_row.h"
+#include "core/forward_dct.h"
 
 using PlaneBytesFn = void (*)(uint8_t* dst, const uint8_t* src, size_t n);
 using PlaneMergeFn = void (*)(uint8_t* dst, const uint8_t* src, size_t n, unsigned opacity);
@@ -26,7 +27,8 @@ struct SimdKernels {
     PlaneBytesFn unionBytesWide = nullptr;
     PlaneBytesFn subtractBytesWide = nullptr;
     PlaneMergeFn mergeScaledBytesWide = nullptr;
-    AccumulateRowFn accumulateRow = nullptr;  // the vertical pass of the Lanczos scaling
+    AccumulateRowFn accumulateRow = nullptr;            // the vertical pass of the Lanczos scaling
+    ForwardDctQuantizeFn forwardDctQuantize = nullptr;  // the JPEG encoder's transform
 };
 
 // The name and the value of the switch.

@@ -1,6 +1,7 @@
 #include "formats/jpeg_encoder.h"
 
 #include "core/image32.h"
+#include "core/simd_kernels.h"
 #include "formats/byte_sink.h"
 #include "formats/format_registry.h"
 
@@ -92,6 +93,8 @@ public:
         return buf_ + used_;
     }
     void commit(size_t n) { used_ += n; }
+    // Ends a reservation written up to p.
+    void commitTo(const uint8_t* p) { used_ = size_t(p - buf_); }
     void put(const uint8_t* p, size_t n)
     {
         while (n > 0) {
@@ -148,12 +151,14 @@ void buildCodes(const JpegHuffmanTable& table, HuffCode codes[256])
     }
 }
 
-// Category and appended bits of every value -32767..32767: bits << 8 | category.
+// Category and appended bits of every 16-bit value, -32768 coded as -32767: bits << 8 | category.
 struct CategoryTable {
-    uint32_t entry[65535];
+    static constexpr int kOffset = 32768;
+    uint32_t entry[65536];
     CategoryTable()
     {
-        for (int v = -32767; v <= 32767; ++v) {
+        for (int i = 0; i < 65536; ++i) {
+            const int v = i == 0 ? 1 - kOffset : i - kOffset;
             int a = v < 0 ? -v : v;
             int cat = 0;
             while (a) {
@@ -161,167 +166,115 @@ struct CategoryTable {
                 a >>= 1;
             }
             unsigned bits = v < 0 ? unsigned(v - 1) & ((1u << cat) - 1) : unsigned(v);
-            entry[v + 32767] = (bits << 8) | unsigned(cat);
+            entry[i] = (bits << 8) | unsigned(cat);
         }
     }
-    uint32_t operator[](int v) const { return entry[v + 32767]; }
+    uint32_t operator[](int v) const { return entry[v + kOffset]; }
+};
+
+// The entropy-coded bits of the scan, gathered 64 at a time in a register and written out with a zero
+// byte after every 0xFF. Coding a block works on a copy of the state (BlockBits) that the compiler can
+// keep in registers, with the room for the block's bytes reserved once.
+constexpr int kAccumulatorBits = 64;
+// A block codes one DC symbol, at most 63 AC symbols and three runs of sixteen zeros, none with more
+// than 27 bits: under 64 words of 32 bits. Every byte may be stuffed, the register's pending bits too.
+constexpr size_t kMaxBlockBytes = (64 * 32 / 8 + kAccumulatorBits / 8) * 2;
+
+inline bool hasFFByte(uint64_t w)
+{
+    const uint64_t inv = ~w;
+    return ((inv - 0x0101010101010101ull) & ~inv & 0x8080808080808080ull) != 0;
+}
+
+struct BlockBits {
+    uint64_t acc;  // the pending bits in the low (kAccumulatorBits - free) places
+    int free;      // 1..kAccumulatorBits
+    uint8_t* p;
+
+    // len <= 32 bits, value below 2^len.
+    inline void put(uint32_t value, int len)
+    {
+        if (len < free) {
+            acc = (acc << len) | value;
+            free -= len;
+            return;
+        }
+        // Fill the register, write it, and keep the value's remaining low bits (the ones above them
+        // leave through the top before the next write).
+        const int rest = len - free;
+        emit((acc << free) | (uint64_t(value) >> rest));
+        acc = value;
+        free = kAccumulatorBits - rest;
+    }
+    inline void emit(uint64_t w)
+    {
+        if (!hasFFByte(w)) {
+            const uint64_t big = __builtin_bswap64(w);
+            std::memcpy(p, &big, sizeof big);
+            p += sizeof big;
+            return;
+        }
+        for (int shift = kAccumulatorBits - 8; shift >= 0; shift -= 8) emitByte(uint8_t(w >> shift));
+    }
+    inline void emitByte(uint8_t b)
+    {
+        *p++ = b;
+        if (b == 0xFF) *p++ = 0;
+    }
 };
 
 class BitWriter {
 public:
     explicit BitWriter(ByteOut& out) : out_(out) {}
-    // len <= 32 bits, with fewer than 32 pending.
-    inline void put(uint32_t value, int len)
+    BlockBits begin() { return BlockBits{acc_, free_, out_.reserve(kMaxBlockBytes)}; }
+    void end(const BlockBits& bits)
     {
-        acc_ = (acc_ << len) | value;
-        n_ += len;
-        if (n_ >= 32) {
-            n_ -= 32;
-            emitWord(uint32_t(acc_ >> n_));
-        }
+        out_.commitTo(bits.p);
+        acc_ = bits.acc;
+        free_ = bits.free;
     }
     // One-bits up to the next byte boundary, a whole byte when already aligned, then the rest.
     void finish()
     {
-        int pad = 8 - (n_ & 7);
-        put((1u << pad) - 1, pad);
-        while (n_ >= 8) {
-            n_ -= 8;
-            emitByte(uint8_t(acc_ >> n_));
-        }
+        BlockBits bits = begin();
+        const int pending = kAccumulatorBits - bits.free;
+        const int pad = 8 - (pending & 7);
+        bits.put((1u << pad) - 1, pad);
+        // The pad may have filled and written the register; what is left is whole bytes.
+        for (int n = kAccumulatorBits - bits.free; n >= 8; n -= 8)
+            bits.emitByte(uint8_t(bits.acc >> (n - 8)));
+        end(bits);
+        free_ = kAccumulatorBits;
     }
 
 private:
-    inline void emitByte(uint8_t b)
-    {
-        uint8_t* p = out_.reserve(2);
-        p[0] = b;
-        if (b == 0xFF) {
-            p[1] = 0;
-            out_.commit(2);
-        } else {
-            out_.commit(1);
-        }
-    }
-    inline void emitWord(uint32_t w)
-    {
-        uint32_t inv = ~w;
-        bool hasFF = ((inv - 0x01010101u) & ~inv & 0x80808080u) != 0;
-        if (!hasFF) {
-            uint8_t* p = out_.reserve(4);
-            p[0] = uint8_t(w >> 24);
-            p[1] = uint8_t(w >> 16);
-            p[2] = uint8_t(w >> 8);
-            p[3] = uint8_t(w);
-            out_.commit(4);
-        } else {
-            emitByte(uint8_t(w >> 24));
-            emitByte(uint8_t(w >> 16));
-            emitByte(uint8_t(w >> 8));
-            emitByte(uint8_t(w));
-        }
-    }
     ByteOut& out_;
     uint64_t acc_ = 0;
-    int n_ = 0;
+    int free_ = kAccumulatorBits;
 };
 
-// One pass of the AAN DCT over eight vectors of four lanes; lanes are independent lines.
-inline void aanPass(__m128 d[8])
-{
-    const __m128 c707 = _mm_set1_ps(0.707106781f);
-    const __m128 c382 = _mm_set1_ps(0.382683433f);
-    const __m128 c541 = _mm_set1_ps(0.541196100f);
-    const __m128 c1306 = _mm_set1_ps(1.306562965f);
-    __m128 tmp0 = _mm_add_ps(d[0], d[7]);
-    __m128 tmp7 = _mm_sub_ps(d[0], d[7]);
-    __m128 tmp1 = _mm_add_ps(d[1], d[6]);
-    __m128 tmp6 = _mm_sub_ps(d[1], d[6]);
-    __m128 tmp2 = _mm_add_ps(d[2], d[5]);
-    __m128 tmp5 = _mm_sub_ps(d[2], d[5]);
-    __m128 tmp3 = _mm_add_ps(d[3], d[4]);
-    __m128 tmp4 = _mm_sub_ps(d[3], d[4]);
-
-    __m128 tmp10 = _mm_add_ps(tmp0, tmp3);
-    __m128 tmp13 = _mm_sub_ps(tmp0, tmp3);
-    __m128 tmp11 = _mm_add_ps(tmp1, tmp2);
-    __m128 tmp12 = _mm_sub_ps(tmp1, tmp2);
-    d[0] = _mm_add_ps(tmp10, tmp11);
-    d[4] = _mm_sub_ps(tmp10, tmp11);
-    __m128 z1 = _mm_mul_ps(_mm_add_ps(tmp12, tmp13), c707);
-    d[2] = _mm_add_ps(tmp13, z1);
-    d[6] = _mm_sub_ps(tmp13, z1);
-
-    tmp10 = _mm_add_ps(tmp4, tmp5);
-    tmp11 = _mm_add_ps(tmp5, tmp6);
-    tmp12 = _mm_add_ps(tmp6, tmp7);
-    __m128 z5 = _mm_mul_ps(_mm_sub_ps(tmp10, tmp12), c382);
-    __m128 z2 = _mm_add_ps(_mm_mul_ps(c541, tmp10), z5);
-    __m128 z4 = _mm_add_ps(_mm_mul_ps(c1306, tmp12), z5);
-    __m128 z3 = _mm_mul_ps(tmp11, c707);
-    __m128 z11 = _mm_add_ps(tmp7, z3);
-    __m128 z13 = _mm_sub_ps(tmp7, z3);
-    d[5] = _mm_add_ps(z13, z2);
-    d[3] = _mm_sub_ps(z13, z2);
-    d[1] = _mm_add_ps(z11, z4);
-    d[7] = _mm_sub_ps(z11, z4);
-}
-
-inline void transpose4(__m128& a, __m128& b, __m128& c, __m128& d)
-{
-    _MM_TRANSPOSE4_PS(a, b, c, d);
-}
-
-// Forward DCT of an 8 x 8 block (rows first, then columns; row r at in + r * stride) followed by
-// quantization with the divisors; out receives the coefficients in natural order.
-void dctQuantize(const float* in, int stride, const float* divisors, int16_t out[64])
-{
-    // v[half][k]: k-th sample of lines 4*half..4*half+3.
-    __m128 lo[8], hi[8];
-    // Row pass: lanes are rows, so load columns of the transposed block.
-    for (int k = 0; k < 8; k += 4) {
-        for (int half = 0; half < 2; ++half) {
-            const float* rows = in + half * 4 * stride + k;
-            __m128 r0 = _mm_loadu_ps(rows);
-            __m128 r1 = _mm_loadu_ps(rows + stride);
-            __m128 r2 = _mm_loadu_ps(rows + 2 * stride);
-            __m128 r3 = _mm_loadu_ps(rows + 3 * stride);
-            transpose4(r0, r1, r2, r3);
-            __m128* v = half ? hi : lo;
-            v[k] = r0;
-            v[k + 1] = r1;
-            v[k + 2] = r2;
-            v[k + 3] = r3;
-        }
+// The zigzag positions of the coefficients that are not zero, from the rows of a block in natural order:
+// bit k of the OR over the rows r of row[r][the row's non-zero bits] is set where zigzag coefficient k is.
+struct ZigzagMasks {
+    uint64_t row[8][256];
+    ZigzagMasks()
+    {
+        int zigzagOf[64];
+        for (int k = 0; k < 64; ++k) zigzagOf[kJpegZigzag[k]] = k;
+        for (int r = 0; r < 8; ++r)
+            for (int bits = 0; bits < 256; ++bits) {
+                uint64_t m = 0;
+                for (int c = 0; c < 8; ++c)
+                    if (bits >> c & 1) m |= uint64_t(1) << zigzagOf[r * 8 + c];
+                row[r][bits] = m;
+            }
     }
-    aanPass(lo);
-    aanPass(hi);
-    // Now lo[k] lane j = row j coefficient k; transpose so that lanes are columns.
-    __m128 clo[8], chi[8];  // clo[r] lane c: row r, column c (c 0..3); chi: columns 4..7
-    for (int rb = 0; rb < 8; rb += 4) {
-        const __m128* src = rb ? hi : lo;
-        for (int kb = 0; kb < 8; kb += 4) {
-            __m128 a = src[kb], b = src[kb + 1], c = src[kb + 2], d = src[kb + 3];
-            transpose4(a, b, c, d);
-            __m128* dst = kb ? chi : clo;
-            dst[rb] = a;
-            dst[rb + 1] = b;
-            dst[rb + 2] = c;
-            dst[rb + 3] = d;
-        }
-    }
-    aanPass(clo);
-    aanPass(chi);
-    const __m128 bias = _mm_set1_ps(16384.5f);
-    const __m128i unbias = _mm_set1_epi32(16384);
-    for (int r = 0; r < 8; ++r) {
-        __m128 a = _mm_mul_ps(clo[r], _mm_loadu_ps(divisors + r * 8));
-        __m128 b = _mm_mul_ps(chi[r], _mm_loadu_ps(divisors + r * 8 + 4));
-        __m128i ia = _mm_sub_epi32(_mm_cvttps_epi32(_mm_add_ps(a, bias)), unbias);
-        __m128i ib = _mm_sub_epi32(_mm_cvttps_epi32(_mm_add_ps(b, bias)), unbias);
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + r * 8), _mm_packs_epi32(ia, ib));
-    }
-}
+};
+
+struct EncoderTables {
+    CategoryTable categories;
+    ZigzagMasks zigzag;
+};
 
 struct ComponentCoder {
     HuffCode dc[256];
@@ -331,57 +284,69 @@ struct ComponentCoder {
 
 class Encoder {
 public:
-    Encoder(ByteOut& out, const CategoryTable& cats) : out_(out), bits_(out), cats_(cats) {}
+    Encoder(ByteOut& out, const EncoderTables& tables)
+        : bits_(out), cats_(tables.categories), zigzag_(tables.zigzag)
+    {
+    }
 
     void encodeBlock(const int16_t natural[64], ComponentCoder& coder)
     {
-        alignas(16) int16_t zz[64];
-        for (int k = 0; k < 64; ++k) zz[k] = natural[kJpegZigzag[k]];
-        // Bit k set where coefficient k (zigzag order) is not zero.
-        uint64_t nonzero = 0;
-        const __m128i zero = _mm_setzero_si128();
-        for (int k = 0; k < 64; k += 16) {
-            const __m128i a = _mm_load_si128(reinterpret_cast<const __m128i*>(zz + k));
-            const __m128i b = _mm_load_si128(reinterpret_cast<const __m128i*>(zz + k + 8));
-            const __m128i zeros = _mm_packs_epi16(_mm_cmpeq_epi16(a, zero), _mm_cmpeq_epi16(b, zero));
-            nonzero |= uint64_t(~unsigned(_mm_movemask_epi8(zeros)) & 0xffffu) << k;
-        }
-        int diff = zz[0] - coder.predictor;
-        coder.predictor = zz[0];
-        uint32_t e = cats_[clampCoef(diff)];
-        int cat = int(e & 255);
+        uint64_t nonzero = zigzagNonZero(natural);
+        BlockBits bits = bits_.begin();
+        const int dc = natural[0];
+        const int diff = dc - coder.predictor;
+        coder.predictor = dc;
+        const uint32_t e = cats_[clampCoef(diff)];
+        const int cat = int(e & 255);
         const HuffCode& dcCode = coder.dc[cat];
-        bits_.put((uint32_t(dcCode.code) << cat) | (e >> 8), dcCode.length + cat);
+        bits.put((uint32_t(dcCode.code) << cat) | (e >> 8), dcCode.length + cat);
 
         nonzero &= ~uint64_t(1);
         int last = 0;
         while (nonzero) {
-            int k = __builtin_ctzll(nonzero);
+            const int k = __builtin_ctzll(nonzero);
             nonzero &= nonzero - 1;
             int run = k - last - 1;
             last = k;
             while (run >= 16) {
                 const HuffCode& zrl = coder.ac[0xF0];
-                bits_.put(zrl.code, zrl.length);
+                bits.put(zrl.code, zrl.length);
                 run -= 16;
             }
-            uint32_t ac = cats_[clampCoef(zz[k])];
-            int c = int(ac & 255);
+            const uint32_t ac = cats_[natural[kJpegZigzag[k]]];
+            const int c = int(ac & 255);
             const HuffCode& code = coder.ac[(run << 4) | c];
-            bits_.put((uint32_t(code.code) << c) | (ac >> 8), code.length + c);
+            bits.put((uint32_t(code.code) << c) | (ac >> 8), code.length + c);
         }
         if (last != 63) {
             const HuffCode& eob = coder.ac[0x00];
-            bits_.put(eob.code, eob.length);
+            bits.put(eob.code, eob.length);
         }
+        bits_.end(bits);
     }
     void finish() { bits_.finish(); }
 
 private:
     static int clampCoef(int v) { return v < -32767 ? -32767 : (v > 32767 ? 32767 : v); }
-    ByteOut& out_;
+    // Bit k set where coefficient k in zigzag order is not zero.
+    uint64_t zigzagNonZero(const int16_t natural[64]) const
+    {
+        uint64_t rows = 0;  // byte r: the non-zero columns of row r
+        const __m128i zero = _mm_setzero_si128();
+        for (int r = 0; r < 8; r += 2) {
+            const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(natural + r * 8));
+            const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(natural + r * 8 + 8));
+            const __m128i zeros = _mm_packs_epi16(_mm_cmpeq_epi16(a, zero), _mm_cmpeq_epi16(b, zero));
+            rows |= uint64_t(~unsigned(_mm_movemask_epi8(zeros)) & 0xffffu) << (r * 8);
+        }
+        uint64_t m = 0;
+#pragma GCC unroll 8
+        for (int r = 0; r < 8; ++r) m |= zigzag_.row[r][(rows >> (r * 8)) & 255];
+        return m;
+    }
     BitWriter bits_;
     const CategoryTable& cats_;
+    const ZigzagMasks& zigzag_;
 };
 
 void writeHeaders(ByteOut& out, int width, int height, const uint8_t lumQ[64], const uint8_t chrQ[64])
@@ -426,6 +391,100 @@ void makeDivisors(const uint8_t q[64], float divisors[64])
             divisors[r * 8 + c] = float(1.0 / (double(q[r * 8 + c]) * aan[r] * aan[c] * 8.0));
 }
 
+// The colour conversion works on groups of eight pixels; a row's last, partial group and its padding
+// come from a copy holding the last pixel repeated.
+constexpr int kConvertGroup = 8;
+constexpr int kMaxRowTail = 16;  // pixels from the last whole group to the padded width
+
+// Integer YCbCr of four pixels 0x00RRGGBB in 32-bit lanes: Y - 128, Cb, Cr.
+struct YccLanes {
+    __m128i y, cb, cr;
+};
+
+inline YccLanes toYcc(__m128i p)
+{
+    const __m128i mask = _mm_set1_epi32(255);
+    const __m128i b = _mm_and_si128(p, mask);
+    const __m128i g = _mm_and_si128(_mm_srli_epi32(p, 8), mask);
+    const __m128i r = _mm_and_si128(_mm_srli_epi32(p, 16), mask);
+    // r in the low and g in the high half of each lane, so one multiply-add weighs both.
+    const __m128i rg = _mm_or_si128(r, _mm_slli_epi32(g, 16));
+    auto weigh = [&](int16_t wr, int16_t wg, int16_t wb) {
+        const __m128i wrg = _mm_set1_epi32(int(uint32_t(uint16_t(wg)) << 16 | uint16_t(wr)));
+        const __m128i wbb = _mm_set1_epi32(uint16_t(wb));
+        return _mm_srai_epi32(_mm_add_epi32(_mm_madd_epi16(rg, wrg), _mm_madd_epi16(b, wbb)), 8);
+    };
+    return {_mm_sub_epi32(weigh(77, 150, 29), _mm_set1_epi32(128)), weigh(-43, -85, 128),
+            weigh(128, -107, -21)};
+}
+
+// Sums of horizontal neighbours of eight values in two vectors: lanes a0+a1, a2+a3, b0+b1, b2+b3.
+inline __m128i pairSums(__m128i a, __m128i b)
+{
+    const __m128 fa = _mm_castsi128_ps(a), fb = _mm_castsi128_ps(b);
+    return _mm_add_epi32(_mm_castps_si128(_mm_shuffle_ps(fa, fb, _MM_SHUFFLE(2, 0, 2, 0))),
+                         _mm_castps_si128(_mm_shuffle_ps(fa, fb, _MM_SHUFFLE(3, 1, 3, 1))));
+}
+
+// A sum of four divided by four, truncating towards zero like the integer division.
+inline __m128 quarter(__m128i sum)
+{
+    const __m128i towardZero = _mm_and_si128(_mm_srai_epi32(sum, 31), _mm_set1_epi32(3));
+    return _mm_cvtepi32_ps(_mm_srai_epi32(_mm_add_epi32(sum, towardZero), 2));
+}
+
+// How far ahead of the conversion the pixels are asked for: the picture is read once, from memory.
+constexpr int kPrefetchPixels = 1024;
+
+// Asks for the pixel ahead of x in a row of n, or past its end in the row read next. Only an address is
+// formed; a prefetch never faults.
+inline void prefetchAhead(const uint32_t* px, int x, int n, const uint32_t* next)
+{
+    const int at = x + kPrefetchPixels;
+    const uintptr_t address = at < n ? uintptr_t(px) + size_t(at) * sizeof(uint32_t)
+                                     : uintptr_t(next) + size_t(at - n) * sizeof(uint32_t);
+    _mm_prefetch(reinterpret_cast<const char*>(address), _MM_HINT_T0);
+}
+
+// One row of n pixels (a multiple of the group): the luminance into lum; on the first row of a pair
+// the chroma pair sums into cbSum/crSum, on the second the averages of the four into cb/cr. next is the
+// row converted after this one.
+template <bool kSecondRow>
+void convertRow(const uint32_t* px, int n, const uint32_t* next, float* lum, int* cbSum, int* crSum,
+                float* cb, float* cr)
+{
+    for (int x = 0; x < n; x += kConvertGroup) {
+        prefetchAhead(px, x, n, next);
+        const YccLanes a = toYcc(_mm_loadu_si128(reinterpret_cast<const __m128i*>(px + x)));
+        const YccLanes b = toYcc(_mm_loadu_si128(reinterpret_cast<const __m128i*>(px + x + 4)));
+        _mm_storeu_ps(lum + x, _mm_cvtepi32_ps(a.y));
+        _mm_storeu_ps(lum + x + 4, _mm_cvtepi32_ps(b.y));
+        __m128i* cbs = reinterpret_cast<__m128i*>(cbSum + x / 2);
+        __m128i* crs = reinterpret_cast<__m128i*>(crSum + x / 2);
+        const __m128i cbPairs = pairSums(a.cb, b.cb), crPairs = pairSums(a.cr, b.cr);
+        if constexpr (kSecondRow) {
+            _mm_storeu_ps(cb + x / 2, quarter(_mm_add_epi32(_mm_loadu_si128(cbs), cbPairs)));
+            _mm_storeu_ps(cr + x / 2, quarter(_mm_add_epi32(_mm_loadu_si128(crs), crPairs)));
+        } else {
+            _mm_storeu_si128(cbs, cbPairs);
+            _mm_storeu_si128(crs, crPairs);
+        }
+    }
+}
+
+template <bool kSecondRow>
+void convertPaddedRow(const uint32_t* row, const uint32_t* next, int width, int paddedWidth, float* lum,
+                      int* cbSum, int* crSum, float* cb, float* cr)
+{
+    const int whole = width / kConvertGroup * kConvertGroup;
+    convertRow<kSecondRow>(row, whole, next, lum, cbSum, crSum, cb, cr);
+    uint32_t tail[kMaxRowTail];
+    const int tailLength = paddedWidth - whole;
+    for (int i = 0; i < tailLength; ++i) tail[i] = row[whole + i < width ? whole + i : width - 1];
+    convertRow<kSecondRow>(tail, tailLength, next, lum + whole, cbSum + whole / 2, crSum + whole / 2,
+                           cb + whole / 2, cr + whole / 2);
+}
+
 // Converts 16 picture rows into the luminance strip (16 x paddedWidth) and the two chroma strips
 // (8 x paddedWidth / 2), replicating the last column and row.
 void convertStrip(const JpegSource& src, int top, int paddedWidth, float* lum, float* cb, float* cr,
@@ -434,74 +493,17 @@ void convertStrip(const JpegSource& src, int top, int paddedWidth, float* lum, f
     const int w = src.width, h = src.height;
     const int half = paddedWidth / 2;
     for (int y = 0; y < 16; ++y) {
-        int sy = top + y < h ? top + y : h - 1;
+        const int sy = top + y < h ? top + y : h - 1;
+        const int nextY = sy + 1 < h ? sy + 1 : h - 1;
         const uint32_t* row = src.pixels + size_t(h - 1 - sy) * size_t(w);
+        const uint32_t* next = src.pixels + size_t(h - 1 - nextY) * size_t(w);
         float* lrow = lum + y * paddedWidth;
-        int* cbs = cbSum + (y >> 1) * half;
-        int* crs = crSum + (y >> 1) * half;
-        if ((y & 1) == 0) {
-            std::memset(cbs, 0, sizeof(int) * size_t(half));
-            std::memset(crs, 0, sizeof(int) * size_t(half));
-        }
-        int x = 0;
-        // Four pixels at a time in 32-bit lanes; products fit easily.
-        const __m128i mask = _mm_set1_epi32(255);
-        for (; x + 4 <= w; x += 4) {
-            __m128i p = _mm_loadu_si128(reinterpret_cast<const __m128i*>(row + x));
-            __m128i b = _mm_and_si128(p, mask);
-            __m128i g = _mm_and_si128(_mm_srli_epi32(p, 8), mask);
-            __m128i r = _mm_and_si128(_mm_srli_epi32(p, 16), mask);
-            // 16-bit multiplies are enough: every product is below 2^16 in magnitude... use madd.
-            __m128i rg = _mm_or_si128(r, _mm_slli_epi32(g, 16));  // lanes: r (lo16), g (hi16)
-            __m128i b0 = b;                                       // b (lo16), 0 (hi16)
-            __m128i yv = _mm_add_epi32(_mm_madd_epi16(rg, _mm_set1_epi32((150 << 16) | 77)),
-                                       _mm_madd_epi16(b0, _mm_set1_epi32(29)));
-            __m128i cbv = _mm_add_epi32(
-                _mm_madd_epi16(rg, _mm_set1_epi32(int((uint32_t(uint16_t(-85)) << 16) | uint16_t(-43)))),
-                _mm_madd_epi16(b0, _mm_set1_epi32(128)));
-            __m128i crv =
-                _mm_add_epi32(_mm_madd_epi16(rg, _mm_set1_epi32(int((uint32_t(uint16_t(-107)) << 16) | 128))),
-                              _mm_madd_epi16(b0, _mm_set1_epi32(uint16_t(-21))));
-            yv = _mm_sub_epi32(_mm_srai_epi32(yv, 8), _mm_set1_epi32(128));
-            cbv = _mm_srai_epi32(cbv, 8);
-            crv = _mm_srai_epi32(crv, 8);
-            _mm_storeu_ps(lrow + x, _mm_cvtepi32_ps(yv));
-            alignas(16) int cbt[4], crt[4];
-            _mm_store_si128(reinterpret_cast<__m128i*>(cbt), cbv);
-            _mm_store_si128(reinterpret_cast<__m128i*>(crt), crv);
-            cbs[x >> 1] += cbt[0] + cbt[1];
-            cbs[(x >> 1) + 1] += cbt[2] + cbt[3];
-            crs[x >> 1] += crt[0] + crt[1];
-            crs[(x >> 1) + 1] += crt[2] + crt[3];
-        }
-        int lastY = 0, lastCb = 0, lastCr = 0;
-        for (; x < paddedWidth; ++x) {
-            if (x < w) {
-                uint32_t p = row[x];
-                int R = int((p >> 16) & 255), G = int((p >> 8) & 255), B = int(p & 255);
-                lastY = ((77 * R + 150 * G + 29 * B) >> 8) - 128;
-                lastCb = (-43 * R - 85 * G + 128 * B) >> 8;
-                lastCr = (128 * R - 107 * G - 21 * B) >> 8;
-            } else if (x == w && w % 4 == 0) {
-                // The vector loop covered the last column; recompute it for replication.
-                uint32_t p = row[w - 1];
-                int R = int((p >> 16) & 255), G = int((p >> 8) & 255), B = int(p & 255);
-                lastY = ((77 * R + 150 * G + 29 * B) >> 8) - 128;
-                lastCb = (-43 * R - 85 * G + 128 * B) >> 8;
-                lastCr = (128 * R - 107 * G - 21 * B) >> 8;
-            }
-            lrow[x] = float(lastY);
-            cbs[x >> 1] += lastCb;
-            crs[x >> 1] += lastCr;
-        }
-        if (y & 1) {
-            float* cbr = cb + (y >> 1) * half;
-            float* crr = cr + (y >> 1) * half;
-            for (int i = 0; i < half; ++i) {
-                cbr[i] = float(cbs[i] / 4);
-                crr[i] = float(crs[i] / 4);
-            }
-        }
+        float* cbRow = cb + (y >> 1) * half;
+        float* crRow = cr + (y >> 1) * half;
+        if (y & 1)
+            convertPaddedRow<true>(row, next, w, paddedWidth, lrow, cbSum, crSum, cbRow, crRow);
+        else
+            convertPaddedRow<false>(row, next, w, paddedWidth, lrow, cbSum, crSum, cbRow, crRow);
     }
 }
 
@@ -521,13 +523,13 @@ bool encodeTo(ByteOut& out, const JpegSource& src, int quality)
     const int mcuRows = (src.height + 15) / 16;
     const int padded = mcuCols * 16;
     const int half = padded / 2;
-    std::unique_ptr<CategoryTable> cats(new (std::nothrow) CategoryTable);
+    std::unique_ptr<EncoderTables> tables(new (std::nothrow) EncoderTables);
     std::unique_ptr<ComponentCoder> lumCoder(new (std::nothrow) ComponentCoder);
     std::unique_ptr<ComponentCoder[]> chrCoder(new (std::nothrow) ComponentCoder[2]);
     std::unique_ptr<float[]> lum(new (std::nothrow) float[size_t(padded) * 16]);
     std::unique_ptr<float[]> chroma(new (std::nothrow) float[size_t(half) * 16]);
-    std::unique_ptr<int[]> sums(new (std::nothrow) int[size_t(half) * 16]);
-    if (!cats || !lumCoder || !chrCoder || !lum || !chroma || !sums) return false;
+    std::unique_ptr<int[]> sums(new (std::nothrow) int[size_t(half) * 2]);  // one row of pairs per chroma
+    if (!tables || !lumCoder || !chrCoder || !lum || !chroma || !sums) return false;
     buildCodes(kJpegDcLuminance, lumCoder->dc);
     buildCodes(kJpegAcLuminance, lumCoder->ac);
     for (int i = 0; i < 2; ++i) {
@@ -538,10 +540,11 @@ bool encodeTo(ByteOut& out, const JpegSource& src, int quality)
     float* cr = chroma.get() + size_t(half) * 8;
 
     writeHeaders(out, src.width, src.height, lumQ, chrQ);
-    Encoder enc(out, *cats);
+    Encoder enc(out, *tables);
+    const ForwardDctQuantizeFn dctQuantize = simdKernels().forwardDctQuantize;
     int16_t coefs[64];
     for (int my = 0; my < mcuRows; ++my) {
-        convertStrip(src, my * 16, padded, lum.get(), cb, cr, sums.get(), sums.get() + size_t(half) * 8);
+        convertStrip(src, my * 16, padded, lum.get(), cb, cr, sums.get(), sums.get() + half);
         for (int mx = 0; mx < mcuCols; ++mx) {
             for (int b = 0; b < 4; ++b) {
                 dctQuantize(lum.get() + (b >> 1) * 8 * padded + mx * 16 + (b & 1) * 8, padded, lumDiv, coefs);

@@ -25,6 +25,7 @@ TEST(SimdKernels, TheSwitchHoldsTheProgramToTheBaseline)
         EXPECT_EQ(chosen.blendRows, base.blendRows);
         EXPECT_EQ(chosen.unionBytesWide, base.unionBytesWide);
         EXPECT_EQ(chosen.accumulateRow, base.accumulateRow);
+        EXPECT_EQ(chosen.forwardDctQuantize, base.forwardDctQuantize);
     }
     EXPECT_EQ(blendRowBest(), chosen.blendRow);
     EXPECT_EQ(flattenAlphaRowBest(), chosen.flattenAlphaRow);

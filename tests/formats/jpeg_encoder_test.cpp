@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <jpeglib.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -379,6 +380,54 @@ TEST(JpegEncoder, FileThatCannotBeCreatedFails)
 {
     Picture p = randomPicture(8, 8, 2);
     EXPECT_FALSE(writeJpegFile("/nonexistent-folder/x.jpg", p.source(), 85));
+}
+
+// A drawing: paper with soft coloured strokes and some grain, so that the scan has long runs of zeros
+// beside big coefficients.
+Picture strokePicture(int w, int h)
+{
+    Picture p(w, h);
+    uint32_t seed = 1;
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            seed = seed * 1103515245u + 12345u;
+            const int band = (x + 2 * y) % 90;
+            const int ink = band < 20 ? 255 - band * 12 : 0;
+            const int grain = int(seed >> 28);
+            const int r = std::min(255, std::max(0, 250 - ink * 3 / 4 + grain));
+            const int g = std::min(255, std::max(0, 248 - ink + grain));
+            const int b = std::min(255, std::max(0, 240 - ink / 2 + grain));
+            p.at(x, y) = uint32_t(r << 16 | g << 8 | b);
+        }
+    return p;
+}
+
+uint64_t fnv1a(const std::vector<uint8_t>& bytes)
+{
+    uint64_t h = 0xcbf29ce484222325ull;
+    for (uint8_t b : bytes) h = (h ^ b) * 0x100000001b3ull;
+    return h;
+}
+
+// The files the encoder has always written, byte for byte, on every vector path (the suite runs once
+// more on the baseline).
+TEST(JpegEncoder, FilesStayByteForByte)
+{
+    struct Case {
+        const char* what;
+        Picture picture;
+        int quality;
+        uint64_t hash;
+    } const cases[] = {
+        {"noise, edges replicated", randomPicture(37, 29, 7), 85, 0xa7d4c1e8ed675433ull},
+        {"noise at the finest quantizers", randomPicture(64, 48, 8), 100, 0xed6d47abe2a7aba0ull},
+        {"strokes on paper", strokePicture(333, 201), 85, 0x6b1b6e93476fb0a7ull},
+        {"strokes, coarse", strokePicture(160, 96), 20, 0x00a0f4dd15552b76ull},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(fnv1a(encode(c.picture, c.quality)), c.hash);
+    }
 }
 
 }  // namespace
