@@ -36,7 +36,7 @@ public:
     void placeSymmetryCentre(int32_t x, int32_t y);
     // The guides to draw for the current symmetry (none when off).
     std::vector<GuideLine> symmetryGuideLines() const;
-    // The perspective ruler ([LineArt] Persp*, perspective_guides.cpp): its points in image pixels,
+    // The perspective ruler ([LineArt] Persp*, vanishing_point_guides.cpp): its points in image pixels,
     // unplaced ones where the document's size puts them, two or three of them.
     std::vector<RulerPoint> perspectivePoints() const;
     void placePerspectivePoint(int index, int32_t x, int32_t y);

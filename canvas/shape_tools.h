@@ -91,7 +91,7 @@ private:
     };
 
     void beginRuler(ViewPoint p);
-    // The perspective handle drag (perspective_gesture.cpp).
+    // The perspective handle drag (vanishing_point_gesture.cpp).
     void beginPerspectiveHandle(ViewPoint p);
     void movePerspectiveHandle(ViewPoint cursor);
     ToolResult placePerspectiveHandle();

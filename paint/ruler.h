@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <numbers>
 
-#include "paint/perspective.h"
+#include "paint/vanishing_points.h"
 
 enum RulerType : int32_t {
     rulerOff = 0,

@@ -4,7 +4,7 @@
 #include <cmath>
 #include <cstdlib>
 
-#include "paint/perspective.h"
+#include "paint/vanishing_points.h"
 #include "paint/segment.h"
 #include "tools/linetta-cli/cli_common.h"
 

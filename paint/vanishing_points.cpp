@@ -1,4 +1,4 @@
-#include "paint/perspective.h"
+#include "paint/vanishing_points.h"
 
 #include <cmath>
 
