@@ -189,10 +189,7 @@ bool Document::deleteLayer(bool recordUndo)
 bool Document::roomToMerge(const Layer& below)
 {
     // The record of both layers and the ink the upper one adds to the lower.
-    constexpr uint64_t kTileBytes = uint64_t(1) << (2 * TileOccupancy::TileShift);
-    const uint64_t upper = uint64_t(current->plane.occupancy().markedCount()) * kTileBytes;
-    const uint64_t lower = uint64_t(below.plane.occupancy().markedCount()) * kTileBytes;
-    return makeRoom(history, 2 * upper + lower);
+    return makeRoom(history, 2 * inkBytes(current->plane) + inkBytes(below.plane));
 }
 
 bool Document::mergeDownDelete(bool recordUndo)

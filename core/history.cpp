@@ -612,13 +612,6 @@ bool History::dropOldestRecord()
     return true;
 }
 
-bool History::dropOldestFor(size_t bytes, size_t budget)
-{
-    collectPacked();
-    while (current_ > 0 && recordCount_ > 1 && heldBytes() + bytes > budget) dropOldest();
-    return heldBytes() + bytes <= budget;
-}
-
 History::~History() = default;
 
 const UndoRecord* History::recordAt(int i) const

@@ -124,11 +124,8 @@ public:
     size_t byteBudget() const { return byteBudget_; }
     // Bytes the records hold now (packed records at their packed size).
     size_t heldBytes() const;
-    // Drops the oldest records, never the newest applied one, until `bytes` more can be had with
-    // at most `budget` held; false when even that does not leave them room (the caller then asks
-    // the machine). For operations about to allocate a lot.
-    bool dropOldestFor(size_t bytes, size_t budget);
-    // Drops the oldest record unless it is the newest applied one; false when none can go.
+    // Drops the oldest record unless it is the newest applied one; false when none can go. For
+    // operations about to allocate a lot (see makeRoom).
     bool dropOldestRecord();
     // Installs the records packed in the background since the last call (every call that makes,
     // undoes or redoes a record does this itself).

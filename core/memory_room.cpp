@@ -29,11 +29,15 @@ uint64_t layerBytes(const Document& doc)
     return uint64_t(doc.width > 0 ? doc.width : 0) * uint64_t(doc.height > 0 ? doc.height : 0);
 }
 
-uint64_t inkBytes(const Document& doc)
+uint64_t inkBytes(const DensityPlane& plane)
 {
     constexpr uint64_t kTileBytes = uint64_t(1) << (2 * TileOccupancy::TileShift);
+    return uint64_t(plane.occupancy().markedCount()) * kTileBytes;
+}
+
+uint64_t inkBytes(const Document& doc)
+{
     uint64_t total = 0;
-    for (const auto& layer : doc.layers)
-        total += uint64_t(layer->plane.occupancy().markedCount()) * kTileBytes;
+    for (const auto& layer : doc.layers) total += inkBytes(layer->plane);
     return total;
 }

@@ -7,6 +7,7 @@
 
 #include "core/memory_headroom.h"
 
+class DensityPlane;
 class Document;
 class History;
 
@@ -20,5 +21,7 @@ bool makeRoom(History& history, const MemoryNeed& need);
 bool roomAfterHistory(const History& history, const MemoryNeed& need);
 // The bytes of one layer of the document (what a fill of the whole layer may write and record).
 uint64_t layerBytes(const Document& doc);
-// The bytes of the document's tiles that may hold ink (what copies of every layer would take).
+// The bytes of the tiles that may hold ink: what a copy of the plane's ink takes.
+uint64_t inkBytes(const DensityPlane& plane);
+// The same for every layer of the document (what copies of every layer would take).
 uint64_t inkBytes(const Document& doc);

@@ -50,38 +50,52 @@ bool PackedBytes::addBlock(const uint8_t* data, size_t size)
     return true;
 }
 
+void PackedBytes::addRun(uint8_t value, size_t length)
+{
+    Segment* last = segments_.empty() ? nullptr : &segments_.back();
+    if (last && last->run && last->value == value) {
+        last->length += length;
+        return;
+    }
+    Segment s;
+    s.run = true;
+    s.value = value;
+    s.length = length;
+    segments_.push_back(std::move(s));
+}
+
+bool PackedBytes::packAll(const uint8_t* data, size_t size, const volatile bool* cancelled)
+{
+    size_t literalStart = 0;  // the bytes since the last run, compressed when a run or the end comes
+    auto flushLiteral = [&](size_t end) {
+        for (size_t at = literalStart; at < end; at += kBlock) {
+            if (cancelled && *cancelled) return false;
+            if (!addBlock(data + at, std::min(kBlock, end - at))) return false;
+        }
+        literalStart = end;
+        return true;
+    };
+    for (size_t at = 0; at < size; at += kRunUnit) {
+        const size_t n = std::min(kRunUnit, size - at);
+        if (!uniform(data + at, n)) continue;
+        if (!flushLiteral(at)) return false;
+        addRun(data[at], n);
+        literalStart = at + n;
+    }
+    return flushLiteral(size);
+}
+
 bool PackedBytes::pack(const uint8_t* data, size_t size, const volatile bool* cancelled)
 {
     clear();
+    bool packed = false;
     try {
-        size_t literalStart = 0;  // the bytes since the last run, compressed when a run or the end comes
-        auto flushLiteral = [&](size_t end) {
-            for (size_t at = literalStart; at < end; at += kBlock) {
-                if (cancelled && *cancelled) return false;
-                if (!addBlock(data + at, std::min(kBlock, end - at))) return false;
-            }
-            literalStart = end;
-            return true;
-        };
-        for (size_t at = 0; at < size; at += kRunUnit) {
-            const size_t n = std::min(kRunUnit, size - at);
-            if (!uniform(data + at, n)) continue;
-            if (!flushLiteral(at)) throw std::bad_alloc();
-            Segment* last = segments_.empty() ? nullptr : &segments_.back();
-            if (last && last->run && last->value == data[at]) {
-                last->length += n;
-            } else {
-                Segment s;
-                s.run = true;
-                s.value = data[at];
-                s.length = n;
-                segments_.push_back(std::move(s));
-            }
-            literalStart = at + n;
-        }
-        if (!flushLiteral(size)) throw std::bad_alloc();
+        packed = packAll(data, size, cancelled);
         segments_.shrink_to_fit();
     } catch (const std::bad_alloc&) {
+        packed = false;
+    }
+    if (!packed) {
         clear();
         return false;
     }

@@ -34,6 +34,9 @@ private:
         std::vector<uint8_t> bytes;  // compressed (or stored) bytes of a block
     };
     bool addBlock(const uint8_t* data, size_t size);
+    void addRun(uint8_t value, size_t length);
+    // The segments of the bytes; false when cancelled or a block cannot be compressed.
+    bool packAll(const uint8_t* data, size_t size, const volatile bool* cancelled);
 
     std::vector<Segment> segments_;
     size_t rawSize_ = 0;

@@ -153,6 +153,19 @@ struct AnimationDialogs : ::testing::Test {
         setModalHook(nullptr, nullptr);
         fs::remove_all(dir);
     }
+    // The output dialog taken with OK, its save dialog answered with path, then the progress dialog.
+    void acceptOptionsThenSaveAs(const std::string& path)
+    {
+        script.steps.push_back([](int kind, WindowHandle w) {
+            EXPECT_EQ(kind, ModalDialog);
+            press(w, IDOK);
+        });
+        script.steps.push_back([path](int kind, WindowHandle w) {
+            EXPECT_EQ(kind, ModalSaveFile);
+            fileDialogAccept(w, path.c_str());
+        });
+        script.steps.push_back([](int kind, WindowHandle) { EXPECT_EQ(kind, ModalDialog); });  // progress
+    }
 };
 
 // Closes the player with a key; a key that fails must not leave the test waiting.
@@ -350,15 +363,7 @@ TEST_F(AnimationDialogs, GifCommandWritesTheFileChosen)
     settings.GIF_fps = 7;
     settings.GIF_scale = 50;
     const std::string path = (dir / "walk.gif").string();
-    script.steps.push_back([](int kind, WindowHandle w) {
-        EXPECT_EQ(kind, ModalDialog);
-        press(w, IDOK);
-    });
-    script.steps.push_back([&](int kind, WindowHandle w) {
-        EXPECT_EQ(kind, ModalSaveFile);
-        fileDialogAccept(w, path.c_str());
-    });
-    script.steps.push_back([](int kind, WindowHandle) { EXPECT_EQ(kind, ModalDialog); });  // progress
+    acceptOptionsThenSaveAs(path);
     animatedGifCommand(nullptr, doc, settings, (dir / "walk.lnt").string());
     const GifRead r = readGif(path);
     EXPECT_EQ(r.w, 20);
@@ -599,15 +604,7 @@ TEST_F(AnimationDialogs, MediaCommandWritesTheFormatChosenUnderTheProgressDialog
     makeFrames(doc, 40, 30, 3);
     settings.Anim_Format = int16_t(AnimFormat::Apng);
     const std::string path = (dir / "walk.png").string();
-    script.steps.push_back([](int kind, WindowHandle w) {
-        EXPECT_EQ(kind, ModalDialog);
-        press(w, IDOK);
-    });
-    script.steps.push_back([&](int kind, WindowHandle w) {
-        EXPECT_EQ(kind, ModalSaveFile);
-        fileDialogAccept(w, path.c_str());
-    });
-    script.steps.push_back([](int kind, WindowHandle) { EXPECT_EQ(kind, ModalDialog); });  // progress
+    acceptOptionsThenSaveAs(path);
     mediaOutputCommand(nullptr, doc, settings, (dir / "walk.lnt").string());
     std::ifstream in(path, std::ios::binary);
     const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());

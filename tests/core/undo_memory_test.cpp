@@ -36,7 +36,7 @@ TEST(PackedBytes, RoundTripsAndRunsCostNextToNothing)
     for (int i = 0; i < 300000; ++i) zeroRuns.insert(zeroRuns.end(), {0, 255});
     cases.push_back({"zero runs", zeroRuns, 4096});
     cases.push_back({"noise", noise(3 << 20, 7), (size_t(3) << 20) + 2048});  // kept as it is
-    std::vector<uint8_t> mixed = noise(1000003, 9);  // runs and noise at odd places
+    std::vector<uint8_t> mixed = noise(1000003, 9);                           // runs and noise at odd places
     std::fill(mixed.begin() + 5000, mixed.begin() + 700001, 17);
     std::fill(mixed.begin() + 700001, mixed.begin() + 900000, 18);
     cases.push_back({"mixed", mixed, 320000});
@@ -132,14 +132,17 @@ TEST_F(UndoMemory, TheByteBudgetDropsTheOldestFirstAndNeverTheNewest)
     ASSERT_TRUE(doc.history.undo(doc).applied);
     EXPECT_EQ(snapshot(doc), states[8]);
 
-    // Room for a large operation: the oldest records go as far as that makes the room.
+    // Room for a large operation: the oldest records go one at a time, down to the newest.
     doc.history.setByteBudget(0);
     doc.history.clear();
     for (int i = 0; i < 4; ++i) wholeLayer(-1, unsigned(300 + i));
     const size_t held = doc.history.heldBytes();
-    EXPECT_TRUE(doc.history.dropOldestFor(layerBytes, held));
+    EXPECT_TRUE(doc.history.dropOldestRecord());
     EXPECT_EQ(doc.history.undoCount(), 3);
-    EXPECT_FALSE(doc.history.dropOldestFor(held * 10, held));
+    EXPECT_LT(doc.history.heldBytes(), held - layerBytes / 2);  // about a layer given back
+    while (doc.history.dropOldestRecord()) {
+    }
+    EXPECT_FALSE(doc.history.dropOldestRecord());
     EXPECT_EQ(doc.history.undoCount(), 1);  // the newest stays
 }
 
